@@ -1,0 +1,153 @@
+#include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SerialQueue.h"
+#include "platform/UserDefaults.h"
+#include "support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+TEST(SerialQueue, SyncSeesEveryTaskQueuedBeforeIt)
+{
+    SerialQueue queue(QStringLiteral("brinwick.test"));
+    std::vector<int> order;
+    for (int i = 0; i < 100; ++i)
+        queue.async([&order, i] { order.push_back(i); });
+    const std::size_t seen = queue.sync([&order] { return order.size(); });
+    EXPECT_EQ(seen, 100u);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+}
+
+TEST(SerialQueue, RunsTasksOnItsOwnThreadAndDrains)
+{
+    SerialQueue queue(QStringLiteral("brinwick.test"));
+    EXPECT_FALSE(queue.isCurrent());
+    std::atomic<bool> current = false;
+    std::atomic<int> ran = 0;
+    queue.async([&] { current = queue.isCurrent(); });
+    for (int i = 0; i < 10; ++i)
+        queue.async([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++ran;
+        });
+    EXPECT_TRUE(queue.drain(std::chrono::seconds(5)));
+    EXPECT_EQ(ran, 10);
+    EXPECT_TRUE(current);
+}
+
+TEST(SerialQueueDeathTest, SyncFromItsOwnThreadIsCaught)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            SerialQueue queue(QStringLiteral("brinwick.test"));
+            queue.sync([&queue] { queue.sync([] { return 0; }); return 0; });
+        },
+        "own thread");
+}
+
+TEST(NotificationCenter, PostFromWorkerArrivesOnMainThread)
+{
+    NotificationCenter center;
+    QThread *observedOn = nullptr;
+    QVariantMap info;
+    const auto token = center.addObserver(QStringLiteral("ping"), [&](const Notification &n) {
+        observedOn = QThread::currentThread();
+        info = n.userInfo;
+    });
+    std::thread worker([&] { center.post(QStringLiteral("ping"), {}, {{QStringLiteral("limit"), 3}}); });
+    worker.join();
+    ASSERT_TRUE(waitUntil([&] { return observedOn != nullptr; }));
+    EXPECT_EQ(observedOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(info.value(QStringLiteral("limit")).toInt(), 3);
+    center.removeObserver(token);
+}
+
+TEST(NotificationCenter, MainThreadPostIsSynchronousAndRemovalStopsDelivery)
+{
+    NotificationCenter center;
+    int calls = 0;
+    {
+        ScopedObserver observer(QStringLiteral("a"), [&](const Notification &) { ++calls; }, center);
+        center.post(QStringLiteral("a"));
+        center.post(QStringLiteral("b"));
+        EXPECT_EQ(calls, 1);
+    }
+    center.post(QStringLiteral("a"));
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(MainQueue, AsyncAndAfterRunOnMainThread)
+{
+    QThread *ranOn = nullptr;
+    bool delayed = false;
+    std::thread worker([&] {
+        MainQueue::async([&] { ranOn = QThread::currentThread(); });
+        MainQueue::after(std::chrono::milliseconds(20), [&] { delayed = true; });
+    });
+    worker.join();
+    ASSERT_TRUE(waitUntil([&] { return ranOn && delayed; }));
+    EXPECT_EQ(ranOn, QCoreApplication::instance()->thread());
+}
+
+TEST(UserDefaults, ValuesSurviveANewInstance)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("larkspool.conf"));
+    {
+        UserDefaults defaults(path);
+        defaults.setBool(QStringLiteral("flag"), true);
+        defaults.setInteger(QStringLiteral("history.limit"), 10000);
+        defaults.setString(QStringLiteral("AppLanguage"), QStringLiteral("chinese, simplified"));
+        defaults.setData(QStringLiteral("blob"), QByteArray("\0\x01\xff", 3));
+        defaults.setStringList(QStringLiteral("one"), {QStringLiteral("work")});
+        defaults.setStringList(QStringLiteral("none"), {});
+        defaults.setStringList(QStringLiteral("many"), {QStringLiteral("a"), QStringLiteral("b,c")});
+        defaults.setString(QStringLiteral("gone"), QStringLiteral("x"));
+        defaults.remove(QStringLiteral("gone"));
+    }
+    const UserDefaults defaults(path);
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("flag")), true);
+    EXPECT_EQ(defaults.integerValue(QStringLiteral("history.limit")), 10000);
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("AppLanguage")), QStringLiteral("chinese, simplified"));
+    EXPECT_EQ(defaults.dataValue(QStringLiteral("blob")), QByteArray("\0\x01\xff", 3));
+    EXPECT_EQ(defaults.stringListValue(QStringLiteral("one")), QStringList{QStringLiteral("work")});
+    EXPECT_EQ(defaults.stringListValue(QStringLiteral("none")), QStringList{});
+    EXPECT_EQ(defaults.stringListValue(QStringLiteral("many")),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b,c")}));
+    EXPECT_FALSE(defaults.contains(QStringLiteral("gone")));
+    EXPECT_FALSE(defaults.boolValue(QStringLiteral("missing")).has_value());
+    EXPECT_FALSE(defaults.integerValue(QStringLiteral("AppLanguage")).has_value());
+}
+
+TEST(UserDefaults, SharedInstanceLivesInTheConfigFolder)
+{
+    EXPECT_EQ(UserDefaults::standardFilePath(),
+              qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/larkspool/larkspool.conf"));
+}
+
+TEST(UserDefaults, ConcurrentWritersAndReadersAreSafe)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("c.conf")));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&defaults, t] {
+            for (int i = 0; i < 50; ++i) {
+                defaults.setInteger(QStringLiteral("k%1").arg(t), i);
+                (void)defaults.integerValue(QStringLiteral("k%1").arg((t + 1) % 4));
+            }
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(defaults.integerValue(QStringLiteral("k%1").arg(t)), 49);
+}
