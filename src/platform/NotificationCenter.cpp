@@ -11,9 +11,10 @@ NotificationCenter &NotificationCenter::defaultCenter()
     return center;
 }
 
-void NotificationCenter::post(const QString &name, const QVariant &object, const QVariantMap &userInfo)
+void NotificationCenter::post(const QString &name, const QVariant &object,
+                              const QVariantMap &userInfo)
 {
-    Notification notification{name, object, userInfo};
+    Notification notification {name, object, userInfo};
     if (MainQueue::isMainThread())
         deliver(notification);
     else
@@ -24,7 +25,7 @@ NotificationCenter::Token NotificationCenter::addObserver(const QString &name, H
 {
     const std::lock_guard lock(m_mutex);
     const Token token = ++m_lastToken;
-    m_observers.emplace(token, Observer{name, std::move(handler)});
+    m_observers.emplace(token, Observer {name, std::move(handler)});
     return token;
 }
 
@@ -63,14 +64,12 @@ ScopedObserver::ScopedObserver(const QString &name, NotificationCenter::Handler 
                                NotificationCenter &center)
     : m_center(&center)
     , m_token(center.addObserver(name, std::move(handler)))
-{
-}
+{ }
 
 ScopedObserver::ScopedObserver(ScopedObserver &&other) noexcept
     : m_center(std::exchange(other.m_center, nullptr))
     , m_token(std::exchange(other.m_token, 0))
-{
-}
+{ }
 
 ScopedObserver &ScopedObserver::operator=(ScopedObserver &&other) noexcept
 {

@@ -22,8 +22,7 @@ std::optional<bool> parseBool(const QVariant &value)
 
 UserDefaults::UserDefaults(const QString &filePath)
     : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
-{
-}
+{ }
 
 QString UserDefaults::standardFilePath()
 {
@@ -84,8 +83,8 @@ std::optional<qint64> UserDefaults::integerValue(const QString &key) const
 std::optional<QString> UserDefaults::stringValue(const QString &key) const
 {
     const auto stored = raw(key);
-    if (!stored || stored->typeId() == QMetaType::QByteArray || stored->typeId() == QMetaType::QStringList
-        || !stored->isValid())
+    if (!stored || stored->typeId() == QMetaType::QByteArray
+        || stored->typeId() == QMetaType::QStringList || !stored->isValid())
         return std::nullopt;
     return stored->toString();
 }

@@ -7,9 +7,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -48,7 +47,10 @@ TEST(SerialQueueDeathTest, SyncFromItsOwnThreadIsCaught)
     EXPECT_DEATH(
         {
             SerialQueue queue(QStringLiteral("brinwick.test"));
-            queue.sync([&queue] { queue.sync([] { return 0; }); return 0; });
+            queue.sync([&queue] {
+                queue.sync([] { return 0; });
+                return 0;
+            });
         },
         "own thread");
 }
@@ -62,7 +64,9 @@ TEST(NotificationCenter, PostFromWorkerArrivesOnMainThread)
         observedOn = QThread::currentThread();
         info = n.userInfo;
     });
-    std::thread worker([&] { center.post(QStringLiteral("ping"), {}, {{QStringLiteral("limit"), 3}}); });
+    std::thread worker([&] {
+        center.post(QStringLiteral("ping"), {}, {{QStringLiteral("limit"), 3}});
+    });
     worker.join();
     ASSERT_TRUE(waitUntil([&] { return observedOn != nullptr; }));
     EXPECT_EQ(observedOn, QCoreApplication::instance()->thread());
@@ -75,7 +79,8 @@ TEST(NotificationCenter, MainThreadPostIsSynchronousAndRemovalStopsDelivery)
     NotificationCenter center;
     int calls = 0;
     {
-        ScopedObserver observer(QStringLiteral("a"), [&](const Notification &) { ++calls; }, center);
+        ScopedObserver observer(
+            QStringLiteral("a"), [&](const Notification &) { ++calls; }, center);
         center.post(QStringLiteral("a"));
         center.post(QStringLiteral("b"));
         EXPECT_EQ(calls, 1);
@@ -109,19 +114,22 @@ TEST(UserDefaults, ValuesSurviveANewInstance)
         defaults.setData(QStringLiteral("blob"), QByteArray("\0\x01\xff", 3));
         defaults.setStringList(QStringLiteral("one"), {QStringLiteral("work")});
         defaults.setStringList(QStringLiteral("none"), {});
-        defaults.setStringList(QStringLiteral("many"), {QStringLiteral("a"), QStringLiteral("b,c")});
+        defaults.setStringList(QStringLiteral("many"),
+                               {QStringLiteral("a"), QStringLiteral("b,c")});
         defaults.setString(QStringLiteral("gone"), QStringLiteral("x"));
         defaults.remove(QStringLiteral("gone"));
     }
     const UserDefaults defaults(path);
     EXPECT_EQ(defaults.boolValue(QStringLiteral("flag")), true);
     EXPECT_EQ(defaults.integerValue(QStringLiteral("history.limit")), 10000);
-    EXPECT_EQ(defaults.stringValue(QStringLiteral("AppLanguage")), QStringLiteral("chinese, simplified"));
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("AppLanguage")),
+              QStringLiteral("chinese, simplified"));
     EXPECT_EQ(defaults.dataValue(QStringLiteral("blob")), QByteArray("\0\x01\xff", 3));
-    EXPECT_EQ(defaults.stringListValue(QStringLiteral("one")), QStringList{QStringLiteral("work")});
-    EXPECT_EQ(defaults.stringListValue(QStringLiteral("none")), QStringList{});
+    EXPECT_EQ(defaults.stringListValue(QStringLiteral("one")),
+              QStringList {QStringLiteral("work")});
+    EXPECT_EQ(defaults.stringListValue(QStringLiteral("none")), QStringList {});
     EXPECT_EQ(defaults.stringListValue(QStringLiteral("many")),
-              (QStringList{QStringLiteral("a"), QStringLiteral("b,c")}));
+              (QStringList {QStringLiteral("a"), QStringLiteral("b,c")}));
     EXPECT_FALSE(defaults.contains(QStringLiteral("gone")));
     EXPECT_FALSE(defaults.boolValue(QStringLiteral("missing")).has_value());
     EXPECT_FALSE(defaults.integerValue(QStringLiteral("AppLanguage")).has_value());
@@ -130,7 +138,8 @@ TEST(UserDefaults, ValuesSurviveANewInstance)
 TEST(UserDefaults, SharedInstanceLivesInTheConfigFolder)
 {
     EXPECT_EQ(UserDefaults::standardFilePath(),
-              qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/larkspool/larkspool.conf"));
+              qEnvironmentVariable("XDG_CONFIG_HOME")
+                  + QStringLiteral("/larkspool/larkspool.conf"));
 }
 
 TEST(UserDefaults, ConcurrentWritersAndReadersAreSafe)

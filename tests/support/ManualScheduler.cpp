@@ -4,13 +4,13 @@
 
 ManualScheduler::ManualScheduler(QDateTime start)
     : m_now(std::move(start))
-{
-}
+{ }
 
-Scheduler::TaskId ManualScheduler::schedule(std::chrono::milliseconds delay, std::function<void()> task)
+Scheduler::TaskId ManualScheduler::schedule(std::chrono::milliseconds delay,
+                                            std::function<void()> task)
 {
     const TaskId id = ++m_lastId;
-    m_tasks.emplace(id, Task{m_now.addMSecs(delay.count()), std::move(task)});
+    m_tasks.emplace(id, Task {m_now.addMSecs(delay.count()), std::move(task)});
     return id;
 }
 
@@ -26,7 +26,8 @@ void ManualScheduler::advance(std::chrono::milliseconds by)
         // The earliest due task; ties run in the order they were scheduled.
         auto next = m_tasks.end();
         for (auto it = m_tasks.begin(); it != m_tasks.end(); ++it) {
-            if (it->second.due <= end && (next == m_tasks.end() || it->second.due < next->second.due))
+            if (it->second.due <= end
+                && (next == m_tasks.end() || it->second.due < next->second.due))
                 next = it;
         }
         if (next == m_tasks.end())

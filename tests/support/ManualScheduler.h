@@ -12,7 +12,8 @@
 class ManualScheduler final : public Scheduler, public Clock
 {
 public:
-    explicit ManualScheduler(QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
+    explicit ManualScheduler(QDateTime start
+                             = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
 
     TaskId schedule(std::chrono::milliseconds delay, std::function<void()> task) override;
     void cancel(TaskId id) override;

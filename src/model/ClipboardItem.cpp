@@ -1,0 +1,432 @@
+#include "ClipboardItem.h"
+
+#include "UuidText.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr std::array kContentTypeNames = {u"text", u"image", u"file", u"url", u"mixed"};
+constexpr std::array kSyncStatusNames = {u"local", u"pending", u"synced", u"failed"};
+
+template<typename Enum, std::size_t N>
+std::optional<Enum> enumFromName(const std::array<const char16_t *, N> &names, const QString &text)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (text == QStringView(names[i]))
+            return static_cast<Enum>(i);
+    }
+    return std::nullopt;
+}
+
+bool hasText(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty();
+}
+
+QString orEmpty(const std::optional<QString> &text)
+{
+    return text.value_or(QString());
+}
+
+// Carriage-return line-feed pairs become line feeds, then both ends are trimmed.
+QString normalizedText(const std::optional<QString> &text)
+{
+    QString value = orEmpty(text);
+    value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return value.trimmed();
+}
+
+QString canonicalContentString(
+    ClipboardContentType contentType, const std::optional<QString> &stringValue,
+    const std::optional<QByteArray> &htmlRepresentation,
+    const std::optional<QByteArray> &rtfRepresentation, const std::optional<QString> &imageDigest,
+    const std::optional<QString> &imageFileName,
+    const std::optional<QByteArray> &imageRepresentation, const std::optional<QString> &filePath,
+    const std::optional<QByteArray> &fileBookmarkData, const QStringList &fileTypes)
+{
+    const QChar bar = u'|';
+    switch (contentType) {
+    case ClipboardContentType::text:
+    case ClipboardContentType::url:
+        return toStoredString(contentType) + bar + normalizedText(stringValue) + bar
+            + dataFingerprint(htmlRepresentation) + bar + dataFingerprint(rtfRepresentation);
+    case ClipboardContentType::image:
+        if (hasText(imageDigest))
+            return QStringLiteral("image|digest|") + *imageDigest;
+        if (imageRepresentation)
+            return QStringLiteral("image|data|") + sha256Hex(*imageRepresentation);
+        return QStringLiteral("image|file|") + orEmpty(imageFileName);
+    case ClipboardContentType::file: {
+        QStringList types;
+        types.reserve(fileTypes.size());
+        for (const QString &type : fileTypes)
+            types.append(type.toLower());
+        std::sort(types.begin(), types.end());
+        return QStringLiteral("file|") + orEmpty(filePath) + bar + types.join(u',') + bar
+            + QString::number(fileBookmarkData ? fileBookmarkData->size() : 0);
+    }
+    case ClipboardContentType::mixed:
+        return QStringLiteral("mixed|") + orEmpty(stringValue) + bar + orEmpty(filePath);
+    }
+    return {};
+}
+
+// An empty digest, like an absent one, identifies nothing.
+std::optional<QString> usableDigest(const std::optional<QString> &digest)
+{
+    return hasText(digest) ? digest : std::nullopt;
+}
+
+QString dateToStored(const QDateTime &date)
+{
+    return date.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
+}
+
+// Reads the stored form field by field, remembering the first malformed value.
+class StoredFormReader
+{
+public:
+    explicit StoredFormReader(const QJsonObject &object)
+        : m_object(object)
+    { }
+
+    bool ok() const { return m_error.isEmpty(); }
+    const QString &error() const { return m_error; }
+
+    bool has(const QString &key) const
+    {
+        const auto found = m_object.find(key);
+        return found != m_object.end() && !found->isNull();
+    }
+
+    std::optional<QString> text(const QString &key)
+    {
+        if (!has(key))
+            return std::nullopt;
+        const QJsonValue value = m_object.value(key);
+        if (!value.isString())
+            return fail(key, QStringLiteral("a text")), std::nullopt;
+        return value.toString();
+    }
+
+    std::optional<QByteArray> bytes(const QString &key)
+    {
+        const auto encoded = text(key);
+        if (!encoded)
+            return std::nullopt;
+        const auto decoded = QByteArray::fromBase64Encoding(
+            encoded->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded || encoded->size() % 4 != 0 || !isLatin1(*encoded))
+            return fail(key, QStringLiteral("Base64 data")), std::nullopt;
+        return *decoded;
+    }
+
+    std::optional<QDateTime> date(const QString &key)
+    {
+        const auto encoded = text(key);
+        if (!encoded)
+            return std::nullopt;
+        QDateTime date = QDateTime::fromString(*encoded, Qt::ISODateWithMs);
+        // An internet date-time always names its offset; a bare local time is not one.
+        if (!date.isValid() || !encoded->contains(u'T') || date.timeSpec() == Qt::LocalTime)
+            return fail(key, QStringLiteral("an ISO 8601 date")), std::nullopt;
+        return date.toUTC();
+    }
+
+    std::optional<bool> boolean(const QString &key)
+    {
+        if (!has(key))
+            return std::nullopt;
+        const QJsonValue value = m_object.value(key);
+        if (!value.isBool())
+            return fail(key, QStringLiteral("a Boolean")), std::nullopt;
+        return value.toBool();
+    }
+
+    QStringList textList(const QString &key)
+    {
+        if (!has(key))
+            return {};
+        const QJsonValue value = m_object.value(key);
+        if (!value.isArray())
+            return fail(key, QStringLiteral("a list of texts")), QStringList();
+        QStringList list;
+        for (const QJsonValue element : value.toArray()) {
+            if (!element.isString())
+                return fail(key, QStringLiteral("a list of texts")), QStringList();
+            list.append(element.toString());
+        }
+        return list;
+    }
+
+    std::optional<QUuid> uuid(const QString &key)
+    {
+        const auto encoded = text(key);
+        if (!encoded)
+            return std::nullopt;
+        const auto uuid = uuidFromText(*encoded);
+        if (!uuid)
+            fail(key, QStringLiteral("a UUID"));
+        return uuid;
+    }
+
+    template<typename T>
+    T required(const QString &key, std::optional<T> value)
+    {
+        if (!value && ok())
+            fail(key, QStringLiteral("present"));
+        return value.value_or(T());
+    }
+
+    void fail(const QString &key, const QString &expected)
+    {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("The value for key \"%1\" is not %2").arg(key, expected);
+    }
+
+private:
+    static bool isLatin1(const QString &text)
+    {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    }
+
+    const QJsonObject &m_object;
+    QString m_error;
+};
+
+} // namespace
+
+QString toStoredString(ClipboardContentType type)
+{
+    return QString::fromUtf16(kContentTypeNames[static_cast<std::size_t>(type)]);
+}
+
+std::optional<ClipboardContentType> contentTypeFromStoredString(const QString &text)
+{
+    return enumFromName<ClipboardContentType>(kContentTypeNames, text);
+}
+
+QString toStoredString(SyncStatus status)
+{
+    return QString::fromUtf16(kSyncStatusNames[static_cast<std::size_t>(status)]);
+}
+
+std::optional<SyncStatus> syncStatusFromStoredString(const QString &text)
+{
+    return enumFromName<SyncStatus>(kSyncStatusNames, text);
+}
+
+QString sha256Hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString dataFingerprint(const std::optional<QByteArray> &bytes)
+{
+    if (!bytes || bytes->isEmpty())
+        return {};
+    return sha256Hex(*bytes);
+}
+
+QString computeContentHash(
+    ClipboardContentType contentType, const std::optional<QString> &stringValue,
+    const std::optional<QByteArray> &htmlRepresentation,
+    const std::optional<QByteArray> &rtfRepresentation, const std::optional<QString> &imageDigest,
+    const std::optional<QString> &imageFileName,
+    const std::optional<QByteArray> &imageRepresentation, const std::optional<QString> &filePath,
+    const std::optional<QByteArray> &fileBookmarkData, const QStringList &fileTypes)
+{
+    return sha256Hex(canonicalContentString(contentType, stringValue, htmlRepresentation,
+                                            rtfRepresentation, imageDigest, imageFileName,
+                                            imageRepresentation, filePath, fileBookmarkData,
+                                            fileTypes)
+                         .toUtf8());
+}
+
+ClipboardItem::ClipboardItem(Fields fields)
+    : id(fields.id)
+    , timestamp(fields.timestamp)
+    , contentType(fields.contentType)
+    , stringValue(std::move(fields.stringValue))
+    , htmlRepresentation(std::move(fields.htmlRepresentation))
+    , rtfRepresentation(std::move(fields.rtfRepresentation))
+    , imageRepresentation(std::move(fields.imageRepresentation))
+    , imageFileName(std::move(fields.imageFileName))
+    , imageThumbnailFileName(std::move(fields.imageThumbnailFileName))
+    , imageDigest(std::move(fields.imageDigest))
+    , filePath(std::move(fields.filePath))
+    , fileBookmarkData(std::move(fields.fileBookmarkData))
+    , fileTypes(std::move(fields.fileTypes))
+    , isFavorite(fields.isFavorite)
+    , cloudRecordID(std::move(fields.cloudRecordID))
+    , syncStatus(fields.syncStatus)
+    , lastSyncTime(std::move(fields.lastSyncTime))
+    , sourceAppBundleID(std::move(fields.sourceAppBundleID))
+    , isRemoteClipboard(fields.isRemoteClipboard)
+    , updatedAt(fields.updatedAt.value_or(fields.timestamp))
+    , deletedAt(std::move(fields.deletedAt))
+    , tags(std::move(fields.tags))
+{
+    contentHash = fields.contentHash ? *fields.contentHash : computedContentHash();
+}
+
+QString ClipboardItem::computedContentHash() const
+{
+    return computeContentHash(contentType, stringValue, htmlRepresentation, rtfRepresentation,
+                              imageDigest, imageFileName, imageRepresentation, filePath,
+                              fileBookmarkData, fileTypes);
+}
+
+bool ClipboardItem::isEquivalent(const ClipboardItem &other) const
+{
+    if (contentHash == other.contentHash)
+        return true;
+    if (contentType != other.contentType)
+        return false;
+    switch (contentType) {
+    case ClipboardContentType::text:
+    case ClipboardContentType::url:
+        return stringValue == other.stringValue && htmlRepresentation == other.htmlRepresentation
+            && rtfRepresentation == other.rtfRepresentation;
+    case ClipboardContentType::image: {
+        const auto digest = usableDigest(imageDigest);
+        const auto otherDigest = usableDigest(other.imageDigest);
+        if (digest && otherDigest)
+            return *digest == *otherDigest;
+        if (imageRepresentation && other.imageRepresentation)
+            return *imageRepresentation == *other.imageRepresentation;
+        if (imageFileName && other.imageFileName)
+            return *imageFileName == *other.imageFileName;
+        return false;
+    }
+    case ClipboardContentType::file:
+        return filePath == other.filePath;
+    case ClipboardContentType::mixed:
+        // Absent and absent are equal, absent and present differ.
+        return stringValue == other.stringValue && filePath == other.filePath;
+    }
+    return false;
+}
+
+std::optional<QString> ClipboardItem::displayText(int maxLength) const
+{
+    // Blank text shows nothing, although its tabs and line breaks would become separators.
+    if (!stringValue || stringValue->trimmed().isEmpty())
+        return std::nullopt;
+    static const QRegularExpression whiteSpaceRun(QStringLiteral("\\s+"),
+                                                  QRegularExpression::UseUnicodePropertiesOption);
+    QString text = *stringValue;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(u'\t', QStringLiteral(" | "));
+    text.replace(u'\n', QStringLiteral(" / "));
+    text.replace(whiteSpaceRun, QStringLiteral(" "));
+    text = text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (graphemes.toNextBoundary() != -1) {
+        if (++count == maxLength) {
+            const qsizetype end = graphemes.position();
+            if (end < text.size())
+                return text.left(end) + QStringLiteral("...");
+            break;
+        }
+    }
+    return text;
+}
+
+QJsonObject ClipboardItem::toStoredForm() const
+{
+    QJsonObject object;
+    const auto putText = [&object](const QString &key, const std::optional<QString> &value) {
+        if (value)
+            object.insert(key, *value);
+    };
+    const auto putBytes = [&object](const QString &key, const std::optional<QByteArray> &value) {
+        if (value)
+            object.insert(key, QString::fromLatin1(value->toBase64()));
+    };
+    const auto putDate = [&object](const QString &key, const std::optional<QDateTime> &value) {
+        if (value)
+            object.insert(key, dateToStored(*value));
+    };
+    object.insert(QStringLiteral("id"), uuidText(id));
+    putDate(QStringLiteral("timestamp"), timestamp);
+    object.insert(QStringLiteral("contentType"), toStoredString(contentType));
+    putText(QStringLiteral("stringValue"), stringValue);
+    putBytes(QStringLiteral("htmlRepresentation"), htmlRepresentation);
+    putBytes(QStringLiteral("rtfRepresentation"), rtfRepresentation);
+    putText(QStringLiteral("imageFileName"), imageFileName);
+    putText(QStringLiteral("imageThumbnailFileName"), imageThumbnailFileName);
+    putText(QStringLiteral("imageDigest"), imageDigest);
+    putText(QStringLiteral("filePath"), filePath);
+    putBytes(QStringLiteral("fileBookmarkData"), fileBookmarkData);
+    object.insert(QStringLiteral("fileTypes"), QJsonArray::fromStringList(fileTypes));
+    object.insert(QStringLiteral("isFavorite"), isFavorite);
+    putText(QStringLiteral("cloudRecordID"), cloudRecordID);
+    object.insert(QStringLiteral("syncStatus"), toStoredString(syncStatus));
+    putDate(QStringLiteral("lastSyncTime"), lastSyncTime);
+    putText(QStringLiteral("sourceAppBundleID"), sourceAppBundleID);
+    object.insert(QStringLiteral("isRemoteClipboard"), isRemoteClipboard);
+    putDate(QStringLiteral("updatedAt"), updatedAt);
+    object.insert(QStringLiteral("contentHash"), contentHash);
+    putDate(QStringLiteral("deletedAt"), deletedAt);
+    object.insert(QStringLiteral("tags"), QJsonArray::fromStringList(tags));
+    return object;
+}
+
+std::optional<ClipboardItem> ClipboardItem::fromStoredForm(const QJsonObject &object,
+                                                           QString *error)
+{
+    StoredFormReader reader(object);
+    Fields fields;
+    fields.id = reader.required(QStringLiteral("id"), reader.uuid(QStringLiteral("id")));
+    fields.timestamp
+        = reader.required(QStringLiteral("timestamp"), reader.date(QStringLiteral("timestamp")));
+    const auto typeText = reader.required(QStringLiteral("contentType"),
+                                          reader.text(QStringLiteral("contentType")));
+    const auto type = contentTypeFromStoredString(typeText);
+    if (!type && reader.ok())
+        reader.fail(QStringLiteral("contentType"), QStringLiteral("a known content type"));
+    fields.contentType = type.value_or(ClipboardContentType::text);
+    fields.stringValue = reader.text(QStringLiteral("stringValue"));
+    fields.htmlRepresentation = reader.bytes(QStringLiteral("htmlRepresentation"));
+    fields.rtfRepresentation = reader.bytes(QStringLiteral("rtfRepresentation"));
+    fields.imageFileName = reader.text(QStringLiteral("imageFileName"));
+    fields.imageThumbnailFileName = reader.text(QStringLiteral("imageThumbnailFileName"));
+    fields.imageDigest = reader.text(QStringLiteral("imageDigest"));
+    fields.filePath = reader.text(QStringLiteral("filePath"));
+    fields.fileBookmarkData = reader.bytes(QStringLiteral("fileBookmarkData"));
+    fields.fileTypes = reader.textList(QStringLiteral("fileTypes"));
+    fields.isFavorite = reader.boolean(QStringLiteral("isFavorite")).value_or(false);
+    fields.cloudRecordID = reader.text(QStringLiteral("cloudRecordID"));
+    fields.syncStatus
+        = syncStatusFromStoredString(reader.text(QStringLiteral("syncStatus")).value_or(QString()))
+              .value_or(SyncStatus::local);
+    fields.lastSyncTime = reader.date(QStringLiteral("lastSyncTime"));
+    fields.sourceAppBundleID = reader.text(QStringLiteral("sourceAppBundleID"));
+    fields.isRemoteClipboard = reader.boolean(QStringLiteral("isRemoteClipboard")).value_or(false);
+    fields.updatedAt = reader.date(QStringLiteral("updatedAt"));
+    const auto hash = reader.text(QStringLiteral("contentHash"));
+    if (hash && !hash->isEmpty())
+        fields.contentHash = hash;
+    fields.deletedAt = reader.date(QStringLiteral("deletedAt"));
+    fields.tags = reader.textList(QStringLiteral("tags"));
+    if (!reader.ok()) {
+        if (error)
+            *error = reader.error();
+        return std::nullopt;
+    }
+    return ClipboardItem(std::move(fields));
+}

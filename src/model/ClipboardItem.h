@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+// One history entry: what was copied, when and from where, its favourite state and tags, and
+// its content identity. Entries are plain values; the history owner changes them and hands out
+// copies.
+struct ClipboardItem
+{
+    enum class ClipboardContentType
+    {
+        text,
+        image,
+        file,
+        url,
+        mixed
+    };
+    enum class SyncStatus
+    {
+        local,
+        pending,
+        synced,
+        failed
+    };
+
+    // Every field of an entry, for building one. An absent updatedAt takes the timestamp; an
+    // absent contentHash is computed from the content, while a given one (even empty) is kept.
+    struct Fields
+    {
+        QUuid id;
+        QDateTime timestamp;
+        ClipboardContentType contentType = ClipboardContentType::text;
+        std::optional<QString> stringValue;
+        std::optional<QByteArray> htmlRepresentation;
+        std::optional<QByteArray> rtfRepresentation;
+        std::optional<QByteArray> imageRepresentation;
+        std::optional<QString> imageFileName;
+        std::optional<QString> imageThumbnailFileName;
+        std::optional<QString> imageDigest;
+        std::optional<QString> filePath;
+        std::optional<QByteArray> fileBookmarkData;
+        QStringList fileTypes;
+        bool isFavorite = false;
+        std::optional<QString> cloudRecordID;
+        SyncStatus syncStatus = SyncStatus::local;
+        std::optional<QDateTime> lastSyncTime;
+        std::optional<QString> sourceAppBundleID;
+        bool isRemoteClipboard = false;
+        std::optional<QDateTime> updatedAt;
+        std::optional<QString> contentHash;
+        std::optional<QDateTime> deletedAt;
+        QStringList tags;
+    };
+
+    ClipboardItem() = default;
+    explicit ClipboardItem(Fields fields);
+
+    // Fixed once made: id, timestamp, contentType, filePath, fileTypes.
+    QUuid id;
+    QDateTime timestamp;
+    ClipboardContentType contentType = ClipboardContentType::text;
+    std::optional<QString> stringValue;
+    std::optional<QByteArray> htmlRepresentation;
+    std::optional<QByteArray> rtfRepresentation;
+    // Image bytes held in memory only until the history owner writes them to a file.
+    std::optional<QByteArray> imageRepresentation;
+    std::optional<QString> imageFileName;
+    std::optional<QString> imageThumbnailFileName;
+    std::optional<QString> imageDigest;
+    std::optional<QString> filePath;
+    std::optional<QByteArray> fileBookmarkData;
+    QStringList fileTypes;
+    bool isFavorite = false;
+    std::optional<QString> cloudRecordID;
+    SyncStatus syncStatus = SyncStatus::local;
+    std::optional<QDateTime> lastSyncTime;
+    std::optional<QString> sourceAppBundleID;
+    bool isRemoteClipboard = false;
+    QDateTime updatedAt;
+    QString contentHash;
+    std::optional<QDateTime> deletedAt;
+    QStringList tags;
+
+    // The content hash of this entry's current content.
+    QString computedContentHash() const;
+
+    // The same content: equal hashes, or equal content compared field by field by kind.
+    bool isEquivalent(const ClipboardItem &other) const;
+
+    // The one-line text a history row shows, at most maxLength user-perceived characters
+    // followed by "..." when cut; none for absent or blank text.
+    std::optional<QString> displayText(int maxLength) const;
+
+    // The keyed stored form: dates as ISO 8601 UTC whole seconds, bytes as Base64, absent
+    // optional fields left out.
+    QJsonObject toStoredForm() const;
+    // Reads the stored form; an object with a missing or malformed required key, an unknown
+    // content type or a malformed present value is unreadable and gives no entry.
+    static std::optional<ClipboardItem> fromStoredForm(const QJsonObject &object,
+                                                       QString *error = nullptr);
+};
+
+using ClipboardContentType = ClipboardItem::ClipboardContentType;
+using SyncStatus = ClipboardItem::SyncStatus;
+
+QString toStoredString(ClipboardContentType type);
+std::optional<ClipboardContentType> contentTypeFromStoredString(const QString &text);
+QString toStoredString(SyncStatus status);
+std::optional<SyncStatus> syncStatusFromStoredString(const QString &text);
+
+// Lower-case hexadecimal SHA-256 of bytes.
+QString sha256Hex(const QByteArray &bytes);
+
+// The hexadecimal SHA-256 of the bytes, or the empty text when they are absent or empty.
+QString dataFingerprint(const std::optional<QByteArray> &bytes);
+
+// The content hash: the SHA-256 of the canonical content string of the given content.
+QString computeContentHash(
+    ClipboardContentType contentType, const std::optional<QString> &stringValue,
+    const std::optional<QByteArray> &htmlRepresentation,
+    const std::optional<QByteArray> &rtfRepresentation, const std::optional<QString> &imageDigest,
+    const std::optional<QString> &imageFileName,
+    const std::optional<QByteArray> &imageRepresentation, const std::optional<QString> &filePath,
+    const std::optional<QByteArray> &fileBookmarkData, const QStringList &fileTypes);
