@@ -1,0 +1,42 @@
+#pragma once
+
+#include "model/ClipboardItem.h"
+#include "platform/Expected.h"
+
+#include <QList>
+#include <QUuid>
+
+#include <vector>
+
+// Keeps the history on disk. A store holds at most one entry per id, live or soft-deleted; it
+// interprets no content. Calls never overlap: the history owner makes them one at a time.
+class ClipboardHistoryStore
+{
+public:
+    virtual ~ClipboardHistoryStore() = default;
+
+    // Every live entry (soft-deleted entries and tombstones are never returned).
+    virtual Expected<std::vector<ClipboardItem>> loadAll() = 0;
+    // Inserts or replaces by id; a write older than the stored entry's effective update time
+    // is ignored without error.
+    virtual Expected<void> upsert(const ClipboardItem &item) = 0;
+    // Soft-deletes the listed entries; ids the store does not hold get a tombstone.
+    virtual Expected<void> markDeleted(const QList<QUuid> &ids) = 0;
+    // Deletes the listed entries for good, live or not.
+    virtual Expected<void> purge(const QList<QUuid> &ids) = 0;
+    // Deletes every soft-deleted entry and tombstone for good.
+    virtual Expected<void> purgeDeletedItems() = 0;
+    // Compacts the storage after deletions.
+    virtual Expected<void> performMaintenance() = 0;
+};
+
+// The rules every store applies the same way.
+namespace HistoryStoreRules {
+// Whether an incoming write is older than what is stored (the stored entry's updatedAt, which
+// readers default to its timestamp) and must be ignored.
+bool isStale(const ClipboardItem &incoming, const ClipboardItem &stored);
+// Marks a stored entry deleted at now; a synchronised or cloud-known entry goes back to pending.
+void applySoftDeletion(ClipboardItem &stored, const QDateTime &now);
+// The deleted record kept for an id the store does not hold.
+ClipboardItem tombstone(const QUuid &id, const QDateTime &now);
+} // namespace HistoryStoreRules
