@@ -9,7 +9,7 @@ class QMimeData;
 
 // The desktop's clipboard (the CLIPBOARD selection; the select-to-copy PRIMARY selection is not
 // part of it). Reading goes through PasteboardReader on the content of the moment; writing
-// replaces the whole content at once.
+// replaces the whole content at once. Main thread only.
 class Pasteboard
 {
 public:

@@ -6,7 +6,7 @@
 #include <optional>
 
 // The desktop's windows and applications: which one is in front, bringing one back to the
-// front, and news when another one becomes active.
+// front, and news when another one becomes active. Main thread only.
 class Workspace
 {
 public:

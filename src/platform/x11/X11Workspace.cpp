@@ -51,7 +51,8 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() const
 
 bool X11Workspace::activate(const RunningApplication &application)
 {
-    if (!m_connection || application.windowId == 0 || application.windowId > UINT32_MAX)
+    if (!m_connection || m_connection->hasError() || application.windowId == 0
+        || application.windowId > UINT32_MAX)
         return false;
     const auto window = quint32(application.windowId);
     // X11 reuses the ids of closed windows: make sure it is still the same application's.
