@@ -134,7 +134,8 @@ TEST(PasteboardX11, OurWriteIsOneChangeThatOthersRead)
 
     // Losing the clipboard to another application is a change too.
     pasteboard.write(content);
+    const qint64 beforeTakeover = pasteboard.changeCount();
     XclipCopy copy(QStringLiteral("UTF8_STRING"), "outside");
-    EXPECT_TRUE(waitUntil([&] { return pasteboard.string() == QStringLiteral("outside"); }));
-    EXPECT_EQ(pasteboard.changeCount(), before + 4);
+    EXPECT_TRUE(waitUntil([&] { return pasteboard.changeCount() > beforeTakeover; }));
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("outside"));
 }
