@@ -15,6 +15,10 @@ class HotkeySettingsManager
 {
 public:
     static inline const QString kHotkeySettingsKey = QStringLiteral("HotkeySettings");
+    // Posted by the settings after they saved a new hot key; the object is the new
+    // HotkeySettings.
+    static inline const QString hotkeySettingsChangedNotification
+        = QStringLiteral("hotkeySettingsChanged");
 
     explicit HotkeySettingsManager(UserDefaults &defaults);
     static HotkeySettingsManager &shared();

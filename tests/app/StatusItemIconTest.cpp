@@ -1,0 +1,64 @@
+#include "app/StatusItemIcon.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+int alphaAt(const QImage &image, QPointF logicalPoint)
+{
+    // The device pixel that covers the point.
+    const QPointF device = logicalPoint * image.devicePixelRatio();
+    return qAlpha(image.pixel(int(device.x()), int(device.y())));
+}
+
+bool isOneColour(const QImage &image, QColor colour)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = QColor::fromRgba(image.pixel(x, y));
+            if (pixel.alpha() == 255 && pixel.rgb() != colour.rgb())
+                return false;
+        }
+    }
+    return true;
+}
+
+TEST(StatusItemIcon, ThePausedIconIsWiderAndOneColour)
+{
+    const QColor colour(Qt::black);
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QImage plain = StatusItemIcon::image(false, colour, ratio);
+        const QImage paused = StatusItemIcon::image(true, colour, ratio);
+        EXPECT_EQ(plain.size(), StatusItemIcon::baseSize * ratio);
+        EXPECT_EQ(paused.size(), (StatusItemIcon::baseSize + QSize(4, 0)) * ratio);
+        EXPECT_TRUE(isOneColour(plain, colour));
+        EXPECT_TRUE(isOneColour(paused, colour));
+    }
+}
+
+TEST(StatusItemIcon, TheBadgeSitsInATransparentRing)
+{
+    // Fine enough that the one-pixel ring covers whole device pixels.
+    const qreal ratio = 4;
+    const QImage plain = StatusItemIcon::image(false, Qt::black, ratio);
+    const QImage paused = StatusItemIcon::image(true, Qt::black, ratio);
+    // The list lines are cut out of the board.
+    EXPECT_EQ(alphaAt(plain, {9, 8.2}), 0);
+    EXPECT_EQ(alphaAt(plain, {9, 10}), 255);
+    // The badge is centred at (17.5, 15.5) with a radius of 4.5; the ring reaches out to 5.5
+    // and cuts into the board.
+    const QPointF ring(13.96, 11.96);
+    EXPECT_EQ(alphaAt(plain, ring), 255);
+    EXPECT_EQ(alphaAt(paused, ring), 0);
+    EXPECT_EQ(alphaAt(paused, {17.5, 15.5}), 255);
+    EXPECT_EQ(alphaAt(paused, {16, 15.5}), 0);
+    EXPECT_EQ(alphaAt(paused, {21.9, 8}), 0);
+}
+
+TEST(StatusItemIcon, TheIconOffersBothPixelRatios)
+{
+    const QIcon icon = StatusItemIcon::icon(true, Qt::white);
+    const QList<QSize> sizes = icon.availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(22, 18)));
+    EXPECT_TRUE(sizes.contains(QSize(44, 36)));
+}
+} // namespace
