@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+// Collects what the process writes to standard output while it lives (one at a time).
+class StdoutCapture
+{
+public:
+    StdoutCapture() { testing::internal::CaptureStdout(); }
+    ~StdoutCapture()
+    {
+        if (!m_taken)
+            testing::internal::GetCapturedStdout();
+    }
+    StdoutCapture(const StdoutCapture &) = delete;
+    StdoutCapture &operator=(const StdoutCapture &) = delete;
+
+    // Ends the capture and returns the lines written.
+    QStringList lines()
+    {
+        m_taken = true;
+        return QString::fromStdString(testing::internal::GetCapturedStdout())
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    bool m_taken = false;
+};
