@@ -1,0 +1,135 @@
+#include "PrivacySettingsManager.h"
+
+#include "app/LanguageManager.h"
+#include "platform/UserDefaults.h"
+
+#include <QCollator>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+struct BuiltInApp
+{
+    QString nameKey;
+    QString fallbackName;
+    QString bundleIdentifier;
+};
+
+// The desktop's own password and key managers, in the order they are listed.
+const std::array<BuiltInApp, 2> &builtInApps()
+{
+    static const std::array<BuiltInApp, 2> apps {{
+        {QStringLiteral("settings.privacy.default.keychain_access"),
+         QStringLiteral("Passwords and Keys"), QStringLiteral("org.gnome.seahorse.Application")},
+        {QStringLiteral("settings.privacy.default.passwords"), QStringLiteral("KeePassXC"),
+         QStringLiteral("org.keepassxc.KeePassXC")},
+    }};
+    return apps;
+}
+
+std::optional<QList<IgnoredApp>> decodeIgnoredApps(const QString &json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
+    if (!document.isArray())
+        return std::nullopt;
+    QList<IgnoredApp> apps;
+    for (const QJsonValue &element : document.array()) {
+        auto app = IgnoredApp::fromJson(element);
+        if (!app)
+            return std::nullopt;
+        apps.append(std::move(*app));
+    }
+    return apps;
+}
+} // namespace
+
+PrivacySettingsManager::PrivacySettingsManager(UserDefaults &defaults)
+    : m_defaults(defaults)
+{ }
+
+PrivacySettingsManager &PrivacySettingsManager::shared()
+{
+    static PrivacySettingsManager instance(UserDefaults::standard());
+    return instance;
+}
+
+const QHash<QString, QSet<QString>> &PrivacySettingsManager::bundleIDAliases()
+{
+    static const QHash<QString, QSet<QString>> aliases {
+        {QStringLiteral("com.apple.passwords"), {QStringLiteral("com.apple.systempreferences")}},
+    };
+    return aliases;
+}
+
+QList<IgnoredApp> PrivacySettingsManager::defaultIgnoredApps()
+{
+    QList<IgnoredApp> apps;
+    for (const BuiltInApp &builtIn : builtInApps())
+        apps.append({localized(builtIn.nameKey, builtIn.fallbackName), builtIn.bundleIdentifier,
+                     std::nullopt});
+    return apps;
+}
+
+QList<IgnoredApp> PrivacySettingsManager::localizedDefaultNames(QList<IgnoredApp> apps)
+{
+    for (IgnoredApp &app : apps) {
+        const QString identifier = app.bundleIdentifier.toLower();
+        for (const BuiltInApp &builtIn : builtInApps()) {
+            if (identifier == builtIn.bundleIdentifier.toLower())
+                app.name = localized(builtIn.nameKey, builtIn.fallbackName);
+        }
+    }
+    return apps;
+}
+
+QList<IgnoredApp> PrivacySettingsManager::normalizedIgnoredApps(const QList<IgnoredApp> &apps)
+{
+    QList<IgnoredApp> kept;
+    QSet<QString> taken;
+    for (const IgnoredApp &app : apps) {
+        const QString identifier = app.bundleIdentifier.trimmed();
+        if (identifier.isEmpty() || taken.contains(identifier))
+            continue;
+        taken.insert(identifier);
+        kept.append({app.name.trimmed(), identifier, app.path});
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(kept.begin(), kept.end(),
+                     [&collator](const IgnoredApp &a, const IgnoredApp &b) {
+                         return collator.compare(a.name, b.name) < 0;
+                     });
+    return kept;
+}
+
+QList<IgnoredApp> PrivacySettingsManager::loadIgnoredApps() const
+{
+    if (const auto stored = m_defaults.stringValue(defaultsKey)) {
+        if (const auto decoded = decodeIgnoredApps(*stored))
+            return normalizedIgnoredApps(localizedDefaultNames(*decoded));
+    }
+    return normalizedIgnoredApps(defaultIgnoredApps());
+}
+
+void PrivacySettingsManager::saveIgnoredApps(const QList<IgnoredApp> &apps)
+{
+    QJsonArray array;
+    for (const IgnoredApp &app : normalizedIgnoredApps(apps))
+        array.append(app.toJson());
+    m_defaults.setString(defaultsKey,
+                         QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+}
+
+QSet<QString> PrivacySettingsManager::ignoredBundleIdentifiers() const
+{
+    QSet<QString> identifiers;
+    for (const IgnoredApp &app : loadIgnoredApps())
+        identifiers.insert(app.bundleIdentifier.toLower());
+    QSet<QString> widened = identifiers;
+    for (const QString &identifier : identifiers)
+        widened.unite(bundleIDAliases().value(identifier));
+    return widened;
+}
