@@ -1,7 +1,9 @@
 #include "ClipboardItemManager.h"
 
 #include "ClipboardHistoryStore.h"
+#include "UuidText.h"
 #include "platform/Clock.h"
+#include "platform/DragPasteDebugLog.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
@@ -533,6 +535,72 @@ void ClipboardItemManager::updateTextContent(const QUuid &id, const QString &tex
         persist(QStringLiteral("update text content"),
                 [item](ClipboardHistoryStore &store) { return store.upsert(item); });
         answer(item);
+    });
+}
+
+// ---- File bookmarks ----
+
+std::optional<FileBookmark::Resolved>
+ClipboardItemManager::resolveFileURL(const ClipboardItem &item) const
+{
+    if (item.fileBookmarkData) {
+        const Expected<FileBookmark::Resolved> resolved
+            = FileBookmark::resolve(*item.fileBookmarkData);
+        if (resolved) {
+            if (resolved->stale)
+                logLine(QStringLiteral("Bookmark data is stale for item: ")
+                        + item.stringValue.value_or(QStringLiteral("unknown")));
+            return *resolved;
+        }
+        logLine(QStringLiteral("Failed to resolve bookmark data: ") + resolved.error().description);
+    }
+    if (item.filePath && QFileInfo::exists(*item.filePath))
+        return FileBookmark::Resolved {*item.filePath, false};
+    return std::nullopt;
+}
+
+void ClipboardItemManager::refreshStaleBookmark(const ClipboardItem &item,
+                                                const QString &resolvedPath, bool isStale)
+{
+    if (!isStale)
+        return;
+    const QString idText = uuidText(item.id);
+    // Files need no access lease here: the bookmark is made directly.
+    const Expected<QByteArray> bookmark = FileBookmark::create(resolvedPath);
+    if (!bookmark) {
+        const QString error = bookmark.error().description;
+        logLine(QStringLiteral("Failed to refresh stale bookmark for item: ") + idText
+                + QStringLiteral(", error: ") + error);
+        dragPasteDebugLog([&] {
+            return QStringLiteral("refreshStaleBookmark failed id=") + idText
+                + QStringLiteral(" path=") + resolvedPath + QStringLiteral(" error=") + error;
+        });
+        return;
+    }
+    change([this, id = item.id, idText, data = *bookmark] {
+        const qsizetype index = indexOf(id);
+        if (index < 0) {
+            dragPasteDebugLog([&] {
+                return QStringLiteral("refreshStaleBookmark skipped missing item id=") + idText;
+            });
+            return;
+        }
+        if (m_items.at(index).fileBookmarkData == data) {
+            dragPasteDebugLog([&] {
+                return QStringLiteral("refreshStaleBookmark skipped unchanged id=") + idText;
+            });
+            return;
+        }
+        ClipboardItem &entry = m_items[index];
+        entry.fileBookmarkData = data;
+        markUpdated(entry, false);
+        entry.contentHash = entry.computedContentHash();
+        persist(QStringLiteral("refresh stale file bookmark"),
+                [entry](ClipboardHistoryStore &store) { return store.upsert(entry); });
+        dragPasteDebugLog([&] {
+            return QStringLiteral("refreshStaleBookmark updated id=") + idText
+                + QStringLiteral(" bytes=") + QString::number(data.size());
+        });
     });
 }
 

@@ -130,8 +130,6 @@ private:
     // with their files. Returns the dropped ids, newest first.
     QList<QUuid> trimToHistoryLimit();
     void cleanupOrphanedImages() const;
-    void setBookmark(const QUuid &id, const QByteArray &bookmark);
-    void debugLog(const std::function<QString()> &message) const;
 
     UserDefaults &m_defaults;
     const Clock &m_clock;
