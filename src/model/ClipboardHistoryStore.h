@@ -32,9 +32,15 @@ public:
 
 // The rules every store applies the same way.
 namespace HistoryStoreRules {
-// Whether an incoming write is older than what is stored (the stored entry's updatedAt, which
-// readers default to its timestamp) and must be ignored.
+// Whether a write stamped incomingUpdatedAt is older than the stored entry's effective update
+// time (its updatedAt, or its timestamp when it has none) and must be ignored.
+bool isStale(const QDateTime &incomingUpdatedAt, const QDateTime &storedEffectiveUpdatedAt);
+// The same test between entries (an entry read from storage has its updatedAt defaulted).
 bool isStale(const ClipboardItem &incoming, const ClipboardItem &stored);
+// Whether a soft deletion sends an entry back to pending and clears its last sync time: always,
+// unless no cloud record knows the entry and its stored status name is exactly "local".
+bool softDeletionResetsSync(const std::optional<QString> &cloudRecordID,
+                            const QString &syncStatusName);
 // Marks a stored entry deleted at now; a synchronised or cloud-known entry goes back to pending.
 void applySoftDeletion(ClipboardItem &stored, const QDateTime &now);
 // The deleted record kept for an id the store does not hold.

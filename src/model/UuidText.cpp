@@ -1,7 +1,5 @@
 #include "UuidText.h"
 
-#include <QRegularExpression>
-
 QString uuidText(const QUuid &uuid)
 {
     return uuid.toString(QUuid::WithoutBraces).toUpper();
@@ -9,9 +7,17 @@ QString uuidText(const QUuid &uuid)
 
 std::optional<QUuid> uuidFromText(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    if (!form.match(text).hasMatch())
+    // Groups of 8, 4, 4, 4 and 12 hexadecimal digits joined by hyphens. Checked by hand: this
+    // runs for every entry loaded from storage.
+    if (text.size() != 36)
         return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        const bool valid = (i == 8 || i == 13 || i == 18 || i == 23)
+            ? c == u'-'
+            : (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (!valid)
+            return std::nullopt;
+    }
     return QUuid::fromString(text);
 }

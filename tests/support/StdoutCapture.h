@@ -5,24 +5,24 @@
 
 #include <gtest/gtest.h>
 
-// Collects what the process writes to standard output while it lives (one at a time).
+// Collects what is written to standard output while it exists, as log lines.
 class StdoutCapture
 {
 public:
-    StdoutCapture() { testing::internal::CaptureStdout(); }
+    StdoutCapture() { ::testing::internal::CaptureStdout(); }
     ~StdoutCapture()
     {
         if (!m_taken)
-            testing::internal::GetCapturedStdout();
+            ::testing::internal::GetCapturedStdout();
     }
     StdoutCapture(const StdoutCapture &) = delete;
     StdoutCapture &operator=(const StdoutCapture &) = delete;
 
-    // Ends the capture and returns the lines written.
+    // Ends the capture and gives the lines written.
     QStringList lines()
     {
         m_taken = true;
-        return QString::fromStdString(testing::internal::GetCapturedStdout())
+        return QString::fromStdString(::testing::internal::GetCapturedStdout())
             .split(u'\n', Qt::SkipEmptyParts);
     }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/AutostartEntry.h"
+
+#include <QObject>
+
+// The "Launch at Login" switch. Its only state is Larkspool's autostart entry: isEnabled starts
+// as whether the entry is in force, and every write makes the entry follow it. When the entry
+// cannot be changed the switch returns to the entry's real state on the next turn of the main
+// event loop.
+class LaunchAtLogin : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isEnabled READ isEnabled WRITE setEnabled NOTIFY isEnabledChanged)
+
+public:
+    explicit LaunchAtLogin(AutostartEntry entry, QObject *parent = nullptr);
+    // The entry "larkspool" that starts this program.
+    static LaunchAtLogin &shared();
+
+    bool isEnabled() const { return m_isEnabled; }
+    // Every write, also one that keeps the value, is followed by updateRegistration().
+    void setEnabled(bool enabled);
+
+    // Writes or removes the entry when it disagrees with isEnabled.
+    void updateRegistration();
+    // Sets isEnabled from the entry.
+    void refreshStatus();
+
+Q_SIGNALS:
+    void isEnabledChanged(bool isEnabled);
+
+private:
+    AutostartEntry m_entry;
+    bool m_isEnabled;
+};

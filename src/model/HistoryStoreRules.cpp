@@ -1,0 +1,44 @@
+#include "ClipboardHistoryStore.h"
+
+namespace HistoryStoreRules {
+
+bool isStale(const QDateTime &incomingUpdatedAt, const QDateTime &storedEffectiveUpdatedAt)
+{
+    return incomingUpdatedAt < storedEffectiveUpdatedAt;
+}
+
+bool isStale(const ClipboardItem &incoming, const ClipboardItem &stored)
+{
+    return isStale(incoming.updatedAt, stored.updatedAt);
+}
+
+bool softDeletionResetsSync(const std::optional<QString> &cloudRecordID,
+                            const QString &syncStatusName)
+{
+    return cloudRecordID || syncStatusName != toStoredString(SyncStatus::local);
+}
+
+void applySoftDeletion(ClipboardItem &stored, const QDateTime &now)
+{
+    stored.deletedAt = now;
+    stored.updatedAt = now;
+    if (softDeletionResetsSync(stored.cloudRecordID, toStoredString(stored.syncStatus))) {
+        stored.syncStatus = SyncStatus::pending;
+        stored.lastSyncTime.reset();
+    }
+}
+
+ClipboardItem tombstone(const QUuid &id, const QDateTime &now)
+{
+    return ClipboardItem({
+        .id = id,
+        .timestamp = now,
+        .contentType = ClipboardContentType::text,
+        .syncStatus = SyncStatus::pending,
+        .updatedAt = now,
+        .contentHash = QStringLiteral("tombstone:") + id.toString(QUuid::WithoutBraces).toLower(),
+        .deletedAt = now,
+    });
+}
+
+} // namespace HistoryStoreRules

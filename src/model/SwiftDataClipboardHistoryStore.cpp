@@ -1,0 +1,202 @@
+#include "SwiftDataClipboardHistoryStore.h"
+
+#include "ClipboardHistoryTable.h"
+#include "SQLiteMaintenanceError.h"
+#include "platform/Log.h"
+#include "sqlite/SqliteTransaction.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+// Write-ahead log with full synchronisation: a committed write survives a power cut. The log
+// is cut back to this size after checkpoints, so the copy a VACUUM leaves in it does not stay.
+const QString kConnectionSettings = QStringLiteral("PRAGMA journal_mode = WAL;"
+                                                   "PRAGMA synchronous = FULL;"
+                                                   "PRAGMA journal_size_limit = 4194304;");
+
+// The history holds whatever the user copied, passwords included, so a new database file is
+// private from the start; SQLite gives its -wal and -shm files the same permissions.
+Expected<void> createPrivateFileIfMissing(const QString &filePath)
+{
+    if (QFileInfo::exists(filePath))
+        return {};
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && !QFileInfo::exists(filePath)) {
+        return Error {file.errorString()};
+    }
+    return {};
+}
+
+// Runs work on the table inside one transaction, committed only when the work succeeds.
+template<typename Work>
+auto inTransaction(SqliteDatabase &database, SqliteTransaction::Mode mode, Work &&work)
+    -> std::invoke_result_t<Work &, ClipboardHistoryTable &>
+{
+    auto transaction = SqliteTransaction::begin(database, mode);
+    if (!transaction)
+        return transaction.error();
+    auto result = [&] {
+        ClipboardHistoryTable table(database);
+        return work(table);
+    }();
+    if (!result)
+        return result;
+    if (auto committed = transaction->commit(); !committed)
+        return committed.error();
+    return result;
+}
+
+} // namespace
+
+Expected<std::unique_ptr<SwiftDataClipboardHistoryStore>>
+SwiftDataClipboardHistoryStore::open(const QString &filePath, const Clock &clock)
+{
+    const auto failure = [&filePath](const Error &error) {
+        return Error {QStringLiteral("Cannot open the history database %1: %2")
+                          .arg(filePath, error.description)};
+    };
+    if (const auto created = createPrivateFileIfMissing(filePath); !created)
+        return failure(created.error());
+    auto database = SqliteDatabase::open(filePath);
+    if (!database)
+        return failure(database.error());
+    // Nothing is written before the file is known to be a database this program can read.
+    if (const auto checked = ClipboardHistoryTable::checkLayout(*database); !checked)
+        return failure(checked.error());
+    if (const auto configured = database->execute(kConnectionSettings); !configured)
+        return failure(configured.error());
+    auto transaction = SqliteTransaction::begin(*database, SqliteTransaction::Mode::immediate);
+    if (!transaction)
+        return failure(transaction.error());
+    if (const auto created = ClipboardHistoryTable::create(*database); !created)
+        return failure(created.error());
+    if (const auto committed = transaction->commit(); !committed)
+        return failure(committed.error());
+    return std::make_unique<SwiftDataClipboardHistoryStore>(OpenKey(), std::move(*database),
+                                                            filePath, clock);
+}
+
+SwiftDataClipboardHistoryStore::SwiftDataClipboardHistoryStore(OpenKey, SqliteDatabase container,
+                                                               QString storeURL, const Clock &clock)
+    : m_container(std::move(container))
+    , m_storeURL(std::move(storeURL))
+    , m_clock(clock)
+{ }
+
+Expected<std::vector<ClipboardItem>> SwiftDataClipboardHistoryStore::loadAll()
+{
+    return inTransaction(
+        m_container, SqliteTransaction::Mode::deferred,
+        [](ClipboardHistoryTable &table) -> Expected<std::vector<ClipboardItem>> {
+            const auto records = table.fetchLiveNewestFirst();
+            if (!records)
+                return records.error();
+            std::vector<ClipboardItem> items;
+            items.reserve(records->size());
+            qsizetype skipped = 0;
+            for (const ClipboardHistoryRecord &record : *records) {
+                if (auto item = record.toClipboardItem())
+                    items.push_back(std::move(*item));
+                else
+                    ++skipped;
+            }
+            if (skipped > 0) {
+                logLine(QStringLiteral("Stored history entries of an unknown kind left out: %1")
+                            .arg(skipped));
+            }
+            return items;
+        });
+}
+
+Expected<void> SwiftDataClipboardHistoryStore::upsert(const ClipboardItem &item)
+{
+    return inTransaction(
+        m_container, SqliteTransaction::Mode::immediate,
+        [&item](ClipboardHistoryTable &table) -> Expected<void> {
+            auto stored = table.fetch(item.id);
+            if (!stored)
+                return stored.error();
+            if (!*stored)
+                return table.write(ClipboardHistoryRecord(item, 0));
+            ClipboardHistoryRecord &record = **stored;
+            if (HistoryStoreRules::isStale(item.updatedAt, record.effectiveUpdatedAt()))
+                return {};
+            record.update(item, 0);
+            return table.write(record);
+        });
+}
+
+Expected<void> SwiftDataClipboardHistoryStore::markDeleted(const QList<QUuid> &ids)
+{
+    if (ids.isEmpty())
+        return {};
+    return inTransaction(
+        m_container, SqliteTransaction::Mode::immediate,
+        [this, &ids](ClipboardHistoryTable &table) -> Expected<void> {
+            // Each distinct id once, with its record when the store holds one.
+            std::vector<std::pair<QUuid, std::optional<ClipboardHistoryRecord>>> listed;
+            QSet<QUuid> seen;
+            for (const QUuid &id : ids) {
+                if (seen.contains(id))
+                    continue;
+                seen.insert(id);
+                auto record = table.fetch(id);
+                if (!record)
+                    return record.error();
+                listed.emplace_back(id, std::move(*record));
+            }
+            const QDateTime now = m_clock.now();
+            for (auto &[id, record] : listed) {
+                if (record)
+                    record->markDeleted(now);
+                else
+                    record = ClipboardHistoryRecord(HistoryStoreRules::tombstone(id, now), 0);
+                if (auto written = table.write(*record); !written)
+                    return written;
+            }
+            return {};
+        });
+}
+
+Expected<void> SwiftDataClipboardHistoryStore::purge(const QList<QUuid> &ids)
+{
+    if (ids.isEmpty())
+        return {};
+    return inTransaction(m_container, SqliteTransaction::Mode::immediate,
+                         [&ids](ClipboardHistoryTable &table) -> Expected<void> {
+                             for (const QUuid &id : ids) {
+                                 if (auto removed = table.remove(id); !removed)
+                                     return removed;
+                             }
+                             return {};
+                         });
+}
+
+Expected<void> SwiftDataClipboardHistoryStore::purgeDeletedItems()
+{
+    return inTransaction(m_container, SqliteTransaction::Mode::immediate,
+                         [](ClipboardHistoryTable &table) { return table.removeSoftDeleted(); });
+}
+
+Expected<void> SwiftDataClipboardHistoryStore::performMaintenance()
+{
+    // A connection of its own, which never creates a missing file and is closed on every path.
+    auto connection = SqliteDatabase::open(m_storeURL);
+    if (!connection)
+        return SQLiteMaintenanceError::openFailed(m_storeURL).toError();
+    for (const QString &sql :
+         {QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"), QStringLiteral("VACUUM;")}) {
+        if (const auto executed = connection->execute(sql); !executed)
+            return SQLiteMaintenanceError::executeFailed(sql, executed.error().description)
+                .toError();
+    }
+    return {};
+}

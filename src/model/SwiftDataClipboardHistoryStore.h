@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ClipboardHistoryStore.h"
+#include "platform/Clock.h"
+#include "sqlite/SqliteDatabase.h"
+
+#include <QString>
+
+#include <memory>
+
+// Keeps the history in an SQLite database file, one row per entry, live, soft-deleted or
+// tombstone. Every operation is one transaction; the database runs in write-ahead-log mode with
+// full synchronisation, so a committed write survives a power cut. Files the store creates are
+// readable by their owner only.
+//
+// The connection is opened on one thread and may be used later from another, one call at a time.
+class SwiftDataClipboardHistoryStore final : public ClipboardHistoryStore
+{
+    struct OpenKey
+    {
+        explicit OpenKey() = default;
+    };
+
+public:
+    // Opens the database file, creating it when missing. A file that is not a database, or that
+    // holds a newer schema, fails with a readable error and is left as it was.
+    static Expected<std::unique_ptr<SwiftDataClipboardHistoryStore>>
+    open(const QString &filePath, const Clock &clock = Clock::system());
+
+    SwiftDataClipboardHistoryStore(OpenKey, SqliteDatabase container, QString storeURL,
+                                   const Clock &clock);
+
+    const QString &storeURL() const { return m_storeURL; }
+
+    // Newest timestamp first; records of an unknown content type are left out and kept.
+    Expected<std::vector<ClipboardItem>> loadAll() override;
+    Expected<void> upsert(const ClipboardItem &item) override;
+    Expected<void> markDeleted(const QList<QUuid> &ids) override;
+    Expected<void> purge(const QList<QUuid> &ids) override;
+    Expected<void> purgeDeletedItems() override;
+    // Checkpoints the write-ahead log and rebuilds the file through a second connection; fails
+    // with an SQLiteMaintenanceError description, and never creates a missing file.
+    Expected<void> performMaintenance() override;
+
+private:
+    SqliteDatabase m_container;
+    QString m_storeURL;
+    const Clock &m_clock;
+};

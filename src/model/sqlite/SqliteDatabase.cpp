@@ -1,0 +1,58 @@
+#include "SqliteDatabase.h"
+
+#include "SqliteStatement.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+void SqliteDatabase::Closer::operator()(sqlite3 *connection) const
+{
+    sqlite3_close(connection);
+}
+
+SqliteDatabase::SqliteDatabase(std::unique_ptr<sqlite3, Closer> connection)
+    : m_connection(std::move(connection))
+{ }
+
+Expected<SqliteDatabase> SqliteDatabase::open(const QString &filePath)
+{
+    sqlite3 *handle = nullptr;
+    const int result = sqlite3_open_v2(QFile::encodeName(filePath).constData(), &handle,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    std::unique_ptr<sqlite3, Closer> connection(handle);
+    if (result != SQLITE_OK || !connection) {
+        return Error {connection ? QString::fromUtf8(sqlite3_errmsg(connection.get()))
+                                 : QString::fromUtf8(sqlite3_errstr(result))};
+    }
+    return SqliteDatabase(std::move(connection));
+}
+
+Expected<void> SqliteDatabase::execute(const QString &sql)
+{
+    char *message = nullptr;
+    const int result
+        = sqlite3_exec(m_connection.get(), sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (result == SQLITE_OK)
+        return {};
+    const QString description = message ? QString::fromUtf8(message) : errorMessage();
+    sqlite3_free(message);
+    return Error {description};
+}
+
+Expected<SqliteStatement> SqliteDatabase::prepare(const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *handle = nullptr;
+    const int result = sqlite3_prepare_v2(m_connection.get(), text.constData(),
+                                          static_cast<int>(text.size()), &handle, nullptr);
+    std::unique_ptr<sqlite3_stmt, SqliteStatement::Finalizer> statement(handle);
+    if (result != SQLITE_OK)
+        return Error {errorMessage()};
+    return SqliteStatement(std::move(statement));
+}
+
+QString SqliteDatabase::errorMessage() const
+{
+    return QString::fromUtf8(sqlite3_errmsg(m_connection.get()));
+}

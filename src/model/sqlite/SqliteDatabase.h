@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/Expected.h"
+
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+class SqliteStatement;
+
+// One open connection to an SQLite database file, closed when the object goes away.
+// Connections are opened in serialised threading mode, so a connection handed from one thread
+// to another (as the history owner does) is always used safely.
+class SqliteDatabase
+{
+public:
+    // Opens an existing database file for reading and writing; a missing file is never created.
+    // The error is SQLite's message.
+    static Expected<SqliteDatabase> open(const QString &filePath);
+
+    // Runs one or more statements that bind nothing; the error is SQLite's message.
+    Expected<void> execute(const QString &sql);
+    // Compiles one statement; the error is SQLite's message.
+    Expected<SqliteStatement> prepare(const QString &sql);
+
+    // The message of the connection's last failure.
+    QString errorMessage() const;
+
+private:
+    struct Closer
+    {
+        void operator()(sqlite3 *connection) const;
+    };
+
+    explicit SqliteDatabase(std::unique_ptr<sqlite3, Closer> connection);
+
+    std::unique_ptr<sqlite3, Closer> m_connection;
+};

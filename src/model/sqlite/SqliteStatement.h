@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/Expected.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct sqlite3_stmt;
+
+// One compiled statement, finalised when the object goes away. Values are bound by index
+// (starting at 1) and read by column (starting at 0); texts travel as UTF-8 with their byte
+// length, so they may hold U+0000. An absent optional binds and reads as NULL.
+class SqliteStatement
+{
+public:
+    void bind(int index, const std::optional<QString> &text);
+    void bind(int index, const std::optional<QByteArray> &bytes);
+    void bind(int index, std::optional<qint64> number);
+
+    // Moves to the next row: true when a row is ready, false when the statement has finished.
+    // The error is SQLite's message.
+    Expected<bool> step();
+    // Makes the statement ready to run again, with every parameter back to NULL.
+    void reset();
+
+    std::optional<QString> text(int column) const;
+    std::optional<QByteArray> bytes(int column) const;
+    std::optional<qint64> number(int column) const;
+
+private:
+    friend class SqliteDatabase;
+
+    struct Finalizer
+    {
+        void operator()(sqlite3_stmt *statement) const;
+    };
+
+    explicit SqliteStatement(std::unique_ptr<sqlite3_stmt, Finalizer> statement);
+
+    std::unique_ptr<sqlite3_stmt, Finalizer> m_statement;
+};

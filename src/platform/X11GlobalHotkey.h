@@ -1,0 +1,54 @@
+#pragma once
+
+#include "GlobalHotkey.h"
+#include "KeyRepeatFilter.h"
+#include "X11HotkeyGrab.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+
+#include <optional>
+
+struct xcb_connection_t;
+
+// The hot key on X11: a passive key grab on the root window of Qt's own xcb connection, one per
+// lock-key state, with presses picked out of Qt's event stream by a native event filter. The
+// grab follows keyboard-layout changes. Without an X11 connection every call fails with
+// noDisplayConnection.
+class X11GlobalHotkey final : public GlobalHotkey, private QAbstractNativeEventFilter
+{
+public:
+    X11GlobalHotkey();
+    ~X11GlobalHotkey() override;
+
+    Status startListening() override;
+    void stopListening() override;
+    Status grab(quint32 macKeyCode, quint32 carbonModifiers) override;
+    void ungrab() override;
+
+private:
+    struct Combination
+    {
+        quint32 macKeyCode;
+        quint32 carbonModifiers;
+    };
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+    bool isKeyboardMappingChange(const void *event, quint8 type) const;
+    std::variant<X11HotkeyGrab, int> resolve(const Combination &combination) const;
+    Status take(const X11HotkeyGrab &grab);
+    void release(const X11HotkeyGrab &grab);
+    void scheduleFollowMapping();
+    void followMapping();
+
+    xcb_connection_t *m_connection = nullptr;
+    quint32 m_root = 0;
+    quint8 m_xkbFirstEvent = 0;
+    bool m_listening = false;
+    bool m_followQueued = false;
+    std::optional<Combination> m_combination;
+    std::optional<X11HotkeyGrab> m_grab;
+    KeyRepeatFilter m_repeats;
+    // Target of queued work, so that nothing queued runs after this object is gone.
+    QObject m_context;
+};

@@ -1,0 +1,144 @@
+#include "app/LaunchAtLogin.h"
+
+#include "support/ScopedEnvironment.h"
+#include "support/StdoutCapture.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+// A program path with every kind of character the Exec rules treat specially.
+const QString programPath = QStringLiteral("/opt/Lark \"Spool\"/$HOME/100%/larkspool");
+const QByteArray execLine = "Exec=\"/opt/Lark \\\\\"Spool\\\\\"/\\\\$HOME/100%%/larkspool\"";
+
+// The values a switch announces, in order.
+struct ChangeRecorder
+{
+    explicit ChangeRecorder(LaunchAtLogin &launch)
+    {
+        QObject::connect(&launch, &LaunchAtLogin::isEnabledChanged, &context,
+                         [this](bool enabled) { values.append(enabled); });
+    }
+    QObject context;
+    QList<bool> values;
+};
+
+class LaunchAtLoginTest : public ::testing::Test
+{
+protected:
+    QString entryFile() const
+    {
+        return home.filePath(QStringLiteral("config/autostart/larkspool.desktop"));
+    }
+    QByteArray entryContents() const
+    {
+        QFile file(entryFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void writeEntry(const QByteArray &contents) const
+    {
+        QDir().mkpath(QFileInfo(entryFile()).absolutePath());
+        QFile file(entryFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    static AutostartEntry entry()
+    {
+        return AutostartEntry(QStringLiteral("larkspool"), QStringLiteral("Larkspool"), programPath,
+                              QStringLiteral("larkspool"));
+    }
+
+    QTemporaryDir home;
+    ScopedEnvironment configHome {"XDG_CONFIG_HOME",
+                                  QFile::encodeName(home.filePath(QStringLiteral("config")))};
+    ScopedEnvironment configDirs {"XDG_CONFIG_DIRS",
+                                  QFile::encodeName(home.filePath(QStringLiteral("system")))};
+};
+} // namespace
+
+TEST_F(LaunchAtLoginTest, SwitchingOnAndOffWritesAndRemovesTheEntry)
+{
+    LaunchAtLogin launch(entry());
+    EXPECT_FALSE(launch.isEnabled());
+    ChangeRecorder changes(launch);
+
+    StdoutCapture output;
+    launch.setEnabled(true);
+    EXPECT_TRUE(launch.isEnabled());
+    const QByteArray contents = entryContents();
+    EXPECT_TRUE(contents.startsWith("[Desktop Entry]\n")) << contents.toStdString();
+    EXPECT_TRUE(contents.contains("\n" + execLine + "\n")) << contents.toStdString();
+    EXPECT_TRUE(contents.contains("\nX-GNOME-Autostart-enabled=true\n"));
+    // A new switch reads the state back from the entry.
+    EXPECT_TRUE(LaunchAtLogin(entry()).isEnabled());
+
+    launch.setEnabled(false);
+    EXPECT_FALSE(launch.isEnabled());
+    EXPECT_FALSE(QFile::exists(entryFile()));
+    EXPECT_FALSE(LaunchAtLogin(entry()).isEnabled());
+
+    EXPECT_EQ(changes.values, (QList<bool> {true, false}));
+    EXPECT_TRUE(output.lines().isEmpty());
+}
+
+TEST_F(LaunchAtLoginTest, WritingTheSameValueActsOnlyWhenTheEntryDisagrees)
+{
+    writeEntry("[Desktop Entry]\nExec=/somewhere/else\n");
+    LaunchAtLogin launch(entry());
+    EXPECT_TRUE(launch.isEnabled());
+    ChangeRecorder changes(launch);
+
+    // Agreeing: the user's entry stays as it is.
+    launch.setEnabled(true);
+    EXPECT_EQ(entryContents(), QByteArray("[Desktop Entry]\nExec=/somewhere/else\n"));
+
+    // The entry was hidden behind the switch's back: the same value writes it again.
+    writeEntry("[Desktop Entry]\nExec=/somewhere/else\nHidden=true\n");
+    launch.setEnabled(true);
+    EXPECT_TRUE(entryContents().contains(execLine));
+    EXPECT_TRUE(changes.values.isEmpty());
+}
+
+TEST_F(LaunchAtLoginTest, RefusedRegistrationTurnsTheSwitchBack)
+{
+    // A plain file where the autostart folder belongs: the entry cannot be written.
+    QDir().mkpath(home.filePath(QStringLiteral("config")));
+    QFile blocker(home.filePath(QStringLiteral("config/autostart")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    LaunchAtLogin launch(entry());
+    ChangeRecorder changes(launch);
+    StdoutCapture output;
+    launch.setEnabled(true);
+    const QStringList lines = output.lines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Failed to update Launch at Login status: ")));
+    EXPECT_GT(lines[0].size(), QStringLiteral("Failed to update Launch at Login status: ").size());
+
+    // The switch shows the request until the main loop turns, then the real state.
+    EXPECT_TRUE(launch.isEnabled());
+    EXPECT_TRUE(waitUntil([&] { return !launch.isEnabled(); }));
+    EXPECT_EQ(changes.values, (QList<bool> {true, false}));
+}
+
+TEST_F(LaunchAtLoginTest, SystemEntryStartsEnabledAndIsHiddenWhenSwitchedOff)
+{
+    const QString systemEntry = home.filePath(QStringLiteral("system/autostart/larkspool.desktop"));
+    QDir().mkpath(QFileInfo(systemEntry).absolutePath());
+    QFile file(systemEntry);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nExec=/usr/bin/larkspool\n");
+    file.close();
+
+    LaunchAtLogin launch(entry());
+    EXPECT_TRUE(launch.isEnabled());
+    launch.setEnabled(false);
+    EXPECT_TRUE(entryContents().contains("\nHidden=true\n"));
+    EXPECT_TRUE(QFile::exists(systemEntry));
+    EXPECT_FALSE(LaunchAtLogin(entry()).isEnabled());
+}

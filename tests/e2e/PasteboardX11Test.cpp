@@ -1,0 +1,141 @@
+#include "platform/PasteboardType.h"
+#include "platform/QtPasteboard.h"
+#include "support/OutsideClient.h"
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QTemporaryFile>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <list>
+
+namespace {
+QByteArray pngBytes(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+std::optional<QByteArray> readClipboard(const QString &target)
+{
+    return runOutsideClient(QStringLiteral("xclip"),
+                            {QStringLiteral("-o"), QStringLiteral("-selection"),
+                             QStringLiteral("clipboard"), QStringLiteral("-t"), target});
+}
+} // namespace
+
+TEST(PasteboardX11, OutsideCopiesRaiseTheChangeCountAndReadBack)
+{
+    QtPasteboard pasteboard(QGuiApplication::clipboard());
+    QTemporaryFile existing;
+    ASSERT_TRUE(existing.open());
+    const QUrl existingURL = QUrl::fromLocalFile(existing.fileName());
+
+    struct Case
+    {
+        const char *name;
+        QString target;
+        QByteArray bytes;
+        std::function<void(const Pasteboard &)> check;
+    };
+    const QList<Case> cases = {
+        {"utf-8 text", "UTF8_STRING", "h\xc3\xa9llo",
+         [](const Pasteboard &p) {
+             EXPECT_TRUE(p.types().contains(PasteboardType::string));
+             EXPECT_EQ(p.string(), QStringLiteral("héllo"));
+             EXPECT_FALSE(p.htmlData());
+         }},
+        {"html", "text/html", "<b>bold</b>",
+         [](const Pasteboard &p) {
+             EXPECT_EQ(p.htmlData(), QByteArray("<b>bold</b>"));
+             EXPECT_FALSE(p.string());
+         }},
+        {"rtf", "text/rtf", "{\\rtf1 x}",
+         [](const Pasteboard &p) { EXPECT_EQ(p.rtfData(), QByteArray("{\\rtf1 x}")); }},
+        {"application rtf", "application/rtf", "{\\rtf1 y}",
+         [](const Pasteboard &p) { EXPECT_EQ(p.rtfData(), QByteArray("{\\rtf1 y}")); }},
+        {"png image", "image/png", pngBytes(QSize(7, 5)),
+         [](const Pasteboard &p) {
+             EXPECT_TRUE(p.types().contains(PasteboardType::png));
+             EXPECT_EQ(p.image().size(), QSize(7, 5));
+         }},
+        {"file list", "text/uri-list", existingURL.toEncoded() + "\r\nhttps://example.org/\r\n",
+         [&existingURL](const Pasteboard &p) {
+             EXPECT_EQ(p.fileURLs(), QList<QUrl> {existingURL});
+         }},
+        {"remote marker", PasteboardType::remoteMarker, "1",
+         [](const Pasteboard &p) {
+             EXPECT_TRUE(p.hasRemoteMarker());
+             EXPECT_FALSE(p.hasSecretMarker());
+         }},
+        {"secret marker", PasteboardType::secretMarker, "secret",
+         [](const Pasteboard &p) {
+             EXPECT_TRUE(p.hasSecretMarker());
+             EXPECT_FALSE(p.hasRemoteMarker());
+         }},
+    };
+    // Each copy takes the clipboard over from the one before, which then ends by itself.
+    std::list<XclipCopy> copies;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 before = pasteboard.changeCount();
+        copies.emplace_back(c.target, c.bytes);
+        ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+        EXPECT_TRUE(pasteboard.types().contains(c.target) || c.target == "UTF8_STRING")
+            << qPrintable(pasteboard.types().join(' '));
+        c.check(pasteboard);
+    }
+}
+
+TEST(PasteboardX11, OurWriteIsOneChangeThatOthersRead)
+{
+    QtPasteboard pasteboard(QGuiApplication::clipboard());
+    const QUrl file = QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt"));
+    PasteboardContent content;
+    content.setString(QStringLiteral("héllo"));
+    content.setHTML("<i>h</i>");
+    content.setRTF("{\\rtf1 h}");
+    content.setFileURLs({file});
+    content.setData(PasteboardType::png, pngBytes(QSize(2, 3)));
+
+    const qint64 before = pasteboard.changeCount();
+    pasteboard.write(content);
+    EXPECT_EQ(pasteboard.changeCount(), before + 1);
+
+    const std::optional<QByteArray> targets = readClipboard(QStringLiteral("TARGETS"));
+    ASSERT_TRUE(targets);
+    const QList<QByteArray> offered = targets->split('\n');
+    for (const char *target : {"UTF8_STRING", "text/html", "text/rtf", "application/rtf",
+                               "text/uri-list", "x-special/gnome-copied-files", "image/png"})
+        EXPECT_TRUE(offered.contains(target)) << target << " missing from " << targets->constData();
+
+    EXPECT_EQ(readClipboard(QStringLiteral("UTF8_STRING")), QByteArray("h\xc3\xa9llo"));
+    EXPECT_EQ(readClipboard(QStringLiteral("text/html")), QByteArray("<i>h</i>"));
+    EXPECT_EQ(readClipboard(QStringLiteral("application/rtf")), QByteArray("{\\rtf1 h}"));
+    EXPECT_EQ(readClipboard(QStringLiteral("x-special/gnome-copied-files")),
+              "copy\n" + file.toEncoded());
+    const std::optional<QByteArray> png = readClipboard(QStringLiteral("image/png"));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(QImage::fromData(*png).size(), QSize(2, 3));
+    // Serving those reads was no change.
+    EXPECT_EQ(pasteboard.changeCount(), before + 1);
+
+    pasteboard.clearContents();
+    EXPECT_EQ(pasteboard.changeCount(), before + 2);
+    EXPECT_FALSE(readClipboard(QStringLiteral("UTF8_STRING")));
+    EXPECT_TRUE(pasteboard.types().isEmpty());
+
+    // Losing the clipboard to another application is a change too.
+    pasteboard.write(content);
+    const qint64 beforeTakeover = pasteboard.changeCount();
+    XclipCopy copy(QStringLiteral("UTF8_STRING"), "outside");
+    EXPECT_TRUE(waitUntil([&] { return pasteboard.changeCount() > beforeTakeover; }));
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("outside"));
+}

@@ -1,0 +1,124 @@
+#include "model/JSONClipboardHistoryStore.h"
+
+#include "model/StoreTestSupport.h"
+#include "model/UuidText.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace storetest;
+
+namespace {
+
+class JSONClipboardHistoryStoreTest : public ::testing::Test
+{
+protected:
+    QStringList storedTexts() const
+    {
+        QStringList texts;
+        for (const QJsonValue value : QJsonDocument::fromJson(fileState(path)).array())
+            texts.append(value[QStringLiteral("stringValue")].toString());
+        return texts;
+    }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("clipboard_history.json"));
+    JSONClipboardHistoryStore store {path};
+};
+
+} // namespace
+
+TEST_F(JSONClipboardHistoryStoreTest, KeepsEntriesInOrderOfFirstArrivalInACompactArray)
+{
+    ClipboardItem first = textEntry(QStringLiteral("first"), at(0));
+    const ClipboardItem second = textEntry(QStringLiteral("second"), at(1));
+    ASSERT_TRUE(store.upsert(first).ok());
+    ASSERT_TRUE(store.upsert(second).ok());
+    first.stringValue = QStringLiteral("first, edited");
+    first.updatedAt = at(5);
+    ASSERT_TRUE(store.upsert(first).ok());
+    ASSERT_TRUE(store.markDeleted({QUuid::createUuid()}).ok());
+
+    EXPECT_EQ(storedTexts(),
+              (QStringList {QStringLiteral("first, edited"), QStringLiteral("second"), QString()}));
+    const QByteArray bytes = fileState(path);
+    EXPECT_TRUE(bytes.startsWith("[{\"")) << bytes.constData();
+    EXPECT_FALSE(bytes.contains('\n'));
+    const auto loaded = store.loadAll();
+    ASSERT_TRUE(loaded.ok());
+    ASSERT_EQ(loaded->size(), 2u);
+    EXPECT_EQ(loaded->front().stringValue, QStringLiteral("first, edited"));
+}
+
+TEST_F(JSONClipboardHistoryStoreTest, GuardsWithTheWholeSecondsItStores)
+{
+    const QDateTime tenOClock = at(0);
+    ClipboardItem item = textEntry(QStringLiteral("old"), tenOClock, tenOClock.addMSecs(700));
+    ASSERT_TRUE(store.upsert(item).ok());
+    item.stringValue = QStringLiteral("new");
+    item.updatedAt = tenOClock.addMSecs(300);
+    ASSERT_TRUE(store.upsert(item).ok());
+
+    EXPECT_EQ(storedTexts(), QStringList {QStringLiteral("new")});
+}
+
+TEST_F(JSONClipboardHistoryStoreTest, GuardsAnElementWithoutUpdateTimeByItsTimestamp)
+{
+    const QUuid id = QUuid::createUuid();
+    writeFile(path,
+              QStringLiteral(R"([{"id":"%1","timestamp":"2023-11-14T22:13:20Z",)"
+                             R"("contentType":"text","stringValue":"stored"}])")
+                  .arg(uuidText(id))
+                  .toUtf8());
+    const QDateTime timestamp
+        = QDateTime::fromString(QStringLiteral("2023-11-14T22:13:20Z"), Qt::ISODate);
+    ClipboardItem incoming({.id = id,
+                            .timestamp = timestamp,
+                            .stringValue = QStringLiteral("incoming"),
+                            .updatedAt = timestamp.addSecs(-1)});
+    ASSERT_TRUE(store.upsert(incoming).ok());
+    EXPECT_EQ(storedTexts(), QStringList {QStringLiteral("stored")});
+
+    incoming.updatedAt = timestamp;
+    ASSERT_TRUE(store.upsert(incoming).ok());
+    EXPECT_EQ(storedTexts(), QStringList {QStringLiteral("incoming")});
+}
+
+TEST_F(JSONClipboardHistoryStoreTest, WritesOnlyWhenAskedToAndCreatesTheFileThen)
+{
+    const auto loaded = store.loadAll();
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_TRUE(loaded->empty());
+    EXPECT_FALSE(QFile::exists(path));
+
+    ASSERT_TRUE(store.purgeDeletedItems().ok());
+    EXPECT_EQ(fileState(path), QByteArrayLiteral("[]"));
+}
+
+TEST_F(JSONClipboardHistoryStoreTest, AFileThatDoesNotReadFailsEveryOperationAndStaysAsItWas)
+{
+    const QByteArray contents[] = {
+        QByteArray(),
+        QByteArrayLiteral("clipboard history"),
+        QByteArrayLiteral(R"({"id":"x"})"),
+        QByteArrayLiteral("[1]"),
+        QByteArrayLiteral(R"([{"id":"4F2B8C1E-0000-4000-8000-000000000001",)"
+                          R"("timestamp":"yesterday","contentType":"text"}])"),
+    };
+    const ClipboardItem item = textEntry(QStringLiteral("text"), at(0));
+    for (const QByteArray &content : contents) {
+        SCOPED_TRACE(content.toStdString());
+        writeFile(path, content);
+        EXPECT_FALSE(store.loadAll().ok());
+        EXPECT_FALSE(store.upsert(item).ok());
+        EXPECT_FALSE(store.markDeleted({item.id}).ok());
+        EXPECT_FALSE(store.purge({item.id}).ok());
+        const auto purged = store.purgeDeletedItems();
+        ASSERT_FALSE(purged.ok());
+        EXPECT_TRUE(purged.error().description.contains(path));
+        EXPECT_TRUE(store.performMaintenance().ok());
+        EXPECT_EQ(fileState(path), content);
+    }
+}

@@ -1,0 +1,164 @@
+#include "model/SwiftDataClipboardHistoryStore.h"
+
+#include "model/StoreTestSupport.h"
+#include "model/sqlite/SqliteDatabase.h"
+#include "model/sqlite/SqliteStatement.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace storetest;
+
+namespace {
+
+class SwiftDataClipboardHistoryStoreTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<SwiftDataClipboardHistoryStore> openStore()
+    {
+        auto store = SwiftDataClipboardHistoryStore::open(path);
+        EXPECT_TRUE(store.ok()) << store.error().description.toStdString();
+        return store ? std::move(*store) : nullptr;
+    }
+
+    // A second connection to the store's file, as another program would have.
+    SqliteDatabase connect() { return std::move(SqliteDatabase::open(path).value()); }
+
+    void execute(const QString &sql)
+    {
+        auto database = connect();
+        const auto done = database.execute(sql);
+        ASSERT_TRUE(done.ok()) << done.error().description.toStdString();
+    }
+
+    std::vector<std::string> loaded(ClipboardHistoryStore &store)
+    {
+        const auto items = store.loadAll();
+        EXPECT_TRUE(items.ok()) << items.error().description.toStdString();
+        std::vector<std::string> described;
+        for (const ClipboardItem &item : items ? *items : std::vector<ClipboardItem>())
+            described.push_back(describe(item));
+        return described;
+    }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("clipboard_history.store"));
+};
+
+} // namespace
+
+TEST_F(SwiftDataClipboardHistoryStoreTest, KeepsEveryFieldExactly)
+{
+    const ClipboardItem full({
+        .id = QUuid::createUuid(),
+        .timestamp = at(0).addMSecs(123),
+        .contentType = ClipboardContentType::mixed,
+        .stringValue = QStringLiteral("before\0after, 漢字 and 🦊"),
+        .htmlRepresentation = QByteArray("<b>\0</b>", 8),
+        .rtfRepresentation = QByteArray(),
+        .imageFileName = QStringLiteral("2024-01-01_10-00-00_ABCDEF12.png"),
+        .imageThumbnailFileName = QStringLiteral("2024-01-01_10-00-00_ABCDEF12_thumb.jpg"),
+        .imageDigest = QString(),
+        .filePath = QStringLiteral("/home/user/a \"quoted\" name.txt"),
+        .fileBookmarkData = QByteArray("\x00\x01\xff", 3),
+        .fileTypes = {QStringLiteral("txt"), QStringLiteral("PDF")},
+        .isFavorite = true,
+        .cloudRecordID = QStringLiteral("record-1"),
+        .syncStatus = SyncStatus::synced,
+        .lastSyncTime = at(1).addMSecs(1),
+        .sourceAppBundleID = QStringLiteral("org.example.Editor'); DROP TABLE x; --"),
+        .isRemoteClipboard = true,
+        .updatedAt = at(2).addMSecs(999),
+        .contentHash = QStringLiteral("stored hash"),
+        .tags = {QStringLiteral("wörk"), QString()},
+    });
+    const ClipboardItem bare({.id = QUuid::createUuid(), .timestamp = at(-1)});
+    ASSERT_EQ(full.stringValue->count(QChar(0)), 1);
+
+    auto store = openStore();
+    ASSERT_TRUE(store->upsert(full).ok());
+    ASSERT_TRUE(store->upsert(bare).ok());
+    store.reset();
+
+    EXPECT_EQ(loaded(*openStore()), (std::vector {describe(full), describe(bare)}));
+}
+
+TEST_F(SwiftDataClipboardHistoryStoreTest, LoadsNewestFirstAndSkipsButKeepsUnknownKinds)
+{
+    auto store = openStore();
+    const ClipboardItem oldest = textEntry(QStringLiteral("oldest"), at(0));
+    const ClipboardItem newest = textEntry(QStringLiteral("newest"), at(2));
+    const ClipboardItem unknown = textEntry(QStringLiteral("from a newer version"), at(1));
+    for (const ClipboardItem &item : {oldest, newest, unknown})
+        ASSERT_TRUE(store->upsert(item).ok());
+    execute(QStringLiteral("UPDATE clipboard_history_record SET content_type_raw = 'clipping' "
+                           "WHERE string_value = 'from a newer version';"));
+
+    EXPECT_EQ(loaded(*store), (std::vector {describe(newest), describe(oldest)}));
+    auto database = connect();
+    auto count = database.prepare(QStringLiteral("SELECT count(*) FROM clipboard_history_record;"));
+    ASSERT_TRUE(*count->step());
+    EXPECT_EQ(count->number(0), 3);
+}
+
+TEST_F(SwiftDataClipboardHistoryStoreTest, RefusesAFileItCannotReadAndLeavesItAsItWas)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray contents;
+        QString prepare;
+        QString error;
+    } cases[] = {
+        {"short text", QByteArrayLiteral("clipboard history"), {}, "file is not a database"},
+        {"garbage", QByteArray(8192, '\x5a'), {}, "file is not a database"},
+        {"newer schema", {}, QStringLiteral("PRAGMA user_version = 2;"), "schema version 2"},
+        {"other table layout",
+         {},
+         QStringLiteral("CREATE TABLE clipboard_history_record (id TEXT PRIMARY KEY, text TEXT);"),
+         "has the columns id, text"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        writeFile(path, c.contents);
+        if (!c.prepare.isEmpty())
+            execute(c.prepare);
+        const QByteArray before = fileState(path);
+
+        const auto store = SwiftDataClipboardHistoryStore::open(path);
+        ASSERT_FALSE(store.ok());
+        EXPECT_TRUE(store.error().description.contains(path));
+        EXPECT_TRUE(store.error().description.contains(c.error))
+            << store.error().description.toStdString();
+        EXPECT_EQ(fileState(path), before);
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    }
+}
+
+TEST_F(SwiftDataClipboardHistoryStoreTest, MaintenanceOfAMissingFileFailsWithoutCreatingIt)
+{
+    auto store = openStore();
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+
+    const auto maintained = store->performMaintenance();
+    ASSERT_FALSE(maintained.ok());
+    EXPECT_EQ(maintained.error().description,
+              QStringLiteral("Failed to open SQLite database at ") + path);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(SwiftDataClipboardHistoryStoreTest, MaintenanceNamesTheStatementThatFailed)
+{
+    auto store = openStore();
+    ASSERT_TRUE(store->upsert(textEntry(QStringLiteral("text"), at(0))).ok());
+    auto writer = connect();
+    ASSERT_TRUE(writer.execute(QStringLiteral("BEGIN IMMEDIATE;")).ok());
+
+    const auto maintained = store->performMaintenance();
+    ASSERT_FALSE(maintained.ok());
+    EXPECT_EQ(maintained.error().description,
+              QStringLiteral("Failed to execute SQL 'VACUUM;': database is locked"));
+}
