@@ -1,6 +1,8 @@
 #include "ClipboardItemManager.h"
 
 #include "ClipboardHistoryStore.h"
+#include "JSONClipboardHistoryStore.h"
+#include "SwiftDataClipboardHistoryStore.h"
 #include "UuidText.h"
 #include "platform/Clock.h"
 #include "platform/DragPasteDebugLog.h"
@@ -76,23 +78,21 @@ ClipboardItemManager &ClipboardItemManager::shared()
     return *instance;
 }
 
-#if __has_include("SwiftDataClipboardHistoryStore.h")
-#error wire the stores
-#else
-ClipboardItemManager::OpenedStore ClipboardItemManager::openStandardStore(const QString &)
+ClipboardItemManager::OpenedStore ClipboardItemManager::openStandardStore(const QString &dataFolder)
 {
-    class Unavailable final : public ClipboardHistoryStore
-    {
-        Expected<std::vector<ClipboardItem>> loadAll() override { return Error {"TEMP"}; }
-        Expected<void> upsert(const ClipboardItem &) override { return Error {"TEMP"}; }
-        Expected<void> markDeleted(const QList<QUuid> &) override { return Error {"TEMP"}; }
-        Expected<void> purge(const QList<QUuid> &) override { return Error {"TEMP"}; }
-        Expected<void> purgeDeletedItems() override { return Error {"TEMP"}; }
-        Expected<void> performMaintenance() override { return Error {"TEMP"}; }
-    };
-    return {std::make_unique<Unavailable>(), false};
+    const QString databasePath = dataFolder + QStringLiteral("/clipboard_history.store");
+    Expected<std::unique_ptr<SwiftDataClipboardHistoryStore>> database
+        = SwiftDataClipboardHistoryStore::open(databasePath);
+    if (database)
+        return {std::move(*database), true};
+    logLine(QStringLiteral("Failed to initialize SwiftData store, fallback to JSON: ")
+            + database.error().description);
+    // A database file that exists but cannot be opened still holds the history its image
+    // files belong to.
+    return {std::make_unique<JSONClipboardHistoryStore>(
+                dataFolder + QStringLiteral("/clipboard_history.json")),
+            !QFileInfo::exists(databasePath)};
 }
-#endif
 
 ClipboardItemManager::ClipboardItemManager(Config config)
     : m_defaults(config.defaults)
