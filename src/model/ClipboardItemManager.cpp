@@ -34,14 +34,6 @@ void makePrivateFolder(const QString &path)
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-// Newest first; at equal times favourites first, otherwise the earlier order stays.
-bool newerFirst(const ClipboardItem &a, const ClipboardItem &b)
-{
-    if (a.timestamp != b.timestamp)
-        return a.timestamp > b.timestamp;
-    return a.isFavorite && !b.isFavorite;
-}
-
 bool isImage(const ClipboardItem &item)
 {
     return item.contentType == ClipboardContentType::image;
@@ -129,22 +121,24 @@ bool ClipboardItemManager::loadItems()
         logLine(QStringLiteral("Failed to load clipboard history: ") + loaded.error().description);
         return false;
     }
-    m_items.reserve(qsizetype(loaded->size()));
+    QList<ClipboardItem> items;
+    items.reserve(qsizetype(loaded->size()));
     for (ClipboardItem &item : *loaded)
-        m_items.append(std::move(item));
+        items.append(std::move(item));
+    m_history.assign(std::move(items));
 
     const QList<QUuid> trimmed = trimToHistoryLimit();
     if (!trimmed.isEmpty()) {
         persist(QStringLiteral("normalize loaded history"),
                 [trimmed](ClipboardHistoryStore &store) { return store.markDeleted(trimmed); });
     }
-    logLine(QStringLiteral("Loaded %1 items from disk").arg(m_items.size()));
+    logLine(QStringLiteral("Loaded %1 items from disk").arg(m_history.size()));
     return true;
 }
 
 QList<ClipboardItem> ClipboardItemManager::items() const
 {
-    return m_isolation.sync([this] { return m_items; });
+    return m_isolation.sync([this] { return m_history.items(); });
 }
 
 bool ClipboardItemManager::waitForPendingWork(std::chrono::milliseconds timeout)
@@ -193,34 +187,7 @@ void ClipboardItemManager::markUpdated(ClipboardItem &item, bool resetDeletion) 
     item.lastSyncTime.reset();
 }
 
-qsizetype ClipboardItemManager::indexOf(const QUuid &id) const
-{
-    const auto found = std::find_if(m_items.cbegin(), m_items.cend(),
-                                    [&id](const ClipboardItem &item) { return item.id == id; });
-    return found == m_items.cend() ? -1 : found - m_items.cbegin();
-}
-
 // ---- Adding ----
-
-std::optional<qsizetype> ClipboardItemManager::findDuplicateIndex(const QList<ClipboardItem> &items,
-                                                                  const ClipboardItem &item)
-{
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const ClipboardItem &listed = items.at(i);
-        if (listed.contentHash == item.contentHash)
-            return i;
-        if (listed.contentType != item.contentType)
-            continue;
-        if (isImage(item) && listed.imageDigest && item.imageDigest) {
-            if (*listed.imageDigest == *item.imageDigest)
-                return i;
-            continue;
-        }
-        if (listed.isEquivalent(item))
-            return i;
-    }
-    return std::nullopt;
-}
 
 void ClipboardItemManager::addItem(ClipboardItem item)
 {
@@ -236,8 +203,8 @@ void ClipboardItemManager::insertItem(ClipboardItem item)
 
     std::optional<ClipboardItem> replaced;
     bool tookOverFiles = false;
-    if (const auto duplicate = findDuplicateIndex(m_items, item)) {
-        const ClipboardItem &found = m_items.at(*duplicate);
+    if (const auto duplicate = m_history.findDuplicateIndex(item)) {
+        const ClipboardItem &found = m_history.at(*duplicate);
         deletedIds.append(found.id);
         if (found.isFavorite)
             item.isFavorite = true;
@@ -252,7 +219,7 @@ void ClipboardItemManager::insertItem(ClipboardItem item)
         } else {
             deleteImageFiles(found);
         }
-        m_items.removeAt(*duplicate);
+        m_history.removeAt(*duplicate);
     }
 
     if (isImage(item) && item.imageRepresentation) {
@@ -266,7 +233,7 @@ void ClipboardItemManager::insertItem(ClipboardItem item)
     if (replaced && !tookOverFiles && replaced->imageFileName != item.imageFileName)
         deleteImageFiles(*replaced);
 
-    m_items.prepend(item);
+    m_history.prepend(item);
     deletedIds.append(trimToHistoryLimit());
 
     persist(QStringLiteral("persist clipboard item"),
@@ -325,33 +292,16 @@ void ClipboardItemManager::cleanupOrphanedImages() const
 
 QList<QUuid> ClipboardItemManager::trimToHistoryLimit()
 {
-    // Read through a const view first, so an unchanged history is not copied away from the
-    // snapshots that share it.
-    const QList<ClipboardItem> &items = m_items;
-    if (!std::is_sorted(items.cbegin(), items.cend(), newerFirst))
-        std::stable_sort(m_items.begin(), m_items.end(), newerFirst);
-
-    const qsizetype limit = effectiveFavoriteLimit(m_defaults);
-    const qsizetype nonFavorites = std::count_if(
-        items.cbegin(), items.cend(), [](const ClipboardItem &item) { return !item.isFavorite; });
+    m_history.sortNewestFirst();
+    const std::vector<qsizetype> dropped
+        = m_history.nonFavoritesBeyond(effectiveFavoriteLimit(m_defaults));
     QList<QUuid> removed;
-    if (nonFavorites <= limit)
-        return removed;
-
-    qsizetype keptNonFavorites = 0;
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
-        ClipboardItem &item = m_items[i];
-        if (!item.isFavorite && ++keptNonFavorites > limit) {
-            deleteImageFiles(item);
-            removed.append(item.id);
-            continue;
-        }
-        if (kept != i)
-            m_items[kept] = std::move(item);
-        ++kept;
+    removed.reserve(qsizetype(dropped.size()));
+    for (const qsizetype index : dropped) {
+        deleteImageFiles(m_history.at(index));
+        removed.append(m_history.at(index).id);
     }
-    m_items.erase(m_items.begin() + kept, m_items.end());
+    m_history.removeAt(dropped);
     return removed;
 }
 
@@ -375,30 +325,27 @@ void ClipboardItemManager::enforceCurrentLimits(Completion completion)
 void ClipboardItemManager::toggleFavorite(const QUuid &id)
 {
     change([this, id] {
-        const qsizetype index = indexOf(id);
+        const qsizetype index = m_history.indexOf(id);
         if (index < 0)
             return;
-        if (!m_items.at(index).isFavorite) {
-            const qsizetype favorites
-                = std::count_if(m_items.cbegin(), m_items.cend(),
-                                [](const ClipboardItem &item) { return item.isFavorite; });
-            if (favorites >= effectiveFavoriteLimit(m_defaults)) {
-                MainQueue::async([defaults = &m_defaults] {
-                    NotificationCenter::defaultCenter().post(
-                        QStringLiteral("favoriteLimitReached"), {},
-                        {{QStringLiteral("limit"), effectiveFavoriteLimit(*defaults)}});
-                });
-                return;
-            }
+        if (!m_history.at(index).isFavorite
+            && m_history.favoriteCount() >= effectiveFavoriteLimit(m_defaults)) {
+            MainQueue::async([defaults = &m_defaults] {
+                NotificationCenter::defaultCenter().post(
+                    QStringLiteral("favoriteLimitReached"), {},
+                    {{QStringLiteral("limit"), effectiveFavoriteLimit(*defaults)}});
+            });
+            return;
         }
-        ClipboardItem &item = m_items[index];
-        item.isFavorite = !item.isFavorite;
-        markUpdated(item, false);
+        m_history.update(index, [this](ClipboardItem &item) {
+            item.isFavorite = !item.isFavorite;
+            markUpdated(item, false);
+        });
         const QList<QUuid> trimmed = trimToHistoryLimit();
-        const qsizetype after = indexOf(id);
+        const qsizetype after = m_history.indexOf(id);
         std::optional<ClipboardItem> kept;
         if (after >= 0)
-            kept = m_items.at(after);
+            kept = m_history.at(after);
         persist(QStringLiteral("toggle favorite"),
                 [kept, trimmed](ClipboardHistoryStore &store) -> Expected<void> {
                     if (kept) {
@@ -417,10 +364,10 @@ void ClipboardItemManager::toggleFavorite(const QUuid &id)
 void ClipboardItemManager::deleteItem(const QUuid &id, Completion completion)
 {
     change([this, id, completion = std::move(completion)]() mutable {
-        const qsizetype index = indexOf(id);
+        const qsizetype index = m_history.indexOf(id);
         if (index >= 0) {
-            deleteImageFiles(m_items.at(index));
-            m_items.removeAt(index);
+            deleteImageFiles(m_history.at(index));
+            m_history.removeAt(index);
             persist(QStringLiteral("delete clipboard item"),
                     [id](ClipboardHistoryStore &store) { return store.markDeleted({id}); });
         }
@@ -433,11 +380,11 @@ void ClipboardItemManager::clearHistory(bool keepFavorites, Completion completio
     change([this, keepFavorites, completion = std::move(completion)]() mutable {
         QList<ClipboardItem> removed;
         QList<ClipboardItem> kept;
-        for (const ClipboardItem &item : std::as_const(m_items))
+        for (const ClipboardItem &item : m_history.items())
             (keepFavorites && item.isFavorite ? kept : removed).append(item);
         for (const ClipboardItem &item : std::as_const(removed))
             deleteImageFiles(item);
-        m_items = kept;
+        m_history.assign(kept);
 
         persist(QStringLiteral("delete clipboard items"),
                 [this, ids = idsOf(removed)](ClipboardHistoryStore &store) -> Expected<void> {
@@ -460,29 +407,35 @@ void ClipboardItemManager::clearHistory(bool keepFavorites, Completion completio
 void ClipboardItemManager::updateTags(const QUuid &id, const QStringList &tags)
 {
     change([this, id, tags] {
-        const qsizetype index = indexOf(id);
+        const qsizetype index = m_history.indexOf(id);
         if (index < 0)
             return;
-        ClipboardItem &item = m_items[index];
-        item.tags = tags;
-        markUpdated(item, false);
+        m_history.update(index, [&](ClipboardItem &item) {
+            item.tags = tags;
+            markUpdated(item, false);
+        });
         persist(QStringLiteral("update tags"),
-                [item](ClipboardHistoryStore &store) { return store.upsert(item); });
+                [item = m_history.at(index)](ClipboardHistoryStore &store) {
+                    return store.upsert(item);
+                });
     });
 }
 
 void ClipboardItemManager::removeTagFromItems(const QString &tag)
 {
     change([this, tag] {
-        for (qsizetype i = 0; i < m_items.size(); ++i) {
-            if (!m_items.at(i).tags.contains(tag))
+        for (qsizetype i = 0; i < m_history.size(); ++i) {
+            if (!m_history.at(i).tags.contains(tag))
                 continue;
-            ClipboardItem &item = m_items[i];
-            item.tags.removeAll(tag);
-            markUpdated(item, false);
+            m_history.update(i, [&](ClipboardItem &item) {
+                item.tags.removeAll(tag);
+                markUpdated(item, false);
+            });
             // One write per entry: a failure is printed and the others are still written.
             persist(QStringLiteral("remove tag"),
-                    [item](ClipboardHistoryStore &store) { return store.upsert(item); });
+                    [item = m_history.at(i)](ClipboardHistoryStore &store) {
+                        return store.upsert(item);
+                    });
         }
     });
 }
@@ -490,15 +443,18 @@ void ClipboardItemManager::removeTagFromItems(const QString &tag)
 void ClipboardItemManager::renameTagInItems(const QString &from, const QString &to)
 {
     change([this, from, to] {
-        for (qsizetype i = 0; i < m_items.size(); ++i) {
-            const qsizetype position = m_items.at(i).tags.indexOf(from);
+        for (qsizetype i = 0; i < m_history.size(); ++i) {
+            const qsizetype position = m_history.at(i).tags.indexOf(from);
             if (position < 0)
                 continue;
-            ClipboardItem &item = m_items[i];
-            item.tags[position] = to;
-            markUpdated(item, false);
+            m_history.update(i, [&](ClipboardItem &item) {
+                item.tags[position] = to;
+                markUpdated(item, false);
+            });
             persist(QStringLiteral("rename tag"),
-                    [item](ClipboardHistoryStore &store) { return store.upsert(item); });
+                    [item = m_history.at(i)](ClipboardHistoryStore &store) {
+                        return store.upsert(item);
+                    });
         }
     });
 }
@@ -513,25 +469,27 @@ void ClipboardItemManager::updateTextContent(const QUuid &id, const QString &tex
                     completion(item);
                 });
         };
-        const qsizetype index = indexOf(id);
+        const qsizetype index = m_history.indexOf(id);
         if (index < 0
-            || (m_items.at(index).contentType != ClipboardContentType::text
-                && m_items.at(index).contentType != ClipboardContentType::url)) {
+            || (m_history.at(index).contentType != ClipboardContentType::text
+                && m_history.at(index).contentType != ClipboardContentType::url)) {
             answer(std::nullopt);
             return;
         }
         const QString normalized = normalizeLineBreaks(text);
-        const ClipboardItem &current = m_items.at(index);
+        const ClipboardItem &current = m_history.at(index);
         if (current.stringValue == normalized && !current.htmlRepresentation
             && !current.rtfRepresentation) {
             answer(current);
             return;
         }
-        ClipboardItem &item = m_items[index];
-        item.stringValue = normalized;
-        item.htmlRepresentation.reset();
-        item.rtfRepresentation.reset();
-        markUpdated(item, true);
+        m_history.update(index, [&](ClipboardItem &item) {
+            item.stringValue = normalized;
+            item.htmlRepresentation.reset();
+            item.rtfRepresentation.reset();
+            markUpdated(item, true);
+        });
+        const ClipboardItem &item = m_history.at(index);
         persist(QStringLiteral("update text content"),
                 [item](ClipboardHistoryStore &store) { return store.upsert(item); });
         answer(item);
@@ -578,25 +536,28 @@ void ClipboardItemManager::refreshStaleBookmark(const ClipboardItem &item,
         return;
     }
     change([this, id = item.id, idText, data = *bookmark] {
-        const qsizetype index = indexOf(id);
+        const qsizetype index = m_history.indexOf(id);
         if (index < 0) {
             dragPasteDebugLog([&] {
                 return QStringLiteral("refreshStaleBookmark skipped missing item id=") + idText;
             });
             return;
         }
-        if (m_items.at(index).fileBookmarkData == data) {
+        if (m_history.at(index).fileBookmarkData == data) {
             dragPasteDebugLog([&] {
                 return QStringLiteral("refreshStaleBookmark skipped unchanged id=") + idText;
             });
             return;
         }
-        ClipboardItem &entry = m_items[index];
-        entry.fileBookmarkData = data;
-        markUpdated(entry, false);
-        entry.contentHash = entry.computedContentHash();
+        m_history.update(index, [&](ClipboardItem &entry) {
+            entry.fileBookmarkData = data;
+            markUpdated(entry, false);
+            entry.contentHash = entry.computedContentHash();
+        });
         persist(QStringLiteral("refresh stale file bookmark"),
-                [entry](ClipboardHistoryStore &store) { return store.upsert(entry); });
+                [entry = m_history.at(index)](ClipboardHistoryStore &store) {
+                    return store.upsert(entry);
+                });
         dragPasteDebugLog([&] {
             return QStringLiteral("refreshStaleBookmark updated id=") + idText
                 + QStringLiteral(" bytes=") + QString::number(data.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ClipboardItem.h"
+#include "model/HistoryList.h"
 #include "model/ImageFileWriter.h"
 #include "model/ImagesFolder.h"
 #include "platform/Expected.h"
@@ -122,9 +123,6 @@ private:
 
     void insertItem(ClipboardItem item);
     void markUpdated(ClipboardItem &item, bool resetDeletion) const;
-    qsizetype indexOf(const QUuid &id) const;
-    static std::optional<qsizetype> findDuplicateIndex(const QList<ClipboardItem> &items,
-                                                       const ClipboardItem &item);
     void deleteImageFiles(const ClipboardItem &item) const;
     // Sorts the history newest first and drops the oldest non-favourites beyond the limit,
     // with their files. Returns the dropped ids, newest first.
@@ -143,5 +141,5 @@ private:
     mutable SerialQueue m_isolation;
     SerialQueue m_persistence;
     // Touched only on the isolation queue (and during construction).
-    QList<ClipboardItem> m_items;
+    HistoryList m_history;
 };
