@@ -2,7 +2,7 @@
 
 #include "platform/GlobalHotkey.h"
 #include "platform/Log.h"
-#include "platform/X11GlobalHotkey.h"
+#include "platform/x11/X11GlobalHotkey.h"
 
 HotkeyManager::HotkeyManager(std::function<void()> callback)
     : HotkeyManager(std::move(callback), std::make_unique<X11GlobalHotkey>())

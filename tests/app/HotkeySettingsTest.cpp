@@ -1,6 +1,6 @@
 #include "app/HotkeySettingsManager.h"
 #include "platform/UserDefaults.h"
-#include "platform/X11HotkeyGrab.h"
+#include "platform/x11/X11HotkeyGrab.h"
 #include "support/StdoutCapture.h"
 
 #include <QTemporaryDir>

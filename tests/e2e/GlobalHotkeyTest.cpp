@@ -1,7 +1,7 @@
 // The global hot key on a real X server, pressed by xdotool as another client would.
 #include "app/HotkeyManager.h"
-#include "platform/X11Keymap.h"
-#include "platform/XcbReply.h"
+#include "platform/x11/X11Keymap.h"
+#include "platform/x11/XcbReply.h"
 #include "support/StdoutCapture.h"
 #include "support/TestSupport.h"
 

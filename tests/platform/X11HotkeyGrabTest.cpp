@@ -1,8 +1,8 @@
-#include "platform/X11HotkeyGrab.h"
+#include "platform/x11/X11HotkeyGrab.h"
 
 #include "platform/GlobalHotkey.h"
 #include "platform/KeyRepeatFilter.h"
-#include "platform/X11Keymap.h"
+#include "platform/x11/X11Keymap.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "X11HotkeyGrab.h"
+#include "platform/x11/X11HotkeyGrab.h"
 
-#include "GlobalHotkey.h"
-#include "X11Keymap.h"
+#include "platform/GlobalHotkey.h"
+#include "platform/x11/X11Keymap.h"
 
 #include <X11/keysym.h>
 #include <utility>

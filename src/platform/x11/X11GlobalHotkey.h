@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GlobalHotkey.h"
-#include "KeyRepeatFilter.h"
-#include "X11HotkeyGrab.h"
+#include "platform/GlobalHotkey.h"
+#include "platform/KeyRepeatFilter.h"
+#include "platform/x11/X11HotkeyGrab.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>

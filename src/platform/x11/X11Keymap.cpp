@@ -1,7 +1,7 @@
-#include "X11Keymap.h"
+#include "platform/x11/X11Keymap.h"
 
-#include "GlobalHotkey.h"
-#include "XcbReply.h"
+#include "platform/GlobalHotkey.h"
+#include "platform/x11/XcbReply.h"
 
 #include <algorithm>
 #include <xcb/xcb.h>

@@ -1,7 +1,7 @@
-#include "X11GlobalHotkey.h"
+#include "platform/x11/X11GlobalHotkey.h"
 
-#include "X11Keymap.h"
-#include "XcbReply.h"
+#include "platform/x11/X11Keymap.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
