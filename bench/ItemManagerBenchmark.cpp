@@ -145,6 +145,10 @@ void BM_AddTextUntilVisible(benchmark::State &state)
     auto dir = SampleDataFolder::instance().copy();
     BenchDefaults settings;
     auto owner = openOwner(dir->path(), settings.defaults);
+    // The first new entry after loading makes room at the top of the list once; the figure is
+    // for the adds after it.
+    owner->addItem(newText(-1));
+    owner->waitForPendingWork(std::chrono::seconds(10));
     QList<ClipboardItem> held = owner->items();
     int index = 0;
     for (auto _ : state) {
