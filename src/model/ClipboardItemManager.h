@@ -73,7 +73,9 @@ public:
     // it is 1000 or 10000, otherwise 1000. Read afresh at every call.
     static int effectiveFavoriteLimit(const UserDefaults &defaults = UserDefaults::standard());
 
-    // A copy of the history, newest first.
+    // A copy of the history, newest first. It shares the entries with the owner, so read it
+    // through const access (at(), constFirst(), a loop over a const list): a non-const access
+    // copies every entry.
     QList<ClipboardItem> items() const;
     // The folder image entries name their files in.
     QString imagesDirectoryURL() const { return m_imagesFolder.path(); }
