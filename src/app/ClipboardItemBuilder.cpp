@@ -1,10 +1,10 @@
 #include "ClipboardItemBuilder.h"
 
-#include "app/DragPasteDebugLog.h"
 #include "app/HtmlBytesToPlainText.h"
 #include "app/PrivacySettingsManager.h"
 #include "app/RtfTextExtractor.h"
 #include "platform/Clock.h"
+#include "platform/DragPasteDebugLog.h"
 #include "platform/FileBookmark.h"
 #include "platform/Log.h"
 #include "platform/Pasteboard.h"
