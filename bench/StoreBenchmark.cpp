@@ -1,11 +1,8 @@
 // What the history stores cost at the size of a full history: loading 10,000 entries at start,
 // and one capture reaching the database file.
 
-#include "model/ClipboardHistoryTable.h"
+#include "SampleHistory.h"
 #include "model/JSONClipboardHistoryStore.h"
-#include "model/SwiftDataClipboardHistoryStore.h"
-#include "model/sqlite/SqliteDatabase.h"
-#include "model/sqlite/SqliteTransaction.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -13,57 +10,21 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <random>
 #include <stdexcept>
 
 namespace {
 
-constexpr int kEntries = 10'000;
-const QDateTime kStart = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+using SampleHistory::kEntries;
+using SampleHistory::kStart;
 
-// A history as captures make it: texts of 50 to 200 bytes, one entry in ten with 5 KB of HTML.
-std::vector<ClipboardItem> sampleHistory()
-{
-    std::mt19937 random(42);
-    std::uniform_int_distribution<int> length(50, 200);
-    std::uniform_int_distribution<int> letter(' ', '~');
-    std::vector<ClipboardItem> items;
-    items.reserve(kEntries);
-    for (int i = 0; i < kEntries; ++i) {
-        QString text(length(random), QChar());
-        for (QChar &c : text)
-            c = QChar(letter(random));
-        std::optional<QByteArray> html;
-        if (i % 10 == 0)
-            html = QByteArray(5 * 1024, 'h');
-        items.emplace_back(ClipboardItem::Fields {
-            .id = QUuid::createUuid(),
-            .timestamp = kStart.addSecs(i),
-            .stringValue = text,
-            .htmlRepresentation = html,
-            .sourceAppBundleID = QStringLiteral("org.example.Editor"),
-        });
-    }
-    return items;
-}
-
-// A database file holding the sample history, written in one transaction.
+// A database file holding the sample history.
 class SampleDatabase
 {
 public:
     SampleDatabase()
     {
-        if (!SwiftDataClipboardHistoryStore::open(path).ok())
-            throw std::runtime_error("cannot create the database");
-        auto database = SqliteDatabase::open(path);
-        auto transaction = SqliteTransaction::begin(*database, SqliteTransaction::Mode::immediate);
-        ClipboardHistoryTable table(*database);
-        for (const ClipboardItem &item : sampleHistory()) {
-            if (!table.write(ClipboardHistoryRecord(item, 0)).ok())
-                throw std::runtime_error("cannot write the sample history");
-        }
-        if (!transaction->commit().ok())
-            throw std::runtime_error("cannot commit the sample history");
+        if (!SampleHistory::writeDatabase(path))
+            throw std::runtime_error("cannot write the sample history");
     }
 
     QTemporaryDir dir;
@@ -77,7 +38,7 @@ public:
     SampleJsonFile()
     {
         QJsonArray array;
-        for (const ClipboardItem &item : sampleHistory())
+        for (const ClipboardItem &item : SampleHistory::items())
             array.append(item.toStoredForm());
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly)

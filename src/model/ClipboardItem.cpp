@@ -1,5 +1,8 @@
 #include "ClipboardItem.h"
 
+#include "ClipboardItemManager.h"
+#include "ImageCodec.h"
+#include "ImagesFolder.h"
 #include "UuidText.h"
 
 #include <QCryptographicHash>
@@ -224,6 +227,13 @@ std::optional<SyncStatus> syncStatusFromStoredString(const QString &text)
     return enumFromName<SyncStatus>(kSyncStatusNames, text);
 }
 
+QString normalizeLineBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
 QString sha256Hex(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -323,9 +333,7 @@ std::optional<QString> ClipboardItem::displayText(int maxLength) const
         return std::nullopt;
     static const QRegularExpression whiteSpaceRun(QStringLiteral("\\s+"),
                                                   QRegularExpression::UseUnicodePropertiesOption);
-    QString text = *stringValue;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
+    QString text = normalizeLineBreaks(*stringValue);
     text.replace(u'\t', QStringLiteral(" | "));
     text.replace(u'\n', QStringLiteral(" / "));
     text.replace(whiteSpaceRun, QStringLiteral(" "));
@@ -344,6 +352,28 @@ std::optional<QString> ClipboardItem::displayText(int maxLength) const
         }
     }
     return text;
+}
+
+std::optional<QImage> ClipboardItem::listImage() const
+{
+    return listImage(ClipboardItemManager::shared().imagesFolder());
+}
+
+std::optional<QImage> ClipboardItem::listImage(const ImagesFolder &folder) const
+{
+    if (imageThumbnailFileName) {
+        if (const auto bytes = folder.readFile(*imageThumbnailFileName)) {
+            if (auto image = ImageCodec::decode(*bytes))
+                return image;
+        }
+    }
+    if (imageRepresentation)
+        return ImageCodec::decode(*imageRepresentation);
+    if (imageFileName) {
+        if (const auto bytes = folder.readFile(*imageFileName))
+            return ImageCodec::decode(*bytes);
+    }
+    return std::nullopt;
 }
 
 QJsonObject ClipboardItem::toStoredForm() const

@@ -2,12 +2,15 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QImage>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 
 #include <optional>
+
+class ImagesFolder;
 
 // One history entry: what was copied, when and from where, its favourite state and tags, and
 // its content identity. Entries are plain values; the history owner changes them and hands out
@@ -98,6 +101,12 @@ struct ClipboardItem
     // followed by "..." when cut; none for absent or blank text.
     std::optional<QString> displayText(int maxLength) const;
 
+    // The image a history row shows: the thumbnail file when it decodes, else the image bytes
+    // in memory, else the image file; none when the chosen source does not decode. Reads the
+    // images folder of the shared history owner.
+    std::optional<QImage> listImage() const;
+    std::optional<QImage> listImage(const ImagesFolder &folder) const;
+
     // The keyed stored form: dates as ISO 8601 UTC whole seconds, bytes as Base64, absent
     // optional fields left out.
     QJsonObject toStoredForm() const;
@@ -114,6 +123,9 @@ QString toStoredString(ClipboardContentType type);
 std::optional<ClipboardContentType> contentTypeFromStoredString(const QString &text);
 QString toStoredString(SyncStatus status);
 std::optional<SyncStatus> syncStatusFromStoredString(const QString &text);
+
+// The text with every CR LF and then every remaining CR turned into LF.
+QString normalizeLineBreaks(QString text);
 
 // Lower-case hexadecimal SHA-256 of bytes.
 QString sha256Hex(const QByteArray &bytes);

@@ -1,4 +1,4 @@
-#include "app/DragPasteDebugLog.h"
+#include "platform/DragPasteDebugLog.h"
 
 #include "platform/UserDefaults.h"
 

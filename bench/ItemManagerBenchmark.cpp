@@ -1,0 +1,256 @@
+// What the history owner costs over a full history of 10,000 entries in the database store:
+// starting up (and the memory the loaded history takes), a new copy becoming visible to a
+// snapshot and reaching the database, and a new screen-sized image being written.
+//
+// Run the start-up benchmark alone for a clean peak-memory figure:
+//   ItemManagerBenchmark --benchmark_filter=StartUp
+
+#include "SampleHistory.h"
+#include "model/ClipboardItemManager.h"
+#include "platform/UserDefaults.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The sample database, written once by a child process so the writing leaves no trace in this
+// process's memory figures.
+class SampleDataFolder
+{
+public:
+    static const SampleDataFolder &instance()
+    {
+        static const SampleDataFolder folder;
+        return folder;
+    }
+
+    QString databasePath() const
+    {
+        return m_dir.filePath(QStringLiteral("clipboard_history.store"));
+    }
+
+    // A new data folder holding a copy of the sample database.
+    std::unique_ptr<QTemporaryDir> copy() const
+    {
+        auto dir = std::make_unique<QTemporaryDir>();
+        QFile::copy(databasePath(), dir->filePath(QStringLiteral("clipboard_history.store")));
+        return dir;
+    }
+
+private:
+    SampleDataFolder()
+    {
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(SampleHistory::writeDatabase(databasePath()) ? 0 : 1);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            qFatal("Cannot write the sample history");
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// Settings with the large history limit, so the 10,000 entries all stay.
+class BenchDefaults
+{
+public:
+    BenchDefaults() { defaults.setInteger(QStringLiteral("history.limit"), 10000); }
+
+    QTemporaryDir dir;
+    UserDefaults defaults {dir.filePath(QStringLiteral("larkspool.conf"))};
+};
+
+std::unique_ptr<ClipboardItemManager> openOwner(const QString &dataFolder, UserDefaults &defaults)
+{
+    return std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
+        dataFolder, &ClipboardItemManager::openStandardStore, defaults, Clock::system()});
+}
+
+double megabytes(long kilobytes)
+{
+    return double(kilobytes) / 1024.0;
+}
+
+long residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+long peakResidentKilobytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+ClipboardItem newText(int index)
+{
+    return ClipboardItem(ClipboardItem::Fields {
+        .id = QUuid::createUuid(),
+        .timestamp = QDateTime::currentDateTimeUtc(),
+        .stringValue = QStringLiteral("a new capture of a typical length, number %1").arg(index),
+        .sourceAppBundleID = QStringLiteral("org.example.Editor"),
+    });
+}
+
+// Constructing the owner over the database until the history is in memory.
+void BM_StartUp(benchmark::State &state)
+{
+    const SampleDataFolder &sample = SampleDataFolder::instance();
+    auto dir = sample.copy();
+    BenchDefaults settings;
+    const long residentBefore = residentKilobytes();
+    long residentLoaded = 0;
+    for (auto _ : state) {
+        auto owner = openOwner(dir->path(), settings.defaults);
+        state.PauseTiming();
+        if (owner->items().size() != SampleHistory::kEntries)
+            state.SkipWithError("the history did not load whole");
+        residentLoaded = std::max(residentLoaded, residentKilobytes());
+        owner.reset();
+        state.ResumeTiming();
+    }
+    state.counters["history_MB"] = megabytes(residentLoaded - residentBefore);
+    state.counters["peak_process_MB"] = megabytes(peakResidentKilobytes());
+}
+
+// A new text entry: from the call until a snapshot holds it. With a held snapshot the caller
+// keeps the previous snapshot, as the history window does, so the change must copy the list.
+void BM_AddTextUntilVisible(benchmark::State &state)
+{
+    const bool holdSnapshot = state.range(0) != 0;
+    auto dir = SampleDataFolder::instance().copy();
+    BenchDefaults settings;
+    auto owner = openOwner(dir->path(), settings.defaults);
+    // The first new entry after loading makes room at the top of the list once; the figure is
+    // for the adds after it.
+    owner->addItem(newText(-1));
+    owner->waitForPendingWork(std::chrono::seconds(10));
+    QList<ClipboardItem> held = owner->items();
+    int index = 0;
+    for (auto _ : state) {
+        const ClipboardItem item = newText(index++);
+        if (!holdSnapshot)
+            held = {};
+        const auto start = SteadyClock::now();
+        owner->addItem(item);
+        QList<ClipboardItem> snapshot = owner->items();
+        const auto end = SteadyClock::now();
+        if (snapshot.constFirst().id != item.id)
+            state.SkipWithError("the snapshot does not hold the new entry");
+        held = std::move(snapshot);
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        // The store work stays out of the figure.
+        owner->waitForPendingWork(std::chrono::seconds(10));
+    }
+}
+
+// A new text entry: from the call until its upsert has committed to the database file.
+void BM_AddTextUntilCommitted(benchmark::State &state)
+{
+    auto dir = SampleDataFolder::instance().copy();
+    BenchDefaults settings;
+    auto owner = openOwner(dir->path(), settings.defaults);
+    int index = 0;
+    for (auto _ : state) {
+        const ClipboardItem item = newText(index++);
+        const auto start = SteadyClock::now();
+        owner->addItem(item);
+        owner->waitForPendingWork(std::chrono::seconds(10));
+        state.SetIterationTime(std::chrono::duration<double>(SteadyClock::now() - start).count());
+    }
+}
+
+// A 1920x1080 screenshot-like image copied as PNG: from the call until its image file, its
+// thumbnail and its upsert are all written. The argument picks the storage format.
+void BM_AddScreenImage(benchmark::State &state)
+{
+    static const char *const formats[] = {"jpeg", "png", "tiff"};
+    auto dir = SampleDataFolder::instance().copy();
+    BenchDefaults settings;
+    settings.defaults.setString(QStringLiteral("image.storage.format"),
+                                QString::fromLatin1(formats[state.range(0)]));
+    state.SetLabel(formats[state.range(0)]);
+    auto owner = openOwner(dir->path(), settings.defaults);
+
+    QImage screen(1920, 1080, QImage::Format_RGB32);
+    for (int y = 0; y < screen.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(screen.scanLine(y));
+        for (int x = 0; x < screen.width(); ++x)
+            line[x] = qRgb(x % 256, y % 256, (x * y) % 251);
+    }
+    int index = 0;
+    for (auto _ : state) {
+        // Each copy is a different image, so none is merged with an earlier one.
+        screen.setPixel(index % 1920, 0, qRgb(index % 256, 7, 9));
+        ++index;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter(&buffer, "png").write(screen);
+        ClipboardItem item(ClipboardItem::Fields {
+            .id = QUuid::createUuid(),
+            .timestamp = QDateTime::currentDateTimeUtc(),
+            .contentType = ClipboardContentType::image,
+            .imageRepresentation = png,
+        });
+
+        const auto start = SteadyClock::now();
+        owner->addItem(std::move(item));
+        owner->waitForPendingWork(std::chrono::seconds(30));
+        state.SetIterationTime(std::chrono::duration<double>(SteadyClock::now() - start).count());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_AddTextUntilVisible)
+    ->ArgName("heldSnapshot")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(300);
+BENCHMARK(BM_AddTextUntilCommitted)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(100);
+BENCHMARK(BM_AddScreenImage)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    SampleDataFolder::instance();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

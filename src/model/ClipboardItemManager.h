@@ -1,0 +1,147 @@
+#pragma once
+
+#include "model/ClipboardItem.h"
+#include "model/HistoryList.h"
+#include "model/ImageFileWriter.h"
+#include "model/ImagesFolder.h"
+#include "platform/Expected.h"
+#include "platform/FileBookmark.h"
+#include "platform/SerialQueue.h"
+#include "platform/UserDefaults.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ClipboardHistoryStore;
+class Clock;
+
+// The one owner of the clipboard history: the entries in memory (newest first), the image files
+// that belong to them and the store that keeps them across runs.
+//
+// Every read is a snapshot taken on the isolation queue, so it sees every change called before
+// it. Every change is one block on that queue, run in call order; the block queues its store
+// work on the persistence queue, so store calls follow the order of the changes. Completions
+// and notifications run on the main thread after the change, unordered against the store work.
+// No operation may be called from the isolation queue itself.
+class ClipboardItemManager
+{
+public:
+    struct OpenedStore
+    {
+        std::unique_ptr<ClipboardHistoryStore> store;
+        // False when this store stands in for one that exists but could not be opened: the
+        // images folder then holds files of entries this store has never seen.
+        bool holdsWholeHistory = true;
+    };
+    using StoreOpener = std::function<OpenedStore(const QString &dataFolder)>;
+
+    struct Config
+    {
+        // Created, with its sub-folder "images", readable by the user only.
+        QString dataFolder;
+        // Called once the data folder exists.
+        StoreOpener openStore;
+        UserDefaults &defaults;
+        const Clock &clock;
+    };
+
+    using Completion = std::function<void()>;
+    using ItemCompletion = std::function<void(std::optional<ClipboardItem>)>;
+
+    // The shared owner over $XDG_DATA_HOME/larkspool, made on first use and kept until exit.
+    static ClipboardItemManager &shared();
+    // Opens "clipboard_history.store" in the data folder, or "clipboard_history.json" when the
+    // database cannot be opened.
+    static OpenedStore openStandardStore(const QString &dataFolder);
+
+    // Creates the folders, opens the store and loads and trims the whole history on the calling
+    // thread; a trim is written back in the background.
+    explicit ClipboardItemManager(Config config);
+    // Runs every change and store call still queued.
+    ~ClipboardItemManager();
+    ClipboardItemManager(const ClipboardItemManager &) = delete;
+    ClipboardItemManager &operator=(const ClipboardItemManager &) = delete;
+
+    // The most non-favourites the history keeps, and the most favourites: "history.limit" when
+    // it is 1000 or 10000, otherwise 1000. Read afresh at every call.
+    static int effectiveFavoriteLimit(const UserDefaults &defaults = UserDefaults::standard());
+
+    // A copy of the history, newest first. It shares the entries with the owner, so read it
+    // through const access (at(), constFirst(), a loop over a const list): a non-const access
+    // copies every entry.
+    QList<ClipboardItem> items() const;
+    // The folder image entries name their files in.
+    QString imagesDirectoryURL() const { return m_imagesFolder.path(); }
+    // Guarded access to the files of that folder by name.
+    const ImagesFolder &imagesFolder() const { return m_imagesFolder; }
+
+    // Puts a new entry at the top, merged with an entry of the same content, writes the files
+    // of a new image and trims the history.
+    void addItem(ClipboardItem item);
+    // Soft-deletes one entry and removes its files.
+    void deleteItem(const QUuid &id, Completion completion = {});
+    // Removes every entry (or every non-favourite) for good, with their files, every earlier
+    // soft-deleted entry and every unreferenced image file, then compacts the store.
+    void clearHistory(bool keepFavorites, Completion completion = {});
+    // Trims the history to a changed limit and removes unreferenced image files.
+    void enforceCurrentLimits(Completion completion = {});
+    // Flips the favourite flag; one favourite too many is refused with "favoriteLimitReached".
+    void toggleFavorite(const QUuid &id);
+    void updateTags(const QUuid &id, const QStringList &tags);
+    // Replaces the text of a text or link entry (dropping its rich forms); the completion gets
+    // the entry as it now is, or none when there is no such text or link entry.
+    void updateTextContent(const QUuid &id, const QString &text, ItemCompletion completion = {});
+    void removeTagFromItems(const QString &tag);
+    void renameTagInItems(const QString &from, const QString &to);
+
+    // The file an entry refers to: through its bookmark, else its path when a file is there.
+    std::optional<FileBookmark::Resolved> resolveFileURL(const ClipboardItem &item) const;
+    // Replaces a stale bookmark with a new one for the resolved path; nothing when not stale.
+    void refreshStaleBookmark(const ClipboardItem &item, const QString &resolvedPath, bool isStale);
+    // The bytes of the entries' text, data and image files.
+    qint64 storageUsageBytes() const;
+
+    // Waits until every change and store call queued so far has run, for at most timeout in
+    // all. Returns whether everything ran.
+    bool waitForPendingWork(std::chrono::milliseconds timeout = std::chrono::seconds(3));
+
+private:
+    using StoreWork = std::function<Expected<void>(ClipboardHistoryStore &store)>;
+
+    // Whether the history could be read.
+    bool loadItems();
+    // Queues a change of the history on the isolation queue.
+    void change(std::function<void()> block);
+    // Queues store work on the persistence queue; a failure is printed with the label.
+    void persist(const QString &label, StoreWork work);
+    static void complete(Completion completion);
+
+    void insertItem(ClipboardItem item);
+    void markUpdated(ClipboardItem &item, bool resetDeletion) const;
+    void deleteImageFiles(const ClipboardItem &item) const;
+    // Sorts the history newest first and drops the oldest non-favourites beyond the limit,
+    // with their files. Returns the dropped ids, newest first.
+    QList<QUuid> trimToHistoryLimit();
+    void cleanupOrphanedImages() const;
+
+    UserDefaults &m_defaults;
+    const Clock &m_clock;
+    const ImagesFolder m_imagesFolder;
+    const ImageFileWriter m_imageWriter;
+    std::unique_ptr<ClipboardHistoryStore> m_store;
+    // The history in memory mirrors the store in use; only then may unreferenced image files
+    // be removed.
+    bool m_mayRemoveUnreferencedImages = false;
+    // Declared after the store so they are gone before it.
+    mutable SerialQueue m_isolation;
+    SerialQueue m_persistence;
+    // Touched only on the isolation queue (and during construction).
+    HistoryList m_history;
+};

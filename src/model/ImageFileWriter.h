@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+class Clock;
+class ImagesFolder;
+class UserDefaults;
+
+// Writes a new image into the images folder, once, in the format the preference
+// "image.storage.format" names, together with a small JPEG thumbnail for the history list.
+class ImageFileWriter
+{
+public:
+    enum class Format
+    {
+        jpeg,
+        png,
+        tiff
+    };
+
+    struct SavedImage
+    {
+        QString imageFileName;
+        // None when no thumbnail could be made or written.
+        std::optional<QString> thumbnailFileName;
+    };
+
+    static constexpr int kJPEGQuality = 90;
+    static constexpr int kThumbnailJPEGQuality = 70;
+    static constexpr int kThumbnailMaxPixelSize = 200;
+
+    ImageFileWriter(const ImagesFolder &folder, const UserDefaults &defaults, const Clock &clock);
+
+    // The format the preference picks: "jpeg", "png" or "tiff", compared exactly; anything
+    // else, or no value, is JPEG.
+    static Format storageFormat(const UserDefaults &defaults);
+
+    // Writes the image file and its thumbnail under a new name. When the chosen format cannot
+    // be written, the bytes are kept unchanged as TIFF. None when no image file was written.
+    std::optional<SavedImage> saveImage(const QByteArray &bytes) const;
+
+private:
+    QString newBaseName() const;
+    std::optional<QString> writeImageFile(const QString &baseName, const QByteArray &bytes,
+                                          const std::optional<QImage> &image) const;
+    std::optional<QString> writeTIFF(const QString &baseName, const QByteArray &bytes,
+                                     const QString &failurePrefix) const;
+    std::optional<QString> writeThumbnail(const QString &baseName, const QImage &image) const;
+
+    const ImagesFolder &m_folder;
+    const UserDefaults &m_defaults;
+    const Clock &m_clock;
+};

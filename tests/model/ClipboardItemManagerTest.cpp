@@ -1,0 +1,629 @@
+#include "ManagerTestSupport.h"
+#include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+#include "support/StdoutCapture.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+
+using namespace TestItems;
+using Completion = ClipboardItemManager::Completion;
+
+namespace {
+
+std::vector<ClipboardItem> texts(int count, int firstSecondsAgo = 0)
+{
+    std::vector<ClipboardItem> items;
+    items.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        items.push_back(text(QStringLiteral("entry %1").arg(i), firstSecondsAgo + i));
+    return items;
+}
+
+} // namespace
+
+// ---- Snapshots, order and completions ----
+
+TEST_F(ManagerTest, ASnapshotTakenRightAfterAChangeContainsIt)
+{
+    start();
+    for (int i = 0; i < 50; ++i) {
+        const ClipboardItem item = text(QStringLiteral("copy %1").arg(i), -i);
+        m_manager->addItem(item);
+        const QList<ClipboardItem> snapshot = m_manager->items();
+        ASSERT_FALSE(snapshot.isEmpty());
+        EXPECT_EQ(snapshot.first().id, item.id);
+        m_manager->updateTags(item.id, {QStringLiteral("t")});
+        EXPECT_EQ(m_manager->items().first().tags, QStringList {QStringLiteral("t")});
+        m_manager->deleteItem(item.id);
+        EXPECT_FALSE(ids().contains(item.id));
+    }
+}
+
+TEST_F(ManagerTest, StoreCallsFollowTheOrderOfTheCalls)
+{
+    const ClipboardItem stored = text(QStringLiteral("stored"), 100);
+    start({stored});
+    const ClipboardItem a = text(QStringLiteral("a"), 2);
+    const ClipboardItem b = text(QStringLiteral("b"), 1);
+    const ClipboardItem aAgain = text(QStringLiteral("a"), 0);
+
+    m_manager->addItem(a);
+    m_manager->addItem(b);
+    m_manager->toggleFavorite(b.id);
+    m_manager->updateTags(a.id, {QStringLiteral("Work")});
+    m_manager->addItem(aAgain); // replaces a
+    m_manager->deleteItem(stored.id);
+    m_manager->updateTextContent(b.id, QStringLiteral("b edited"));
+    m_manager->renameTagInItems(QStringLiteral("Work"), QStringLiteral("Home"));
+    m_manager->deleteItem(QUuid::createUuid()); // no such entry: no store call
+    m_manager->clearHistory(true);
+    settle();
+
+    EXPECT_EQ(
+        m_store->callLog(),
+        (QStringList {callText(u"upsert"_qs, {a.id}), callText(u"upsert"_qs, {b.id}),
+                      callText(u"upsert"_qs, {b.id}), callText(u"upsert"_qs, {a.id}),
+                      callText(u"upsert"_qs, {aAgain.id}), callText(u"markDeleted"_qs, {a.id}),
+                      callText(u"markDeleted"_qs, {stored.id}), callText(u"upsert"_qs, {b.id}),
+                      callText(u"purge"_qs, {aAgain.id}), callText(u"purgeDeletedItems"_qs),
+                      callText(u"performMaintenance"_qs)}));
+    // a's tags did not pass to the entry that replaced it, so nothing was renamed.
+    EXPECT_EQ(ids(), QList {b.id});
+}
+
+TEST_F(ManagerTest, CompletionsRunOnTheMainThreadAndSeeTheChange)
+{
+    const ClipboardItem one = text(u"one"_qs, 2);
+    const ClipboardItem two = favorite(u"two"_qs, 1);
+    start({one, two});
+    // Each completion checks the thread and a snapshot it takes itself.
+    const auto run = [&](const char *name, const std::function<void(Completion)> &operation,
+                         const std::function<bool()> &seen) {
+        SCOPED_TRACE(name);
+        bool done = false;
+        operation([&] {
+            EXPECT_TRUE(MainQueue::isMainThread());
+            EXPECT_TRUE(seen());
+            done = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return done; }));
+    };
+
+    std::optional<ClipboardItem> edited;
+    run(
+        "text",
+        [&](Completion done) {
+            m_manager->updateTextContent(one.id, u"one\r\nline"_qs,
+                                         [&, done](std::optional<ClipboardItem> item) {
+                                             edited = item;
+                                             done();
+                                         });
+        },
+        [&] { return itemWithId(one.id).stringValue == u"one\nline"_qs; });
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->stringValue, u"one\nline"_qs);
+    run(
+        "delete", [&](Completion done) { m_manager->deleteItem(one.id, done); },
+        [&] { return !ids().contains(one.id); });
+    run(
+        "limits", [&](Completion done) { m_manager->enforceCurrentLimits(done); },
+        [&] { return ids() == QList {two.id}; });
+    run(
+        "clear", [&](Completion done) { m_manager->clearHistory(true, done); },
+        [&] { return ids() == QList {two.id}; });
+    run(
+        "clear all", [&](Completion done) { m_manager->clearHistory(false, done); },
+        [&] { return ids().isEmpty(); });
+}
+
+TEST_F(ManagerTest, StartUpLoadsSortsAndTrimsTheStoredHistory)
+{
+    // 1500 non-favourites and 20 favourites with the default limit of 1000.
+    std::vector<ClipboardItem> stored = texts(1500);
+    for (int i = 0; i < 20; ++i)
+        stored.push_back(favorite(QStringLiteral("fav %1").arg(i), 5000 + i));
+    std::reverse(stored.begin(), stored.end());
+    // stored: favourites 19..0, then entries 1499..0; entries from 1000 on are dropped.
+    stored[100].imageFileName = u"old.png"_qs;
+    seedImageFile(u"old.png"_qs);
+    seedImageFile(u"old_thumb.jpg"_qs);
+
+    StdoutCapture output;
+    start(stored);
+    settle();
+    EXPECT_TRUE(output.lines().contains(u"Loaded 1020 items from disk"_qs));
+
+    const QList<ClipboardItem> items = m_manager->items();
+    ASSERT_EQ(items.size(), 1020);
+    EXPECT_TRUE(std::is_sorted(
+        items.cbegin(), items.cend(),
+        [](const ClipboardItem &a, const ClipboardItem &b) { return a.timestamp > b.timestamp; }));
+    EXPECT_EQ(items.first().stringValue, u"entry 0"_qs);
+    EXPECT_EQ(items.last().stringValue, u"fav 19"_qs);
+    EXPECT_TRUE(imageFileNames().isEmpty());
+
+    const auto calls = m_store->calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].operation, u"markDeleted"_qs);
+    ASSERT_EQ(calls[1].ids.size(), 500);
+    EXPECT_EQ(calls[1].ids.first(), stored[20 + 1499 - 1000].id); // entry 1000
+    EXPECT_EQ(calls[1].ids.last(), stored[20].id); // entry 1499
+}
+
+TEST_F(ManagerTest, AHistoryWithinTheLimitLoadsWithoutAnyStoreWrite)
+{
+    start(texts(10));
+    settle();
+    EXPECT_TRUE(m_store->callLog().isEmpty());
+    EXPECT_EQ(m_manager->items().size(), 10);
+}
+
+TEST_F(ManagerTest, AFailedLoadStartsEmptyAndStillStoresNewEntries)
+{
+    StdoutCapture output;
+    start(texts(3),
+          [](FakeHistoryStore &store) { store.failOperation(u"loadAll"_qs, u"disk on fire"_qs); });
+    const ClipboardItem item = text(u"new"_qs);
+    m_manager->addItem(item);
+    settle();
+    const QStringList lines = output.lines();
+    EXPECT_TRUE(lines.contains(u"Failed to load clipboard history: disk on fire"_qs));
+    EXPECT_FALSE(lines.filter(u"Loaded "_qs).size());
+    EXPECT_EQ(ids(), QList {item.id});
+    EXPECT_EQ(m_store->callLog(), QStringList {callText(u"upsert"_qs, {item.id})});
+}
+
+TEST_F(ManagerTest, StoreFailuresArePrintedAndEndTheirSequence)
+{
+    const ClipboardItem old = text(u"same"_qs, 10);
+    start({old}, [](FakeHistoryStore &store) {
+        store.failOperation(u"upsert"_qs, u"read-only"_qs);
+        store.failOperation(u"performMaintenance"_qs, u"busy"_qs);
+    });
+    const ClipboardItem again = text(u"same"_qs);
+    const ClipboardItem tagged = text(u"tagged"_qs, 5);
+    StdoutCapture output;
+    m_manager->addItem(again);
+    settle();
+    // The failing upsert keeps the replaced entry from being marked deleted in the store.
+    EXPECT_EQ(m_store->callLog(), QStringList {callText(u"upsert"_qs, {again.id})});
+    EXPECT_EQ(ids(), QList {again.id});
+
+    // Failures of the per-entry tag writes are printed too, and the other entries are written.
+    m_manager->addItem(tagged);
+    m_manager->updateTags(again.id, {u"X"_qs});
+    m_manager->updateTags(tagged.id, {u"X"_qs});
+    m_manager->removeTagFromItems(u"X"_qs);
+    m_manager->clearHistory(false);
+    settle();
+    const QStringList lines = output.lines();
+    EXPECT_EQ(lines.count(u"Failed to persist clipboard item: read-only"_qs), 2);
+    EXPECT_EQ(lines.count(u"Failed to update tags: read-only"_qs), 2);
+    EXPECT_EQ(lines.count(u"Failed to remove tag: read-only"_qs), 2);
+    EXPECT_TRUE(lines.contains(u"Storage compaction skipped: busy"_qs));
+    EXPECT_EQ(m_store->callLog().count(callText(u"upsert"_qs, {tagged.id})), 3);
+    EXPECT_TRUE(ids().isEmpty());
+}
+
+// ---- Duplicates ----
+
+TEST_F(ManagerTest, DuplicatesAreMergedIntoTheNewEntry)
+{
+    const QByteArray red = encodedImage({40, 30}, Qt::red);
+    const QByteArray blue = encodedImage({40, 30}, Qt::blue);
+
+    struct Case
+    {
+        const char *name;
+        std::vector<ClipboardItem> first;
+        ClipboardItem added;
+        int expectedCount;
+        bool favorite;
+    };
+    ClipboardItem taggedFavorite = favorite(u"note"_qs, 10);
+    taggedFavorite.tags = {u"Work"_qs};
+    const Case cases[] = {
+        {"same text twice", {text(u"hello"_qs, 10)}, text(u"hello"_qs), 1, false},
+        {"same text with other line ends",
+         {text(u"  hello\r\n"_qs, 10)},
+         text(u"hello"_qs),
+         1,
+         false},
+        {"a text and a link",
+         {text(u"x.org"_qs, 10)},
+         [] {
+             ClipboardItem link = text(u"x.org"_qs);
+             link.contentType = ClipboardContentType::url;
+             link.contentHash = link.computedContentHash();
+             return link;
+         }(),
+         2,
+         false},
+        {"re-copied favourite", {taggedFavorite}, text(u"note"_qs), 1, true},
+        {"different images", {image(red, 10)}, image(blue), 2, false},
+        {"same image", {image(red, 10)}, image(red), 1, false},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        start();
+        for (const ClipboardItem &item : testCase.first)
+            m_manager->addItem(item);
+        m_manager->addItem(testCase.added);
+        const QList<ClipboardItem> items = m_manager->items();
+        ASSERT_EQ(items.size(), testCase.expectedCount);
+        EXPECT_EQ(items.first().id, testCase.added.id);
+        EXPECT_EQ(items.first().timestamp, testCase.added.timestamp);
+        EXPECT_EQ(items.first().isFavorite, testCase.favorite);
+        EXPECT_TRUE(items.first().tags.isEmpty());
+        settle();
+        if (testCase.expectedCount == 1) {
+            EXPECT_EQ(m_store->callLog().mid(1),
+                      (QStringList {callText(u"upsert"_qs, {testCase.added.id}),
+                                    callText(u"markDeleted"_qs, {testCase.first.front().id})}));
+        }
+        m_manager.reset();
+        QDir(dataFolder()).removeRecursively();
+    }
+}
+
+TEST_F(ManagerTest, ARecopiedImageReusesItsFiles)
+{
+    m_defaults.setString(u"image.storage.format"_qs, u"png"_qs);
+    start();
+    const QByteArray bytes = encodedImage({64, 48}, Qt::green);
+    m_manager->addItem(image(bytes, 10));
+    const ClipboardItem first = m_manager->items().first();
+    ASSERT_TRUE(first.imageFileName);
+    EXPECT_FALSE(first.imageRepresentation);
+    EXPECT_EQ(first.imageDigest, sha256Hex(bytes));
+
+    // Even after the format changed, the old file is taken over and nothing new is written.
+    m_defaults.setString(u"image.storage.format"_qs, u"tiff"_qs);
+    const ClipboardItem again = image(bytes);
+    m_manager->addItem(again);
+    const QList<ClipboardItem> items = m_manager->items();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.first().id, again.id);
+    EXPECT_EQ(items.first().imageFileName, first.imageFileName);
+    EXPECT_EQ(items.first().imageThumbnailFileName, first.imageThumbnailFileName);
+    EXPECT_FALSE(items.first().imageRepresentation);
+    EXPECT_EQ(imageFileNames(),
+              (QStringList {*first.imageFileName, *first.imageThumbnailFileName}));
+}
+
+TEST_F(ManagerTest, AReplacedEntrysFilesGoUnlessTheNewEntryUsesThem)
+{
+    // A text entry replacing an older one that names image files deletes them at once.
+    ClipboardItem withFiles = text(u"shared text"_qs, 10);
+    withFiles.imageFileName = u"a.png"_qs;
+    seedImageFile(u"a.png"_qs);
+    seedImageFile(u"a_thumb.jpg"_qs);
+    // An image entry without bytes that names the same file as the one it replaces keeps it.
+    const ClipboardItem stored = imageFiles(u"b.png"_qs, u"b_thumb.jpg"_qs, 20);
+    seedImageFile(u"b.png"_qs);
+    seedImageFile(u"b_thumb.jpg"_qs);
+    start({withFiles, stored});
+
+    m_manager->addItem(text(u"shared text"_qs));
+    settle();
+    EXPECT_EQ(imageFileNames(), (QStringList {u"b.png"_qs, u"b_thumb.jpg"_qs}));
+    ClipboardItem same = imageFiles(u"b.png"_qs, std::nullopt);
+    m_manager->addItem(same);
+    EXPECT_EQ(m_manager->items().size(), 2);
+    settle();
+    EXPECT_EQ(imageFileNames(), (QStringList {u"b.png"_qs, u"b_thumb.jpg"_qs}));
+}
+
+TEST_F(ManagerTest, TwoEqualEntriesAreMergedOneAtATime)
+{
+    start({text(u"x"_qs, 10), text(u"y"_qs, 20)});
+    const QUuid older = m_manager->items().last().id;
+    m_manager->updateTextContent(older, u"x"_qs);
+    ASSERT_EQ(m_manager->items().size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        m_manager->addItem(text(u"x"_qs, -i));
+        EXPECT_EQ(m_manager->items().size(), 2);
+        EXPECT_TRUE(ids().contains(older));
+    }
+}
+
+// ---- Limits and favourites ----
+
+TEST_F(ManagerTest, TheHistoryLimitIs1000Or10000)
+{
+    for (const auto &[stored, limit] :
+         std::vector<std::pair<std::optional<qint64>, int>> {{std::nullopt, 1000},
+                                                             {0, 1000},
+                                                             {500, 1000},
+                                                             {5000, 1000},
+                                                             {-1, 1000},
+                                                             {1000, 1000},
+                                                             {10000, 10000}}) {
+        if (stored)
+            m_defaults.setInteger(u"history.limit"_qs, *stored);
+        else
+            m_defaults.remove(u"history.limit"_qs);
+        EXPECT_EQ(ClipboardItemManager::effectiveFavoriteLimit(m_defaults), limit);
+    }
+}
+
+TEST_F(ManagerTest, TrimmingKeepsFavouritesAndTheNewestNonFavourites)
+{
+    // Favourites older than every non-favourite survive any number of new entries.
+    std::vector<ClipboardItem> stored = texts(1000, 10);
+    stored.push_back(favorite(u"old favourite"_qs, 100000));
+    start(stored);
+    const ClipboardItem oldest = m_manager->items().at(999);
+    for (int i = 0; i < 5; ++i)
+        m_manager->addItem(text(QStringLiteral("new %1").arg(i), -i));
+    const QList<ClipboardItem> items = m_manager->items();
+    EXPECT_EQ(items.size(), 1001);
+    EXPECT_EQ(items.last().stringValue, u"old favourite"_qs);
+    EXPECT_FALSE(ids().contains(oldest.id));
+    settle();
+    // Each add marks the one entry it pushed out deleted in the same write.
+    const QStringList log = m_store->callLog();
+    ASSERT_EQ(log.size(), 10);
+    EXPECT_EQ(log.at(1), callText(u"markDeleted"_qs, {oldest.id}));
+}
+
+TEST_F(ManagerTest, EqualTimestampsKeepTheirOrderWithFavouritesFirst)
+{
+    const ClipboardItem a = text(u"a"_qs, 5);
+    const ClipboardItem b = text(u"b"_qs, 5);
+    const ClipboardItem c = favorite(u"c"_qs, 5);
+    const ClipboardItem d = text(u"d"_qs, 5);
+    start({a, b, c, d});
+    EXPECT_EQ(ids(), (QList {c.id, a.id, b.id, d.id}));
+}
+
+TEST_F(ManagerTest, LoweringTheLimitTrimsAtOnceAndSweeps)
+{
+    m_defaults.setInteger(u"history.limit"_qs, 10000);
+    std::vector<ClipboardItem> stored = texts(12000);
+    stored[9500].imageFileName = u"dropped.png"_qs;
+    stored[500].imageFileName = u"kept.png"_qs;
+    for (const char *name :
+         {"dropped.png", "dropped_thumb.jpg", "kept.png", "kept_thumb.jpg", "stray.png"})
+        seedImageFile(QString::fromLatin1(name));
+    start(stored);
+    settle();
+    EXPECT_EQ(m_manager->items().size(), 10000);
+    const std::size_t callsAtStart = m_store->calls().size();
+
+    m_defaults.setInteger(u"history.limit"_qs, 1000);
+    bool completed = false;
+    m_manager->enforceCurrentLimits([&] { completed = MainQueue::isMainThread(); });
+    EXPECT_EQ(m_manager->items().size(), 1000);
+    settle();
+    EXPECT_TRUE(completed);
+    const auto calls = m_store->calls();
+    ASSERT_EQ(calls.size(), callsAtStart + 1);
+    EXPECT_EQ(calls.back().operation, u"markDeleted"_qs);
+    EXPECT_EQ(calls.back().ids.size(), 9000);
+    EXPECT_EQ(calls.back().ids.first(), stored[1000].id);
+    EXPECT_EQ(imageFileNames(), (QStringList {u"kept.png"_qs, u"kept_thumb.jpg"_qs}));
+}
+
+TEST_F(ManagerTest, TheFavouriteLimitRefusesOneMore)
+{
+    std::vector<ClipboardItem> stored;
+    for (int i = 0; i < 1000; ++i)
+        stored.push_back(favorite(QStringLiteral("fav %1").arg(i), i + 10));
+    const ClipboardItem plain = text(u"plain"_qs);
+    stored.push_back(plain);
+    start(stored);
+    settle();
+
+    QVariantMap reported;
+    ScopedObserver observer(u"favoriteLimitReached"_qs,
+                            [&](const Notification &note) { reported = note.userInfo; });
+    m_manager->toggleFavorite(plain.id);
+    settle();
+    EXPECT_EQ(reported.value(u"limit"_qs).toInt(), 1000);
+    EXPECT_FALSE(itemWithId(plain.id).isFavorite);
+    EXPECT_TRUE(m_store->callLog().isEmpty());
+
+    // Taking the flag off is never refused; then one more may become a favourite.
+    const QUuid someFavorite = m_manager->items().last().id;
+    m_manager->toggleFavorite(someFavorite);
+    m_manager->toggleFavorite(plain.id);
+    EXPECT_TRUE(itemWithId(plain.id).isFavorite);
+    EXPECT_FALSE(itemWithId(someFavorite).isFavorite);
+    settle();
+    EXPECT_EQ(
+        m_store->callLog(),
+        (QStringList {callText(u"upsert"_qs, {someFavorite}), callText(u"upsert"_qs, {plain.id})}));
+}
+
+TEST_F(ManagerTest, AnOldFavouriteLosingItsFlagInAFullHistoryIsTrimmedAtOnce)
+{
+    std::vector<ClipboardItem> stored = texts(1000);
+    ClipboardItem old = favorite(u"old"_qs, 100000);
+    old.imageFileName = u"old.png"_qs;
+    stored.push_back(old);
+    seedImageFile(u"old.png"_qs);
+    start(stored);
+    m_manager->toggleFavorite(old.id);
+    EXPECT_FALSE(ids().contains(old.id));
+    settle();
+    EXPECT_EQ(m_store->callLog(), QStringList {callText(u"markDeleted"_qs, {old.id})});
+    EXPECT_TRUE(imageFileNames().isEmpty());
+}
+
+TEST_F(ManagerTest, ChangesMarkEntriesUpdated)
+{
+    ClipboardItem synced = text(u"synced"_qs, 10);
+    synced.syncStatus = SyncStatus::synced;
+    synced.lastSyncTime = kNow.addSecs(-5);
+    synced.updatedAt = kNow.addSecs(-10);
+    ClipboardItem local = text(u"local"_qs, 20);
+    local.updatedAt = kNow.addSecs(-20);
+    start({synced, local});
+    m_clock.advance(std::chrono::seconds(30));
+
+    m_manager->toggleFavorite(synced.id);
+    m_manager->updateTags(local.id, {u"t"_qs});
+    const ClipboardItem s = itemWithId(synced.id);
+    EXPECT_EQ(s.updatedAt, m_clock.now());
+    EXPECT_EQ(s.syncStatus, SyncStatus::pending);
+    EXPECT_FALSE(s.lastSyncTime);
+    const ClipboardItem l = itemWithId(local.id);
+    EXPECT_EQ(l.updatedAt, m_clock.now());
+    EXPECT_EQ(l.syncStatus, SyncStatus::local);
+}
+
+// ---- Deleting and clearing ----
+
+TEST_F(ManagerTest, DeletingRemovesTheEntryAndItsFiles)
+{
+    const ClipboardItem withThumb = imageFiles(u"a.png"_qs, u"a-small.jpg"_qs, 1);
+    const ClipboardItem withoutThumb = imageFiles(u"b.tiff"_qs, std::nullopt, 2);
+    const ClipboardItem thumbOnly = [] {
+        ClipboardItem item = imageFiles(u"c.png"_qs, u"c_thumb.jpg"_qs, 3);
+        item.imageFileName.reset();
+        return item;
+    }();
+    for (const char *name :
+         {"a.png", "a-small.jpg", "a_thumb.jpg", "b.tiff", "b_thumb.jpg", "c.png", "c_thumb.jpg"})
+        seedImageFile(QString::fromLatin1(name));
+    start({withThumb, withoutThumb, thumbOnly});
+
+    int completions = 0;
+    for (const QUuid &id : {withThumb.id, withoutThumb.id, thumbOnly.id, thumbOnly.id})
+        m_manager->deleteItem(id, [&] { ++completions; });
+    EXPECT_TRUE(m_manager->items().isEmpty());
+    settle();
+    EXPECT_EQ(completions, 4);
+    // A named thumbnail is removed instead of the derived name; no name, the derived one.
+    EXPECT_EQ(imageFileNames(), (QStringList {u"a_thumb.jpg"_qs, u"c.png"_qs}));
+    EXPECT_EQ(m_store->callLog(),
+              (QStringList {callText(u"markDeleted"_qs, {withThumb.id}),
+                            callText(u"markDeleted"_qs, {withoutThumb.id}),
+                            callText(u"markDeleted"_qs, {thumbOnly.id})}));
+}
+
+TEST_F(ManagerTest, ClearingKeepsFavouritesWithTheirFilesOrRemovesEverything)
+{
+    for (const bool keepFavorites : {true, false}) {
+        SCOPED_TRACE(keepFavorites);
+        ClipboardItem fav = imageFiles(u"fav.png"_qs, u"fav_thumb.jpg"_qs, 1);
+        fav.isFavorite = true;
+        fav.tags = {u"Work"_qs};
+        const ClipboardItem plain = imageFiles(u"plain.png"_qs, u"plain_thumb.jpg"_qs, 2);
+        const ClipboardItem note = text(u"note"_qs, 3);
+        for (const char *name :
+             {"fav.png", "fav_thumb.jpg", "plain.png", "plain_thumb.jpg", "stray.jpg", ".hidden"})
+            seedImageFile(QString::fromLatin1(name));
+        start({fav, plain, note});
+
+        m_manager->clearHistory(keepFavorites);
+        settle();
+        if (keepFavorites) {
+            EXPECT_EQ(ids(), QList {fav.id});
+            EXPECT_EQ(m_manager->items().first().tags, fav.tags);
+            EXPECT_EQ(imageFileNames(),
+                      (QStringList {u".hidden"_qs, u"fav.png"_qs, u"fav_thumb.jpg"_qs}));
+        } else {
+            EXPECT_TRUE(ids().isEmpty());
+            EXPECT_EQ(imageFileNames(), QStringList {u".hidden"_qs});
+        }
+        const QList<QUuid> removed
+            = keepFavorites ? QList {plain.id, note.id} : QList {fav.id, plain.id, note.id};
+        EXPECT_EQ(m_store->callLog(),
+                  (QStringList {callText(u"purge"_qs, removed), callText(u"purgeDeletedItems"_qs),
+                                callText(u"performMaintenance"_qs)}));
+        m_manager.reset();
+        QDir(dataFolder()).removeRecursively();
+    }
+}
+
+TEST_F(ManagerTest, AFailedPurgeSkipsTheSweepAndTheCompaction)
+{
+    seedImageFile(u"stray.png"_qs);
+    start({text(u"a"_qs)}, [](FakeHistoryStore &store) { store.failOperation(u"purge"_qs); });
+    StdoutCapture output;
+    m_manager->clearHistory(false);
+    settle();
+    EXPECT_TRUE(output.lines().contains(u"Failed to delete clipboard items: fake failure"_qs));
+    EXPECT_EQ(m_store->callLog().size(), 1);
+    EXPECT_EQ(imageFileNames(), QStringList {u"stray.png"_qs});
+}
+
+// ---- Tags and edited text ----
+
+TEST_F(ManagerTest, TagsOnEntries)
+{
+    ClipboardItem twice = text(u"twice"_qs, 1);
+    twice.tags = {u"Work"_qs, u"Home"_qs, u"Work"_qs};
+    ClipboardItem lower = text(u"lower"_qs, 2);
+    lower.tags = {u"work"_qs};
+    ClipboardItem ab = text(u"ab"_qs, 3);
+    ab.tags = {u"A"_qs, u"B"_qs};
+    start({twice, lower, ab});
+
+    m_manager->removeTagFromItems(u"Work"_qs);
+    EXPECT_EQ(itemWithId(twice.id).tags, QStringList {u"Home"_qs});
+    EXPECT_EQ(itemWithId(lower.id).tags, QStringList {u"work"_qs});
+    m_manager->renameTagInItems(u"A"_qs, u"B"_qs);
+    EXPECT_EQ(itemWithId(ab.id).tags, (QStringList {u"B"_qs, u"B"_qs}));
+    m_manager->updateTags(ab.id, {});
+    EXPECT_TRUE(itemWithId(ab.id).tags.isEmpty());
+    m_manager->updateTags(QUuid::createUuid(), {u"x"_qs});
+    settle();
+    EXPECT_EQ(m_store->callLog(),
+              (QStringList {callText(u"upsert"_qs, {twice.id}), callText(u"upsert"_qs, {ab.id}),
+                            callText(u"upsert"_qs, {ab.id})}));
+    // The order of entries never changes.
+    EXPECT_EQ(ids(), (QList {twice.id, lower.id, ab.id}));
+}
+
+TEST_F(ManagerTest, EditedText)
+{
+    ClipboardItem rich = text(u"rich"_qs, 1);
+    rich.htmlRepresentation = QByteArray("<b>rich</b>");
+    rich.rtfRepresentation = QByteArray("{\\rtf1 rich}");
+    rich.contentHash = rich.computedContentHash();
+    ClipboardItem file = text(u"/tmp/f"_qs, 2);
+    file.contentType = ClipboardContentType::file;
+    const ClipboardItem plain = text(u"plain"_qs, 3);
+    start({rich, file, plain});
+    m_clock.advance(std::chrono::seconds(1));
+
+    std::vector<std::optional<ClipboardItem>> answers;
+    const auto collect = [&](std::optional<ClipboardItem> item) { answers.push_back(item); };
+    m_manager->updateTextContent(plain.id, u"a\r\nb\rc"_qs, collect);
+    m_manager->updateTextContent(plain.id, u"a\nb\nc"_qs, collect); // unchanged
+    m_manager->updateTextContent(rich.id, u"rich"_qs, collect);
+    m_manager->updateTextContent(file.id, u"x"_qs, collect);
+    m_manager->updateTextContent(QUuid::createUuid(), u"x"_qs, collect);
+    settle();
+
+    ASSERT_EQ(answers.size(), 5u);
+    ASSERT_TRUE(answers[0]);
+    EXPECT_EQ(answers[0]->stringValue, u"a\nb\nc"_qs);
+    EXPECT_EQ(answers[0]->contentHash, answers[0]->computedContentHash());
+    EXPECT_NE(answers[0]->contentHash, plain.contentHash);
+    EXPECT_EQ(answers[0]->updatedAt, m_clock.now());
+    ASSERT_TRUE(answers[1]);
+    EXPECT_EQ(answers[1]->updatedAt, answers[0]->updatedAt);
+    ASSERT_TRUE(answers[2]);
+    EXPECT_FALSE(answers[2]->htmlRepresentation);
+    EXPECT_FALSE(answers[2]->rtfRepresentation);
+    EXPECT_FALSE(answers[3]);
+    EXPECT_FALSE(answers[4]);
+    EXPECT_EQ(
+        m_store->callLog(),
+        (QStringList {callText(u"upsert"_qs, {plain.id}), callText(u"upsert"_qs, {rich.id})}));
+    EXPECT_EQ(ids(), (QList {rich.id, file.id, plain.id}));
+}
+
+TEST_F(ManagerTest, WaitingForPendingWorkRunsEveryQueuedWrite)
+{
+    start();
+    for (int i = 0; i < 200; ++i)
+        m_manager->addItem(text(QStringLiteral("burst %1").arg(i), -i));
+    EXPECT_TRUE(m_manager->waitForPendingWork(std::chrono::seconds(10)));
+    EXPECT_EQ(m_store->calls().size(), 201u);
+}

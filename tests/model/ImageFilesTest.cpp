@@ -1,0 +1,346 @@
+#include "ManagerTestSupport.h"
+#include "model/ImageCodec.h"
+#include "model/ImagesFolder.h"
+#include "support/StdoutCapture.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QRegularExpression>
+
+using namespace TestItems;
+
+namespace {
+
+QFileDevice::Permissions ownerOnly(bool folder)
+{
+    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (folder)
+        permissions |= QFileDevice::ExeOwner;
+    return permissions;
+}
+
+QFileDevice::Permissions permissionsOf(const QString &path)
+{
+    // Only the bits a mode holds; Qt adds the "user" bits of the current process.
+    return QFile::permissions(path)
+        & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+           | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+           | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+}
+
+QSize imageSize(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const auto image = ImageCodec::decode(file.readAll());
+    return image ? image->size() : QSize();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A JPEG stored sideways with an orientation tag that turns it upright.
+QByteArray sidewaysJPEG(QSize storedSize)
+{
+    QImage image(storedSize, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    writer.write(image);
+    return bytes;
+}
+
+} // namespace
+
+// ---- Writing image files ----
+
+TEST_F(ManagerTest, TheStorageFormatPreferencePicksTheFileFormat)
+{
+    const QByteArray png = encodedImage({64, 48}, Qt::red);
+    struct Case
+    {
+        std::optional<QString> preference;
+        QString extension;
+    };
+    const Case cases[]
+        = {{std::nullopt, u"jpg"_qs}, {u"jpeg"_qs, u"jpg"_qs},  {u"JPEG"_qs, u"jpg"_qs},
+           {u"png"_qs, u"png"_qs},    {u"tiff"_qs, u"tiff"_qs}, {u"gif"_qs, u"jpg"_qs}};
+    start();
+    const QString time = m_clock.now().toLocalTime().toString(u"yyyy-MM-dd_HH-mm-ss"_qs);
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.preference.value_or(u"absent"_qs).toStdString());
+        if (testCase.preference)
+            m_defaults.setString(u"image.storage.format"_qs, *testCase.preference);
+        else
+            m_defaults.remove(u"image.storage.format"_qs);
+        m_manager->clearHistory(false);
+        m_manager->addItem(image(png));
+        const ClipboardItem item = m_manager->items().first();
+        ASSERT_TRUE(item.imageFileName);
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(time) + u"_[0-9A-F]{8}\\."_qs + testCase.extension));
+        EXPECT_TRUE(pattern.match(*item.imageFileName).hasMatch())
+            << item.imageFileName->toStdString();
+        EXPECT_EQ(item.imageThumbnailFileName,
+                  ImagesFolder::derivedThumbnailName(*item.imageFileName));
+        EXPECT_FALSE(item.imageRepresentation);
+        EXPECT_EQ(item.contentHash, item.computedContentHash());
+        EXPECT_EQ(imageSize(imagePath(*item.imageFileName)), QSize(64, 48));
+        if (testCase.extension == u"tiff") {
+            EXPECT_EQ(fileBytes(imagePath(*item.imageFileName)), png);
+        }
+        EXPECT_EQ(permissionsOf(imagePath(*item.imageFileName)), ownerOnly(false));
+        EXPECT_EQ(permissionsOf(imagePath(*item.imageThumbnailFileName)), ownerOnly(false));
+        settle();
+    }
+    EXPECT_EQ(permissionsOf(dataFolder()), ownerOnly(true));
+    EXPECT_EQ(permissionsOf(imagesFolder()), ownerOnly(true));
+}
+
+TEST_F(ManagerTest, BytesThatCannotBeEncodedAreKeptAsTIFF)
+{
+    const QByteArray garbage("definitely not an image");
+    start();
+    for (const auto &[preference, line] :
+         {std::pair {u"png"_qs, u"Failed to save image as PNG, fallback to TIFF"_qs},
+          std::pair {u"jpeg"_qs, u"Failed to save image as JPEG, fallback to TIFF"_qs}}) {
+        m_defaults.setString(u"image.storage.format"_qs, preference);
+        m_manager->clearHistory(false);
+        StdoutCapture output;
+        m_manager->addItem(image(garbage));
+        const ClipboardItem item = m_manager->items().first();
+        EXPECT_TRUE(output.lines().contains(line));
+        ASSERT_TRUE(item.imageFileName);
+        EXPECT_TRUE(item.imageFileName->endsWith(u".tiff"_qs));
+        EXPECT_FALSE(item.imageThumbnailFileName);
+        EXPECT_EQ(fileBytes(imagePath(*item.imageFileName)), garbage);
+        EXPECT_EQ(imageFileNames(), QStringList {*item.imageFileName});
+    }
+}
+
+TEST_F(ManagerTest, AnImageThatCannotBeWrittenStaysInMemory)
+{
+    const QByteArray png = encodedImage({20, 20}, Qt::blue);
+    start();
+    // The images folder is replaced by a plain file, so nothing can be written into it.
+    ASSERT_TRUE(QDir(imagesFolder()).removeRecursively());
+    QFile blocker(imagesFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    for (const auto &[preference, expected] :
+         {std::pair {u"jpeg"_qs,
+                     QStringList {u"Failed to save image as JPEG, fallback to TIFF"_qs,
+                                  u"Failed to save fallback TIFF image: "_qs,
+                                  u"Failed to save thumbnail: "_qs}},
+          std::pair {
+              u"tiff"_qs,
+              QStringList {u"Failed to save TIFF image: "_qs, u"Failed to save thumbnail: "_qs}}}) {
+        m_defaults.setString(u"image.storage.format"_qs, preference);
+        StdoutCapture output;
+        const ClipboardItem added = image(png);
+        m_manager->addItem(added);
+        const ClipboardItem item = m_manager->items().first();
+        const QStringList lines = output.lines();
+        ASSERT_EQ(lines.size(), expected.size());
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(lines.at(i).startsWith(expected.at(i))) << lines.at(i).toStdString();
+        EXPECT_EQ(item.id, added.id);
+        EXPECT_EQ(item.imageRepresentation, png);
+        EXPECT_FALSE(item.imageFileName);
+        EXPECT_FALSE(item.imageThumbnailFileName);
+        EXPECT_EQ(item.listImage(m_manager->imagesFolder())->size(), QSize(20, 20));
+        m_manager->clearHistory(false);
+    }
+}
+
+TEST_F(ManagerTest, ThumbnailsAreUprightAndAtMost200Pixels)
+{
+    start();
+    struct Case
+    {
+        QByteArray bytes;
+        QSize image;
+        QSize thumbnail;
+    };
+    const Case cases[] = {
+        {encodedImage({1000, 500}, Qt::red), {1000, 500}, {200, 100}},
+        {encodedImage({50, 40}, Qt::red), {50, 40}, {50, 40}},
+        // A portrait photograph stored sideways with its orientation tag.
+        {sidewaysJPEG({400, 240}), {240, 400}, {120, 200}},
+    };
+    for (const Case &testCase : cases) {
+        m_manager->addItem(image(testCase.bytes));
+        const ClipboardItem item = m_manager->items().first();
+        ASSERT_TRUE(item.imageThumbnailFileName);
+        EXPECT_EQ(imageSize(imagePath(*item.imageFileName)), testCase.image);
+        EXPECT_EQ(imageSize(imagePath(*item.imageThumbnailFileName)), testCase.thumbnail);
+        EXPECT_EQ(item.listImage(m_manager->imagesFolder())->size(), testCase.thumbnail);
+    }
+    // Saved within one second, each still got its own name.
+    EXPECT_EQ(imageFileNames().size(), 6);
+}
+
+// ---- The orphan sweep and its guard ----
+
+TEST_F(ManagerTest, TheSweepRemovesOnlyWhatNoEntryNames)
+{
+    const ClipboardItem named = imageFiles(u"a.png"_qs, u"a-small.jpg"_qs, 1);
+    const ClipboardItem noThumbnail = imageFiles(u"b.jpg"_qs, std::nullopt, 2);
+    for (const char *name : {"a.png", "a-small.jpg", "a_thumb.jpg", "b.jpg", "b_thumb.jpg", ".keep",
+                             "stray.png", "stray_thumb.jpg"})
+        seedImageFile(QString::fromLatin1(name));
+    QDir(imagesFolder()).mkpath(u"folder/inner"_qs);
+    start({named, noThumbnail});
+
+    // The file of an entry added before the sweep lists the folder is never removed.
+    m_manager->addItem(image(encodedImage({10, 10}, Qt::yellow)));
+    m_manager->enforceCurrentLimits();
+    settle();
+    const ClipboardItem added = m_manager->items().first();
+    QStringList expected {*added.imageFileName, *added.imageThumbnailFileName,
+                          u".keep"_qs,          u"a-small.jpg"_qs,
+                          u"a.png"_qs,          u"a_thumb.jpg"_qs,
+                          u"b.jpg"_qs,          u"b_thumb.jpg"_qs};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(imageFileNames(), expected);
+}
+
+TEST_F(ManagerTest, TheSweepIsSkippedWhenTheHistoryDoesNotMirrorTheImagesFolder)
+{
+    struct Case
+    {
+        const char *name;
+        bool failLoad;
+        bool storeHoldsWholeHistory;
+    };
+    for (const Case &testCase :
+         {Case {"load failed", true, true}, Case {"stand-in store", false, false}}) {
+        SCOPED_TRACE(testCase.name);
+        seedImageFile(u"favourite-of-the-real-store.png"_qs);
+        start(
+            {text(u"a"_qs)},
+            [&](FakeHistoryStore &store) {
+                if (testCase.failLoad)
+                    store.failOperation(u"loadAll"_qs);
+            },
+            testCase.storeHoldsWholeHistory);
+        StdoutCapture output;
+        m_manager->enforceCurrentLimits();
+        m_manager->clearHistory(false);
+        settle();
+        EXPECT_EQ(output.lines().count(u"Skipped removing unreferenced image files: the history "
+                                       "in memory was not loaded from the store in use"_qs),
+                  2);
+        EXPECT_EQ(imageFileNames(), QStringList {u"favourite-of-the-real-store.png"_qs});
+        m_manager.reset();
+        QDir(dataFolder()).removeRecursively();
+    }
+}
+
+// ---- Names from the stored history ----
+
+TEST(ImagesFolder, OnlyPlainFileNamesAreJoinedToTheFolder)
+{
+    for (const char *name :
+         {"a.png", "2024-01-01_10-00-00_ABCDEF12.jpg", ".hidden", "a b", "...", "back\\slash"})
+        EXPECT_TRUE(ImagesFolder::isPlainFileName(QString::fromUtf8(name))) << name;
+    for (const QString &name : {QString(), u"."_qs, u".."_qs, u"../a.png"_qs, u"/etc/passwd"_qs,
+                                u"sub/a.png"_qs, u"a.png/"_qs, QString(u"a\0b"_qs)})
+        EXPECT_FALSE(ImagesFolder::isPlainFileName(name)) << name.toStdString();
+
+    const ImagesFolder folder(u"/data/images"_qs);
+    EXPECT_EQ(folder.filePath(u"a.png"_qs), u"/data/images/a.png"_qs);
+    EXPECT_FALSE(folder.filePath(u"../a.png"_qs));
+    EXPECT_FALSE(folder.readFile(u"../../etc/passwd"_qs));
+    EXPECT_FALSE(folder.writeFile(u"../a.png"_qs, "x").ok());
+
+    EXPECT_EQ(ImagesFolder::derivedThumbnailName(u"a.b.png"_qs), u"a.b_thumb.jpg"_qs);
+    EXPECT_EQ(ImagesFolder::derivedThumbnailName(u"noext"_qs), u"noext_thumb.jpg"_qs);
+}
+
+TEST_F(ManagerTest, NamesThatLeaveTheImagesFolderCountAsNoFile)
+{
+    // Files beside the images folder that hostile stored names point at.
+    const QString outside = dataFolder() + u"/outside.png"_qs;
+    QDir().mkpath(dataFolder());
+    for (const QString &path : {outside, dataFolder() + u"/outside_thumb.jpg"_qs}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(encodedImage({8, 8}, Qt::red));
+    }
+    ClipboardItem hostile = imageFiles(u"../outside.png"_qs, std::nullopt, 1);
+    ClipboardItem absolute = imageFiles(u"x.png"_qs, outside, 2);
+    start({hostile, absolute});
+
+    EXPECT_EQ(m_manager->storageUsageBytes(), 0);
+    EXPECT_FALSE(hostile.listImage(m_manager->imagesFolder()));
+    EXPECT_FALSE(absolute.listImage(m_manager->imagesFolder()));
+    m_manager->deleteItem(hostile.id);
+    m_manager->deleteItem(absolute.id);
+    m_manager->enforceCurrentLimits();
+    settle();
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_TRUE(QFile::exists(dataFolder() + u"/outside_thumb.jpg"_qs));
+}
+
+// ---- Storage usage and the list image ----
+
+TEST_F(ManagerTest, StorageUsageCountsContentAndEachFileOnce)
+{
+    ClipboardItem textual = text(u"h\u00e9llo"_qs, 1); // 6 bytes in UTF-8
+    textual.htmlRepresentation = QByteArray("<p>");
+    textual.rtfRepresentation = QByteArray("{rtf");
+    ClipboardItem file = text(u"f"_qs, 2);
+    file.contentType = ClipboardContentType::file;
+    file.stringValue.reset();
+    file.filePath = u"/p"_qs;
+    file.fileBookmarkData = QByteArray(5, 'b');
+    // Its stored thumbnail name equals the derived one: counted once.
+    const ClipboardItem a = imageFiles(u"a.png"_qs, u"a_thumb.jpg"_qs, 3);
+    ClipboardItem aAgain = imageFiles(u"a.png"_qs, std::nullopt, 4);
+    aAgain.tags = {u"not counted"_qs};
+    // No thumbnail named, but the derived one exists.
+    const ClipboardItem b = imageFiles(u"b.png"_qs, std::nullopt, 5);
+    const ClipboardItem missing = imageFiles(u"gone.png"_qs, u"gone_thumb.jpg"_qs, 6);
+    seedImageFile(u"a.png"_qs, 100);
+    seedImageFile(u"a_thumb.jpg"_qs, 20);
+    seedImageFile(u"b.png"_qs, 1000);
+    seedImageFile(u"b_thumb.jpg"_qs, 7);
+    seedImageFile(u"unrelated.png"_qs, 5000);
+    start({textual, file, a, aAgain, b, missing});
+    EXPECT_EQ(m_manager->storageUsageBytes(), 6 + 3 + 4 + 2 + 5 + 100 + 20 + 1000 + 7);
+}
+
+TEST_F(ManagerTest, TheListImageComesFromTheFirstSourceThatWorks)
+{
+    seedImageFile(u"broken_thumb.jpg"_qs);
+    start();
+    const ImagesFolder &folder = m_manager->imagesFolder();
+    const auto write = [&](const QString &name, QSize size) {
+        ASSERT_TRUE(folder.writeFile(name, encodedImage(size, Qt::gray)).ok());
+    };
+    write(u"file.png"_qs, {30, 20});
+    write(u"file_thumb.jpg"_qs, {3, 2});
+
+    ClipboardItem thumbnail = imageFiles(u"file.png"_qs, u"file_thumb.jpg"_qs);
+    EXPECT_EQ(thumbnail.listImage(folder)->size(), QSize(3, 2));
+    ClipboardItem missingThumbnail = imageFiles(u"file.png"_qs, u"missing_thumb.jpg"_qs);
+    EXPECT_EQ(missingThumbnail.listImage(folder)->size(), QSize(30, 20));
+    missingThumbnail.imageRepresentation = encodedImage({5, 5}, Qt::red);
+    EXPECT_EQ(missingThumbnail.listImage(folder)->size(), QSize(5, 5));
+    ClipboardItem undecodableData = imageFiles(u"file.png"_qs, u"broken_thumb.jpg"_qs);
+    undecodableData.imageRepresentation = QByteArray("junk");
+    EXPECT_FALSE(undecodableData.listImage(folder));
+    EXPECT_FALSE(imageFiles(u"nothing.png"_qs, std::nullopt).listImage(folder));
+    EXPECT_FALSE(text(u"text"_qs).listImage(folder));
+}

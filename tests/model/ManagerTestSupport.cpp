@@ -1,0 +1,75 @@
+#include "ManagerTestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+
+QByteArray TestItems::encodedImage(QSize size, QColor color, const char *format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return bytes;
+}
+
+void ManagerTest::start(std::vector<ClipboardItem> stored, const Prepare &prepare,
+                        bool storeHoldsWholeHistory)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    auto store = std::make_unique<FakeHistoryStore>(std::move(stored));
+    if (prepare)
+        prepare(*store);
+    m_store = store.get();
+    m_manager = std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
+        dataFolder(),
+        [&store, storeHoldsWholeHistory](const QString &) {
+            return ClipboardItemManager::OpenedStore {std::move(store), storeHoldsWholeHistory};
+        },
+        m_defaults, m_clock});
+}
+
+void ManagerTest::settle()
+{
+    ASSERT_TRUE(m_manager->waitForPendingWork());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+void ManagerTest::seedImageFile(const QString &name, qsizetype size) const
+{
+    QDir().mkpath(imagesFolder());
+    QFile file(imagePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(size, 'x'));
+}
+
+QStringList ManagerTest::imageFileNames() const
+{
+    QStringList names
+        = QDir(imagesFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QList<QUuid> ManagerTest::ids() const
+{
+    QList<QUuid> ids;
+    for (const ClipboardItem &item : m_manager->items())
+        ids.append(item.id);
+    return ids;
+}
+
+ClipboardItem ManagerTest::itemWithId(const QUuid &id) const
+{
+    for (const ClipboardItem &item : m_manager->items()) {
+        if (item.id == id)
+            return item;
+    }
+    ADD_FAILURE() << "no entry " << id.toString().toStdString();
+    return {};
+}

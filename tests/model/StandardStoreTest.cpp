@@ -1,0 +1,88 @@
+#include "ManagerTestSupport.h"
+#include "model/JSONClipboardHistoryStore.h"
+#include "model/SwiftDataClipboardHistoryStore.h"
+#include "support/StdoutCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+using namespace TestItems;
+
+namespace {
+
+std::unique_ptr<ClipboardItemManager> openOwner(const QString &dataFolder, UserDefaults &defaults)
+{
+    return std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
+        dataFolder, &ClipboardItemManager::openStandardStore, defaults, Clock::system()});
+}
+
+} // namespace
+
+TEST_F(ManagerTest, TheDatabaseKeepsTheHistoryAcrossRuns)
+{
+    auto owner = openOwner(dataFolder(), m_defaults);
+    const ClipboardItem first = text(u"first"_qs, 2);
+    const ClipboardItem second = text(u"second"_qs, 1);
+    owner->addItem(first);
+    owner->addItem(second);
+    owner->addItem(image(encodedImage({30, 30}, Qt::magenta)));
+    owner->deleteItem(first.id);
+    ASSERT_TRUE(owner->waitForPendingWork());
+    const QList<ClipboardItem> before = owner->items();
+    owner.reset();
+    EXPECT_TRUE(QFile::exists(dataFolder() + u"/clipboard_history.store"_qs));
+    EXPECT_FALSE(QFile::exists(dataFolder() + u"/clipboard_history.json"_qs));
+
+    StdoutCapture output;
+    owner = openOwner(dataFolder(), m_defaults);
+    EXPECT_EQ(output.lines(), QStringList {u"Loaded 2 items from disk"_qs});
+    const QList<ClipboardItem> after = owner->items();
+    ASSERT_EQ(after.size(), 2);
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].id, before[i].id);
+        EXPECT_EQ(after[i].imageFileName, before[i].imageFileName);
+        EXPECT_EQ(after[i].contentHash, before[i].contentHash);
+    }
+    EXPECT_TRUE(after.first().imageFileName);
+}
+
+TEST_F(ManagerTest, AnUnreadableDatabaseFallsBackToJSONAndKeepsItsImages)
+{
+    QDir().mkpath(dataFolder());
+    QFile database(dataFolder() + u"/clipboard_history.store"_qs);
+    ASSERT_TRUE(database.open(QIODevice::WriteOnly));
+    database.write(QByteArray(4096, 'z'));
+    database.close();
+    seedImageFile(u"image-of-the-database-history.png"_qs);
+
+    StdoutCapture output;
+    auto owner = openOwner(dataFolder(), m_defaults);
+    owner->addItem(text(u"kept in JSON"_qs));
+    owner->clearHistory(true);
+    ASSERT_TRUE(owner->waitForPendingWork());
+    const QStringList lines = output.lines();
+    EXPECT_EQ(lines.filter(u"Failed to initialize SwiftData store, fallback to JSON: "_qs).size(),
+              1);
+    EXPECT_TRUE(lines.contains(u"Loaded 0 items from disk"_qs));
+    // The JSON file holds this run's history; the database file and its images are untouched.
+    EXPECT_TRUE(QFile::exists(dataFolder() + u"/clipboard_history.json"_qs));
+    EXPECT_EQ(database.size(), 4096);
+    EXPECT_EQ(imageFileNames(), QStringList {u"image-of-the-database-history.png"_qs});
+}
+
+TEST(SharedHistoryOwner, LivesInTheUsersDataFolder)
+{
+    ClipboardItemManager &shared = ClipboardItemManager::shared();
+    EXPECT_EQ(&shared, &ClipboardItemManager::shared());
+    const QString dataFolder
+        = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/larkspool"_qs;
+    EXPECT_EQ(shared.imagesDirectoryURL(), dataFolder + u"/images"_qs);
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const auto anyone = ownerOnly | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+        | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(dataFolder) & anyone, ownerOnly);
+    EXPECT_EQ(QFile::permissions(shared.imagesDirectoryURL()) & anyone, ownerOnly);
+    EXPECT_TRUE(QFile::exists(dataFolder + u"/clipboard_history.store"_qs));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/ClipboardHistoryStore.h"
+
+#include <QHash>
+#include <QString>
+
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// A history store that records every call and can be told to fail. It keeps nothing but the
+// entries given to it for loading.
+class FakeHistoryStore final : public ClipboardHistoryStore
+{
+public:
+    struct Call
+    {
+        // "loadAll", "upsert", "markDeleted", "purge", "purgeDeletedItems", "performMaintenance"
+        QString operation;
+        QList<QUuid> ids;
+        std::optional<ClipboardItem> item;
+    };
+
+    explicit FakeHistoryStore(std::vector<ClipboardItem> stored = {});
+
+    // Every later call of the operation fails with the description.
+    void failOperation(const QString &operation,
+                       const QString &description = QStringLiteral("fake failure"));
+
+    std::vector<Call> calls() const;
+    // The calls after loading, each as the operation followed by the ids (an upsert: its entry's
+    // id), e.g. "markDeleted <id> <id>".
+    QStringList callLog() const;
+
+    Expected<std::vector<ClipboardItem>> loadAll() override;
+    Expected<void> upsert(const ClipboardItem &item) override;
+    Expected<void> markDeleted(const QList<QUuid> &ids) override;
+    Expected<void> purge(const QList<QUuid> &ids) override;
+    Expected<void> purgeDeletedItems() override;
+    Expected<void> performMaintenance() override;
+
+private:
+    Expected<void> record(Call call);
+
+    mutable std::mutex m_mutex;
+    std::vector<ClipboardItem> m_stored;
+    QHash<QString, QString> m_failures;
+    std::vector<Call> m_calls;
+};
+
+// The text of a call in callLog().
+QString callText(const QString &operation, const QList<QUuid> &ids = {});
