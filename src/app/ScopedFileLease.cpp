@@ -1,8 +1,8 @@
 #include "ScopedFileLease.h"
 
-#include "app/DragPasteDebugLog.h"
 #include "model/UuidText.h"
 #include "platform/Clock.h"
+#include "platform/DragPasteDebugLog.h"
 #include "platform/Scheduler.h"
 
 #include <QDateTime>

@@ -1,35 +1,15 @@
 #include "app/ScopedFileLease.h"
 
-#include "platform/UserDefaults.h"
+#include "DragPasteDiagnostics.h"
 #include "support/ManualScheduler.h"
+#include "support/QtPrinters.h"
 #include "support/StdoutCapture.h"
-
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// Turns the drag-and-paste diagnostics on while it lives.
-class DiagnosticsOn
-{
-public:
-    DiagnosticsOn() { UserDefaults::standard().setBool(kKey, true); }
-    ~DiagnosticsOn() { UserDefaults::standard().remove(kKey); }
-
-private:
-    static inline const QString kKey = QStringLiteral("debug.drag_paste_logging");
-};
-
-QStringList withoutLeaseIds(QStringList lines)
-{
-    static const QRegularExpression leaseId(QStringLiteral(" lease=[0-9A-F-]{36}$"));
-    for (QString &line : lines)
-        line.replace(leaseId, QStringLiteral(" lease=<lease>"));
-    return lines;
-}
 
 const QString kStarted
     = QStringLiteral("[DragPaste] beginScopedFileURLAccess started path=%1 lease=<lease>");
@@ -95,7 +75,7 @@ TEST(ScopedFileLease, EachLeaseEndsOnceAndOnlyByItsOwnRelease)
         {"release without a lease", true, {{0ms, releaseNow(FileLeaseReason::normal)}}, {}},
     };
 
-    const DiagnosticsOn diagnostics;
+    const DragPasteDiagnostics diagnostics;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ManualScheduler scheduler;
@@ -108,14 +88,14 @@ TEST(ScopedFileLease, EachLeaseEndsOnceAndOnlyByItsOwnRelease)
             step.run(lease);
         }
         scheduler.advance(20s);
-        EXPECT_EQ(withoutLeaseIds(out.lines()), c.lines);
+        EXPECT_EQ(DragPasteDiagnostics::withoutLeaseIds(out.lines()), c.lines);
         EXPECT_EQ(scheduler.pendingCount(), 0u);
     }
 }
 
 TEST(ScopedFileLease, ReleasesStillScheduledDoNothingOnceTheLeaseIsGone)
 {
-    const DiagnosticsOn diagnostics;
+    const DragPasteDiagnostics diagnostics;
     ManualScheduler scheduler;
     StdoutCapture out;
     {
