@@ -1,0 +1,262 @@
+// larkspool-bench: display
+// How fast a copy made in another application reaches the history, and what a burst of copies
+// leaves there. Another application copies with xclip on the X display; the monitor polls the
+// clipboard as Larkspool does and hands each entry to a history kept in a database in a
+// temporary folder. Needs an X display: scripts/bench.sh runs it under scripts/with-xvfb.sh.
+
+#include "app/ClipboardMonitor.h"
+#include "app/PrivacySettingsManager.h"
+#include "model/ClipboardHistoryStore.h"
+#include "model/ClipboardItemManager.h"
+#include "platform/Clock.h"
+#include "platform/DesktopEntryIndex.h"
+#include "platform/QtPasteboard.h"
+#include "platform/UserDefaults.h"
+#include "platform/x11/X11Workspace.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <list>
+#include <memory>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+// Keeps the monitor's log lines out of the benchmark's report while it exists.
+class SilencedOutput
+{
+public:
+    SilencedOutput()
+    {
+        std::fflush(stdout);
+        m_saved = ::dup(STDOUT_FILENO);
+        if (std::FILE *null = std::fopen("/dev/null", "w")) {
+            ::dup2(::fileno(null), STDOUT_FILENO);
+            std::fclose(null);
+        }
+    }
+    ~SilencedOutput()
+    {
+        std::fflush(stdout);
+        ::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+    }
+    SilencedOutput(const SilencedOutput &) = delete;
+    SilencedOutput &operator=(const SilencedOutput &) = delete;
+
+private:
+    int m_saved = -1;
+};
+
+// Runs the event loop until the timer reaches at (nanoseconds since it started).
+void runEventsUntil(const QElapsedTimer &timer, qint64 at)
+{
+    const qint64 remaining = (at - timer.nsecsElapsed()) / 1'000'000;
+    if (remaining <= 0) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(remaining), Qt::PreciseTimer, &loop,
+                       &QEventLoop::quit);
+    loop.exec();
+}
+
+// A fresh history with a monitor polling the display's clipboard into it. Each copy is made by
+// an xclip process, which owns the clipboard until the next copy takes it over.
+class CaptureRig
+{
+public:
+    CaptureRig()
+    {
+        m_manager = std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
+            m_dir.filePath(QStringLiteral("larkspool")), &ClipboardItemManager::openStandardStore,
+            m_defaults, Clock::system()});
+        m_monitor = std::make_unique<ClipboardMonitor>(ClipboardMonitor::Dependencies {
+            *m_manager, m_privacy, m_pasteboard, m_workspace, Scheduler::main(), Clock::system()});
+        m_monitor->onNewClipboardItem = [this](const ClipboardItem &item) {
+            m_recordedAt.insert(item.stringValue.value_or(QString()), m_timer.nsecsElapsed());
+        };
+        m_timer.start();
+        m_monitor->startMonitoring();
+    }
+
+    ~CaptureRig()
+    {
+        m_monitor.reset();
+        m_manager->waitForPendingWork(10s);
+        for (const auto &process : m_copies) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+
+    const QElapsedTimer &timer() const { return m_timer; }
+
+    // Copies text from another application; gives when the copy was made.
+    qint64 copy(const QString &text)
+    {
+        m_copies.remove_if([](const std::unique_ptr<QProcess> &process) {
+            return process->state() == QProcess::NotRunning;
+        });
+        auto process = std::make_unique<QProcess>();
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        const qint64 madeAt = m_timer.nsecsElapsed();
+        process->start(QStringLiteral("xclip"),
+                       {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                        QStringLiteral("clipboard"), QStringLiteral("-t"),
+                        QStringLiteral("UTF8_STRING"), QStringLiteral("-i")});
+        process->write(text.toUtf8());
+        process->closeWriteChannel();
+        m_copies.push_back(std::move(process));
+        return madeAt;
+    }
+
+    // When the entry of text reached the history, if it did.
+    std::optional<qint64> recordedAt(const QString &text) const
+    {
+        const auto found = m_recordedAt.constFind(text);
+        return found == m_recordedAt.cend() ? std::nullopt : std::optional(*found);
+    }
+
+    // Runs the event loop until text is recorded or the deadline passes.
+    void waitForEntry(const QString &text, std::chrono::milliseconds deadline)
+    {
+        const qint64 until = m_timer.nsecsElapsed() + deadline.count() * 1'000'000;
+        while (!recordedAt(text) && m_timer.nsecsElapsed() < until)
+            runEventsUntil(m_timer, std::min(until, m_timer.nsecsElapsed() + 10'000'000));
+    }
+
+    QList<ClipboardItem> history() const { return m_manager->items(); }
+
+private:
+    QTemporaryDir m_dir;
+    UserDefaults m_defaults {m_dir.filePath(QStringLiteral("larkspool.conf"))};
+    PrivacySettingsManager m_privacy {m_defaults};
+    DesktopEntryIndex m_desktopEntries;
+    X11Workspace m_workspace {m_desktopEntries};
+    QtPasteboard m_pasteboard {QGuiApplication::clipboard()};
+    std::unique_ptr<ClipboardItemManager> m_manager;
+    std::unique_ptr<ClipboardMonitor> m_monitor;
+    QElapsedTimer m_timer;
+    QHash<QString, qint64> m_recordedAt;
+    std::list<std::unique_ptr<QProcess>> m_copies;
+};
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto index
+        = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+// 200 copies 200 ms apart: the time from each copy to its entry in the history, over the copies
+// that were recorded (a copy replaced within the same poll period is not, by design).
+void CopyToEntryLatency(benchmark::State &state)
+{
+    constexpr int copies = 200;
+    constexpr qint64 spacing = 200'000'000;
+    std::vector<double> latencies;
+    int recorded = 0;
+    for (auto _ : state) {
+        const SilencedOutput silenced;
+        CaptureRig rig;
+        QHash<QString, qint64> madeAt;
+        const qint64 start = rig.timer().nsecsElapsed() + spacing;
+        for (int i = 0; i < copies; ++i) {
+            runEventsUntil(rig.timer(), start + i * spacing);
+            const QString text = QStringLiteral("latency %1").arg(i);
+            madeAt.insert(text, rig.copy(text));
+        }
+        rig.waitForEntry(QStringLiteral("latency %1").arg(copies - 1), 3s);
+        for (auto it = madeAt.cbegin(); it != madeAt.cend(); ++it) {
+            if (const std::optional<qint64> at = rig.recordedAt(it.key())) {
+                latencies.push_back(static_cast<double>(*at - it.value()) / 1e6);
+                ++recorded;
+            }
+        }
+    }
+    state.counters["p50_ms"] = percentile(latencies, 0.5);
+    state.counters["p95_ms"] = percentile(latencies, 0.95);
+    state.counters["max_ms"] = percentile(latencies, 1.0);
+    state.counters["recorded"] = recorded;
+    state.counters["copies"] = copies;
+}
+BENCHMARK(CopyToEntryLatency)->Iterations(1)->Unit(benchmark::kSecond);
+
+// 100 copies 20 ms apart: how many entries they leave, and whether the last copy is the newest
+// entry.
+void BurstOfCopies(benchmark::State &state)
+{
+    constexpr int copies = 100;
+    constexpr qint64 spacing = 20'000'000;
+    int entries = 0;
+    bool lastRecorded = false;
+    double lastLatency = 0;
+    for (auto _ : state) {
+        const SilencedOutput silenced;
+        CaptureRig rig;
+        const qint64 start = rig.timer().nsecsElapsed() + 200'000'000;
+        qint64 lastMadeAt = 0;
+        for (int i = 0; i < copies; ++i) {
+            runEventsUntil(rig.timer(), start + i * spacing);
+            lastMadeAt = rig.copy(QStringLiteral("burst %1").arg(i));
+        }
+        const QString last = QStringLiteral("burst %1").arg(copies - 1);
+        rig.waitForEntry(last, 3s);
+        const QList<ClipboardItem> history = rig.history();
+        entries = static_cast<int>(history.size());
+        lastRecorded = !history.isEmpty() && history.first().stringValue == last;
+        if (const std::optional<qint64> at = rig.recordedAt(last))
+            lastLatency = static_cast<double>(*at - lastMadeAt) / 1e6;
+    }
+    state.counters["entries"] = entries;
+    state.counters["last_recorded"] = lastRecorded ? 1 : 0;
+    state.counters["last_latency_ms"] = lastLatency;
+    state.counters["copies"] = copies;
+}
+BENCHMARK(BurstOfCopies)->Iterations(1)->Unit(benchmark::kSecond);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr,
+                     "CaptureBenchmark needs an X display: run it under "
+                     "scripts/with-xvfb.sh\n");
+        return 1;
+    }
+    // Settings and history of its own, never the user's.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/larkspool-bench-XXXXXX"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,272 @@
+#include "ClipboardItemBuilder.h"
+
+#include "app/HtmlBytesToPlainText.h"
+#include "app/PrivacySettingsManager.h"
+#include "app/RtfTextExtractor.h"
+#include "platform/Clock.h"
+#include "platform/DragPasteDebugLog.h"
+#include "platform/FileBookmark.h"
+#include "platform/Log.h"
+#include "platform/Pasteboard.h"
+#include "platform/PasteboardType.h"
+#include "platform/Workspace.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace {
+QString flagText(bool flag)
+{
+    return flag ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The number of user-perceived characters of text.
+qsizetype userPerceivedLength(const QString &text)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (graphemes.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+std::optional<QString> nonEmptyTrimmed(const QString &text)
+{
+    QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional(std::move(trimmed));
+}
+
+// The last component of a file path ("dir" for "/a/dir/").
+QString lastPathComponent(const QString &path)
+{
+    return QFileInfo(QDir::cleanPath(path)).fileName();
+}
+
+// The part of a file name after its last dot; empty for a name without one, and for a name
+// whose only dot leads it (".profile").
+QString pathExtension(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot > 0 ? fileName.mid(dot + 1) : QString();
+}
+
+// An error text with the copied file's path taken out, for the log.
+QString withoutFilePath(QString text, const QString &path)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return text.replace(absolute, QStringLiteral("<file>")).replace(path, QStringLiteral("<file>"));
+}
+
+std::optional<QByteArray> tiffRepresentation(const QImage &image, QString *error)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    if (!writer.write(image)) {
+        *error = writer.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool isMarkedSecret(const QStringList &types)
+{
+    return types.contains(PasteboardType::secretMarker)
+        || types.contains(PasteboardType::secretMarkerText);
+}
+
+bool hasFileList(const QStringList &types)
+{
+    return types.contains(PasteboardType::uriList)
+        || types.contains(PasteboardType::gnomeCopiedFiles);
+}
+
+bool allFilesExist(const QList<QUrl> &urls)
+{
+    return std::all_of(urls.cbegin(), urls.cend(),
+                       [](const QUrl &url) { return QFileInfo::exists(url.toLocalFile()); });
+}
+} // namespace
+
+ClipboardItemBuilder::ClipboardItemBuilder(Dependencies dependencies)
+    : m_dependencies(dependencies)
+{ }
+
+std::optional<ClipboardItem>
+ClipboardItemBuilder::makeClipboardItem(const Pasteboard &pasteboard) const
+{
+    const QStringList types = pasteboard.types();
+    const bool isRemote = types.contains(PasteboardType::remoteMarker);
+    const QString remote = flagText(isRemote);
+
+    // Password managers mark what must not be kept anywhere; such a copy is never recorded,
+    // whichever application made it.
+    if (isMarkedSecret(types)) {
+        logLine(QStringLiteral("Ignored clipboard change marked as secret"));
+        return std::nullopt;
+    }
+
+    std::optional<QString> sourceBundleID;
+    if (!isRemote) {
+        const std::optional<RunningApplication> frontmost
+            = m_dependencies.workspace.frontmostApplication();
+        if (frontmost && !frontmost->bundleIdentifier.isEmpty()) {
+            if (m_dependencies.privacySettings.ignoredBundleIdentifiers().contains(
+                    frontmost->bundleIdentifier.toLower())) {
+                const QString name = frontmost->localizedName.isEmpty() ? QStringLiteral("Unknown")
+                                                                        : frontmost->localizedName;
+                logLine(QStringLiteral("Ignored clipboard change from app: %1 (%2)")
+                            .arg(name, frontmost->bundleIdentifier));
+                return std::nullopt;
+            }
+            sourceBundleID = frontmost->bundleIdentifier;
+        }
+    }
+
+    const std::optional<QString> string = pasteboard.string();
+    const std::optional<QByteArray> html = pasteboard.htmlData();
+    const std::optional<QByteArray> rtf = pasteboard.rtfData();
+
+    if (hasFileList(types)) {
+        const QList<QUrl> urls = pasteboard.fileURLs();
+        if (!urls.isEmpty() && allFilesExist(urls)) {
+            logLine(QStringLiteral("Detected: File(s) - %1 items remote=%2")
+                        .arg(urls.size())
+                        .arg(remote));
+            return createFileItem(urls, sourceBundleID, isRemote);
+        }
+    }
+
+    if (string) {
+        // The copied text itself stays out of the log: only its length is printed.
+        logLine(QStringLiteral("Detected: Text/URL - '%1 characters...' remote=%2")
+                    .arg(userPerceivedLength(*string))
+                    .arg(remote));
+        return createTextItem(*string, html, rtf, sourceBundleID, isRemote);
+    }
+
+    if (const std::optional<QString> richText = plainTextFromRichText(html, rtf)) {
+        logLine(QStringLiteral("Detected: Rich Text remote=") + remote);
+        return createTextItem(*richText, html, rtf, sourceBundleID, isRemote);
+    }
+
+    // TIFF, PNG and every other image format lead to the same read.
+    if (std::any_of(types.cbegin(), types.cend(), PasteboardType::isImage)) {
+        const QImage image = pasteboard.image();
+        if (!image.isNull() && image.width() > 0 && image.height() > 0) {
+            logLine(QStringLiteral("Detected: Image remote=") + remote);
+            return createImageItem(image, sourceBundleID, isRemote);
+        }
+    }
+
+    logLine(QStringLiteral("Detected: Unknown type, ignoring remote=") + remote);
+    return std::nullopt;
+}
+
+ClipboardItem ClipboardItemBuilder::createFileItem(const QList<QUrl> &urls,
+                                                   const std::optional<QString> &sourceBundleID,
+                                                   bool isRemote) const
+{
+    ClipboardItem::Fields fields
+        = newItemFields(ClipboardContentType::file, sourceBundleID, isRemote);
+    QStringList names;
+    for (const QUrl &url : urls) {
+        const QString name = lastPathComponent(url.toLocalFile());
+        names.append(name);
+        fields.fileTypes.append(pathExtension(name));
+    }
+    fields.stringValue = names.join(QStringLiteral(", "));
+
+    const QString path = urls.first().toLocalFile();
+    // Files need no access grant on this system, so access always counts as started.
+    const QString startedAccessing = flagText(true);
+    Expected<QByteArray> bookmark = FileBookmark::create(path);
+    if (bookmark) {
+        dragPasteDebugLog([&] {
+            return QStringLiteral("createFileItem bookmark created path=%1 bytes=%2 "
+                                  "startedAccessing=%3")
+                .arg(path)
+                .arg(bookmark->size())
+                .arg(startedAccessing);
+        });
+        fields.fileBookmarkData = std::move(bookmark).value();
+    } else {
+        logLine(QStringLiteral("Failed to create bookmark for file: ")
+                + withoutFilePath(bookmark.error().description, path));
+        dragPasteDebugLog([&] {
+            return QStringLiteral("createFileItem bookmark failed path=%1 error=%2 "
+                                  "startedAccessing=%3")
+                .arg(path, bookmark.error().description, startedAccessing);
+        });
+    }
+    fields.filePath = path;
+    return ClipboardItem(std::move(fields));
+}
+
+std::optional<ClipboardItem>
+ClipboardItemBuilder::createTextItem(const QString &text, const std::optional<QByteArray> &html,
+                                     const std::optional<QByteArray> &rtf,
+                                     const std::optional<QString> &sourceBundleID,
+                                     bool isRemote) const
+{
+    std::optional<QString> trimmed = nonEmptyTrimmed(text);
+    if (!trimmed)
+        return std::nullopt;
+    const bool isLink = trimmed->startsWith(QLatin1String("http://"))
+        || trimmed->startsWith(QLatin1String("https://"));
+    ClipboardItem::Fields fields = newItemFields(
+        isLink ? ClipboardContentType::url : ClipboardContentType::text, sourceBundleID, isRemote);
+    fields.stringValue = std::move(trimmed);
+    fields.htmlRepresentation = html;
+    fields.rtfRepresentation = rtf;
+    return ClipboardItem(std::move(fields));
+}
+
+std::optional<ClipboardItem> ClipboardItemBuilder::createImageItem(
+    const QImage &image, const std::optional<QString> &sourceBundleID, bool isRemote) const
+{
+    QString error;
+    std::optional<QByteArray> tiff = tiffRepresentation(image, &error);
+    if (!tiff) {
+        // An image entry without its image would show and paste nothing.
+        logLine(QStringLiteral("Failed to encode the copied image: ") + error);
+        return std::nullopt;
+    }
+    ClipboardItem::Fields fields
+        = newItemFields(ClipboardContentType::image, sourceBundleID, isRemote);
+    fields.imageRepresentation = std::move(tiff);
+    return ClipboardItem(std::move(fields));
+}
+
+std::optional<QString>
+ClipboardItemBuilder::plainTextFromRichText(const std::optional<QByteArray> &html,
+                                            const std::optional<QByteArray> &rtf)
+{
+    if (html) {
+        if (std::optional<QString> text = nonEmptyTrimmed(htmlBytesToPlainText(*html)))
+            return text;
+    }
+    if (rtf)
+        return nonEmptyTrimmed(RtfTextExtractor::plainText(*rtf));
+    return std::nullopt;
+}
+
+ClipboardItem::Fields
+ClipboardItemBuilder::newItemFields(ClipboardContentType contentType,
+                                    const std::optional<QString> &sourceBundleID,
+                                    bool isRemote) const
+{
+    ClipboardItem::Fields fields;
+    fields.id = QUuid::createUuid();
+    fields.timestamp = m_dependencies.clock.now();
+    fields.contentType = contentType;
+    fields.sourceAppBundleID = sourceBundleID;
+    fields.isRemoteClipboard = isRemote;
+    return fields;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "model/ClipboardItem.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+class Clock;
+class Pasteboard;
+class PrivacySettingsManager;
+class Workspace;
+
+// Decides whether the clipboard's content becomes a history entry and of which kind: copies
+// marked secret and copies made in an ignored application are skipped; then files, text or a
+// link, rich text and an image are tried in that order and the first kind that matches wins.
+// Prints one line for every decision; no line carries the copied content. Main thread only.
+class ClipboardItemBuilder
+{
+public:
+    struct Dependencies
+    {
+        const PrivacySettingsManager &privacySettings;
+        const Workspace &workspace;
+        const Clock &clock;
+    };
+
+    explicit ClipboardItemBuilder(Dependencies dependencies);
+
+    // The entry for the clipboard's current content; none when nothing is to be recorded.
+    std::optional<ClipboardItem> makeClipboardItem(const Pasteboard &pasteboard) const;
+
+    // A file entry for a non-empty list of local files, with a bookmark of the first.
+    ClipboardItem createFileItem(const QList<QUrl> &urls,
+                                 const std::optional<QString> &sourceBundleID, bool isRemote) const;
+    // A text or link entry of the trimmed text; none for blank text.
+    std::optional<ClipboardItem> createTextItem(const QString &text,
+                                                const std::optional<QByteArray> &html,
+                                                const std::optional<QByteArray> &rtf,
+                                                const std::optional<QString> &sourceBundleID,
+                                                bool isRemote) const;
+    // An image entry holding the image as TIFF; none when the image cannot be encoded.
+    std::optional<ClipboardItem> createImageItem(const QImage &image,
+                                                 const std::optional<QString> &sourceBundleID,
+                                                 bool isRemote) const;
+
+    // The trimmed plain characters of the HTML, else of the RTF; none when both give none.
+    static std::optional<QString> plainTextFromRichText(const std::optional<QByteArray> &html,
+                                                        const std::optional<QByteArray> &rtf);
+
+private:
+    ClipboardItem::Fields newItemFields(ClipboardContentType contentType,
+                                        const std::optional<QString> &sourceBundleID,
+                                        bool isRemote) const;
+
+    Dependencies m_dependencies;
+};

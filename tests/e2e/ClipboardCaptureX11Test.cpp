@@ -1,0 +1,256 @@
+#include "app/ClipboardMonitor.h"
+#include "app/IgnoredApp.h"
+#include "app/PrivacySettingsManager.h"
+#include "model/ClipboardHistoryStore.h"
+#include "model/ClipboardItemManager.h"
+#include "platform/Clock.h"
+#include "platform/DesktopEntryIndex.h"
+#include "platform/QtPasteboard.h"
+#include "platform/UserDefaults.h"
+#include "platform/x11/X11Workspace.h"
+#include "support/OutsideClient.h"
+#include "support/OutsideClipboardOwner.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <list>
+#include <memory>
+
+namespace {
+// The main thread's scheduler, counting the tasks that have run: once a poll has run after a
+// change arrived, the monitor has made its decision about that change.
+class CountingScheduler final : public Scheduler
+{
+public:
+    TaskId schedule(std::chrono::milliseconds delay, std::function<void()> task) override
+    {
+        return Scheduler::main().schedule(delay, [this, task = std::move(task)] {
+            task();
+            ++m_ran;
+        });
+    }
+    void cancel(TaskId id) override { Scheduler::main().cancel(id); }
+    int ran() const { return m_ran; }
+
+private:
+    int m_ran = 0;
+};
+
+QByteArray pngBytes(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The monitor as Larkspool runs it, on the display's clipboard and windows, capturing into a
+// history kept in a database in a temporary folder.
+class ClipboardCaptureX11 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        openHistory();
+        m_monitor = std::make_unique<ClipboardMonitor>(ClipboardMonitor::Dependencies {
+            *m_manager, m_privacy, m_pasteboard, m_workspace, m_scheduler, Clock::system()});
+        m_monitor->startMonitoring();
+    }
+
+    void TearDown() override
+    {
+        m_monitor.reset();
+        if (m_manager) {
+            EXPECT_TRUE(m_manager->waitForPendingWork());
+        }
+    }
+
+    void openHistory()
+    {
+        m_manager = std::make_unique<ClipboardItemManager>(
+            ClipboardItemManager::Config {dataFolder(), &ClipboardItemManager::openStandardStore,
+                                          UserDefaults::standard(), Clock::system()});
+    }
+
+    QString dataFolder() const { return m_dir.filePath(QStringLiteral("larkspool")); }
+
+    std::optional<ClipboardItem> entryWithText(const QString &text) const
+    {
+        for (const ClipboardItem &item : m_manager->items()) {
+            if (item.stringValue == text)
+                return item;
+        }
+        return std::nullopt;
+    }
+
+    // Runs copy and waits until the monitor has polled the change it made.
+    void copyAndWaitForThePoll(const std::function<void()> &copy)
+    {
+        const qint64 before = m_pasteboard.changeCount();
+        copy();
+        ASSERT_TRUE(waitUntil([&] { return m_pasteboard.changeCount() > before; }))
+            << "the copy never reached the clipboard";
+        const int polls = m_scheduler.ran();
+        ASSERT_TRUE(waitUntil([&] { return m_scheduler.ran() > polls; }));
+    }
+
+    QTemporaryDir m_dir;
+    PrivacySettingsManager m_privacy {UserDefaults::standard()};
+    DesktopEntryIndex m_desktopEntries;
+    X11Workspace m_workspace {m_desktopEntries};
+    QtPasteboard m_pasteboard {QGuiApplication::clipboard()};
+    CountingScheduler m_scheduler;
+    std::unique_ptr<ClipboardItemManager> m_manager;
+    std::unique_ptr<ClipboardMonitor> m_monitor;
+};
+} // namespace
+
+TEST_F(ClipboardCaptureX11, OutsideCopiesBecomeEntriesOfTheirKindInTheStoredHistory)
+{
+    QFile file(m_dir.filePath(QStringLiteral("report.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4");
+    file.close();
+
+    struct Copy
+    {
+        const char *name;
+        QString target;
+        QByteArray bytes;
+        ClipboardContentType kind;
+        QString text;
+        std::function<void(const ClipboardItem &)> check;
+    };
+    const QList<Copy> copies = {
+        {"plain text",
+         "UTF8_STRING",
+         "  plain words\n",
+         ClipboardContentType::text,
+         "plain words",
+         {}},
+        {"a link",
+         "UTF8_STRING",
+         "https://example.org/page",
+         ClipboardContentType::url,
+         "https://example.org/page",
+         {}},
+        {"HTML", "text/html", "<p>Hello <b>HTML</b></p>", ClipboardContentType::text, "Hello HTML",
+         [](const ClipboardItem &item) {
+             EXPECT_EQ(item.htmlRepresentation, QByteArray("<p>Hello <b>HTML</b></p>"));
+         }},
+        {"RTF", "text/rtf", "{\\rtf1\\ansi Hello {\\b RTF}\\par}", ClipboardContentType::text,
+         "Hello RTF",
+         [](const ClipboardItem &item) {
+             EXPECT_EQ(item.rtfRepresentation, QByteArray("{\\rtf1\\ansi Hello {\\b RTF}\\par}"));
+         }},
+        {"a PNG image", "image/png", pngBytes(QSize(9, 4)), ClipboardContentType::image, {}, {}},
+        {"a file", "text/uri-list", QUrl::fromLocalFile(file.fileName()).toEncoded() + "\r\n",
+         ClipboardContentType::file, "report.pdf",
+         [&file](const ClipboardItem &item) {
+             EXPECT_EQ(item.filePath, file.fileName());
+             EXPECT_EQ(item.fileTypes, QStringList {"pdf"});
+             EXPECT_TRUE(item.fileBookmarkData);
+         }},
+    };
+
+    // Each copy takes the clipboard over from the one before, which then ends by itself.
+    std::list<XclipCopy> owners;
+    for (const Copy &copy : copies) {
+        SCOPED_TRACE(copy.name);
+        const qsizetype before = m_manager->items().size();
+        owners.emplace_back(copy.target, copy.bytes);
+        ASSERT_TRUE(waitUntil([&] { return m_manager->items().size() > before; }));
+        const ClipboardItem item = m_manager->items().first();
+        EXPECT_EQ(item.contentType, copy.kind);
+        EXPECT_EQ(item.stringValue.value_or(QString()), copy.text);
+        if (copy.check)
+            copy.check(item);
+    }
+
+    // Everything reached the database: a history opened anew finds it.
+    m_monitor.reset();
+    ASSERT_TRUE(m_manager->waitForPendingWork());
+    m_manager.reset();
+    EXPECT_TRUE(QFileInfo::exists(dataFolder() + QStringLiteral("/clipboard_history.store")));
+    openHistory();
+    const QList<ClipboardItem> stored = m_manager->items();
+    ASSERT_EQ(stored.size(), copies.size());
+    for (qsizetype i = 0; i < copies.size(); ++i) {
+        const Copy &copy = copies[copies.size() - 1 - i];
+        SCOPED_TRACE(copy.name);
+        EXPECT_EQ(stored[i].contentType, copy.kind);
+        EXPECT_EQ(stored[i].stringValue.value_or(QString()), copy.text);
+        if (copy.check)
+            copy.check(stored[i]);
+    }
+    const ClipboardItem &image = stored[1];
+    ASSERT_TRUE(image.imageFileName);
+    const QImage saved(QDir(m_manager->imagesDirectoryURL()).filePath(*image.imageFileName));
+    EXPECT_EQ(saved.size(), QSize(9, 4));
+}
+
+TEST_F(ClipboardCaptureX11, CopiesInAnIgnoredApplicationAreNotRecorded)
+{
+    const QString vault = QStringLiteral("org.example.Vault");
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Vault"));
+    window.resize(240, 120);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto front = m_workspace.frontmostApplication();
+        return front && front->windowId == window.winId();
+    }));
+    ASSERT_TRUE(runOutsideClient(QStringLiteral("xprop"),
+                                 {QStringLiteral("-id"), QString::number(window.winId()),
+                                  QStringLiteral("-f"), QStringLiteral("_GTK_APPLICATION_ID"),
+                                  QStringLiteral("8u"), QStringLiteral("-set"),
+                                  QStringLiteral("_GTK_APPLICATION_ID"), vault}));
+    ASSERT_EQ(m_workspace.frontmostApplication()->bundleIdentifier, vault);
+    m_privacy.saveIgnoredApps({{QStringLiteral("Vault"), vault, std::nullopt}});
+
+    std::list<XclipCopy> owners;
+    copyAndWaitForThePoll([&] { owners.emplace_back("UTF8_STRING", "copied in the vault"); });
+    EXPECT_FALSE(entryWithText(QStringLiteral("copied in the vault")));
+
+    // The same window once it is no longer ignored: its copies are recorded, with its id.
+    m_privacy.saveIgnoredApps({});
+    owners.emplace_back("UTF8_STRING", "copied after unlisting");
+    ASSERT_TRUE(waitUntil(
+        [&] { return entryWithText(QStringLiteral("copied after unlisting")).has_value(); }));
+    EXPECT_EQ(entryWithText(QStringLiteral("copied after unlisting"))->sourceAppBundleID, vault);
+    EXPECT_FALSE(entryWithText(QStringLiteral("copied in the vault")));
+}
+
+TEST_F(ClipboardCaptureX11, CopiesMarkedSecretAreNotRecorded)
+{
+    std::unique_ptr<OutsideClipboardOwner> owner;
+    copyAndWaitForThePoll([&] {
+        owner = std::make_unique<OutsideClipboardOwner>(QList<std::pair<QByteArray, QByteArray>> {
+            {"UTF8_STRING", "hunter2"}, {"x-kde-passwordManagerHint", "secret"}});
+        ASSERT_TRUE(owner->ownsClipboard());
+    });
+    EXPECT_EQ(m_pasteboard.string(), QStringLiteral("hunter2")) << "the copy offered its text";
+    EXPECT_TRUE(m_manager->items().isEmpty());
+
+    // The same copy without the marker is recorded.
+    owner = std::make_unique<OutsideClipboardOwner>(
+        QList<std::pair<QByteArray, QByteArray>> {{"UTF8_STRING", "hunter2"}});
+    ASSERT_TRUE(owner->ownsClipboard());
+    ASSERT_TRUE(waitUntil([&] { return entryWithText(QStringLiteral("hunter2")).has_value(); }));
+    EXPECT_EQ(m_manager->items().size(), 1);
+}
