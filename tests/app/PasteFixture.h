@@ -9,6 +9,7 @@
 #include "support/FakeWorkspace.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
+#include "support/TestImages.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -69,13 +70,7 @@ protected:
 
     static QByteArray encodedImage(QSize size, const char *format)
     {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(QColor(30, 120, 200));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(image.save(&buffer, format)) << format;
-        return bytes;
+        return ::encodedImage(size, QColor(30, 120, 200), format);
     }
 
     const DragPasteDiagnostics m_diagnostics;
