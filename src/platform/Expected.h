@@ -18,12 +18,10 @@ class [[nodiscard]] Expected
 public:
     Expected(T value)
         : m_state(std::move(value))
-    {
-    }
+    { }
     Expected(Error error)
         : m_state(std::move(error))
-    {
-    }
+    { }
 
     bool ok() const { return std::holds_alternative<T>(m_state); }
     explicit operator bool() const { return ok(); }
@@ -50,8 +48,7 @@ public:
     Expected(Error error)
         : m_error(std::move(error))
         , m_failed(true)
-    {
-    }
+    { }
 
     bool ok() const { return !m_failed; }
     explicit operator bool() const { return ok(); }

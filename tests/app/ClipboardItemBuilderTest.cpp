@@ -8,6 +8,7 @@
 #include "support/FakeWorkspace.h"
 #include "support/ManualScheduler.h"
 #include "support/StdoutCapture.h"
+#include "support/TestImages.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -30,17 +31,6 @@ std::unique_ptr<QMimeData> mimeData(const Formats &formats)
     for (const auto &[type, bytes] : formats)
         data->setData(type, bytes);
     return data;
-}
-
-QByteArray pngBytes(const QSize &size)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 QSize tiffSize(const QByteArray &bytes)
@@ -192,7 +182,7 @@ TEST_F(ClipboardItemBuilderTest, FirstMatchingKindInOrderWithOneLineAndNoContent
          std::nullopt,
          "Detected: Unknown type, ignoring remote=false"},
         {"blank text beside an image",
-         {{text, " \n\t "}, {PasteboardType::png, pngBytes(QSize(4, 3))}},
+         {{text, " \n\t "}, {PasteboardType::png, encodedImage(QSize(4, 3))}},
          editor,
          std::nullopt,
          "Detected: Text/URL - '4 characters...' remote=false"},
@@ -245,7 +235,7 @@ TEST_F(ClipboardItemBuilderTest, FirstMatchingKindInOrderWithOneLineAndNoContent
          std::nullopt,
          "Detected: Unknown type, ignoring remote=false"},
         {"a PNG image",
-         {{PasteboardType::png, pngBytes(QSize(7, 5))}},
+         {{PasteboardType::png, encodedImage(QSize(7, 5))}},
          editor,
          ExpectedItem {ClipboardContentType::image, std::nullopt, false, false,
                        editor.bundleIdentifier, false,

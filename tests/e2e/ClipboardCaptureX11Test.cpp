@@ -11,6 +11,7 @@
 #include "support/OutsideClient.h"
 #include "support/OutsideClipboardOwner.h"
 #include "support/QtPrinters.h"
+#include "support/TestImages.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -45,17 +46,6 @@ public:
 private:
     int m_ran = 0;
 };
-
-QByteArray pngBytes(const QSize &size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // The monitor as Larkspool runs it, on the display's clipboard and windows, capturing into a
 // history kept in a database in a temporary folder.
@@ -157,7 +147,12 @@ TEST_F(ClipboardCaptureX11, OutsideCopiesBecomeEntriesOfTheirKindInTheStoredHist
          [](const ClipboardItem &item) {
              EXPECT_EQ(item.rtfRepresentation, QByteArray("{\\rtf1\\ansi Hello {\\b RTF}\\par}"));
          }},
-        {"a PNG image", "image/png", pngBytes(QSize(9, 4)), ClipboardContentType::image, {}, {}},
+        {"a PNG image",
+         "image/png",
+         encodedImage(QSize(9, 4)),
+         ClipboardContentType::image,
+         {},
+         {}},
         {"a file", "text/uri-list", QUrl::fromLocalFile(file.fileName()).toEncoded() + "\r\n",
          ClipboardContentType::file, "report.pdf",
          [&file](const ClipboardItem &item) {

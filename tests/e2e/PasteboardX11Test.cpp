@@ -1,6 +1,7 @@
 #include "platform/PasteboardType.h"
 #include "platform/QtPasteboard.h"
 #include "support/OutsideClient.h"
+#include "support/TestImages.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -12,17 +13,6 @@
 #include <list>
 
 namespace {
-QByteArray pngBytes(const QSize &size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 std::optional<QByteArray> readClipboard(const QString &target)
 {
     return runOutsideClient(QStringLiteral("xclip"),
@@ -61,7 +51,7 @@ TEST(PasteboardX11, OutsideCopiesRaiseTheChangeCountAndReadBack)
          [](const Pasteboard &p) { EXPECT_EQ(p.rtfData(), QByteArray("{\\rtf1 x}")); }},
         {"application rtf", "application/rtf", "{\\rtf1 y}",
          [](const Pasteboard &p) { EXPECT_EQ(p.rtfData(), QByteArray("{\\rtf1 y}")); }},
-        {"png image", "image/png", pngBytes(QSize(7, 5)),
+        {"png image", "image/png", encodedImage(QSize(7, 5)),
          [](const Pasteboard &p) {
              EXPECT_TRUE(p.types().contains(PasteboardType::png));
              EXPECT_EQ(p.image().size(), QSize(7, 5));
@@ -103,7 +93,7 @@ TEST(PasteboardX11, OurWriteIsOneChangeThatOthersRead)
     content.setHTML("<i>h</i>");
     content.setRTF("{\\rtf1 h}");
     content.setFileURLs({file});
-    content.setData(PasteboardType::png, pngBytes(QSize(2, 3)));
+    content.setData(PasteboardType::png, encodedImage(QSize(2, 3)));
 
     const qint64 before = pasteboard.changeCount();
     pasteboard.write(content);

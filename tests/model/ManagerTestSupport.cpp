@@ -6,17 +6,6 @@
 #include <QImage>
 #include <QImageWriter>
 
-QByteArray TestItems::encodedImage(QSize size, QColor color, const char *format)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, format).write(image);
-    return bytes;
-}
-
 void ManagerTest::start(std::vector<ClipboardItem> stored, const Prepare &prepare,
                         bool storeHoldsWholeHistory)
 {

@@ -5,6 +5,7 @@
 #include "support/FakeHistoryStore.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
+#include "support/TestImages.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -59,8 +60,6 @@ inline ClipboardItem imageFiles(const QString &imageFileName,
     fields.imageDigest = sha256Hex(imageFileName.toUtf8());
     return ClipboardItem(std::move(fields));
 }
-
-QByteArray encodedImage(QSize size, QColor color, const char *format = "png");
 
 } // namespace TestItems
 

@@ -2,6 +2,7 @@
 
 #include "platform/PasteboardContent.h"
 #include "platform/PasteboardType.h"
+#include "support/TestImages.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -17,16 +18,6 @@ std::unique_ptr<QMimeData> mimeWith(const QList<std::pair<QString, QByteArray>> 
     for (const auto &[type, bytes] : formats)
         mimeData->setData(type, bytes);
     return mimeData;
-}
-
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    EXPECT_TRUE(writer.write(image)) << qPrintable(writer.errorString());
-    return bytes;
 }
 
 QImage redImage(int width, int height)
@@ -146,15 +137,15 @@ TEST(PasteboardReader, ImageComesFromTheFirstFormatThatDecodes)
         QSize expected; // empty: no image
     };
     const QList<Case> cases = {
-        {"png", {{"image/png", encoded(red, "png")}}, QSize(3, 2)},
-        {"tiff", {{"image/tiff", encoded(red, "tiff")}}, QSize(3, 2)},
+        {"png", {{"image/png", encodedImage(red, "png")}}, QSize(3, 2)},
+        {"tiff", {{"image/tiff", encodedImage(red, "tiff")}}, QSize(3, 2)},
         {"broken jpeg before a good bmp",
-         {{"image/jpeg", "\xff\xd8 not really"}, {"image/bmp", encoded(red, "bmp")}},
+         {{"image/jpeg", "\xff\xd8 not really"}, {"image/bmp", encodedImage(red, "bmp")}},
          QSize(3, 2)},
-        {"a format name that lies", {{"image/tiff", encoded(red, "png")}}, QSize(3, 2)},
+        {"a format name that lies", {{"image/tiff", encodedImage(red, "png")}}, QSize(3, 2)},
         {"garbage only", {{"image/png", "garbage"}}, QSize()},
         {"empty image data", {{"image/png", ""}}, QSize()},
-        {"no image format", {{"application/octet-stream", encoded(red, "png")}}, QSize()},
+        {"no image format", {{"application/octet-stream", encodedImage(red, "png")}}, QSize()},
     };
     for (const Case &c : cases) {
         const auto mimeData = mimeWith(c.formats);
@@ -199,7 +190,7 @@ TEST(PasteboardContent, WritesWhatTheReaderReadsBack)
     content.setHTML("<i>café</i>");
     content.setRTF("{\\rtf1 caf\\'e9}");
     content.setFileURLs(files);
-    content.setData(PasteboardType::png, encoded(redImage(2, 2), "png"));
+    content.setData(PasteboardType::png, encodedImage(redImage(2, 2), "png"));
 
     EXPECT_EQ(content.types(),
               QStringList({"text/plain", "text/html", "text/rtf", "application/rtf",

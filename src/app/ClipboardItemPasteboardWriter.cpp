@@ -1,0 +1,164 @@
+#include "ClipboardItemPasteboardWriter.h"
+
+#include "model/ClipboardItemManager.h"
+#include "model/UuidText.h"
+#include "platform/DragPasteDebugLog.h"
+#include "platform/PasteboardContent.h"
+#include "platform/PasteboardType.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QUrl>
+
+namespace {
+
+// The clipboard type of an image file, by its lower-case extension.
+QString imageTypeForExtension(const QString &extension)
+{
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
+        return PasteboardType::jpeg;
+    if (extension == QLatin1String("png"))
+        return PasteboardType::png;
+    return PasteboardType::tiff;
+}
+
+// The image encoded in format ("TIFF", "PNG"); none when there is no image or it cannot be
+// encoded.
+std::optional<QByteArray> encoded(const QImage &image, const char *format)
+{
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format))
+        return std::nullopt;
+    return bytes;
+}
+
+void offerAsPng(const QImage &image, PasteboardContent &content)
+{
+    if (const std::optional<QByteArray> png = encoded(image, "PNG"))
+        content.setData(PasteboardType::png, *png);
+}
+
+// Sets the image as TIFF (and PNG); false when it cannot be made into TIFF.
+bool writeAsTiff(const QImage &image, PasteboardContent &content, const QString &logPrefix)
+{
+    const std::optional<QByteArray> tiff = encoded(image, "TIFF");
+    if (!tiff)
+        return false;
+    content.setData(PasteboardType::tiff, *tiff);
+    offerAsPng(image, content);
+    dragPasteDebugLog([&] { return logPrefix + QString::number(tiff->size()); });
+    return true;
+}
+
+// The string as an absolute URL; none when it is not one.
+std::optional<QUrl> absoluteURL(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative())
+        return std::nullopt;
+    return url;
+}
+
+} // namespace
+
+ClipboardItemPasteboardWriter::ClipboardItemPasteboardWriter(
+    const ClipboardItemManager &itemManager)
+    : m_itemManager(itemManager)
+{ }
+
+void ClipboardItemPasteboardWriter::writeTextItemToPasteboard(const ClipboardItem &item,
+                                                              PasteboardContent &content)
+{
+    if (item.stringValue) {
+        content.setString(*item.stringValue);
+        if (item.contentType == ClipboardContentType::url) {
+            if (const std::optional<QUrl> url = absoluteURL(*item.stringValue))
+                content.setURL(*url);
+        }
+    }
+    if (item.htmlRepresentation)
+        content.setHTML(*item.htmlRepresentation);
+    if (item.rtfRepresentation)
+        content.setRTF(*item.rtfRepresentation);
+}
+
+bool ClipboardItemPasteboardWriter::writeImageToPasteboard(const ClipboardItem &item,
+                                                           PasteboardContent &content) const
+{
+    const ImagesFolder &folder = m_itemManager.imagesFolder();
+    if (item.imageFileName) {
+        const QString &name = *item.imageFileName;
+        if (const std::optional<QByteArray> bytes = folder.readFile(name)) {
+            const QString extension = QFileInfo(name).suffix().toLower();
+            const QString type = imageTypeForExtension(extension);
+            content.setData(type, *bytes);
+            if (type != PasteboardType::png)
+                offerAsPng(QImage::fromData(*bytes), content);
+            dragPasteDebugLog([&] {
+                return QStringLiteral("writeImageToPasteboard from file name=") + name
+                    + QStringLiteral(" ext=") + extension + QStringLiteral(" bytes=")
+                    + QString::number(bytes->size()) + QStringLiteral(" type=") + type;
+            });
+            return true;
+        }
+        dragPasteDebugLog([&name] {
+            return QStringLiteral("writeImageToPasteboard failed reading file name=") + name;
+        });
+        if (!item.imageRepresentation) {
+            // A read can fail for a moment (a file being replaced); try once more.
+            const std::optional<QByteArray> bytes = folder.readFile(name);
+            if (bytes
+                && writeAsTiff(QImage::fromData(*bytes), content,
+                               QStringLiteral("writeImageToPasteboard fallback loadImage() -> "
+                                              "tiff bytes=")))
+                return true;
+        }
+    }
+    if (item.imageRepresentation) {
+        const QByteArray &bytes = *item.imageRepresentation;
+        if (writeAsTiff(QImage::fromData(bytes), content,
+                        QStringLiteral("writeImageToPasteboard from in-memory "
+                                       "imageRepresentation -> tiff bytes=")))
+            return true;
+        content.setData(PasteboardType::tiff, bytes);
+        dragPasteDebugLog([&bytes] {
+            return QStringLiteral("writeImageToPasteboard fallback raw imageRepresentation bytes=")
+                + QString::number(bytes.size());
+        });
+        return true;
+    }
+    dragPasteDebugLog([&item] {
+        return QStringLiteral("writeImageToPasteboard exhausted all sources for id=")
+            + uuidText(item.id);
+    });
+    return false;
+}
+
+std::optional<ClipboardItemPasteboardWriter::WrittenFile>
+ClipboardItemPasteboardWriter::writeFileItemToPasteboard(const ClipboardItem &item,
+                                                         PasteboardContent &content) const
+{
+    if (const std::optional<FileBookmark::Resolved> resolved = m_itemManager.resolveFileURL(item)) {
+        content.setFileURLs({QUrl::fromLocalFile(resolved->path)});
+        return WrittenFile {resolved->path, FileSource::resolved, resolved->stale};
+    }
+    // Only an absolute path makes a file URL; anything else names no file.
+    if (item.filePath && QDir::isAbsolutePath(*item.filePath)) {
+        content.setFileURLs({QUrl::fromLocalFile(*item.filePath)});
+        return WrittenFile {*item.filePath, FileSource::recordedPath, false};
+    }
+    return std::nullopt;
+}
+
+void ClipboardItemPasteboardWriter::writeMixedItemToPasteboard(const ClipboardItem &item,
+                                                               PasteboardContent &content)
+{
+    if (item.stringValue)
+        content.setString(*item.stringValue);
+}

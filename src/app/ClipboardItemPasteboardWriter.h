@@ -1,0 +1,58 @@
+#pragma once
+
+#include "model/ClipboardItem.h"
+
+#include <QString>
+
+#include <optional>
+
+class ClipboardItemManager;
+class PasteboardContent;
+
+// Puts a history entry's content, kind by kind, into a clipboard content that the caller then
+// commits in one write: pasting an entry and copying it from the history list build on it.
+class ClipboardItemPasteboardWriter
+{
+public:
+    enum class FileSource
+    {
+        // The history owner found the file, through its bookmark or at its recorded path.
+        resolved,
+        // Nothing was found; the recorded path is offered as it stands.
+        recordedPath
+    };
+    struct WrittenFile
+    {
+        QString path;
+        FileSource source = FileSource::resolved;
+        // The bookmark found the file but should be made anew.
+        bool stale = false;
+    };
+
+    explicit ClipboardItemPasteboardWriter(const ClipboardItemManager &itemManager);
+
+    // The text forms of a text or link entry: its string as plain text (a link also as a URI
+    // list when the string is an absolute URL), then its HTML and its RTF, which are written
+    // whether or not there is a string.
+    static void writeTextItemToPasteboard(const ClipboardItem &item, PasteboardContent &content);
+
+    // The image of an image entry. Its file in the images folder goes out unchanged, as JPEG,
+    // PNG or (any other extension) TIFF by the file's extension. When the file cannot be read,
+    // the in-memory bytes go out as TIFF (unchanged when they decode to no image) or, with
+    // nothing in memory, the file is read once more and converted to TIFF. An image not offered
+    // as PNG is also offered converted to PNG, which most desktop applications take. Returns
+    // whether any image data was set.
+    bool writeImageToPasteboard(const ClipboardItem &item, PasteboardContent &content) const;
+
+    // The file of a file entry as a file URL: the file the history owner resolves, else the
+    // entry's recorded absolute path. Returns what was written; none when the entry names no
+    // file.
+    std::optional<WrittenFile> writeFileItemToPasteboard(const ClipboardItem &item,
+                                                         PasteboardContent &content) const;
+
+    // A mixed entry's string as plain text.
+    static void writeMixedItemToPasteboard(const ClipboardItem &item, PasteboardContent &content);
+
+private:
+    const ClipboardItemManager &m_itemManager;
+};

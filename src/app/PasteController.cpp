@@ -1,0 +1,215 @@
+#include "PasteController.h"
+
+#include "app/ClipboardItemPasteboardWriter.h"
+#include "app/ScopedFileLease.h"
+#include "model/ClipboardItemManager.h"
+#include "model/UuidText.h"
+#include "platform/DragPasteDebugLog.h"
+#include "platform/KeystrokeSender.h"
+#include "platform/Log.h"
+#include "platform/Pasteboard.h"
+#include "platform/PasteboardContent.h"
+#include "platform/Scheduler.h"
+#include "platform/Workspace.h"
+
+namespace {
+// From the clipboard write to the target's activation.
+constexpr std::chrono::milliseconds activationDelay {250};
+// From the activation to Ctrl+V.
+constexpr std::chrono::milliseconds keystrokeDelay {150};
+// From Ctrl+V to resuming capture.
+constexpr std::chrono::milliseconds resumeDelay {200};
+// From Ctrl+V to ending a pasted file's lease.
+constexpr std::chrono::milliseconds fileReleaseDelay {350};
+} // namespace
+
+class PasteController::Private : public std::enable_shared_from_this<Private>
+{
+public:
+    explicit Private(Dependencies dependencies)
+        : deps(std::move(dependencies))
+        , writer(deps.itemManager)
+        , lease(deps.scheduler, deps.clock)
+    { }
+
+    void pasteItem(const ClipboardItem &item, const std::optional<RunningApplication> &target,
+                   const std::function<void()> &hideWindow);
+    void writeFile(const ClipboardItem &item, PasteboardContent &content);
+    void activateTarget(const std::optional<RunningApplication> &target, bool isFile);
+    void postPasteKeystroke(bool isFile);
+    bool simulatePasteKeystroke();
+    void resetPastingState(std::chrono::milliseconds delay);
+    void setCapturePaused(bool paused)
+    {
+        if (deps.setCapturePaused)
+            deps.setCapturePaused(paused);
+    }
+    // Runs step on this controller after delay, unless the controller is gone by then.
+    void after(std::chrono::milliseconds delay, std::function<void(Private &)> step);
+
+    Dependencies deps;
+    ClipboardItemPasteboardWriter writer;
+    ScopedFileLease lease;
+    bool isPasting = false;
+};
+
+void PasteController::Private::pasteItem(const ClipboardItem &item,
+                                         const std::optional<RunningApplication> &target,
+                                         const std::function<void()> &hideWindow)
+{
+    lease.releaseActiveScopedFileURLIfNeeded(FileLeaseReason::normal);
+    isPasting = true;
+    setCapturePaused(true);
+    dragPasteDebugLog([&item] {
+        return QStringLiteral("pasteItem start type=") + toStoredString(item.contentType)
+            + QStringLiteral(" id=") + uuidText(item.id);
+    });
+
+    // The whole content replaces the clipboard's in one write; an entry that gives nothing
+    // leaves the clipboard empty.
+    PasteboardContent content;
+    switch (item.contentType) {
+    case ClipboardContentType::text:
+    case ClipboardContentType::url:
+        ClipboardItemPasteboardWriter::writeTextItemToPasteboard(item, content);
+        break;
+    case ClipboardContentType::image:
+        if (!writer.writeImageToPasteboard(item, content)) {
+            logLine(QStringLiteral("Failed to restore image data from history item"));
+            dragPasteDebugLog(
+                [] { return QStringLiteral("pasteItem image failed to write to NSPasteboard"); });
+        }
+        break;
+    case ClipboardContentType::file:
+        writeFile(item, content);
+        break;
+    case ClipboardContentType::mixed:
+        ClipboardItemPasteboardWriter::writeMixedItemToPasteboard(item, content);
+        break;
+    }
+    deps.pasteboard.write(content);
+    logLine(QStringLiteral("Item copied to clipboard"));
+
+    if (hideWindow)
+        hideWindow();
+    const bool isFile = item.contentType == ClipboardContentType::file;
+    after(activationDelay,
+          [target, isFile](Private &self) { self.activateTarget(target, isFile); });
+}
+
+void PasteController::Private::writeFile(const ClipboardItem &item, PasteboardContent &content)
+{
+    using FileSource = ClipboardItemPasteboardWriter::FileSource;
+    const std::optional<ClipboardItemPasteboardWriter::WrittenFile> written
+        = writer.writeFileItemToPasteboard(item, content);
+    if (!written)
+        return;
+    if (written->source == FileSource::recordedPath) {
+        dragPasteDebugLog([&written] {
+            return QStringLiteral("pasteItem file writeObjects fallback path=") + written->path;
+        });
+        return;
+    }
+    deps.itemManager.refreshStaleBookmark(item, written->path, written->stale);
+    const bool accessing = lease.beginScopedFileURLAccess(written->path);
+    dragPasteDebugLog([&written, accessing] {
+        const auto flag
+            = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+        return QStringLiteral("pasteItem file writeObjects resolved url=") + written->path
+            + QStringLiteral(" stale=") + flag(written->stale) + QStringLiteral(" accessing=")
+            + flag(accessing);
+    });
+}
+
+void PasteController::Private::activateTarget(const std::optional<RunningApplication> &target,
+                                              bool isFile)
+{
+    if (!target) {
+        if (isFile)
+            lease.releaseActiveScopedFileURLIfNeeded(FileLeaseReason::noPreviousApp);
+        resetPastingState(std::chrono::milliseconds::zero());
+        return;
+    }
+    const QString name
+        = target->localizedName.isEmpty() ? QStringLiteral("Unknown") : target->localizedName;
+    logLine(QStringLiteral("Activating previous app: ") + name);
+    // Whatever the outcome, Ctrl+V goes to the window in front by then. The workspace refuses a
+    // target whose window has gone or changed hands since it was recorded.
+    deps.workspace.activate(*target);
+    after(keystrokeDelay, [isFile](Private &self) { self.postPasteKeystroke(isFile); });
+}
+
+void PasteController::Private::postPasteKeystroke(bool isFile)
+{
+    const bool posted = simulatePasteKeystroke();
+    if (isFile) {
+        if (posted)
+            lease.scheduleScopedFileURLRelease(FileLeaseReason::pasteEventPosted, fileReleaseDelay);
+        else
+            lease.releaseActiveScopedFileURLIfNeeded(FileLeaseReason::pasteEventNotPosted);
+    }
+    resetPastingState(posted ? resumeDelay : std::chrono::milliseconds::zero());
+}
+
+bool PasteController::Private::simulatePasteKeystroke()
+{
+    const bool trusted = deps.keystrokes.isTrusted();
+    logLine(QStringLiteral("Accessibility permission: ")
+            + (trusted ? QStringLiteral("GRANTED ✓") : QStringLiteral("DENIED ✗")));
+    if (!trusted) {
+        logLine(
+            QStringLiteral("ERROR: Automatic paste needs the XTest extension of the X server!"));
+        logLine(QStringLiteral(
+            "Larkspool could not send Ctrl+V (for example in a Wayland session or when XTest is "
+            "disabled); the entry is on the clipboard, paste it by hand."));
+        return false;
+    }
+    if (!deps.keystrokes.postPaste()) {
+        logLine(QStringLiteral("ERROR: Failed to post the Ctrl+V keystroke!"));
+        return false;
+    }
+    logLine(QStringLiteral("Posted keyDown event"));
+    logLine(QStringLiteral("Posted keyUp event"));
+    logLine(QStringLiteral("Simulated Cmd+V paste completed"));
+    return true;
+}
+
+void PasteController::Private::resetPastingState(std::chrono::milliseconds delay)
+{
+    after(delay, [](Private &self) {
+        self.isPasting = false;
+        self.setCapturePaused(false);
+    });
+}
+
+void PasteController::Private::after(std::chrono::milliseconds delay,
+                                     std::function<void(Private &)> step)
+{
+    deps.scheduler.schedule(delay, [weak = weak_from_this(), step = std::move(step)] {
+        if (const std::shared_ptr<Private> self = weak.lock())
+            step(*self);
+    });
+}
+
+PasteController::PasteController(Dependencies dependencies)
+    : d(std::make_shared<Private>(std::move(dependencies)))
+{ }
+
+PasteController::~PasteController() = default;
+
+void PasteController::pasteItem(const ClipboardItem &item,
+                                const std::optional<RunningApplication> &target,
+                                const std::function<void()> &hideWindow)
+{
+    d->pasteItem(item, target, hideWindow);
+}
+
+bool PasteController::isPasting() const
+{
+    return d->isPasting;
+}
+
+void PasteController::releaseActiveScopedFileURLIfNeeded(const QString &reason)
+{
+    d->lease.releaseActiveScopedFileURLIfNeeded(reason);
+}

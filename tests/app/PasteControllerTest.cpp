@@ -1,0 +1,288 @@
+#include "app/PasteController.h"
+
+#include "PasteFixture.h"
+#include "app/ScopedFileLease.h"
+#include "model/UuidText.h"
+#include "platform/FileBookmark.h"
+#include "platform/PasteboardType.h"
+#include "support/StdoutCapture.h"
+
+#include <QUrl>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const RunningApplication kEditor {0x2a00007, 4242, QStringLiteral("org.gnome.TextEditor"),
+                                  QStringLiteral("Text Editor")};
+
+} // namespace
+
+class PasteControllerTest : public PasteFixture
+{
+protected:
+    std::unique_ptr<PasteController> makeController()
+    {
+        return makeController(m_workspace, m_keystrokes);
+    }
+    std::unique_ptr<PasteController> makeController(Workspace &workspace,
+                                                    KeystrokeSender &keystrokes)
+    {
+        return std::make_unique<PasteController>(
+            PasteController::Dependencies {*m_manager, m_pasteboard, workspace, keystrokes,
+                                           m_scheduler, m_scheduler, [this](bool paused) {
+                                               m_pauses.append({paused, elapsedMs()});
+                                           }});
+    }
+
+    qint64 elapsedMs() const { return kStart.msecsTo(m_scheduler.now()); }
+
+    ClipboardItem textItem() const
+    {
+        ClipboardItem item = historyEntry(ClipboardContentType::text);
+        item.stringValue = QStringLiteral("pasted text");
+        return item;
+    }
+
+    ClipboardItem fileItem(const QString &path) const
+    {
+        ClipboardItem item = historyEntry(ClipboardContentType::file);
+        item.stringValue = QFileInfo(path).fileName();
+        item.filePath = path;
+        item.fileBookmarkData = *FileBookmark::create(path);
+        return item;
+    }
+
+    // Capture pauses and resumes, with the milliseconds since the start.
+    QList<std::pair<bool, qint64>> m_pauses;
+};
+
+TEST_F(PasteControllerTest, TimelineByOutcomeAndKind)
+{
+    enum class Outcome
+    {
+        posted,
+        targetGone,
+        postFailed,
+        notTrusted,
+        noTarget
+    };
+    struct Expected
+    {
+        std::optional<qint64> activatedAt;
+        std::optional<qint64> typedAt;
+        qint64 resumedAt;
+        QStringList lines;
+        // For a file: why its lease ended.
+        QString leaseReason;
+    };
+    const QString copied = QStringLiteral("Item copied to clipboard");
+    const QString activating = QStringLiteral("Activating previous app: Text Editor");
+    const QStringList granted {QStringLiteral("Accessibility permission: GRANTED ✓")};
+    const QStringList typed {QStringLiteral("Posted keyDown event"),
+                             QStringLiteral("Posted keyUp event"),
+                             QStringLiteral("Simulated Cmd+V paste completed")};
+    const QStringList denied {
+        QStringLiteral("Accessibility permission: DENIED ✗"),
+        QStringLiteral("ERROR: Automatic paste needs the XTest extension of the X server!"),
+        QStringLiteral("Larkspool could not send Ctrl+V (for example in a Wayland session or when "
+                       "XTest is disabled); the entry is on the clipboard, paste it by hand.")};
+    const auto expected = [&](Outcome outcome) -> Expected {
+        switch (outcome) {
+        case Outcome::posted:
+        case Outcome::targetGone:
+            return {250, 400, 600, QStringList {copied, activating} + granted + typed,
+                    FileLeaseReason::pasteEventPosted};
+        case Outcome::postFailed:
+            return {
+                250, 400, 400,
+                QStringList {copied, activating} + granted
+                    + QStringList {QStringLiteral("ERROR: Failed to post the Ctrl+V keystroke!")},
+                FileLeaseReason::pasteEventNotPosted};
+        case Outcome::notTrusted:
+            return {250, std::nullopt, 400, QStringList {copied, activating} + denied,
+                    FileLeaseReason::pasteEventNotPosted};
+        case Outcome::noTarget:
+            return {std::nullopt, std::nullopt, 250, {copied}, FileLeaseReason::noPreviousApp};
+        }
+        return {};
+    };
+
+    const QString path = writeFile(m_dir.filePath(u"files/report.pdf"_qs), "pdf");
+    for (const Outcome outcome : {Outcome::posted, Outcome::targetGone, Outcome::postFailed,
+                                  Outcome::notTrusted, Outcome::noTarget}) {
+        for (const bool isFile : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "outcome " << int(outcome) << ", file " << isFile);
+            m_scheduler.advance(1h);
+            const QDateTime t0 = m_scheduler.now();
+            m_pauses.clear();
+            FakeWorkspace workspace;
+            FakeKeystrokeSender keystrokes;
+            workspace.setActivationSucceeds(outcome != Outcome::targetGone);
+            keystrokes.setTrusted(outcome != Outcome::notTrusted);
+            keystrokes.setPostSucceeds(outcome != Outcome::postFailed);
+            const std::optional<RunningApplication> target
+                = outcome == Outcome::noTarget ? std::nullopt : std::optional(kEditor);
+            const ClipboardItem item = isFile ? fileItem(path) : textItem();
+            const Expected want = expected(outcome);
+            const auto sinceStart = [&] { return t0.msecsTo(m_scheduler.now()); };
+
+            const std::unique_ptr<PasteController> controller
+                = makeController(workspace, keystrokes);
+            const qsizetype writes = m_pasteboard.writes().size();
+            int hides = 0;
+            StdoutCapture out;
+            controller->pasteItem(item, target, [&hides] { ++hides; });
+            EXPECT_TRUE(controller->isPasting());
+            EXPECT_EQ(hides, 1);
+            ASSERT_EQ(m_pasteboard.writes().size(), writes + 1);
+            if (isFile) {
+                EXPECT_EQ(m_pasteboard.fileURLs(), QList {QUrl::fromLocalFile(path)});
+            } else {
+                EXPECT_EQ(m_pasteboard.string(), item.stringValue);
+            }
+
+            std::optional<qint64> activatedAt;
+            std::optional<qint64> typedAt;
+            std::optional<qint64> doneAt;
+            while (sinceStart() < 1000) {
+                m_scheduler.advance(1ms);
+                if (!activatedAt && !workspace.activations().isEmpty())
+                    activatedAt = sinceStart();
+                if (!typedAt && keystrokes.attemptCount() > 0)
+                    typedAt = sinceStart();
+                if (!doneAt && !controller->isPasting())
+                    doneAt = sinceStart();
+            }
+            EXPECT_EQ(activatedAt, want.activatedAt);
+            EXPECT_EQ(typedAt, want.typedAt);
+            EXPECT_EQ(doneAt, want.resumedAt);
+            const qint64 base = kStart.msecsTo(t0);
+            EXPECT_EQ(
+                m_pauses,
+                (QList<std::pair<bool, qint64>> {{true, base}, {false, base + want.resumedAt}}));
+            if (want.activatedAt) {
+                EXPECT_EQ(workspace.activations(), QList {kEditor});
+            }
+
+            QStringList lines = DragPasteDiagnostics::withoutLeaseIds(out.lines());
+            const QString start = u"[DragPaste] pasteItem start type=%1 id=%2"_qs.arg(
+                isFile ? u"file"_qs : u"text"_qs, uuidText(item.id));
+            EXPECT_EQ(lines.takeFirst(), start);
+            if (isFile) {
+                const qint64 heldMs = want.leaseReason == FileLeaseReason::pasteEventPosted
+                    ? want.resumedAt + 150
+                    : want.resumedAt;
+                EXPECT_EQ(
+                    lines.takeFirst(),
+                    u"[DragPaste] beginScopedFileURLAccess started path=%1 lease=<lease>"_qs.arg(
+                        path));
+                EXPECT_EQ(lines.takeFirst(),
+                          u"[DragPaste] pasteItem file writeObjects resolved url=%1 stale=false "
+                          u"accessing=true"_qs.arg(path));
+                EXPECT_EQ(lines.takeLast(),
+                          u"[DragPaste] releaseActiveScopedFileURLIfNeeded reason=%1 path=%2 "
+                          u"heldMs=%3"_qs.arg(want.leaseReason, path)
+                              .arg(heldMs));
+            }
+            EXPECT_EQ(lines, want.lines);
+        }
+    }
+}
+
+TEST_F(PasteControllerTest, EachKindIsCommittedInOneWrite)
+{
+    ClipboardItem link = historyEntry(ClipboardContentType::url);
+    link.stringValue = QStringLiteral("https://example.org/");
+    ClipboardItem image = historyEntry(ClipboardContentType::image);
+    image.imageRepresentation = encodedImage(QSize(8, 8), "png");
+    ClipboardItem mixed = historyEntry(ClipboardContentType::mixed);
+    mixed.stringValue = QStringLiteral("mixed");
+    ClipboardItem lostFile = historyEntry(ClipboardContentType::file);
+
+    struct Case
+    {
+        const char *name;
+        ClipboardItem item;
+        QStringList types;
+    };
+    const Case cases[] = {
+        {"link", link, {PasteboardType::string, PasteboardType::uriList}},
+        {"image", image, {PasteboardType::tiff, PasteboardType::png}},
+        {"mixed", mixed, {PasteboardType::string}},
+        // The clipboard is emptied and the paste goes on.
+        {"file that is nowhere", lostFile, {}},
+    };
+    const std::unique_ptr<PasteController> controller = makeController();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype writes = m_pasteboard.writes().size();
+        StdoutCapture out;
+        controller->pasteItem(c.item, kEditor, {});
+        m_scheduler.advance(1s);
+        out.lines();
+        ASSERT_EQ(m_pasteboard.writes().size(), writes + 1);
+        EXPECT_EQ(m_pasteboard.writes().last().types(), c.types);
+        EXPECT_EQ(m_pasteboard.clearCount(), 0) << "no separate clear before the write";
+    }
+    EXPECT_EQ(m_keystrokes.postedCount(), 4);
+}
+
+TEST_F(PasteControllerTest, ImageThatCannotBeRestoredIsReportedAndThePasteGoesOn)
+{
+    ClipboardItem image = historyEntry(ClipboardContentType::image);
+    image.imageFileName = QStringLiteral("gone.png");
+    const std::unique_ptr<PasteController> controller = makeController();
+
+    StdoutCapture out;
+    controller->pasteItem(image, kEditor, {});
+    m_scheduler.advance(1s);
+    const QStringList lines = out.lines();
+    EXPECT_EQ(lines.mid(3, 3),
+              (QStringList {u"Failed to restore image data from history item"_qs,
+                            u"[DragPaste] pasteItem image failed to write to NSPasteboard"_qs,
+                            u"Item copied to clipboard"_qs}))
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(m_pasteboard.writes().last().isEmpty());
+    EXPECT_EQ(m_keystrokes.postedCount(), 1);
+    EXPECT_FALSE(controller->isPasting());
+}
+
+TEST_F(PasteControllerTest, StaleBookmarkOfAPastedFileIsRenewed)
+{
+    const QString before = writeFile(m_dir.filePath(u"files/before.txt"_qs), "text");
+    const ClipboardItem item = fileItem(before);
+    const QString after = m_dir.filePath(u"files/after.txt"_qs);
+    ASSERT_TRUE(QFile::rename(before, after));
+    start({item});
+    const std::unique_ptr<PasteController> controller = makeController();
+
+    StdoutCapture out;
+    controller->pasteItem(item, kEditor, {});
+    m_scheduler.advance(1s);
+    ASSERT_TRUE(m_manager->waitForPendingWork());
+    EXPECT_TRUE(out.lines().contains(
+        u"[DragPaste] pasteItem file writeObjects resolved url=%1 stale=true accessing=true"_qs.arg(
+            after)));
+    EXPECT_EQ(m_pasteboard.fileURLs(), QList {QUrl::fromLocalFile(after)});
+    const QList<ClipboardItem> items = m_manager->items();
+    ASSERT_EQ(items.size(), 1);
+    ASSERT_TRUE(items.first().fileBookmarkData);
+    const Expected<FileBookmark::Resolved> renewed
+        = FileBookmark::resolve(*items.first().fileBookmarkData);
+    ASSERT_TRUE(renewed);
+    EXPECT_EQ(renewed->path, after);
+    EXPECT_FALSE(renewed->stale);
+}
+
+TEST_F(PasteControllerTest, StepsStillScheduledDoNothingOnceTheControllerIsGone)
+{
+    const QString path = writeFile(m_dir.filePath(u"files/report.pdf"_qs), "pdf");
+    StdoutCapture out;
+    makeController()->pasteItem(fileItem(path), kEditor, {});
+    m_scheduler.advance(10s);
+    EXPECT_TRUE(m_workspace.activations().isEmpty());
+    EXPECT_EQ(m_keystrokes.attemptCount(), 0);
+    EXPECT_EQ(m_pauses.size(), 1);
+    EXPECT_EQ(m_scheduler.pendingCount(), 0u);
+}
