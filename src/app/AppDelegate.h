@@ -1,0 +1,178 @@
+#pragma once
+
+#include "app/ClipboardSearchWindowProtocol.h"
+#include "app/SettingsWindowProtocol.h"
+#include "platform/NotificationCenter.h"
+#include "platform/RunningApplication.h"
+
+#include <QObject>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ClipboardItemManager;
+class ClipboardMonitor;
+class Clock;
+class GlobalHotkey;
+class HotkeyManager;
+class HotkeySettingsManager;
+class KeystrokeSender;
+class Pasteboard;
+class PasteController;
+class PrivacySettingsManager;
+class QAction;
+class QMenu;
+class Scheduler;
+class Workspace;
+
+// The application itself: owns the capture engine, the paste sequence, the global hot key, the
+// tray icon with its menus and the history and settings windows while they exist, and runs
+// start-up and shutdown. One lives for the whole run. Main thread only.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Builds a history window over items wired to the callbacks.
+    using SearchWindowFactory = std::function<std::unique_ptr<ClipboardSearchWindowProtocol>(
+        const QList<ClipboardItem> &items, ClipboardSearchWindowProtocol::Callbacks callbacks)>;
+    // Builds the settings window; it calls onClose once it has closed.
+    using SettingsWindowFactory
+        = std::function<std::unique_ptr<SettingsWindowProtocol>(std::function<void()> onClose)>;
+
+    struct Dependencies
+    {
+        ClipboardItemManager &itemManager;
+        PrivacySettingsManager &privacySettings;
+        Pasteboard &pasteboard;
+        Workspace &workspace;
+        KeystrokeSender &keystrokes;
+        Scheduler &scheduler;
+        const Clock &clock;
+        HotkeySettingsManager &hotkeySettings;
+        std::function<std::unique_ptr<GlobalHotkey>()> makeGlobalHotkey;
+        // Empty while there is no such window: asking for it then only logs a line.
+        SearchWindowFactory makeSearchWindow;
+        SettingsWindowFactory makeSettingsWindow;
+        // Whether the desktop has a tray to put the status icon in.
+        std::function<bool()> isSystemTrayAvailable;
+    };
+
+    // The shared history, settings and desktop services (this loads the history).
+    explicit AppDelegate(QObject *parent = nullptr);
+    explicit AppDelegate(Dependencies dependencies, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // The start-up sequence, once the event loop runs.
+    void applicationDidFinishLaunching();
+    // Larkspool was brought forward (one of its windows took the focus, or a later launch asked
+    // for it): shows the history window unless the settings window is on screen.
+    void applicationDidBecomeActive();
+    // The shutdown steps, as the event loop ends.
+    void applicationWillTerminate();
+
+    // Shows the history window, making it when needed, and records the application to paste
+    // into.
+    void showClipboardHistoryWindow();
+    void showSettings();
+    void hotkeyTriggered();
+    // Told by the capture engine about each new entry.
+    void handleNewClipboardItem(const ClipboardItem &item);
+
+    // Redraws the tray icon with or without the pause badge.
+    void updateStatusItemIcon(bool paused);
+    // Pauses capture for the chosen pause item's duration (until resumed for 0 or none).
+    void toggleUserPause(QAction *sender);
+    void resumeUserPause();
+    // Retitles the pause entries before the tray menu opens.
+    void menuNeedsUpdate(QMenu *menu);
+
+    ClipboardMonitor &clipboardMonitor() const { return *m_clipboardMonitor; }
+    PasteController &pasteController() const { return *m_pasteController; }
+    // The tray icon; none when the desktop has no tray.
+    QSystemTrayIcon *statusItem() const { return m_statusItem.get(); }
+    QMenu *contextMenu() const { return m_contextMenu.get(); }
+    QAction *pauseMenuItem() const { return m_pauseMenuItem; }
+    QAction *showMenuItem() const { return m_showMenuItem; }
+    // The application and Edit menus, which no menu bar shows: their shortcuts work in
+    // Larkspool's windows.
+    QMenu *mainMenu() const { return m_mainMenu.get(); }
+    ClipboardSearchWindowProtocol *searchWindow() const { return m_searchWindow.get(); }
+    SettingsWindowProtocol *settingsWindow() const { return m_settingsWindow.get(); }
+    const std::optional<RunningApplication> &previouslyActiveApp() const
+    {
+        return m_previouslyActiveApp;
+    }
+
+private:
+    void setupMainMenu();
+    void setupMenuBar();
+    void buildContextMenu();
+    void updateMenuTitles();
+    QList<QAction *> mainMenuShortcutActions() const;
+    void statusBarButtonClicked(QSystemTrayIcon::ActivationReason reason);
+    void toggleSearchWindow();
+    void hideApplication();
+
+    void setupHotkey();
+    void hotkeySettingsChanged(const Notification &notification);
+    void observeLanguageChanges();
+    void handleLanguageChanged();
+    void pauseForInternalCopy();
+
+    ClipboardSearchWindowProtocol::Callbacks searchWindowCallbacks();
+    void handlePasteSelected(const ClipboardItem &item);
+    void handleSearchWindowHidden();
+    void handleFavoriteToggled(const QUuid &id);
+    void handleSettingsWindowClosed();
+
+    ClipboardItemManager &m_itemManager;
+    Workspace &m_workspace;
+    Scheduler &m_scheduler;
+    HotkeySettingsManager &m_hotkeySettings;
+    const std::function<std::unique_ptr<GlobalHotkey>()> m_makeGlobalHotkey;
+    const SearchWindowFactory m_makeSearchWindow;
+    const SettingsWindowFactory m_makeSettingsWindow;
+    const std::function<bool()> m_isSystemTrayAvailable;
+
+    const std::unique_ptr<ClipboardMonitor> m_clipboardMonitor;
+    const std::unique_ptr<PasteController> m_pasteController;
+    std::unique_ptr<HotkeyManager> m_hotkeyManager;
+
+    // The main menu; its items belong to it.
+    std::unique_ptr<QMenu> m_mainMenu;
+    QAction *m_mainMenuItem = nullptr;
+    QAction *m_aboutMenuItem = nullptr;
+    QAction *m_appSettingsMenuItem = nullptr;
+    QAction *m_hideMenuItem = nullptr;
+    QAction *m_hideOthersMenuItem = nullptr;
+    QAction *m_showAllMenuItem = nullptr;
+    QAction *m_appQuitMenuItem = nullptr;
+    QAction *m_editMenuItem = nullptr;
+    QAction *m_cutMenuItem = nullptr;
+    QAction *m_copyMenuItem = nullptr;
+    QAction *m_pasteMenuItem = nullptr;
+    QAction *m_selectAllMenuItem = nullptr;
+
+    // The tray menu; its items belong to it. Declared before the tray icon, which shows it.
+    std::unique_ptr<QMenu> m_contextMenu;
+    QAction *m_showMenuItem = nullptr;
+    QAction *m_settingsMenuItem = nullptr;
+    QAction *m_quitMenuItem = nullptr;
+    QAction *m_pauseMenuItem = nullptr;
+    // Whether the pause submenu's first item resumes (while paused) instead of pausing.
+    bool m_firstPauseItemResumes = false;
+    std::unique_ptr<QSystemTrayIcon> m_statusItem;
+
+    std::unique_ptr<ClipboardSearchWindowProtocol> m_searchWindow;
+    std::unique_ptr<SettingsWindowProtocol> m_settingsWindow;
+    std::optional<RunningApplication> m_previouslyActiveApp;
+
+    ScopedObserver m_languageObserver;
+    ScopedObserver m_hotkeySettingsObserver;
+    // Kept for the whole run.
+    ScopedObserver m_pauseStateObserver;
+    ScopedObserver m_internalCopyObserver;
+};

@@ -1,0 +1,282 @@
+// The history and settings windows as the application drives them.
+#include "AppDelegateFixture.h"
+#include "app/LanguageManager.h"
+#include "app/PasteController.h"
+#include "support/StdoutCapture.h"
+
+#include <QCoreApplication>
+#include <QSystemTrayIcon>
+
+using namespace std::chrono_literals;
+
+namespace {
+QStringList texts(const QList<ClipboardItem> &items)
+{
+    QStringList result;
+    for (const ClipboardItem &item : items)
+        result.append(item.stringValue.value_or(QString()));
+    return result;
+}
+
+TEST_F(AppDelegateTest, TheHotKeyAndALeftClickToggleTheWindow)
+{
+    enum class State
+    {
+        none,
+        shown,
+        hiding,
+        offScreen
+    };
+    struct Case
+    {
+        const char *name;
+        State state;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"no window", State::none, false},
+        {"window shown", State::shown, true},
+        // A press during the exit animation brings the window back.
+        {"window hiding", State::hiding, false},
+        {"window off screen", State::offScreen, false},
+    };
+    const std::pair<const char *, std::function<void()>> triggers[] = {
+        {"hot key", [this] { hotkey->press(); }},
+        {"left click",
+         [this] { Q_EMIT delegate->statusItem()->activated(QSystemTrayIcon::Trigger); }},
+    };
+    for (const auto &[triggerName, trigger] : triggers) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(triggerName) + ", " + c.name);
+            searchWindows.clear();
+            launch();
+            if (c.state != State::none) {
+                delegate->showClipboardHistoryWindow();
+                window().visible = c.state != State::offScreen;
+                window().hideAnimationInFlight = c.state == State::hiding;
+                window().calls.clear();
+            }
+
+            trigger();
+            ASSERT_EQ(windowCount(), 1u);
+            if (c.hides)
+                EXPECT_EQ(window().calls, QStringList {QStringLiteral("hide")});
+            else if (c.state == State::none)
+                EXPECT_EQ(window().calls, QStringList {QStringLiteral("show")});
+            else
+                EXPECT_EQ(window().calls,
+                          (QStringList {QStringLiteral("updateItems"), QStringLiteral("show")}));
+            delegate.reset();
+        }
+    }
+}
+
+TEST_F(AppDelegateTest, ARightClickOnlyOpensTheMenu)
+{
+    launch();
+    Q_EMIT delegate->statusItem()->activated(QSystemTrayIcon::Context);
+    EXPECT_EQ(windowCount(), 0u);
+    EXPECT_EQ(delegate->statusItem()->contextMenu(), delegate->contextMenu());
+}
+
+TEST_F(AppDelegateTest, ShowingRecordsTheApplicationToPasteInto)
+{
+    const RunningApplication terminal = application(QStringLiteral("Terminal"), 100);
+    struct Case
+    {
+        const char *name;
+        std::optional<RunningApplication> front;
+        std::optional<RunningApplication> recorded;
+        QStringList recordLines;
+    };
+    const RunningApplication editor = application(QStringLiteral("Editor"));
+    const RunningApplication nameless = application(QString());
+    const RunningApplication larkspool
+        = application(QStringLiteral("Larkspool"), QCoreApplication::applicationPid());
+    const Case cases[] = {
+        {"another application", editor, editor, {QStringLiteral("Recorded previous app: Editor")}},
+        {"an application without a name",
+         nameless,
+         nameless,
+         {QStringLiteral("Recorded previous app: Unknown")}},
+        // The earlier target stays.
+        {"Larkspool itself", larkspool, terminal, {}},
+        {"no application", std::nullopt, terminal, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        launch({textItem(QStringLiteral("one"))});
+        workspace.setFrontmostApplication(terminal);
+        delegate->showClipboardHistoryWindow();
+        workspace.setFrontmostApplication(c.front);
+
+        StdoutCapture output;
+        delegate->showClipboardHistoryWindow();
+        EXPECT_EQ(output.lines(),
+                  QStringList {QStringLiteral("Showing clipboard history window...")}
+                      + c.recordLines + QStringList {QStringLiteral("Total items: 1")});
+        EXPECT_EQ(delegate->previouslyActiveApp(), c.recorded);
+        delegate.reset();
+    }
+}
+
+TEST_F(AppDelegateTest, AWindowLivesFromAShowToTheEndOfItsHide)
+{
+    launch({textItem(QStringLiteral("older"), 10), textItem(QStringLiteral("newer"))});
+    delegate->showClipboardHistoryWindow();
+    ASSERT_EQ(windowCount(), 1u);
+    EXPECT_EQ(texts(window().initialItems),
+              (QStringList {QStringLiteral("newer"), QStringLiteral("older")}));
+    EXPECT_EQ(window().calls, QStringList {QStringLiteral("show")});
+    // The application menu's shortcuts work in the window.
+    QStringList shortcuts;
+    for (const QAction *action : window().shortcuts)
+        shortcuts.append(action->shortcut().toString());
+    EXPECT_EQ(shortcuts,
+              (QStringList {QStringLiteral("Ctrl+,"), QStringLiteral("Ctrl+H"),
+                            QStringLiteral("Ctrl+Alt+H"), QStringLiteral("Ctrl+Q"),
+                            QStringLiteral("Ctrl+X"), QStringLiteral("Ctrl+C"),
+                            QStringLiteral("Ctrl+V"), QStringLiteral("Ctrl+A")}));
+
+    hotkey->press();
+    finishHide();
+    EXPECT_EQ(delegate->searchWindow(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window().destroyed);
+
+    // The next show builds a new window from a fresh snapshot.
+    copyText(QStringLiteral("newest"));
+    advance(500ms);
+    hotkey->press();
+    ASSERT_EQ(windowCount(), 2u);
+    EXPECT_EQ(window().initialItems.size(), 3);
+}
+
+TEST_F(AppDelegateTest, NewEntriesReachAnOpenWindow)
+{
+    launch();
+    copyText(QStringLiteral("while closed"));
+    advance(500ms);
+    EXPECT_EQ(windowCount(), 0u);
+
+    delegate->showClipboardHistoryWindow();
+    StdoutCapture output;
+    copyText(QStringLiteral("while open"));
+    advance(500ms);
+    EXPECT_EQ(output.lines().constLast(), QStringLiteral("New clipboard item: text"));
+    ASSERT_EQ(window().updates.size(), 1);
+    EXPECT_EQ(texts(window().updates.constFirst()),
+              (QStringList {QStringLiteral("while open"), QStringLiteral("while closed")}));
+}
+
+TEST_F(AppDelegateTest, PastingHandsTheEntryToTheApplicationInFront)
+{
+    const RunningApplication editor = application(QStringLiteral("Editor"));
+    workspace.setFrontmostApplication(editor);
+    launch({textItem(QStringLiteral("to paste"))});
+    delegate->showClipboardHistoryWindow();
+    window().calls.clear();
+
+    window().callbacks.onPasteSelected(window().initialItems.constFirst());
+    EXPECT_TRUE(delegate->pasteController().isPasting());
+    EXPECT_TRUE(monitor().isPaused());
+    ASSERT_FALSE(pasteboard.writes().isEmpty());
+    EXPECT_EQ(pasteboard.writes().constLast().toMimeData()->text(), QStringLiteral("to paste"));
+    EXPECT_EQ(window().calls, QStringList {QStringLiteral("hide")});
+
+    // A copy reported meanwhile is kept out of the window.
+    {
+        StdoutCapture output;
+        delegate->handleNewClipboardItem(textItem(QStringLiteral("during the paste")));
+        EXPECT_EQ(output.lines(),
+                  QStringList {QStringLiteral("Ignoring clipboard change during paste operation")});
+        EXPECT_TRUE(window().updates.isEmpty());
+    }
+
+    advance(250ms);
+    EXPECT_EQ(workspace.activations(), QList<RunningApplication> {editor});
+    advance(150ms);
+    EXPECT_EQ(keystrokes.postedCount(), 1);
+    advance(200ms);
+    EXPECT_FALSE(delegate->pasteController().isPasting());
+    EXPECT_FALSE(monitor().isPaused());
+}
+
+TEST_F(AppDelegateTest, AFavouriteToggledInTheWindowReachesTheHistory)
+{
+    launch({textItem(QStringLiteral("keep"))});
+    delegate->showClipboardHistoryWindow();
+    window().callbacks.onFavoriteToggled(window().initialItems.constFirst().id);
+    EXPECT_TRUE(itemManager->items().constFirst().isFavorite);
+    EXPECT_TRUE(window().updates.isEmpty());
+}
+
+TEST_F(AppDelegateTest, BecomingActiveShowsTheHistoryUnlessTheSettingsAreOnScreen)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<bool> settingsVisible;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"no settings window", std::nullopt, true},
+        {"settings on screen", true, false},
+        {"settings hidden or minimised", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        searchWindows.clear();
+        launch();
+        if (c.settingsVisible) {
+            delegate->showSettings();
+            settingsWindows.back()->visible = *c.settingsVisible;
+        }
+        delegate->applicationDidBecomeActive();
+        EXPECT_EQ(windowCount(), c.shows ? 1u : 0u);
+        delegate.reset();
+    }
+}
+
+TEST_F(AppDelegateTest, TheSettingsWindowHidesTheHistoryAndIsBuiltOnce)
+{
+    launch();
+    delegate->showClipboardHistoryWindow();
+    window().calls.clear();
+
+    delegate->showSettings();
+    EXPECT_EQ(window().calls, QStringList {QStringLiteral("hide")});
+    ASSERT_EQ(settingsWindows.size(), 1u);
+    EXPECT_EQ(settingsWindows.back()->calls, QStringList {QStringLiteral("showAndActivate")});
+    EXPECT_EQ(settingsWindows.back()->shortcuts.size(), 8);
+
+    delegate->showSettings();
+    EXPECT_EQ(settingsWindows.size(), 1u);
+
+    // Its title follows the language.
+    LanguageManager::shared().setLanguage(AppLanguage::chinese);
+    EXPECT_EQ(settingsWindows.back()->title, QStringLiteral("设置"));
+    LanguageManager::shared().setLanguage(AppLanguage::english);
+
+    // Once closed it is released; the next request builds a new one.
+    settingsWindows.back()->onClose();
+    EXPECT_EQ(delegate->settingsWindow(), nullptr);
+    delegate->showSettings();
+    EXPECT_EQ(settingsWindows.size(), 2u);
+}
+
+TEST_F(AppDelegateTest, WithoutWindowsTheRequestsOnlyLog)
+{
+    windowsAvailable = false;
+    launch();
+    StdoutCapture output;
+    hotkey->press();
+    delegate->showSettings();
+    EXPECT_EQ(output.lines(),
+              (QStringList {QStringLiteral("Hotkey triggered"),
+                            QStringLiteral("Showing clipboard history window..."),
+                            QStringLiteral("Total items: 0"),
+                            QStringLiteral("History window is not available yet"),
+                            QStringLiteral("Settings window is not available yet")}));
+}
+} // namespace
