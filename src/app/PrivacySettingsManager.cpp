@@ -1,6 +1,7 @@
 #include "PrivacySettingsManager.h"
 
 #include "app/LanguageManager.h"
+#include "platform/JsonArray.h"
 #include "platform/UserDefaults.h"
 
 #include <QCollator>
@@ -32,17 +33,7 @@ const std::array<BuiltInApp, 2> &builtInApps()
 
 std::optional<QList<IgnoredApp>> decodeIgnoredApps(const QString &json)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
-    if (!document.isArray())
-        return std::nullopt;
-    QList<IgnoredApp> apps;
-    for (const QJsonValue &element : document.array()) {
-        auto app = IgnoredApp::fromJson(element);
-        if (!app)
-            return std::nullopt;
-        apps.append(std::move(*app));
-    }
-    return apps;
+    return decodeJsonArray<IgnoredApp>(json.toUtf8(), &IgnoredApp::fromJson);
 }
 } // namespace
 

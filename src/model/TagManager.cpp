@@ -1,5 +1,6 @@
 #include "TagManager.h"
 
+#include "platform/JsonArray.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -49,18 +50,7 @@ void announceTagsChanged()
 // The stored tag list, or nothing when it is absent or any part of it cannot be read.
 std::optional<QList<Tag>> decodeTags(const QByteArray &json)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return std::nullopt;
-    QList<Tag> tags;
-    for (const QJsonValue &value : document.array()) {
-        auto tag = Tag::fromStoredForm(value);
-        if (!tag)
-            return std::nullopt;
-        tags.append(std::move(*tag));
-    }
-    return tags;
+    return decodeJsonArray<Tag>(json, &Tag::fromStoredForm);
 }
 } // namespace
 
