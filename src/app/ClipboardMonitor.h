@@ -26,7 +26,7 @@ public:
         = QStringLiteral("clipboardMonitorPauseStateChanged");
     static inline const QString internalCopyWillWriteNotification
         = QStringLiteral("brinwickInternalCopyWillWrite");
-    static constexpr std::chrono::milliseconds checkInterval{500};
+    static constexpr std::chrono::milliseconds checkInterval {500};
 
     struct Dependencies
     {
