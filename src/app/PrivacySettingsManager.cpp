@@ -5,8 +5,6 @@
 #include "platform/UserDefaults.h"
 
 #include <QCollator>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 #include <algorithm>
 #include <array>
@@ -107,11 +105,9 @@ QList<IgnoredApp> PrivacySettingsManager::loadIgnoredApps() const
 
 void PrivacySettingsManager::saveIgnoredApps(const QList<IgnoredApp> &apps)
 {
-    QJsonArray array;
-    for (const IgnoredApp &app : normalizedIgnoredApps(apps))
-        array.append(app.toJson());
     m_defaults.setString(defaultsKey,
-                         QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+                         encodeJsonArray(normalizedIgnoredApps(apps),
+                                         [](const IgnoredApp &app) { return app.toJson(); }));
 }
 
 QSet<QString> PrivacySettingsManager::ignoredBundleIdentifiers() const

@@ -110,14 +110,22 @@ public:
         return found != m_object.end() && !found->isNull();
     }
 
-    std::optional<QString> text(const QString &key)
+    // The value of a present key when it has the expected form; a failure otherwise.
+    std::optional<QJsonValue> value(const QString &key, bool (QJsonValue::*hasForm)() const,
+                                    const QString &expected)
     {
         if (!has(key))
             return std::nullopt;
         const QJsonValue value = m_object.value(key);
-        if (!value.isString())
-            return fail(key, QStringLiteral("a text")), std::nullopt;
-        return value.toString();
+        if (!(value.*hasForm)())
+            return fail(key, expected), std::nullopt;
+        return value;
+    }
+
+    std::optional<QString> text(const QString &key)
+    {
+        const auto found = value(key, &QJsonValue::isString, QStringLiteral("a text"));
+        return found ? std::optional(found->toString()) : std::nullopt;
     }
 
     std::optional<QByteArray> bytes(const QString &key)
@@ -146,23 +154,17 @@ public:
 
     std::optional<bool> boolean(const QString &key)
     {
-        if (!has(key))
-            return std::nullopt;
-        const QJsonValue value = m_object.value(key);
-        if (!value.isBool())
-            return fail(key, QStringLiteral("a Boolean")), std::nullopt;
-        return value.toBool();
+        const auto found = value(key, &QJsonValue::isBool, QStringLiteral("a Boolean"));
+        return found ? std::optional(found->toBool()) : std::nullopt;
     }
 
     QStringList textList(const QString &key)
     {
-        if (!has(key))
+        const auto found = value(key, &QJsonValue::isArray, QStringLiteral("a list of texts"));
+        if (!found)
             return {};
-        const QJsonValue value = m_object.value(key);
-        if (!value.isArray())
-            return fail(key, QStringLiteral("a list of texts")), QStringList();
         QStringList list;
-        for (const QJsonValue element : value.toArray()) {
+        for (const QJsonValue element : found->toArray()) {
             if (!element.isString())
                 return fail(key, QStringLiteral("a list of texts")), QStringList();
             list.append(element.toString());

@@ -5,8 +5,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -217,11 +215,8 @@ void TagManager::normalizeTagColors()
 
 void TagManager::saveTags()
 {
-    QJsonArray array;
-    for (const Tag &tag : m_tags)
-        array.append(tag.toStoredForm());
-    m_defaults.setString(tagsV2Key,
-                         QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+    m_defaults.setString(
+        tagsV2Key, encodeJsonArray(m_tags, [](const Tag &tag) { return tag.toStoredForm(); }));
     m_defaults.setStringList(tagsKey, tagNames());
     MainQueue::async(announceTagsChanged);
 }

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QList>
+#include <QString>
 
 #include <optional>
 
@@ -24,4 +25,14 @@ std::optional<QList<T>> decodeJsonArray(const QByteArray &json, Parse parse)
         elements.append(std::move(*element));
     }
     return elements;
+}
+
+// The compact JSON text of an array of the elements, each written by toJson().
+template<typename T, typename ToJson>
+QString encodeJsonArray(const QList<T> &elements, ToJson toJson)
+{
+    QJsonArray array;
+    for (const T &element : elements)
+        array.append(toJson(element));
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
