@@ -4,8 +4,8 @@
 // clipboard as Larkspool does and hands each entry to a history kept in a database in a
 // temporary folder. Needs an X display: scripts/bench.sh runs it under scripts/with-xvfb.sh.
 
-#include "app/ClipboardMonitor.h"
-#include "app/PrivacySettingsManager.h"
+#include "capture/ClipboardMonitor.h"
+#include "capture/PrivacySettingsManager.h"
 #include "model/ClipboardHistoryStore.h"
 #include "model/ClipboardItemManager.h"
 #include "platform/Clock.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/AppDelegate.h"
-#include "app/ClipboardMonitor.h"
-#include "app/HotkeySettingsManager.h"
-#include "app/PrivacySettingsManager.h"
+#include "capture/ClipboardMonitor.h"
+#include "capture/PrivacySettingsManager.h"
+#include "hotkey/HotkeySettingsManager.h"
 #include "model/ClipboardItemManager.h"
 #include "platform/UserDefaults.h"
 #include "support/FakeGlobalHotkey.h"

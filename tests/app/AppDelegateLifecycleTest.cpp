@@ -1,6 +1,6 @@
 // Start-up, shutdown, the internal-copy pause and hot-key changes of the application.
 #include "AppDelegateFixture.h"
-#include "app/LanguageManager.h"
+#include "l10n/LanguageManager.h"
 #include "platform/UserDefaults.h"
 #include "support/StdoutCapture.h"
 

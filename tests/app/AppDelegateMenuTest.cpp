@@ -1,6 +1,6 @@
 // The tray menu with its pause submenu, the tray icon and the application's main menu.
 #include "AppDelegateFixture.h"
-#include "app/LanguageManager.h"
+#include "l10n/LanguageManager.h"
 
 #include <QScopeGuard>
 

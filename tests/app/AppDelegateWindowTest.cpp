@@ -1,7 +1,7 @@
 // The history and settings windows as the application drives them.
 #include "AppDelegateFixture.h"
-#include "app/LanguageManager.h"
-#include "app/PasteController.h"
+#include "l10n/LanguageManager.h"
+#include "paste/PasteController.h"
 #include "support/StdoutCapture.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // The global hot key on a real X server, pressed by xdotool as another client would.
-#include "app/HotkeyManager.h"
+#include "hotkey/HotkeyManager.h"
 #include "platform/x11/X11Keymap.h"
 #include "platform/x11/XcbReply.h"
 #include "support/StdoutCapture.h"

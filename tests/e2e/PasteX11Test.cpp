@@ -1,5 +1,5 @@
-#include "app/PasteController.h"
 #include "model/ClipboardItemManager.h"
+#include "paste/PasteController.h"
 #include "platform/Clock.h"
 #include "platform/KeystrokeSender.h"
 #include "platform/Pasteboard.h"

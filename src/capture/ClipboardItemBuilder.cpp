@@ -1,8 +1,8 @@
 #include "ClipboardItemBuilder.h"
 
-#include "app/HtmlBytesToPlainText.h"
-#include "app/PrivacySettingsManager.h"
-#include "app/RtfTextExtractor.h"
+#include "capture/HtmlBytesToPlainText.h"
+#include "capture/PrivacySettingsManager.h"
+#include "capture/RtfTextExtractor.h"
 #include "platform/Clock.h"
 #include "platform/DragPasteDebugLog.h"
 #include "platform/FileBookmark.h"

@@ -1,9 +1,9 @@
 #include "PasteController.h"
 
-#include "app/ClipboardItemPasteboardWriter.h"
-#include "app/ScopedFileLease.h"
 #include "model/ClipboardItemManager.h"
 #include "model/UuidText.h"
+#include "paste/ClipboardItemPasteboardWriter.h"
+#include "paste/ScopedFileLease.h"
 #include "platform/DragPasteDebugLog.h"
 #include "platform/KeystrokeSender.h"
 #include "platform/Log.h"

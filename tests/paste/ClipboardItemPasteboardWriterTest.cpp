@@ -1,4 +1,4 @@
-#include "app/ClipboardItemPasteboardWriter.h"
+#include "paste/ClipboardItemPasteboardWriter.h"
 
 #include "PasteFixture.h"
 #include "model/UuidText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/IgnoredApp.h"
+#include "capture/IgnoredApp.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "app/HotkeySettingsManager.h"
+#include "hotkey/HotkeySettingsManager.h"
 #include "platform/UserDefaults.h"
 #include "platform/x11/X11HotkeyGrab.h"
 #include "support/StdoutCapture.h"

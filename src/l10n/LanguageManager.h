@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppLanguage.h"
+#include "l10n/AppLanguage.h"
 
 #include <QHash>
 #include <QLocale>

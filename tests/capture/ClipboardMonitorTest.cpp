@@ -1,6 +1,6 @@
-#include "app/ClipboardMonitor.h"
+#include "capture/ClipboardMonitor.h"
 
-#include "app/PrivacySettingsManager.h"
+#include "capture/PrivacySettingsManager.h"
 #include "model/ClipboardItemManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PasteboardType.h"

@@ -1,8 +1,8 @@
-#include "app/PasteController.h"
+#include "paste/PasteController.h"
 
 #include "PasteFixture.h"
-#include "app/ScopedFileLease.h"
 #include "model/UuidText.h"
+#include "paste/ScopedFileLease.h"
 #include "platform/FileBookmark.h"
 #include "platform/PasteboardType.h"
 #include "support/StdoutCapture.h"

@@ -1,4 +1,4 @@
-#include "app/HtmlBytesToPlainText.h"
+#include "capture/HtmlBytesToPlainText.h"
 
 #include <QStringEncoder>
 

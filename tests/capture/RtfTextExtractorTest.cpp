@@ -1,4 +1,4 @@
-#include "app/RtfTextExtractor.h"
+#include "capture/RtfTextExtractor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "PrivacySettingsManager.h"
 
-#include "app/LanguageManager.h"
+#include "l10n/LanguageManager.h"
 #include "platform/JsonArray.h"
 #include "platform/UserDefaults.h"
 

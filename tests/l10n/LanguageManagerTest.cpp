@@ -1,4 +1,4 @@
-#include "app/LanguageManager.h"
+#include "l10n/LanguageManager.h"
 
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"

@@ -1,7 +1,7 @@
 #include "ClipboardMonitor.h"
 
-#include "app/ClipboardItemBuilder.h"
-#include "app/PrivacySettingsManager.h"
+#include "capture/ClipboardItemBuilder.h"
+#include "capture/PrivacySettingsManager.h"
 #include "model/ClipboardItemManager.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"

@@ -1,6 +1,6 @@
-#include "app/ClipboardItemBuilder.h"
+#include "capture/ClipboardItemBuilder.h"
 
-#include "app/PrivacySettingsManager.h"
+#include "capture/PrivacySettingsManager.h"
 #include "platform/FileBookmark.h"
 #include "platform/PasteboardType.h"
 #include "platform/UserDefaults.h"

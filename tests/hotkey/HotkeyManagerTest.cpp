@@ -1,4 +1,4 @@
-#include "app/HotkeyManager.h"
+#include "hotkey/HotkeyManager.h"
 
 #include "support/FakeGlobalHotkey.h"
 #include "support/StdoutCapture.h"

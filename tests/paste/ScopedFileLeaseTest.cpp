@@ -1,4 +1,4 @@
-#include "app/ScopedFileLease.h"
+#include "paste/ScopedFileLease.h"
 
 #include "DragPasteDiagnostics.h"
 #include "support/ManualScheduler.h"

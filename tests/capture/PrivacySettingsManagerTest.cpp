@@ -1,6 +1,6 @@
-#include "app/PrivacySettingsManager.h"
+#include "capture/PrivacySettingsManager.h"
 
-#include "app/LanguageManager.h"
+#include "l10n/LanguageManager.h"
 #include "platform/UserDefaults.h"
 
 #include <QJsonArray>
