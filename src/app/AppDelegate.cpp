@@ -24,6 +24,9 @@
 #include <QPalette>
 #include <QPointer>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 // How long capture stays paused around a copy Larkspool makes itself, so that the next poll
 // takes the change for its own.
@@ -174,9 +177,14 @@ void AppDelegate::applicationWillTerminate()
     m_hotkeySettingsObserver.reset();
     m_languageObserver.reset();
     // The last copy or edit may still be on its way to the disk.
-    if (!m_itemManager.waitForPendingWork(pendingWorkTimeout))
+    if (!m_itemManager.waitForPendingWork(pendingWorkTimeout)) {
         logLine(QStringLiteral("Stopped waiting for the history to be saved after %1 seconds")
                     .arg(pendingWorkTimeout.count()));
+        // The history's worker threads still run on the shared instances: end the process
+        // without the destructors that would take those away under them.
+        std::fflush(stdout);
+        std::_Exit(EXIT_FAILURE);
+    }
 }
 
 // Internal-copy pause: a copy Larkspool makes itself is about to be written.

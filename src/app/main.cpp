@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 // The folder the single-instance lock lives in: the user's runtime folder, else Larkspool's
@@ -23,6 +25,14 @@ QString instanceFolder()
         QFile::setPermissions(
             folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return folder;
+}
+
+// Larkspool becomes active when one of its windows takes the focus. On X11 the tray icon's menu
+// takes it as well when it opens: a popup coming up is no activation.
+bool isBecomingActive(Qt::ApplicationState state)
+{
+    const QWindow *focusWindow = QGuiApplication::focusWindow();
+    return state == Qt::ApplicationActive && focusWindow && focusWindow->type() != Qt::Popup;
 }
 } // namespace
 
@@ -71,9 +81,12 @@ int main(int argc, char *argv[])
                      &AppDelegate::applicationWillTerminate);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
                      [&delegate](Qt::ApplicationState state) {
-                         if (state == Qt::ApplicationActive)
+                         if (isBecomingActive(state))
                              delegate.applicationDidBecomeActive();
                      });
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The delegate lives as long as the process, and its hot key stays registered until the
+    // process ends: leave without tearing it down.
+    std::exit(status);
 }

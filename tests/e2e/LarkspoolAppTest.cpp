@@ -68,6 +68,16 @@ std::optional<QString> larkspoolTrayIcon()
     return std::nullopt;
 }
 
+// How many of Larkspool's windows are on screen (its tray icon is one).
+qsizetype visibleLarkspoolWindows()
+{
+    const auto windows
+        = runOutsideClient(QStringLiteral("xdotool"),
+                           {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--classname"), QStringLiteral("^larkspool$")});
+    return windows ? windows->trimmed().split('\n').size() : 0;
+}
+
 // A tray host on the test display for as long as it exists.
 class TrayHost
 {
@@ -247,6 +257,41 @@ TEST_F(LarkspoolApp, RunsInTheTrayCapturesCopiesAnswersItsHotKeyAndKeepsTheLastC
     EXPECT_EQ(
         texts,
         (QStringList {QStringLiteral("last copy before logout"), QStringLiteral("first copy")}));
+}
+
+TEST_F(LarkspoolApp, ARightClickOnTheTrayIconOpensItsMenuAndNotTheHistory)
+{
+    TrayHost tray;
+    ASSERT_TRUE(tray.waitUntilReady()) << "trayer did not take the system tray";
+    LarkspoolRun app(home);
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
+        << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+    ASSERT_TRUE(waitUntil([] { return larkspoolTrayIcon().has_value(); }, 10s))
+        << "no Larkspool icon in the tray";
+
+    ASSERT_EQ(runOutsideClient(QStringLiteral("xdotool"),
+                               {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                *larkspoolTrayIcon(), QStringLiteral("10"), QStringLiteral("10"),
+                                QStringLiteral("click"), QStringLiteral("3")}),
+              QByteArray());
+    ASSERT_TRUE(waitUntil([] { return visibleLarkspoolWindows() == 2; }, 10s))
+        << "the tray menu did not open";
+    // The menu's Settings item: the menu and everything it set off has been handled once its
+    // line is out.
+    ASSERT_EQ(
+        runOutsideClient(QStringLiteral("xdotool"),
+                         {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
+                          QStringLiteral("Down"), QStringLiteral("Return")}),
+        QByteArray());
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("Settings window is not available yet")))
+        << app.lines().join(u'\n').toStdString();
+    EXPECT_FALSE(app.lines().contains(QStringLiteral("Showing clipboard history window...")));
+
+    // The hot key stays registered until the process ends.
+    const qsizetype before = app.lines().size();
+    ASSERT_TRUE(app.terminate());
+    EXPECT_TRUE(app.exitedCleanly()) << app.errorOutput().toStdString();
+    EXPECT_EQ(app.lines().mid(before), QStringList());
 }
 
 TEST_F(LarkspoolApp, ASecondLaunchAsksTheFirstToShowItsHistoryAndEnds)
