@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPalette>
 #include <QPointer>
 
 #include <cstdio>
@@ -352,6 +351,7 @@ void AppDelegate::updateMenuTitles()
     setTitle(m_quitMenuItem,
              localized(QStringLiteral("menu.quit"), QStringLiteral("Quit Larkspool")));
 
+    updateStatusItemToolTip(m_clipboardMonitor->isUserPaused());
     if (m_settingsWindow)
         m_settingsWindow->setTitle(
             localized(QStringLiteral("settings.window.title"), QStringLiteral("Settings")));
@@ -368,8 +368,18 @@ void AppDelegate::updateStatusItemIcon(bool paused)
 {
     if (!m_statusItem)
         return;
-    const QColor color = QGuiApplication::palette().color(QPalette::WindowText);
-    m_statusItem->setIcon(StatusItemIcon::icon(paused, color));
+    m_statusItem->setIcon(StatusItemIcon::icon(paused));
+    updateStatusItemToolTip(paused);
+}
+
+void AppDelegate::updateStatusItemToolTip(bool paused)
+{
+    if (!m_statusItem)
+        return;
+    m_statusItem->setToolTip(paused ? localized(QStringLiteral("status_item.tooltip.paused"),
+                                                QStringLiteral("Larkspool: paused"))
+                                    : localized(QStringLiteral("status_item.tooltip.recording"),
+                                                QStringLiteral("Larkspool: recording copies")));
 }
 
 void AppDelegate::statusBarButtonClicked(QSystemTrayIcon::ActivationReason reason)
