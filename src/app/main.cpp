@@ -2,6 +2,7 @@
 #include "app/SingleInstanceGuard.h"
 #include "platform/Log.h"
 #include "platform/UnixSignalWatcher.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,6 +35,23 @@ bool isBecomingActive(Qt::ApplicationState state)
     const QWindow *focusWindow = QGuiApplication::focusWindow();
     return state == Qt::ApplicationActive && focusWindow && focusWindow->type() != Qt::Popup;
 }
+
+// Whether Qt will find the X display it is to run on. Without one Qt would only advise
+// reinstalling it: this says what is missing instead.
+bool displayAnswers()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if ((!platform.isEmpty() && !platform.startsWith("xcb")) || defaultX11DisplayAnswers())
+        return true;
+    const QByteArray display = qgetenv("DISPLAY");
+    const QString problem = display.isEmpty()
+        ? QStringLiteral("DISPLAY is not set")
+        : QStringLiteral("the X display \"%1\" does not answer")
+              .arg(QString::fromLocal8Bit(display));
+    std::fprintf(stderr, "Larkspool needs an X11 session (or XWayland), and %s\n",
+                 qPrintable(problem));
+    return false;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -44,6 +62,8 @@ int main(int argc, char *argv[])
     // session Larkspool runs on XWayland.
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    if (!displayAnswers())
+        return EXIT_FAILURE;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkspool"));
