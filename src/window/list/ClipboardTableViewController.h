@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClipboardTableView.h"
 #include "HistoryFilter.h"
 #include "model/ClipboardItem.h"
 #include "window/filterbar/FilterCategory.h"
@@ -18,7 +19,6 @@
 class ClipboardItemManager;
 class ClipboardListModel;
 class ClipboardRowDelegate;
-class ClipboardTableView;
 class Clock;
 class FavoriteLimitHint;
 class RowPresenter;
