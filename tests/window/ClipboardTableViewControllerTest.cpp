@@ -1,4 +1,6 @@
 #include "ListTestSupport.h"
+#include "l10n/LanguageManager.h"
+#include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 #include "window/list/ClipboardRowDelegate.h"
 #include "window/list/ClipboardTableView.h"
@@ -320,7 +322,9 @@ TEST_F(ListTest, TheFavouriteLimitRefusesWithABeepAndABubble)
     makeList(items);
     showList();
 
+    LanguageManager::shared().setLanguage(AppLanguage::chinese);
     list->handleFavoriteToggle(items.at(0).id);
+    LanguageManager::shared().setLanguage(AppLanguage::english);
     EXPECT_EQ(environment->beeps, 1);
     EXPECT_TRUE(toggled.isEmpty());
     EXPECT_FALSE(list->filteredItems().at(0).isFavorite);

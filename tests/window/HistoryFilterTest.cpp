@@ -1,6 +1,7 @@
 #include "window/list/HistoryFilter.h"
 
 #include "ListTestSupport.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
