@@ -28,7 +28,7 @@ class HistoryFilterTest : public ::testing::Test
 {
 protected:
     ListEnvironment environment;
-    HistoryFilter filter {environment.applications};
+    HistoryFilter filter {environment.applications, environment.searchForms};
 };
 } // namespace
 

@@ -78,6 +78,7 @@ public:
             .scheduler = scheduler,
             .clock = scheduler,
             .applications = applications,
+            .searchForms = searchForms,
             .languageCode = [this] { return languageCode; },
             .beep = [this] { ++beeps; },
         };
@@ -88,6 +89,7 @@ public:
     ManualScheduler scheduler;
     DesktopEntryIndex index;
     SourceApplications applications;
+    SearchForms searchForms;
     std::unique_ptr<ClipboardItemManager> history;
     QString languageCode = QStringLiteral("en");
     int beeps = 0;

@@ -22,8 +22,15 @@ public:
     // Whether the entry's text contains the query (already in search form, not empty).
     bool textContains(const ClipboardItem &item, const QString &query);
 
+    // Works out the forms of items from index from on, until the deadline (a steady-clock
+    // time in nanoseconds) passes; returns the index to go on from, items.size() when done.
+    qsizetype prepare(const QList<ClipboardItem> &items, qsizetype from, qint64 deadline);
+
     // Forgets the forms of entries that are not in items.
     void retainOnly(const QList<ClipboardItem> &items);
+
+    // The forms every history list shares, so a new window starts with them.
+    static SearchForms &shared();
 
     qsizetype size() const { return m_forms.size(); }
 
@@ -48,6 +55,8 @@ private:
         // The search form of a short text; empty for a long one.
         QString text;
         std::shared_ptr<const Sketch> sketch;
+        // A long text whose case folding is its search form.
+        bool foldsAsLowered = false;
     };
 
     const Form &form(const ClipboardItem &item);
