@@ -12,7 +12,8 @@
 // The search form (composed, lower-cased) of each entry's text, kept by id and content hash so
 // that a keystroke does not lower-case the whole history again. Short texts keep their form;
 // long texts keep only a small sketch of the letter runs they contain and are searched in place
-// when the sketch cannot rule the query out, so the cache stays small however long the texts.
+// when the sketch cannot rule the query out (case-insensitively where that gives the same
+// answer, else piece by piece), so the cache stays small however long the texts.
 class SearchForms
 {
 public:
