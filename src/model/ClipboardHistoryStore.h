@@ -50,4 +50,7 @@ void applySoftDeletion(ClipboardItem &stored, const QDateTime &now);
 ClipboardItem tombstone(const QUuid &id, const QDateTime &now);
 // The content hash of a deleted record: "tombstone:" and the id in lower case.
 QString tombstoneHash(const QUuid &id);
+// Prints how many stored entries a load left out (unreadable, of an unknown kind or repeating
+// an id); nothing when it left out none.
+void reportLeftOut(qsizetype count);
 } // namespace HistoryStoreRules

@@ -24,7 +24,10 @@ class SwiftDataClipboardHistoryStore final : public ClipboardHistoryStore
 
 public:
     // Opens the database file, creating it when missing. A file that is not a database, or that
-    // holds a newer schema, fails with a readable error and is left as it was.
+    // holds a newer schema, fails with a readable error and is left as it was; a file the store
+    // created for a failed open is removed. A database with damaged pages is set aside under
+    // the name of the file followed by ".damaged-" and the time, and a new one holding every
+    // record that still reads takes its place, with one line saying so.
     static Expected<std::unique_ptr<SwiftDataClipboardHistoryStore>>
     open(const QString &filePath, const Clock &clock = Clock::system());
 
@@ -33,7 +36,8 @@ public:
 
     const QString &storeURL() const { return m_storeURL; }
 
-    // Newest timestamp first; records of an unknown content type are left out and kept.
+    // Newest timestamp first; records of an unknown content type or whose id does not read are
+    // left out and kept.
     Expected<std::vector<ClipboardItem>> loadAll() override;
     Expected<void> upsert(const ClipboardItem &item) override;
     Expected<void> markDeleted(const QList<QUuid> &ids) override;

@@ -26,6 +26,12 @@ public:
 
     // The message of the connection's last failure.
     QString errorMessage() const;
+    // Whether the connection's last failure was a damaged or foreign file.
+    bool lastFailureIsDamage() const;
+
+    // Leaves the write-ahead log as it is when the connection closes, instead of folding it into
+    // the database file: a damaged file set aside is kept exactly as it was found.
+    void keepLogOnClose();
 
 private:
     struct Closer
