@@ -28,6 +28,8 @@ public:
     virtual Expected<void> purgeDeletedItems() = 0;
     // Compacts the storage after deletions.
     virtual Expected<void> performMaintenance() = 0;
+    // Leaves the storage whole and closed at exit; no call may follow.
+    virtual void close() = 0;
 };
 
 // The rules every store applies the same way.

@@ -159,7 +159,11 @@ bool ClipboardItemManager::waitForPendingWork(std::chrono::milliseconds timeout)
 
 bool ClipboardItemManager::closeStore(std::chrono::milliseconds timeout)
 {
-    m_persistence.async([this] { m_store.reset(); });
+    m_persistence.async([this] {
+        if (!m_storeClosed)
+            m_store->close();
+        m_storeClosed = true;
+    });
     return m_persistence.drain(timeout);
 }
 
@@ -171,8 +175,9 @@ void ClipboardItemManager::change(std::function<void()> block)
 void ClipboardItemManager::persist(const QString &label, StoreWork work)
 {
     m_persistence.async([this, label, work = std::move(work)] {
-        const Expected<void> done
-            = m_store ? work(*m_store) : Error {QStringLiteral("the history store is closed")};
+        const Expected<void> done = m_storeClosed
+            ? Error {QStringLiteral("the history store is closed")}
+            : work(*m_store);
         if (!done)
             logLine(QStringLiteral("Failed to ") + label + QStringLiteral(": ")
                     + done.error().description);

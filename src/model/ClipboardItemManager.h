@@ -144,6 +144,8 @@ private:
     // The history in memory mirrors the store in use; only then may unreferenced image files
     // be removed.
     bool m_mayRemoveUnreferencedImages = false;
+    // Touched only on the persistence queue.
+    bool m_storeClosed = false;
     // Declared after the store so they are gone before it.
     mutable SerialQueue m_isolation;
     SerialQueue m_persistence;

@@ -26,6 +26,8 @@ public:
     Expected<void> purge(const QList<QUuid> &ids) override;
     Expected<void> purgeDeletedItems() override;
     Expected<void> performMaintenance() override;
+    // Nothing to close: every operation has finished with the file when it returns.
+    void close() override { }
 
 private:
     // One element of the file: the entry it holds or, when it does not read as one, the element

@@ -309,6 +309,11 @@ Expected<void> SwiftDataClipboardHistoryStore::purgeDeletedItems()
                       [](ClipboardHistoryTable &table) { return table.removeSoftDeleted(); }));
 }
 
+void SwiftDataClipboardHistoryStore::close()
+{
+    m_container.close();
+}
+
 Expected<void> SwiftDataClipboardHistoryStore::removingContent(Expected<void> committed)
 {
     // The write-ahead log still holds the pages as they were before: copying the log into the

@@ -46,6 +46,9 @@ public:
     // Checkpoints the write-ahead log and rebuilds the file through a second connection; fails
     // with an SQLiteMaintenanceError description, and never creates a missing file.
     Expected<void> performMaintenance() override;
+    // Closes the connection, which folds the write-ahead log into the database file and removes
+    // the log.
+    void close() override;
 
 private:
     // After a committed deletion, makes sure the content it removed is in no file any more.

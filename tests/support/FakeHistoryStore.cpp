@@ -76,3 +76,8 @@ Expected<void> FakeHistoryStore::performMaintenance()
 {
     return record({QStringLiteral("performMaintenance"), {}, {}});
 }
+
+void FakeHistoryStore::close()
+{
+    (void)record({QStringLiteral("close"), {}, {}});
+}

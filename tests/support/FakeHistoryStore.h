@@ -16,7 +16,8 @@ class FakeHistoryStore final : public ClipboardHistoryStore
 public:
     struct Call
     {
-        // "loadAll", "upsert", "markDeleted", "purge", "purgeDeletedItems", "performMaintenance"
+        // "loadAll", "upsert", "markDeleted", "purge", "purgeDeletedItems", "performMaintenance",
+        // "close"
         QString operation;
         QList<QUuid> ids;
         std::optional<ClipboardItem> item;
@@ -39,6 +40,7 @@ public:
     Expected<void> purge(const QList<QUuid> &ids) override;
     Expected<void> purgeDeletedItems() override;
     Expected<void> performMaintenance() override;
+    void close() override;
 
 private:
     Expected<void> record(Call call);

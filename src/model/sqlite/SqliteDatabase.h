@@ -19,6 +19,9 @@ public:
     // The error is SQLite's message.
     static Expected<SqliteDatabase> open(const QString &filePath);
 
+    // Closes the connection now; nothing may use it afterwards.
+    void close() { m_connection.reset(); }
+
     // Runs one or more statements that bind nothing; the error is SQLite's message.
     Expected<void> execute(const QString &sql);
     // Compiles one statement; the error is SQLite's message.
