@@ -17,6 +17,9 @@ public:
 
     // Every live entry (soft-deleted entries and tombstones are never returned).
     virtual Expected<std::vector<ClipboardItem>> loadAll() = 0;
+    // How many stored entries the last loadAll() left out: unreadable, of an unknown kind or
+    // repeating an id. Whatever files they name belong to no entry in memory.
+    virtual qsizetype entriesLeftOut() const = 0;
     // Inserts or replaces by id; a write older than the stored entry's effective update time
     // is ignored without error.
     virtual Expected<void> upsert(const ClipboardItem &item) = 0;

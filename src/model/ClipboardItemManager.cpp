@@ -98,7 +98,9 @@ ClipboardItemManager::ClipboardItemManager(Config config)
     makePrivateFolder(m_imagesFolder.path());
     OpenedStore opened = config.openStore(config.dataFolder);
     m_store = std::move(opened.store);
-    m_mayRemoveUnreferencedImages = loadItems() && opened.holdsWholeHistory;
+    // Entries the load left out may still name files, which must stay for a repair.
+    m_mayRemoveUnreferencedImages
+        = loadItems() && opened.holdsWholeHistory && m_store->entriesLeftOut() == 0;
     // Files that no entry names are left behind when the program ends between writing an image
     // and storing its entry: they go in the background, under the sweep's own guard.
     if (m_mayRemoveUnreferencedImages)

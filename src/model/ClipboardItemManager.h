@@ -141,8 +141,8 @@ private:
     const ImagesFolder m_imagesFolder;
     const ImageFileWriter m_imageWriter;
     std::unique_ptr<ClipboardHistoryStore> m_store;
-    // The history in memory mirrors the store in use; only then may unreferenced image files
-    // be removed.
+    // The history in memory mirrors the store in use, every stored entry included; only then
+    // may unreferenced image files be removed.
     bool m_mayRemoveUnreferencedImages = false;
     // Touched only on the persistence queue.
     bool m_storeClosed = false;

@@ -34,6 +34,7 @@ Expected<std::vector<ClipboardItem>> JSONClipboardHistoryStore::loadAll()
             items.push_back(*element.item);
     }
     HistoryStoreRules::reportLeftOut(skipped);
+    m_entriesLeftOut = skipped;
     return items;
 }
 

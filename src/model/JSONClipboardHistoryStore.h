@@ -21,6 +21,7 @@ public:
     const QString &filePath() const { return m_filePath; }
 
     Expected<std::vector<ClipboardItem>> loadAll() override;
+    qsizetype entriesLeftOut() const override { return m_entriesLeftOut; }
     Expected<void> upsert(const ClipboardItem &item) override;
     Expected<void> markDeleted(const QList<QUuid> &ids) override;
     Expected<void> purge(const QList<QUuid> &ids) override;
@@ -45,4 +46,5 @@ private:
 
     QString m_filePath;
     const Clock &m_clock;
+    qsizetype m_entriesLeftOut = 0;
 };

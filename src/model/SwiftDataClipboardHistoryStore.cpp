@@ -217,25 +217,26 @@ SwiftDataClipboardHistoryStore::SwiftDataClipboardHistoryStore(OpenKey, SqliteDa
 
 Expected<std::vector<ClipboardItem>> SwiftDataClipboardHistoryStore::loadAll()
 {
-    return inTransaction(m_container, SqliteTransaction::Mode::deferred,
-                         [](ClipboardHistoryTable &table) -> Expected<std::vector<ClipboardItem>> {
-                             const auto records = table.fetchLiveNewestFirst();
-                             if (!records)
-                                 return records.error();
-                             std::vector<ClipboardItem> items;
-                             items.reserve(records->size());
-                             qsizetype skipped = 0;
-                             for (const ClipboardHistoryRecord &record : *records) {
-                                 auto item
-                                     = record.id.isNull() ? std::nullopt : record.toClipboardItem();
-                                 if (item)
-                                     items.push_back(std::move(*item));
-                                 else
-                                     ++skipped;
-                             }
-                             HistoryStoreRules::reportLeftOut(skipped);
-                             return items;
-                         });
+    return inTransaction(
+        m_container, SqliteTransaction::Mode::deferred,
+        [this](ClipboardHistoryTable &table) -> Expected<std::vector<ClipboardItem>> {
+            const auto records = table.fetchLiveNewestFirst();
+            if (!records)
+                return records.error();
+            std::vector<ClipboardItem> items;
+            items.reserve(records->size());
+            qsizetype skipped = 0;
+            for (const ClipboardHistoryRecord &record : *records) {
+                auto item = record.id.isNull() ? std::nullopt : record.toClipboardItem();
+                if (item)
+                    items.push_back(std::move(*item));
+                else
+                    ++skipped;
+            }
+            HistoryStoreRules::reportLeftOut(skipped);
+            m_entriesLeftOut = skipped;
+            return items;
+        });
 }
 
 Expected<void> SwiftDataClipboardHistoryStore::upsert(const ClipboardItem &item)

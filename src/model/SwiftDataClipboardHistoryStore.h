@@ -39,6 +39,7 @@ public:
     // Newest timestamp first; records of an unknown content type or whose id does not read are
     // left out and kept.
     Expected<std::vector<ClipboardItem>> loadAll() override;
+    qsizetype entriesLeftOut() const override { return m_entriesLeftOut; }
     Expected<void> upsert(const ClipboardItem &item) override;
     Expected<void> markDeleted(const QList<QUuid> &ids) override;
     Expected<void> purge(const QList<QUuid> &ids) override;
@@ -57,4 +58,5 @@ private:
     SqliteDatabase m_container;
     QString m_storeURL;
     const Clock &m_clock;
+    qsizetype m_entriesLeftOut = 0;
 };

@@ -144,6 +144,7 @@ TEST_F(JSONClipboardHistoryStoreTest, UnreadableElementsAndRepeatedIdsAreLeftOut
     ASSERT_TRUE(loaded.ok());
     ASSERT_EQ(loaded->size(), 1u);
     EXPECT_EQ(describe(loaded->front()), describe(first));
+    EXPECT_EQ(store.entriesLeftOut(), 5);
     EXPECT_EQ(output.lines(),
               QStringList {QStringLiteral("Stored history entries left out: 5 (unreadable, of an "
                                           "unknown kind or repeating an id)")});

@@ -187,6 +187,7 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, RowsWhoseIdDoesNotReadAreLeftOutAndKe
 
     StdoutCapture output;
     EXPECT_EQ(loaded(*store), std::vector {describe(entry)});
+    EXPECT_EQ(store->entriesLeftOut(), 3);
     EXPECT_EQ(output.lines(),
               QStringList {QStringLiteral("Stored history entries left out: 3 (unreadable, of an "
                                           "unknown kind or repeating an id)")});

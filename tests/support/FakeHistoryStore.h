@@ -29,12 +29,16 @@ public:
     void failOperation(const QString &operation,
                        const QString &description = QStringLiteral("fake failure"));
 
+    // loadAll() reports that many stored entries left out.
+    void leaveOut(qsizetype count) { m_entriesLeftOut = count; }
+
     std::vector<Call> calls() const;
     // The calls after loading, each as the operation followed by the ids (an upsert: its entry's
     // id), e.g. "markDeleted <id> <id>".
     QStringList callLog() const;
 
     Expected<std::vector<ClipboardItem>> loadAll() override;
+    qsizetype entriesLeftOut() const override { return m_entriesLeftOut; }
     Expected<void> upsert(const ClipboardItem &item) override;
     Expected<void> markDeleted(const QList<QUuid> &ids) override;
     Expected<void> purge(const QList<QUuid> &ids) override;
@@ -49,6 +53,7 @@ private:
     std::vector<ClipboardItem> m_stored;
     QHash<QString, QString> m_failures;
     std::vector<Call> m_calls;
+    qsizetype m_entriesLeftOut = 0;
 };
 
 // The text of a call in callLog().
