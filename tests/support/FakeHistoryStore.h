@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -28,6 +29,8 @@ public:
     // Every later call of the operation fails with the description.
     void failOperation(const QString &operation,
                        const QString &description = QStringLiteral("fake failure"));
+    // Every later call of the operation takes this long, like a store on a stalled disk.
+    void delayOperation(const QString &operation, std::chrono::milliseconds delay);
 
     // loadAll() reports that many stored entries left out.
     void leaveOut(qsizetype count) { m_entriesLeftOut = count; }
@@ -52,6 +55,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<ClipboardItem> m_stored;
     QHash<QString, QString> m_failures;
+    QHash<QString, std::chrono::milliseconds> m_delays;
     std::vector<Call> m_calls;
     qsizetype m_entriesLeftOut = 0;
 };
