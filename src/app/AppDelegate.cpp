@@ -184,6 +184,8 @@ void AppDelegate::applicationWillTerminate()
         std::fflush(stdout);
         std::_Exit(EXIT_FAILURE);
     }
+    // Everything is saved: closing folds the database's log into its file.
+    m_itemManager.closeStore();
 }
 
 // Internal-copy pause: a copy Larkspool makes itself is about to be written.

@@ -148,8 +148,9 @@ TEST_F(AppDelegateTest, ShutdownSavesTheHistoryAndStopsCaptureAndTheChangeObserv
         delegate->applicationWillTerminate();
         EXPECT_TRUE(output.lines().isEmpty());
     }
-    // Every queued store write has run.
+    // Every queued store write has run, and then the store was closed.
     EXPECT_TRUE(store->callLog().contains(callText(QStringLiteral("upsert"), {lastId})));
+    EXPECT_EQ(store->callLog().constLast(), callText(QStringLiteral("close")));
 
     StdoutCapture output;
     copyText(QStringLiteral("after shutdown"));

@@ -89,3 +89,8 @@ Expected<void> FakeHistoryStore::performMaintenance()
 {
     return record({QStringLiteral("performMaintenance"), {}, {}});
 }
+
+void FakeHistoryStore::close()
+{
+    (void)record({QStringLiteral("close"), {}, {}});
+}
