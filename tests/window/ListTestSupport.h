@@ -71,6 +71,9 @@ public:
             .defaults = defaults,
             .clock = scheduler,
         });
+        // The owner sweeps image files no entry names after its load: let it finish before a
+        // test puts its own files there.
+        history->waitForPendingWork();
     }
 
     ClipboardTableViewController::Services services()
