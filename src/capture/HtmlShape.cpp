@@ -1,0 +1,197 @@
+#include "HtmlShape.h"
+
+#include <QHash>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace {
+constexpr std::array voidElements {u"area",  u"base",   u"br",    u"col",  u"embed",
+                                   u"hr",    u"img",    u"input", u"link", u"meta",
+                                   u"param", u"source", u"track", u"wbr"};
+// Elements whose end tag may be left out, and the open elements that a new one ends while they
+// are the innermost. Only what Qt's importer ends as well: counting deeper than it nests costs
+// nothing but a refusal, counting shallower would let a document through.
+struct EndingRule
+{
+    const char16_t *name;
+    std::array<const char16_t *, 3> ends;
+};
+constexpr EndingRule endingRules[] {
+    {u"p", {u"p"}},
+    {u"li", {u"li"}},
+    {u"dt", {u"dt", u"dd"}},
+    {u"dd", {u"dt", u"dd"}},
+    {u"td", {u"td", u"th"}},
+    {u"th", {u"td", u"th"}},
+    {u"tr", {u"td", u"th", u"tr"}},
+};
+// Elements whose content is text even where it looks like tags.
+constexpr std::array rawTextElements {u"script", u"style", u"title", u"textarea"};
+
+template<std::size_t N>
+bool isOneOf(const QString &name, const std::array<const char16_t *, N> &names)
+{
+    return std::any_of(names.begin(), names.end(), [&name](const char16_t *candidate) {
+        return candidate && name == QStringView(candidate);
+    });
+}
+
+// The open elements a new element of this name ends while they are the innermost.
+const std::array<const char16_t *, 3> *endedBy(const QString &name)
+{
+    for (const EndingRule &rule : endingRules) {
+        if (name == QStringView(rule.name))
+            return &rule.ends;
+    }
+    return nullptr;
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool isNameCharacter(QChar c)
+{
+    return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u':' || c == u'_';
+}
+
+class Scanner
+{
+public:
+    explicit Scanner(QStringView html)
+        : m_html(html)
+    { }
+
+    HtmlShape scan();
+
+private:
+    // The lower-case tag name starting at position; moves position past it.
+    QString readName(qsizetype &position) const;
+    // The position just past the ">" that ends the tag whose attributes start at position,
+    // skipping quoted attribute values; the end of the text when there is none.
+    qsizetype tagEnd(qsizetype position) const;
+    // The position just past what follows position up to and including text; the end of the
+    // text when text does not follow.
+    qsizetype pastNext(QStringView text, qsizetype position) const;
+    void open(const QString &name);
+    void close(const QString &name);
+
+    QStringView m_html;
+    HtmlShape m_shape;
+    std::vector<QString> m_open;
+    QHash<QString, int> m_openCount;
+};
+
+HtmlShape Scanner::scan()
+{
+    qsizetype position = 0;
+    const qsizetype size = m_html.size();
+    while (position < size) {
+        const qsizetype start = m_html.indexOf(u'<', position);
+        if (start < 0 || start + 1 >= size)
+            break;
+        const QChar next = m_html[start + 1];
+        if (m_html.sliced(start).startsWith(u"<!--")) {
+            position = pastNext(u"-->", start + 4);
+        } else if (next == u'/') {
+            qsizetype at = start + 2;
+            const QString name = readName(at);
+            position = tagEnd(at);
+            if (!name.isEmpty())
+                close(name);
+        } else if (isAsciiLetter(next)) {
+            qsizetype at = start + 1;
+            const QString name = readName(at);
+            position = tagEnd(at);
+            ++m_shape.elementCount;
+            if (isOneOf(name, voidElements))
+                continue;
+            if (isOneOf(name, rawTextElements)) {
+                m_shape.maxDepth = std::max(m_shape.maxDepth, int(m_open.size()) + 1);
+                const qsizetype contentEnd
+                    = m_html.indexOf(QStringLiteral("</") + name, position, Qt::CaseInsensitive);
+                const qsizetype end = contentEnd < 0 ? size : tagEnd(contentEnd + 2);
+                if (name == u"style") {
+                    m_shape.styleElements.append({start, end - start});
+                    m_shape.styleSheetLength += (contentEnd < 0 ? size : contentEnd) - position;
+                }
+                position = end;
+                continue;
+            }
+            open(name);
+        } else if (next == u'!' || next == u'?') {
+            position = tagEnd(start + 2);
+        } else {
+            position = start + 1;
+        }
+    }
+    return m_shape;
+}
+
+QString Scanner::readName(qsizetype &position) const
+{
+    const qsizetype start = position;
+    while (position < m_html.size() && isNameCharacter(m_html[position]))
+        ++position;
+    return m_html.sliced(start, position - start).toString().toLower();
+}
+
+qsizetype Scanner::tagEnd(qsizetype position) const
+{
+    const qsizetype size = m_html.size();
+    while (position < size) {
+        const QChar c = m_html[position++];
+        if (c == u'>')
+            return position;
+        if (c != u'=')
+            continue;
+        while (position < size && m_html[position].isSpace())
+            ++position;
+        if (position < size && (m_html[position] == u'"' || m_html[position] == u'\'')) {
+            const qsizetype closing = m_html.indexOf(m_html[position], position + 1);
+            position = closing < 0 ? size : closing + 1;
+        }
+    }
+    return size;
+}
+
+qsizetype Scanner::pastNext(QStringView text, qsizetype position) const
+{
+    const qsizetype found = m_html.indexOf(text, position);
+    return found < 0 ? m_html.size() : found + text.size();
+}
+
+void Scanner::open(const QString &name)
+{
+    if (const auto *ended = endedBy(name)) {
+        while (!m_open.empty() && isOneOf(m_open.back(), *ended))
+            close(QString(m_open.back()));
+    }
+    m_open.push_back(name);
+    ++m_openCount[name];
+    m_shape.maxDepth = std::max(m_shape.maxDepth, int(m_open.size()));
+}
+
+void Scanner::close(const QString &name)
+{
+    // An end tag without an open element of its name closes nothing.
+    if (m_openCount.value(name) == 0)
+        return;
+    while (!m_open.empty()) {
+        const QString closed = std::move(m_open.back());
+        m_open.pop_back();
+        --m_openCount[closed];
+        if (closed == name)
+            return;
+    }
+}
+} // namespace
+
+HtmlShape HtmlShape::of(QStringView html)
+{
+    return Scanner(html).scan();
+}
