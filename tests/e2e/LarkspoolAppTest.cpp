@@ -387,6 +387,33 @@ TEST_F(LarkspoolApp, ASecondLaunchAsksTheFirstToShowItsHistoryAndEnds)
     ASSERT_TRUE(first.terminate());
     EXPECT_TRUE(first.exitedCleanly());
 }
+TEST_F(LarkspoolApp, HostileHtmlCopiesLeaveItResponsive)
+{
+    LarkspoolRun app(home);
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
+        << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+
+    {
+        // Read as an endless style sheet, this grew the program until it was killed.
+        const XclipCopy copy(QStringLiteral("text/html"),
+                             "<style>@import url(/dev/zero);</style><p>styled text</p>");
+        ASSERT_TRUE(app.waitForLine(QStringLiteral("New clipboard item: text")))
+            << app.lines().join(u'\n').toStdString();
+    }
+    {
+        // This took 24 seconds to read.
+        const XclipCopy copy(QStringLiteral("text/html"), QByteArray("<div>").repeated(88'000));
+        ASSERT_TRUE(app.waitForLine(QStringLiteral("HTML nests 88000 elements deep, over the "
+                                                   "limit of 128; its text is not read")))
+            << app.lines().join(u'\n').toStdString();
+    }
+    const XclipCopy copy(QStringLiteral("UTF8_STRING"), "the next copy");
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("New clipboard item: text"), 2))
+        << app.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(app.terminate());
+    EXPECT_TRUE(app.exitedCleanly()) << app.errorOutput().toStdString();
+}
+
 TEST_F(LarkspoolApp, UnderAStockOpenboxTheDefaultHotKeyWorksAndATakenOneIsReported)
 {
     ASSERT_TRUE(QFile::exists(StockDesktop::stockConfiguration));
