@@ -16,10 +16,11 @@ const QByteArray paragraph
     = "<p style=\"margin: 0px;\">Lorem <b>ipsum</b> dolor <a href=\"https://example.com/x\">sit"
       "</a> amet, <span style=\"color: rgb(0, 0, 0);\">consectetur</span> adipiscing elit.</p>\n";
 
-// Paragraphs up to the size limit, inside elements nested depth deep.
+// Paragraphs up to the size limit, inside elements nested so that the deepest element of a
+// paragraph is depth deep.
 QByteArray filled(int depth)
 {
-    const QByteArray open = QByteArray("<div>").repeated(depth - 1);
+    const QByteArray open = QByteArray("<div>").repeated(depth - 2);
     const qsizetype room = HtmlReadingLimits::maxBytes - open.size();
     return open + paragraph.repeated(room / paragraph.size());
 }
@@ -29,7 +30,8 @@ QByteArray heavilyStyled()
 {
     const QByteArray rule = "div b{color:red}";
     const qsizetype elements = 2'000;
-    const qsizetype rules = HtmlReadingLimits::maxStyleWork / elements / rule.size();
+    // One rule fewer leaves room for the weight of the style element itself.
+    const qsizetype rules = HtmlReadingLimits::maxStyleWork / elements / rule.size() - 1;
     return "<style>" + rule.repeated(rules) + "</style>"
         + QByteArray("<div>").repeated(HtmlReadingLimits::maxDepth - 2)
         + QByteArray("<b>x</b>").repeated(elements - HtmlReadingLimits::maxDepth);
@@ -59,6 +61,16 @@ void BM_HtmlFlatAtSizeLimit(benchmark::State &state)
 void BM_HtmlAtSizeAndDepthLimits(benchmark::State &state)
 {
     readHtml(state, filled(HtmlReadingLimits::maxDepth));
+}
+
+// A table up to the size limit, as spreadsheets put it on the clipboard.
+void BM_HtmlTableAtSizeLimit(benchmark::State &state)
+{
+    const QByteArray row = "<tr><td>2024-01-31</td><td class=\"n\">1,234.50</td><td>Lorem ipsum "
+                           "dolor</td></tr>\n";
+    readHtml(state,
+             "<table>" + row.repeated((HtmlReadingLimits::maxBytes - 16) / row.size())
+                 + "</table>");
 }
 
 void BM_HtmlAtStyleWorkLimit(benchmark::State &state)
@@ -103,6 +115,7 @@ void BM_RtfNestedAtSizeLimit(benchmark::State &state)
 
 BENCHMARK(BM_HtmlFlatAtSizeLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlAtSizeAndDepthLimits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HtmlTableAtSizeLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlAtStyleWorkLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlNestedRefused)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlStyleSheetsLeftOut)->Unit(benchmark::kMillisecond);

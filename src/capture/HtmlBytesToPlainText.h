@@ -11,8 +11,8 @@ namespace HtmlReadingLimits {
 inline constexpr qsizetype maxBytes = 1024 * 1024;
 // Documents whose elements nest deeper are not read.
 inline constexpr int maxDepth = 128;
-// Characters of style sheet text times the number of elements: a document over this is read
-// without its style elements.
+// Characters of style sheet text (and a few for each style element) times the number of
+// elements: a document over this is read without its style elements.
 inline constexpr qint64 maxStyleWork = 4'000'000;
 } // namespace HtmlReadingLimits
 

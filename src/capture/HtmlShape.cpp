@@ -28,7 +28,8 @@ constexpr EndingRule endingRules[] {
     {u"th", {u"td", u"th"}},
     {u"tr", {u"td", u"th", u"tr"}},
 };
-// Elements whose content is text even where it looks like tags.
+// Elements whose content the importer may read as text: an end tag inside them closes nothing
+// but their own.
 constexpr std::array rawTextElements {u"script", u"style", u"title", u"textarea"};
 
 template<std::size_t N>
@@ -74,6 +75,8 @@ private:
     // The position just past the ">" that ends the tag whose attributes start at position,
     // skipping quoted attribute values; the end of the text when there is none.
     qsizetype tagEnd(qsizetype position) const;
+    // Notes the style element whose start tag spans [start, contentStart).
+    void addStyleElement(qsizetype start, qsizetype contentStart);
     // The position just past what follows position up to and including text; the end of the
     // text when text does not follow.
     qsizetype pastNext(QStringView text, qsizetype position) const;
@@ -83,6 +86,8 @@ private:
     QStringView m_html;
     HtmlShape m_shape;
     std::vector<QString> m_open;
+    // The script, style, title or textarea element open, if any.
+    QString m_rawText;
     QHash<QString, int> m_openCount;
 };
 
@@ -101,30 +106,24 @@ HtmlShape Scanner::scan()
             qsizetype at = start + 2;
             const QString name = readName(at);
             position = tagEnd(at);
-            if (!name.isEmpty())
+            // In script, style, title and textarea only their own end tag may close anything.
+            if (!name.isEmpty() && (m_rawText.isEmpty() || name == m_rawText)) {
                 close(name);
+                m_rawText.clear();
+            }
         } else if (isAsciiLetter(next)) {
             qsizetype at = start + 1;
             const QString name = readName(at);
             position = tagEnd(at);
             ++m_shape.elementCount;
-            if (isOneOf(name, voidElements))
-                continue;
-            if (isOneOf(name, rawTextElements)) {
-                m_shape.maxDepth = std::max(m_shape.maxDepth, int(m_open.size()) + 1);
-                const qsizetype contentEnd
-                    = m_html.indexOf(QStringLiteral("</") + name, position, Qt::CaseInsensitive);
-                const qsizetype end = contentEnd < 0 ? size : tagEnd(contentEnd + 2);
-                if (name == u"style") {
-                    m_shape.styleElements.append({start, end - start});
-                    m_shape.styleSheetLength += (contentEnd < 0 ? size : contentEnd) - position;
-                }
-                position = end;
-                continue;
-            }
-            open(name);
+            if (name == u"style")
+                addStyleElement(start, position);
+            if (m_rawText.isEmpty() && isOneOf(name, rawTextElements))
+                m_rawText = name;
+            if (!isOneOf(name, voidElements))
+                open(name);
         } else if (next == u'!' || next == u'?') {
-            position = tagEnd(start + 2);
+            position = pastNext(u">", start + 2);
         } else {
             position = start + 1;
         }
@@ -149,6 +148,7 @@ qsizetype Scanner::tagEnd(qsizetype position) const
             return position;
         if (c != u'=')
             continue;
+        // A quoted value holds no markup, as for the importer; unclosed, it runs to the end.
         while (position < size && m_html[position].isSpace())
             ++position;
         if (position < size && (m_html[position] == u'"' || m_html[position] == u'\'')) {
@@ -157,6 +157,24 @@ qsizetype Scanner::tagEnd(qsizetype position) const
         }
     }
     return size;
+}
+
+void Scanner::addStyleElement(qsizetype start, qsizetype contentStart)
+{
+    // A style tag in the text of a style element is part of that element.
+    if (!m_shape.styleElements.isEmpty()) {
+        const HtmlShape::Range &last = m_shape.styleElements.constLast();
+        if (start < last.start + last.length)
+            return;
+    }
+    const qsizetype contentEnd = m_html.indexOf(u"</style", contentStart, Qt::CaseInsensitive);
+    if (contentEnd < 0) {
+        m_shape.styleElements.append({start, m_html.size() - start});
+        m_shape.styleSheetLength += m_html.size() - contentStart;
+        return;
+    }
+    m_shape.styleElements.append({start, tagEnd(contentEnd + 2) - start});
+    m_shape.styleSheetLength += contentEnd - contentStart;
 }
 
 qsizetype Scanner::pastNext(QStringView text, qsizetype position) const

@@ -173,21 +173,36 @@ TEST(HtmlBytesToPlainText, BoundsTheWorkOfLargeDeepOrHeavilyStyledDocuments)
     {
         const char *name;
         QByteArray html;
-        QString line;
+        QStringList lines;
     } refused[] = {
-        {"one level too deep", nested("<div>", HtmlReadingLimits::maxDepth + 1, "x"),
-         QStringLiteral("HTML nests 129 elements deep, over the limit of 128; its text is not "
-                        "read")},
+        {"one level too deep",
+         nested("<div>", HtmlReadingLimits::maxDepth + 1, "x"),
+         {QStringLiteral("HTML nests 129 elements deep, over the limit of 128; its text is not "
+                         "read")}},
         // Unclosed elements that HTML does not end by themselves.
-        {"440 KB of nested elements", nested("<div>", 88'000, "x"),
-         QStringLiteral("HTML nests 88000 elements deep, over the limit of 128; its text is not "
-                        "read")},
-        {"nested tables", nested("<table><tr><td>", 100, "x"),
-         QStringLiteral("HTML nests 300 elements deep, over the limit of 128; its text is not "
-                        "read")},
-        {"over the size limit", QByteArray(HtmlReadingLimits::maxBytes + 1, 'a'),
-         QStringLiteral("HTML of 1048577 bytes is over the limit of 1048576 bytes; its text is "
-                        "not read")},
+        {"440 KB of nested elements",
+         nested("<div>", 88'000, "x"),
+         {QStringLiteral("HTML nests 88000 elements deep, over the limit of 128; its text is not "
+                         "read")}},
+        {"nested tables",
+         nested("<table><tr><td>", 100, "x"),
+         {QStringLiteral("HTML nests 300 elements deep, over the limit of 128; its text is not "
+                         "read")}},
+        {"over the size limit",
+         QByteArray(HtmlReadingLimits::maxBytes + 1, 'a'),
+         {QStringLiteral("HTML of 1048577 bytes is over the limit of 1048576 bytes; its text is "
+                         "not read")}},
+        // End tags that the importer takes for text close nothing.
+        {"end tags in quoted values",
+         nested("<div title=\"</div>\">", 1000, "x"),
+         {QStringLiteral("HTML nests 1000 elements deep, over the limit of 128; its text is not "
+                         "read")}},
+        {"end tags in style elements",
+         nested("<div><style></div></style>", 1000, "x"),
+         {QStringLiteral("HTML style sheets of 6000 characters over 2000 elements are too much "
+                         "work; its text is read without them"),
+          QStringLiteral("HTML nests 1000 elements deep, over the limit of 128; its text is not "
+                         "read")}},
     };
     for (const auto &c : refused) {
         StdoutCapture output;
@@ -195,7 +210,7 @@ TEST(HtmlBytesToPlainText, BoundsTheWorkOfLargeDeepOrHeavilyStyledDocuments)
         const std::optional<QString> text = plainTextWithin(c.html, 20s);
         ASSERT_TRUE(text) << c.name << " did not finish";
         EXPECT_EQ(*text, QString()) << c.name;
-        EXPECT_EQ(output.lines(), QStringList {c.line}) << c.name;
+        EXPECT_EQ(output.lines(), c.lines) << c.name;
     }
 
     // Paragraphs, list items and cells whose end tags are left out do not nest.
