@@ -50,14 +50,12 @@ const std::array<const char16_t *, 3> *endedBy(const QString &name)
     return nullptr;
 }
 
-bool isAsciiLetter(QChar c)
+// Whether a tag name ends where the rest of the text begins: as for the importer, a name is any
+// run of characters up to white space, "<", ">", "=" or "/>", so "div\"" is not "div".
+bool endsName(QStringView rest)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-bool isNameCharacter(QChar c)
-{
-    return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u':' || c == u'_';
+    const QChar c = rest.front();
+    return c.isSpace() || c == u'<' || c == u'>' || c == u'=' || rest.startsWith(u"/>");
 }
 
 class Scanner
@@ -70,7 +68,8 @@ public:
     HtmlShape scan();
 
 private:
-    // The lower-case tag name starting at position; moves position past it.
+    // The lower-case tag name starting at position (empty when there is none); moves position
+    // past it.
     QString readName(qsizetype &position) const;
     // The position just past the ">" that ends the tag whose attributes start at position,
     // skipping quoted attribute values; the end of the text when there is none.
@@ -102,6 +101,8 @@ HtmlShape Scanner::scan()
         const QChar next = m_html[start + 1];
         if (m_html.sliced(start).startsWith(u"<!--")) {
             position = pastNext(u"-->", start + 4);
+        } else if (next == u'!' || next == u'?') {
+            position = pastNext(u">", start + 2);
         } else if (next == u'/') {
             qsizetype at = start + 2;
             const QString name = readName(at);
@@ -111,10 +112,14 @@ HtmlShape Scanner::scan()
                 close(name);
                 m_rawText.clear();
             }
-        } else if (isAsciiLetter(next)) {
+        } else {
             qsizetype at = start + 1;
+            while (at < size && m_html[at].isSpace())
+                ++at;
             const QString name = readName(at);
             position = tagEnd(at);
+            if (name.isEmpty())
+                continue;
             ++m_shape.elementCount;
             if (name == u"style")
                 addStyleElement(start, position);
@@ -122,10 +127,6 @@ HtmlShape Scanner::scan()
                 m_rawText = name;
             if (!isOneOf(name, voidElements))
                 open(name);
-        } else if (next == u'!' || next == u'?') {
-            position = pastNext(u">", start + 2);
-        } else {
-            position = start + 1;
         }
     }
     return m_shape;
@@ -134,7 +135,7 @@ HtmlShape Scanner::scan()
 QString Scanner::readName(qsizetype &position) const
 {
     const qsizetype start = position;
-    while (position < m_html.size() && isNameCharacter(m_html[position]))
+    while (position < m_html.size() && !endsName(m_html.sliced(position)))
         ++position;
     return m_html.sliced(start, position - start).toString().toLower();
 }

@@ -1,5 +1,6 @@
 #include "capture/HtmlBytesToPlainText.h"
 
+#include "support/QtPrinters.h"
 #include "support/StdoutCapture.h"
 
 #include <QStringEncoder>
@@ -192,6 +193,11 @@ TEST(HtmlBytesToPlainText, BoundsTheWorkOfLargeDeepOrHeavilyStyledDocuments)
          QByteArray(HtmlReadingLimits::maxBytes + 1, 'a'),
          {QStringLiteral("HTML of 1048577 bytes is over the limit of 1048576 bytes; its text is "
                          "not read")}},
+        // Names as the importer reads them: "< div>" opens a div, "x\"" is not "x".
+        {"tags named as the importer names them",
+         nested("< div><x\"></x\">", 1000, "x"),
+         {QStringLiteral("HTML nests 1001 elements deep, over the limit of 128; its text is not "
+                         "read")}},
         // End tags that the importer takes for text close nothing.
         {"end tags in quoted values",
          nested("<div title=\"</div>\">", 1000, "x"),
