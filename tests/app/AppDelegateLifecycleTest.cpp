@@ -169,6 +169,20 @@ TEST_F(AppDelegateTest, ShutdownSavesTheHistoryAndStopsCaptureAndTheChangeObserv
     monitor().setUserPaused(true);
     EXPECT_TRUE(iconShowsPause());
 }
+TEST_F(AppDelegateTest, ShutdownLeavesAtOnceWhenTheHistoryIsStillSavingAfterThreeSeconds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            launch();
+            store->delayOperation(QStringLiteral("upsert"), std::chrono::seconds(30));
+            copyText(QStringLiteral("held up on its way to the disk"));
+            advance(500ms);
+            delegate->applicationWillTerminate();
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "");
+}
+
 TEST_F(AppDelegateTest, ShutdownEndsTheLeaseOfAFileBeingPasted)
 {
     UserDefaults::standard().setBool(QStringLiteral("debug.drag_paste_logging"), true);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -27,6 +28,8 @@ public:
     // Every later call of the operation fails with the description.
     void failOperation(const QString &operation,
                        const QString &description = QStringLiteral("fake failure"));
+    // Every later call of the operation takes this long, like a store on a stalled disk.
+    void delayOperation(const QString &operation, std::chrono::milliseconds delay);
 
     std::vector<Call> calls() const;
     // The calls after loading, each as the operation followed by the ids (an upsert: its entry's
@@ -46,6 +49,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<ClipboardItem> m_stored;
     QHash<QString, QString> m_failures;
+    QHash<QString, std::chrono::milliseconds> m_delays;
     std::vector<Call> m_calls;
 };
 
