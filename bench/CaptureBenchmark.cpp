@@ -4,6 +4,7 @@
 // clipboard as Larkspool does and hands each entry to a history kept in a database in a
 // temporary folder. Needs an X display: scripts/bench.sh runs it under scripts/with-xvfb.sh.
 
+#include "SilencedOutput.h"
 #include "capture/ClipboardMonitor.h"
 #include "capture/PrivacySettingsManager.h"
 #include "model/ClipboardHistoryStore.h"
@@ -33,32 +34,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-// Keeps the monitor's log lines out of the benchmark's report while it exists.
-class SilencedOutput
-{
-public:
-    SilencedOutput()
-    {
-        std::fflush(stdout);
-        m_saved = ::dup(STDOUT_FILENO);
-        if (std::FILE *null = std::fopen("/dev/null", "w")) {
-            ::dup2(::fileno(null), STDOUT_FILENO);
-            std::fclose(null);
-        }
-    }
-    ~SilencedOutput()
-    {
-        std::fflush(stdout);
-        ::dup2(m_saved, STDOUT_FILENO);
-        ::close(m_saved);
-    }
-    SilencedOutput(const SilencedOutput &) = delete;
-    SilencedOutput &operator=(const SilencedOutput &) = delete;
-
-private:
-    int m_saved = -1;
-};
-
 // Runs the event loop until the timer reaches at (nanoseconds since it started).
 void runEventsUntil(const QElapsedTimer &timer, qint64 at)
 {

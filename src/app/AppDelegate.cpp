@@ -527,9 +527,28 @@ void AppDelegate::setupHotkey()
                 self->hotkeyTriggered();
         },
         m_makeGlobalHotkey());
+    m_hotkeyManager->onRegistrationFailed = [self = QPointer(this)] {
+        if (self)
+            self->reportHotkeyUnavailable();
+    };
     m_hotkeyManager->installEventHandler();
     m_hotkeyManager->registerHotkey(settings);
     logLine(QStringLiteral("Hotkey setup complete: ") + settings.displayString());
+}
+
+// Without a hot key a user may not know how to reach the history: the tray says so.
+void AppDelegate::reportHotkeyUnavailable()
+{
+    if (!m_statusItem)
+        return;
+    m_statusItem->showMessage(
+        localized(QStringLiteral("hotkey.unavailable.title"),
+                  QStringLiteral("Hot key unavailable")),
+        localized(QStringLiteral("hotkey.unavailable.message"),
+                  QStringLiteral("Larkspool could not register its hot key; another application "
+                                 "may already use this key combination. Choose another one in "
+                                 "Settings.")),
+        QSystemTrayIcon::Warning);
 }
 
 void AppDelegate::hotkeySettingsChanged(const Notification &notification)

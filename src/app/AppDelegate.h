@@ -118,6 +118,7 @@ private:
     void hideApplication();
 
     void setupHotkey();
+    void reportHotkeyUnavailable();
     void hotkeySettingsChanged(const Notification &notification);
     void observeLanguageChanges();
     void handleLanguageChanged();

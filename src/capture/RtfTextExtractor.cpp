@@ -1,5 +1,7 @@
 #include "RtfTextExtractor.h"
 
+#include "platform/Log.h"
+
 #include <QHash>
 #include <QStringDecoder>
 
@@ -188,6 +190,7 @@ private:
     bool atEnd() const { return m_pos >= m_data.size(); }
     Group &group() { return m_groups.back(); }
 
+    void openGroup();
     void readControl();
     void controlWord(std::string_view word, std::optional<int> parameter);
     // Drops one character of a "\uN" fallback; true when it was dropped.
@@ -201,6 +204,8 @@ private:
     QByteArrayView m_data;
     qsizetype m_pos = 0;
     std::vector<Group> m_groups;
+    // Groups opened beyond the depth limit: they share the state of the deepest one kept.
+    qsizetype m_groupsBeyondLimit = 0;
     int m_documentCodePage = defaultCodePage;
     int m_defaultFont = -1;
     int m_fontBeingDefined = -1;
@@ -221,11 +226,15 @@ QString RtfReader::read()
         case '{':
             ++m_pos;
             m_pendingFallback = 0;
-            m_groups.push_back(group());
+            openGroup();
             break;
         case '}':
             ++m_pos;
             m_pendingFallback = 0;
+            if (m_groupsBeyondLimit > 0) {
+                --m_groupsBeyondLimit;
+                break;
+            }
             m_groups.pop_back();
             if (m_groups.empty()) {
                 // The document's outermost group is closed: whatever follows is not part of it.
@@ -252,6 +261,18 @@ QString RtfReader::read()
     }
     flushBytes();
     return m_text;
+}
+
+void RtfReader::openGroup()
+{
+    if (qsizetype(m_groups.size()) <= RtfTextExtractor::maxGroupDepth) {
+        m_groups.push_back(group());
+        return;
+    }
+    if (m_groupsBeyondLimit++ == 0)
+        logLine(QStringLiteral("RTF nests groups deeper than %1; deeper groups are read as part of "
+                               "the deepest one")
+                    .arg(RtfTextExtractor::maxGroupDepth));
 }
 
 void RtfReader::readControl()
@@ -431,6 +452,13 @@ QStringDecoder &RtfReader::decoder(int codePage)
 
 QString RtfTextExtractor::plainText(QByteArrayView rtf)
 {
+    if (rtf.size() > maxBytes) {
+        logLine(
+            QStringLiteral("RTF of %1 bytes is over the limit of %2 bytes; its text is not read")
+                .arg(rtf.size())
+                .arg(maxBytes));
+        return QString();
+    }
     qsizetype start = 0;
     while (start < rtf.size() && QChar::isSpace(static_cast<unsigned char>(rtf[start])))
         ++start;

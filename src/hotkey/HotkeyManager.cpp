@@ -15,7 +15,7 @@ HotkeyManager::HotkeyManager(std::function<void()> callback, std::unique_ptr<Glo
     m_hotkey->onGrabLost = [this](GlobalHotkey::Status status) {
         // The keyboard layout changed and the combination could not follow it.
         m_hotkeyRegistered = false;
-        logLine(QStringLiteral("Failed to register hotkey: %1").arg(status));
+        reportFailure(status);
     };
 }
 
@@ -50,13 +50,20 @@ void HotkeyManager::registerHotkey(const HotkeySettings &settings)
     unregisterHotkey();
     const GlobalHotkey::Status status = m_hotkey->grab(settings.keyCode, settings.modifiers);
     if (status != GlobalHotkey::noError) {
-        logLine(QStringLiteral("Failed to register hotkey: %1").arg(status));
+        reportFailure(status);
         return;
     }
     m_hotkeyRegistered = true;
     logLine(QStringLiteral("Hotkey registered successfully: keyCode=%1, modifiers=%2")
                 .arg(settings.keyCode)
                 .arg(settings.modifiers));
+}
+
+void HotkeyManager::reportFailure(GlobalHotkey::Status status)
+{
+    logLine(QStringLiteral("Failed to register hotkey: %1").arg(status));
+    if (onRegistrationFailed)
+        onRegistrationFailed();
 }
 
 void HotkeyManager::unregisterHotkey()

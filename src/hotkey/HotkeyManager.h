@@ -1,11 +1,10 @@
 #pragma once
 
 #include "HotkeySettings.h"
+#include "platform/GlobalHotkey.h"
 
 #include <functional>
 #include <memory>
-
-class GlobalHotkey;
 
 // Registers the one global hot key and calls back, on the main thread, each time it is pressed.
 // Registering again first releases the combination held before.
@@ -28,7 +27,12 @@ public:
     void installEventHandler();
     void registerHotkey(const HotkeySettings &settings);
 
+    // Runs when a combination could not be taken, or was lost with a keyboard-layout change:
+    // from then on no hot key is held.
+    std::function<void()> onRegistrationFailed;
+
 private:
+    void reportFailure(GlobalHotkey::Status status);
     void unregisterHotkey();
 
     std::unique_ptr<GlobalHotkey> m_hotkey;

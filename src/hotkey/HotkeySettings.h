@@ -6,11 +6,12 @@
 #include <QString>
 
 // The global hot key: a macOS virtual key code and a Carbon modifier mask (CarbonModifier bits,
-// any combination, also none). Default: Option+Space.
+// any combination, also none). Default: Command+Shift+V, which is Super+Shift+V here; Alt+Space
+// is the window-menu or launcher key of the Linux desktops, so a grab of it fails.
 struct HotkeySettings
 {
-    quint32 keyCode = 49;
-    quint32 modifiers = CarbonModifier::option;
+    quint32 keyCode = 9;
+    quint32 modifiers = CarbonModifier::command | CarbonModifier::shift;
 
     // The combination as symbols for log lines: ⌘ ⌥ ⌃ ⇧ (those set, in this order), then the
     // key's name.

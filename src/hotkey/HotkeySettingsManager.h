@@ -30,7 +30,8 @@ public:
     // The key code keyName() gives name for; none when no key has that name.
     static std::optional<quint32> keyCode(const QString &name);
 
-    // The stored hot key, or Option+Space when none is stored or it cannot be read.
+    // The stored hot key, or the default (Super+Shift+V) when none is stored or it cannot be
+    // read.
     HotkeySettings loadSettings() const;
     // Stores the hot key; false, with a line saying why, when it did not reach the settings file.
     bool saveSettings(const HotkeySettings &settings);

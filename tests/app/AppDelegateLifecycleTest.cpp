@@ -24,8 +24,8 @@ QStringList startUpLines(const QStringList &menuBarLines)
         + QStringList {
             QStringLiteral("No saved settings found, using defaults"),
             QStringLiteral("Event handler installed successfully"),
-            QStringLiteral("Hotkey registered successfully: keyCode=49, modifiers=2048"),
-            QStringLiteral("Hotkey setup complete: ⌥Space"),
+            QStringLiteral("Hotkey registered successfully: keyCode=9, modifiers=768"),
+            QStringLiteral("Hotkey setup complete: ⌘⇧V"),
             QStringLiteral("Larkspool fully initialized"),
         };
 }
@@ -56,7 +56,7 @@ TEST_F(AppDelegateTest, StartUpRunsItsStepsInOrder)
         EXPECT_EQ(delegate->statusItem() != nullptr, c.trayAvailable);
         ASSERT_TRUE(hotkey);
         EXPECT_TRUE(hotkey->listening);
-        EXPECT_EQ(hotkey->held, (FakeGlobalHotkey::Combination {49, 2048}));
+        EXPECT_EQ(hotkey->held, (FakeGlobalHotkey::Combination {9, 768}));
 
         // Capture runs and reports to the application.
         StdoutCapture output;
@@ -161,7 +161,7 @@ TEST_F(AppDelegateTest, ShutdownSavesTheHistoryAndStopsCaptureAndTheChangeObserv
     EXPECT_TRUE(output.lines().isEmpty());
     settle();
     EXPECT_EQ(itemManager->items().size(), 1);
-    EXPECT_EQ(hotkey->held, (FakeGlobalHotkey::Combination {49, 2048}));
+    EXPECT_EQ(hotkey->held, (FakeGlobalHotkey::Combination {9, 768}));
 
     // The menus keep their titles; the tray icon keeps following the pause.
     LanguageManager::shared().setLanguage(AppLanguage::chinese);

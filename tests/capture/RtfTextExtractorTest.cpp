@@ -1,5 +1,7 @@
 #include "capture/RtfTextExtractor.h"
 
+#include "support/StdoutCapture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -175,4 +177,25 @@ TEST(RtfTextExtractor, SurvivesMalformedInput)
     const QByteArray word(documents[5].rtf);
     for (qsizetype length = 0; length <= word.size(); ++length)
         RtfTextExtractor::plainText(QByteArrayView(word).first(length));
+}
+
+TEST(RtfTextExtractor, BoundsTheWorkOfLargeOrDeepDocuments)
+{
+    {
+        // Groups beyond the depth limit cost no memory of their own; their text still reads.
+        StdoutCapture output;
+        const QByteArray deep
+            = "{\\rtf1 a" + QByteArray(5'000'000, '{') + "b" + QByteArray(5'000'000, '}') + "c}";
+        EXPECT_EQ(RtfTextExtractor::plainText(deep), QStringLiteral("abc"));
+        EXPECT_EQ(output.lines(),
+                  QStringList {QStringLiteral("RTF nests groups deeper than 1024; deeper groups "
+                                              "are read as part of the deepest one")});
+    }
+    StdoutCapture output;
+    QByteArray large = "{\\rtf1 " + QByteArray(RtfTextExtractor::maxBytes, 'a');
+    large.truncate(RtfTextExtractor::maxBytes + 1);
+    EXPECT_EQ(RtfTextExtractor::plainText(large), QString());
+    EXPECT_EQ(output.lines(),
+              QStringList {QStringLiteral("RTF of 16777217 bytes is over the limit of 16777216 "
+                                          "bytes; its text is not read")});
 }

@@ -1,5 +1,7 @@
 // The larkspool program itself on a real X server with a tray, driven by outside clients.
+#include "hotkey/HotkeySettingsManager.h"
 #include "model/SwiftDataClipboardHistoryStore.h"
+#include "platform/UserDefaults.h"
 #include "support/OutsideClient.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
@@ -23,10 +25,32 @@ xcb_connection_t *qtConnection()
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
 
-// Whether a tray host owns the system tray selection of the default screen.
-bool trayIsManaged()
+// The environment of a program run on an X display; the test's own display when none is named.
+QProcessEnvironment environmentOn(const QString &display)
 {
-    xcb_connection_t *connection = qtConnection();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    return environment;
+}
+
+// Runs an outside program on another X display to its end; its standard output, or none when it
+// failed.
+std::optional<QByteArray> runOn(const QString &display, const QString &program,
+                                const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(environmentOn(display));
+    process.start(program, arguments);
+    if (!process.waitForFinished(10'000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+// Whether a tray host owns the system tray selection of the default screen.
+bool trayIsManaged(xcb_connection_t *connection = qtConnection())
+{
     const QByteArray name = "_NET_SYSTEM_TRAY_S0";
     const auto atomCookie = xcb_intern_atom(connection, 0, quint16(name.size()), name.constData());
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
@@ -83,8 +107,9 @@ qsizetype visibleLarkspoolWindows()
 class TrayHost
 {
 public:
-    TrayHost()
+    explicit TrayHost(const QString &display = QString())
     {
+        m_process.setProcessEnvironment(environmentOn(display));
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start(QStringLiteral("trayer"),
@@ -104,10 +129,106 @@ public:
     TrayHost(const TrayHost &) = delete;
     TrayHost &operator=(const TrayHost &) = delete;
 
-    bool waitUntilReady() { return waitUntil(trayIsManaged, 10s); }
+    bool waitUntilReady()
+    {
+        return waitUntil([] { return trayIsManaged(); }, 10s);
+    }
 
 private:
     QProcess m_process;
+};
+
+// A private X server with openbox in the configuration it is installed with, as a new user
+// meets it (its key bindings include Alt+Space for the window menu), and a tray host.
+class StockDesktop
+{
+public:
+    static inline const QString stockConfiguration = QStringLiteral("/etc/xdg/openbox/rc.xml");
+
+    StockDesktop()
+    {
+        // Xvfb picks a free display number and writes it to the descriptor it is given.
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                        QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+        if (!waitUntil([this] { return m_server.canReadLine(); }, 10s))
+            return;
+        m_display = QStringLiteral(":") + QString::fromLatin1(m_server.readLine()).trimmed();
+        m_connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_windowManager.setProcessEnvironment(environmentOn(m_display));
+        m_windowManager.setStandardOutputFile(QProcess::nullDevice());
+        m_windowManager.setStandardErrorFile(QProcess::nullDevice());
+        m_windowManager.start(QStringLiteral("openbox"),
+                              {QStringLiteral("--config-file"), stockConfiguration});
+        const bool managed = waitUntil(
+            [this] {
+                const auto root
+                    = runOn(m_display, QStringLiteral("xprop"),
+                            {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+                return root && root->contains("window id");
+            },
+            10s);
+        if (!managed)
+            return;
+        m_tray = std::make_unique<TrayHost>(m_display);
+        m_ready = waitUntil([this] { return trayIsManaged(m_connection); }, 10s);
+    }
+    ~StockDesktop()
+    {
+        m_tray.reset();
+        if (m_connection)
+            xcb_disconnect(m_connection);
+        for (QProcess *process : {&m_windowManager, &m_server}) {
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished();
+            }
+        }
+    }
+    StockDesktop(const StockDesktop &) = delete;
+    StockDesktop &operator=(const StockDesktop &) = delete;
+
+    bool isReady() const { return m_ready; }
+    const QString &display() const { return m_display; }
+    // Points a program's environment at this desktop.
+    void addTo(QProcessEnvironment &environment) const
+    {
+        environment.insert(QStringLiteral("DISPLAY"), m_display);
+    }
+
+    // Whether one of Larkspool's windows on screen is a notification bubble.
+    bool showsLarkspoolBubble() const
+    {
+        const auto windows = runOn(m_display, QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--class"), QStringLiteral("larkspool")});
+        if (!windows)
+            return false;
+        for (const QByteArray &window : windows->split('\n')) {
+            if (window.isEmpty())
+                continue;
+            const auto type = runOn(m_display, QStringLiteral("xprop"),
+                                    {QStringLiteral("-id"), QString::fromLatin1(window),
+                                     QStringLiteral("_NET_WM_WINDOW_TYPE")});
+            if (type && type->contains("_NET_WM_WINDOW_TYPE_TOOLTIP"))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QProcess m_server;
+    QProcess m_windowManager;
+    std::unique_ptr<TrayHost> m_tray;
+    xcb_connection_t *m_connection = nullptr;
+    QString m_display;
+    bool m_ready = false;
 };
 
 // One run of the larkspool program with the user folders it is given, its output collected
@@ -209,8 +330,8 @@ const QStringList startUpLines = {
     QStringLiteral("Status bar set up complete"),
     QStringLiteral("No saved settings found, using defaults"),
     QStringLiteral("Event handler installed successfully"),
-    QStringLiteral("Hotkey registered successfully: keyCode=49, modifiers=2048"),
-    QStringLiteral("Hotkey setup complete: ⌥Space"),
+    QStringLiteral("Hotkey registered successfully: keyCode=9, modifiers=768"),
+    QStringLiteral("Hotkey setup complete: ⌘⇧V"),
     QStringLiteral("Larkspool fully initialized"),
 };
 
@@ -241,7 +362,7 @@ TEST_F(LarkspoolApp, RunsInTheTrayCapturesCopiesAnswersItsHotKeyAndKeepsTheLastC
     }
 
     ASSERT_EQ(runOutsideClient(QStringLiteral("xdotool"),
-                               {QStringLiteral("key"), QStringLiteral("alt+space")}),
+                               {QStringLiteral("key"), QStringLiteral("super+shift+v")}),
               QByteArray());
     EXPECT_TRUE(app.waitForLine(QStringLiteral("Hotkey triggered")));
     EXPECT_TRUE(app.waitForLine(QStringLiteral("Showing clipboard history window..."), 2));
@@ -349,5 +470,70 @@ TEST_F(LarkspoolApp, ASecondLaunchAsksTheFirstToShowItsHistoryAndEnds)
 
     ASSERT_TRUE(first.terminate());
     EXPECT_TRUE(first.exitedCleanly());
+}
+TEST_F(LarkspoolApp, HostileHtmlCopiesLeaveItResponsive)
+{
+    LarkspoolRun app(home);
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
+        << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+
+    {
+        // Read as an endless style sheet, this grew the program until it was killed.
+        const XclipCopy copy(QStringLiteral("text/html"),
+                             "<style>@import url(/dev/zero);</style><p>styled text</p>");
+        ASSERT_TRUE(app.waitForLine(QStringLiteral("New clipboard item: text")))
+            << app.lines().join(u'\n').toStdString();
+    }
+    {
+        // This took 24 seconds to read.
+        const XclipCopy copy(QStringLiteral("text/html"), QByteArray("<div>").repeated(88'000));
+        ASSERT_TRUE(app.waitForLine(QStringLiteral("HTML nests 88000 elements deep, over the "
+                                                   "limit of 128; its text is not read")))
+            << app.lines().join(u'\n').toStdString();
+    }
+    const XclipCopy copy(QStringLiteral("UTF8_STRING"), "the next copy");
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("New clipboard item: text"), 2))
+        << app.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(app.terminate());
+    EXPECT_TRUE(app.exitedCleanly()) << app.errorOutput().toStdString();
+}
+
+TEST_F(LarkspoolApp, UnderAStockOpenboxTheDefaultHotKeyWorksAndATakenOneIsReported)
+{
+    ASSERT_TRUE(QFile::exists(StockDesktop::stockConfiguration));
+    const StockDesktop desktop;
+    ASSERT_TRUE(desktop.isReady()) << "no openbox and tray on a private X server";
+
+    {
+        LarkspoolRun app(
+            home, [&desktop](QProcessEnvironment &environment) { desktop.addTo(environment); });
+        ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
+            << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+        EXPECT_TRUE(app.lines().contains(
+            QStringLiteral("Hotkey registered successfully: keyCode=9, modifiers=768")))
+            << app.lines().join(u'\n').toStdString();
+
+        ASSERT_TRUE(runOn(desktop.display(), QStringLiteral("xdotool"),
+                          {QStringLiteral("key"), QStringLiteral("super+shift+v")}));
+        EXPECT_TRUE(app.waitForLine(QStringLiteral("Hotkey triggered")));
+        EXPECT_TRUE(app.waitForLine(QStringLiteral("Showing clipboard history window...")));
+        EXPECT_FALSE(desktop.showsLarkspoolBubble());
+        ASSERT_TRUE(app.terminate());
+    }
+
+    // The combination the window manager holds for its window menu: refused, and the tray says
+    // so.
+    UserDefaults(home.filePath(QStringLiteral("config/larkspool/larkspool.conf")))
+        .setString(HotkeySettingsManager::kHotkeySettingsKey,
+                   QStringLiteral(R"({"keyCode":49,"modifiers":2048})"));
+    LarkspoolRun app(home,
+                     [&desktop](QProcessEnvironment &environment) { desktop.addTo(environment); });
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
+        << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+    EXPECT_TRUE(app.lines().contains(QStringLiteral("Failed to register hotkey: 10")))
+        << app.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(waitUntil([&desktop] { return desktop.showsLarkspoolBubble(); }, 10s))
+        << "no message on the tray icon";
+    ASSERT_TRUE(app.terminate());
 }
 } // namespace

@@ -33,11 +33,11 @@ TEST(HotkeyManager, StartUpRegistersAndPressesCallBack)
     StdoutCapture output;
     hot.manager->installEventHandler();
     hot.manager->registerHotkey({});
-    EXPECT_EQ(output.lines(),
-              (QStringList {
-                  QStringLiteral("Event handler installed successfully"),
-                  QStringLiteral("Hotkey registered successfully: keyCode=49, modifiers=2048")}));
-    EXPECT_EQ(hot.hotkey->held, (FakeGlobalHotkey::Combination {49, 2048}));
+    EXPECT_EQ(
+        output.lines(),
+        (QStringList {QStringLiteral("Event handler installed successfully"),
+                      QStringLiteral("Hotkey registered successfully: keyCode=9, modifiers=768")}));
+    EXPECT_EQ(hot.hotkey->held, (FakeGlobalHotkey::Combination {9, 768}));
     EXPECT_EQ(hot.hotkey->ungrabCount, 0);
 
     hot.hotkey->press();
@@ -51,20 +51,23 @@ TEST(HotkeyManager, NewSettingsReleaseTheOldCombinationFirst)
     hot.manager->installEventHandler();
     hot.manager->registerHotkey({});
     StdoutCapture output;
-    hot.manager->registerHotkey({9, 256 | 512});
-    EXPECT_EQ(
-        output.lines(),
-        (QStringList {QStringLiteral("Hotkey unregistered"),
-                      QStringLiteral("Hotkey registered successfully: keyCode=9, modifiers=768")}));
+    hot.manager->registerHotkey({49, 2048});
+    EXPECT_EQ(output.lines(),
+              (QStringList {
+                  QStringLiteral("Hotkey unregistered"),
+                  QStringLiteral("Hotkey registered successfully: keyCode=49, modifiers=2048")}));
     EXPECT_EQ(hot.hotkey->ungrabCount, 1);
-    EXPECT_EQ(hot.hotkey->held, (FakeGlobalHotkey::Combination {9, 768}));
+    EXPECT_EQ(hot.hotkey->held, (FakeGlobalHotkey::Combination {49, 2048}));
 }
 
 TEST(HotkeyManager, RefusedCombinationLeavesNoneAndALaterOneWorks)
 {
     ManagedHotkey hot;
+    int failures = 0;
+    hot.manager->onRegistrationFailed = [&failures] { ++failures; };
     hot.manager->installEventHandler();
     hot.manager->registerHotkey({});
+    EXPECT_EQ(failures, 0);
     hot.hotkey->grabStatus = 10;
     {
         StdoutCapture output;
@@ -73,6 +76,7 @@ TEST(HotkeyManager, RefusedCombinationLeavesNoneAndALaterOneWorks)
                   (QStringList {QStringLiteral("Hotkey unregistered"),
                                 QStringLiteral("Failed to register hotkey: 10")}));
     }
+    EXPECT_EQ(failures, 1);
     EXPECT_FALSE(hot.hotkey->held);
     hot.hotkey->press();
     EXPECT_EQ(hot.presses, 0);
@@ -86,6 +90,7 @@ TEST(HotkeyManager, RefusedCombinationLeavesNoneAndALaterOneWorks)
         QStringList {QStringLiteral("Hotkey registered successfully: keyCode=1, modifiers=4096")});
     hot.hotkey->press();
     EXPECT_EQ(hot.presses, 1);
+    EXPECT_EQ(failures, 1);
 }
 
 TEST(HotkeyManager, KeyboardWithoutTheKeyReportsOurCode)
@@ -104,10 +109,10 @@ TEST(HotkeyManager, HandlerFailureStillRegistersButPressesReachNoOne)
     StdoutCapture output;
     hot.manager->installEventHandler();
     hot.manager->registerHotkey({});
-    EXPECT_EQ(output.lines(),
-              (QStringList {
-                  QStringLiteral("Failed to install event handler: -1"),
-                  QStringLiteral("Hotkey registered successfully: keyCode=49, modifiers=2048")}));
+    EXPECT_EQ(
+        output.lines(),
+        (QStringList {QStringLiteral("Failed to install event handler: -1"),
+                      QStringLiteral("Hotkey registered successfully: keyCode=9, modifiers=768")}));
     hot.hotkey->press();
     EXPECT_EQ(hot.presses, 0);
 }
@@ -115,17 +120,20 @@ TEST(HotkeyManager, HandlerFailureStillRegistersButPressesReachNoOne)
 TEST(HotkeyManager, LostGrabIsReportedAndNotReleasedAgain)
 {
     ManagedHotkey hot;
+    int failures = 0;
+    hot.manager->onRegistrationFailed = [&failures] { ++failures; };
     hot.manager->registerHotkey({});
     {
         StdoutCapture output;
         hot.hotkey->loseGrab(GlobalHotkey::keyNotOnKeyboard);
         EXPECT_EQ(output.lines(), QStringList {QStringLiteral("Failed to register hotkey: -2")});
     }
+    EXPECT_EQ(failures, 1);
     StdoutCapture output;
     hot.manager->registerHotkey({});
     EXPECT_EQ(
         output.lines(),
-        QStringList {QStringLiteral("Hotkey registered successfully: keyCode=49, modifiers=2048")});
+        QStringList {QStringLiteral("Hotkey registered successfully: keyCode=9, modifiers=768")});
 }
 
 TEST(HotkeyManager, ReleasingTheManagerUngrabsAndRemovesTheHandler)

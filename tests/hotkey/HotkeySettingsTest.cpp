@@ -18,11 +18,12 @@ protected:
 };
 } // namespace
 
-TEST_F(HotkeySettingsManagerTest, AbsentPreferenceGivesOptionSpace)
+TEST_F(HotkeySettingsManagerTest, AbsentPreferenceGivesSuperShiftV)
 {
     StdoutCapture output;
     const HotkeySettings settings = manager.loadSettings();
-    EXPECT_EQ(settings, (HotkeySettings {49, 2048}));
+    // Command+Shift+V in the stored form.
+    EXPECT_EQ(settings, (HotkeySettings {9, 768}));
     EXPECT_EQ(output.lines(),
               QStringList {QStringLiteral("No saved settings found, using defaults")});
     EXPECT_FALSE(defaults.contains(HotkeySettingsManager::kHotkeySettingsKey));
@@ -98,7 +99,8 @@ TEST(HotkeySettings, DisplayStringOrdersSymbolsCommandOptionControlShift)
         HotkeySettings settings;
         QString shown;
     } cases[] = {
-        {{}, QStringLiteral("⌥Space")},
+        {{}, QStringLiteral("⌘⇧V")},
+        {{49, 2048}, QStringLiteral("⌥Space")},
         {{53, 256 | 512 | 2048 | 4096}, QStringLiteral("⌘⌥⌃⇧Esc")},
         {{0, 512 | 4096}, QStringLiteral("⌃⇧A")},
         {{42, 0}, QStringLiteral("\\")},
