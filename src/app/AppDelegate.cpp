@@ -14,8 +14,10 @@
 #include "platform/MainQueue.h"
 #include "platform/Pasteboard.h"
 #include "platform/Scheduler.h"
+#include "platform/WindowActivator.h"
 #include "platform/Workspace.h"
 #include "platform/x11/X11GlobalHotkey.h"
+#include "window/SearchWindowFactory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,6 +87,9 @@ void sendToFocusWidget(const char *command)
 
 AppDelegate::Dependencies sharedDependencies()
 {
+    // The user's input is timed from the start: the tray click that opens the first history
+    // window activates it.
+    WindowActivator::shared();
     return {
         .itemManager = ClipboardItemManager::shared(),
         .privacySettings = PrivacySettingsManager::shared(),
@@ -95,7 +100,7 @@ AppDelegate::Dependencies sharedDependencies()
         .clock = Clock::system(),
         .hotkeySettings = HotkeySettingsManager::shared(),
         .makeGlobalHotkey = [] { return std::make_unique<X11GlobalHotkey>(); },
-        .makeSearchWindow = {},
+        .makeSearchWindow = &makeClipboardSearchWindow,
         .makeSettingsWindow = {},
         .isSystemTrayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
     };
@@ -429,10 +434,6 @@ void AppDelegate::showClipboardHistoryWindow()
     if (m_searchWindow) {
         m_searchWindow->updateItems(items);
     } else {
-        if (!m_makeSearchWindow) {
-            logLine(QStringLiteral("History window is not available yet"));
-            return;
-        }
         m_searchWindow = m_makeSearchWindow(items, searchWindowCallbacks());
         m_searchWindow->addMenuShortcuts(mainMenuShortcutActions());
     }
