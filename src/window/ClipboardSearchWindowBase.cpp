@@ -1,5 +1,6 @@
 #include "ClipboardSearchWindowBase.h"
 
+#include "Appearance.h"
 #include "ClipboardSearchWindowPreferences.h"
 #include "SearchWindowFrame.h"
 #include "WindowFade.h"
@@ -181,8 +182,8 @@ void ClipboardSearchWindowBase::setupSearchArea()
     m_separator->setGeometry(24, 99, 632, 1);
     m_separator->setAutoFillBackground(true);
     QPalette separatorPalette = m_separator->palette();
-    QColor separatorColor = palette().color(QPalette::WindowText);
-    separatorColor.setAlphaF(0.35 * 0.5);
+    QColor separatorColor = Appearance(palette()).tertiaryLabel();
+    separatorColor.setAlphaF(0.35);
     separatorPalette.setColor(QPalette::Window, separatorColor);
     m_separator->setPalette(separatorPalette);
 }
@@ -200,6 +201,7 @@ void ClipboardSearchWindowBase::setupFilterBar()
 void ClipboardSearchWindowBase::setupTableView(const QList<ClipboardItem> &items)
 {
     QPointer self(this);
+    const auto standard = ClipboardTableViewController::Services::standard();
     m_tableViewController = std::make_unique<ClipboardTableViewController>(
         items,
         [self](const ClipboardItem &item) {
@@ -213,6 +215,15 @@ void ClipboardSearchWindowBase::setupTableView(const QList<ClipboardItem> &items
         [self](const ClipboardItem &item, QWidget *restoreResponder) {
             if (self)
                 self->m_textPreviewController->show(item, self, restoreResponder);
+        },
+        ClipboardTableViewController::Services {
+            .history = m_itemManager,
+            .defaults = m_defaults,
+            .scheduler = standard.scheduler,
+            .clock = standard.clock,
+            .applications = standard.applications,
+            .languageCode = standard.languageCode,
+            .beep = standard.beep,
         });
     m_tableViewController->onWindowHidden = [self] {
         if (self)
@@ -298,7 +309,7 @@ void ClipboardSearchWindowBase::applyLocalization()
         magnifyingGlass(24, palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
     m_searchIcon->setAccessibleName(searchPlaceholder());
     m_filterBar->updateLocalizedTitles();
-    m_tableViewController->reloadVisibleRows();
+    m_tableViewController->tableView()->viewport()->update();
     m_pinButton->setPinnedLook(m_isPinned);
     applyPinButtonVisibility();
 }
@@ -314,7 +325,7 @@ void ClipboardSearchWindowBase::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = palette().color(QPalette::Window);
+    QColor fill = Appearance(palette()).windowBackground();
     if (m_look.translucent) {
         fill.setAlphaF(0.94);
         painter.setPen(QPen(QColor(0, 0, 0, 77), 1));
@@ -352,7 +363,7 @@ void ClipboardSearchWindowBase::searchTextDidChange(const QString &text)
         m_textPreviewController->updateSearch(text, false);
         return;
     }
-    m_tableViewController->setSearchText(text);
+    m_tableViewController->searchText = text;
     m_tableViewController->applyFilter(true);
 }
 
@@ -397,7 +408,7 @@ bool ClipboardSearchWindowBase::handleSearchFieldCommand(SearchFieldCommand comm
 void ClipboardSearchWindowBase::resetListSearch()
 {
     m_searchField->clear();
-    m_tableViewController->setSearchText(QString());
+    m_tableViewController->searchText.clear();
     m_tableViewController->applyFilter(true);
 }
 
@@ -405,7 +416,7 @@ void ClipboardSearchWindowBase::filterBarDidSelect(const FilterCategory &categor
 {
     if (m_textPreviewController->isVisible())
         m_textPreviewController->hide(false);
-    m_tableViewController->setActiveFilter(category);
+    m_tableViewController->activeFilter = category;
     m_tableViewController->applyFilter(true);
     m_searchField->setFocus();
 }
@@ -470,7 +481,7 @@ void ClipboardSearchWindowBase::saveEditedText(
         [self = QPointer(this), &itemManager,
          completion = std::move(completion)](std::optional<ClipboardItem> updated) {
             if (self) {
-                self->m_tableViewController->setItems(itemManager.items());
+                self->m_tableViewController->items = itemManager.items();
                 self->m_tableViewController->applyFilter(false);
             }
             if (completion)
@@ -480,7 +491,7 @@ void ClipboardSearchWindowBase::saveEditedText(
 
 void ClipboardSearchWindowBase::updateItems(const QList<ClipboardItem> &items)
 {
-    m_tableViewController->setItems(items);
+    m_tableViewController->items = items;
     m_tableViewController->applyFilter(false);
 }
 

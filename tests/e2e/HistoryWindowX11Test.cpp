@@ -163,12 +163,13 @@ protected:
         ASSERT_TRUE(xdotool(arguments));
     }
 
-    // Down then Return in the history window: the older of the two copies lands in the other
-    // application's field, and the window is gone.
+    // Down twice then Return in the history window (the first Down selects the newest entry):
+    // the older of the two copies lands in the other application's field, and the window is
+    // gone.
     void pasteSecondNewest()
     {
         openHistoryWithHotKey();
-        key(QStringLiteral("Down Return"));
+        key(QStringLiteral("Down Down Return"));
         EXPECT_TRUE(target->waitForText(QStringLiteral("first copy")))
             << target->lines().join(u'\n').toStdString() << "\n"
             << app->lines().join(u'\n').toStdString();
@@ -176,7 +177,7 @@ protected:
     }
 };
 
-TEST_F(HistoryWindowX11, TheHotKeyOpensItAndDownReturnPastesTheSecondNewestEntry)
+TEST_F(HistoryWindowX11, TheHotKeyOpensItAndTheArrowsAndReturnPasteTheSecondNewestEntry)
 {
     startLarkspoolWithTwoCopies();
     pasteSecondNewest();

@@ -169,13 +169,16 @@ TEST_F(SearchWindowTest, ThePinPreferencePostsOnlyChanges)
     EXPECT_EQ(posts, 1);
 }
 
-TEST_F(SearchWindowTest, DownAndReturnPasteTheSecondEntryAndHide)
+TEST_F(SearchWindowTest, TheArrowsMoveFromTheTopAndReturnPastesTheSelectionAndHides)
 {
     makeHistory({QStringLiteral("newest"), QStringLiteral("older")});
     makeWindow();
     showWindow();
-    pressInSearchField(Qt::Key_Down);
-    pressInSearchField(Qt::Key_Return);
+    // Nothing is selected at first: Down selects the newest entry, a second Down the older.
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Down})
+        pressInSearchField(key);
+    EXPECT_TRUE(pasted.isEmpty());
+    pressInSearchField(Qt::Key_Enter);
     ASSERT_EQ(pasted.size(), 1);
     EXPECT_EQ(pasted.constFirst().stringValue, QStringLiteral("older"));
     EXPECT_TRUE(window->isHideAnimationInFlight());

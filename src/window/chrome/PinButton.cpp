@@ -1,6 +1,7 @@
 #include "PinButton.h"
 
 #include "l10n/LanguageManager.h"
+#include "window/Appearance.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -27,8 +28,8 @@ void PinButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor color = m_pinned ? palette().color(QPalette::Highlight)
-                            : palette().color(QPalette::PlaceholderText);
+    const Appearance appearance(palette());
+    QColor color = m_pinned ? appearance.accent() : appearance.secondaryLabel();
     if (isDown())
         color.setAlphaF(0.7);
     // A push pin of 14 by 14 units, drawn about the button's centre.

@@ -1,0 +1,99 @@
+#include "ClipboardTableView.h"
+
+#include "ClipboardRowDelegate.h"
+#include "ClipboardTableViewController.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+
+ClipboardTableView::ClipboardTableView(QWidget *parent)
+    : QListView(parent)
+{
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+}
+
+void ClipboardTableView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (onEnter)
+            onEnter();
+        event->accept();
+        return;
+    case Qt::Key_Space:
+        if (dataSource) {
+            const int row = dataSource->selectedRow();
+            if (row >= 0 && row < dataSource->filteredItems().size()
+                && dataSource->requestPreview(dataSource->filteredItems().at(row))) {
+                event->accept();
+                return;
+            }
+        }
+        break;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        if (dataSource)
+            dataSource->deleteSelectedItem();
+        event->accept();
+        return;
+    default:
+        break;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void ClipboardTableView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid())
+        return;
+    setCurrentIndex(index);
+    selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    if (!contextMenuProvider)
+        return;
+    if (std::unique_ptr<QMenu> menu = contextMenuProvider->contextMenu(index.row()))
+        menu->exec(event->globalPos());
+}
+
+bool ClipboardTableView::sendToStar(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    auto *delegate = qobject_cast<ClipboardRowDelegate *>(itemDelegate());
+    if (!index.isValid() || !delegate)
+        return false;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return delegate->editorEvent(event, model(), option, index);
+}
+
+void ClipboardTableView::mousePressEvent(QMouseEvent *event)
+{
+    if (!sendToStar(event))
+        QListView::mousePressEvent(event);
+}
+
+void ClipboardTableView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!sendToStar(event))
+        QListView::mouseReleaseEvent(event);
+}
+
+void ClipboardTableView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!sendToStar(event))
+        QListView::mouseDoubleClickEvent(event);
+}

@@ -1,0 +1,367 @@
+#include "ClipboardTableViewController.h"
+
+#include "ClipboardListModel.h"
+#include "ClipboardRowDelegate.h"
+#include "ClipboardTableView.h"
+#include "FavoriteLimitHint.h"
+#include "RowChanges.h"
+#include "RowPresenter.h"
+#include "RowStates.h"
+#include "SourceApplications.h"
+#include "ThumbnailCache.h"
+#include "l10n/LanguageManager.h"
+#include "model/ClipboardItemManager.h"
+#include "model/PreviewableText.h"
+#include "platform/Clock.h"
+#include "platform/MainQueue.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QScrollBar>
+
+namespace {
+QList<QUuid> idsOf(const QList<ClipboardItem> &items)
+{
+    QList<QUuid> ids;
+    ids.reserve(items.size());
+    for (const ClipboardItem &item : items)
+        ids.append(item.id);
+    return ids;
+}
+
+qsizetype indexOf(const QList<ClipboardItem> &items, const QUuid &id)
+{
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items.at(i).id == id)
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+ClipboardTableViewController::Services ClipboardTableViewController::Services::standard()
+{
+    return {
+        .history = ClipboardItemManager::shared(),
+        .defaults = UserDefaults::standard(),
+        .scheduler = Scheduler::main(),
+        .clock = Clock::system(),
+        .applications = SourceApplications::shared(),
+        .languageCode = [] { return LanguageManager::shared().resolvedLanguageCode(); },
+        .beep = [] { QApplication::beep(); },
+    };
+}
+
+ClipboardTableViewController::ClipboardTableViewController(
+    QList<ClipboardItem> items, std::function<void(const ClipboardItem &)> onItemSelected,
+    std::function<void(const QUuid &)> onFavoriteToggled,
+    std::function<void(const ClipboardItem &, QWidget *)> onPreviewRequested, Services services,
+    QObject *parent)
+    : QObject(parent)
+    , items(std::move(items))
+    , onItemSelected(std::move(onItemSelected))
+    , onFavoriteToggled(std::move(onFavoriteToggled))
+    , onPreviewRequested(std::move(onPreviewRequested))
+    , m_services(std::move(services))
+    , m_filter(m_services.applications)
+    , m_presenter(std::make_unique<RowPresenter>(m_services.applications, m_services.clock,
+                                                 m_services.languageCode))
+    , m_thumbnails(std::make_unique<ThumbnailCache>(m_services.history.imagesFolder()))
+{
+    configureTableView();
+}
+
+ClipboardTableViewController::~ClipboardTableViewController()
+{
+    m_hints.clear();
+    // A view the window has not taken into its own widgets is still ours.
+    if (m_tableView && !m_tableView->parent())
+        delete m_tableView.data();
+}
+
+void ClipboardTableViewController::configureTableView()
+{
+    m_rowStates = new RowStates(this);
+    m_model = new ClipboardListModel(this);
+    m_model->replaceAll(items);
+    m_delegate = new ClipboardRowDelegate(*m_presenter, *m_thumbnails, *m_rowStates, this);
+
+    m_tableView = new ClipboardTableView();
+    m_tableView->setModel(m_model);
+    m_tableView->setItemDelegate(m_delegate);
+    m_tableView->dataSource = this;
+
+    const QPointer self(this);
+    m_tableView->onEnter = [self] {
+        if (self)
+            self->pasteSelectedItem();
+    };
+    m_delegate->onFavoriteToggled = [self](const QUuid &id) {
+        if (self)
+            self->handleFavoriteToggle(id);
+    };
+    connect(m_tableView, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { handleDoubleClick(index.row()); });
+    connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ClipboardTableViewController::refreshVisibleSelection);
+    connect(m_rowStates, &RowStates::changed, this, [this](const QUuid &id) {
+        const int row = m_model->rowOf(id);
+        if (row >= 0 && m_tableView)
+            m_tableView->viewport()->update(m_tableView->visualRect(m_model->index(row)));
+    });
+}
+
+const QList<ClipboardItem> &ClipboardTableViewController::filteredItems() const
+{
+    return m_model->items();
+}
+
+bool ClipboardTableViewController::matchesCurrentFilter(const ClipboardItem &item)
+{
+    return m_filter.matches(item, activeFilter, searchText);
+}
+
+void ClipboardTableViewController::applyFilter(bool scrollToTop)
+{
+    const QList<ClipboardItem> oldItems = m_model->items();
+    QList<ClipboardItem> newItems = m_filter.filterItems(items, activeFilter, searchText);
+    const QList<int> changed = reloadChangedRows(oldItems, newItems);
+    const RowChanges changes = RowChanges::between(idsOf(oldItems), idsOf(newItems));
+
+    const bool bigChange
+        = newItems.size() > animatedListLimit && changes.count() > animatedChangeLimit;
+    const bool collapse = newItems.size() < oldItems.size()
+        && changes.removals.size() >= std::max<qsizetype>(oldItems.size() / 2, 3)
+        && newItems.size() <= 2;
+    if (oldItems.isEmpty() || bigChange || collapse) {
+        // The selection follows its entry; when that is gone, its row keeps it.
+        const int selected = selectedRow();
+        m_model->replaceAll(std::move(newItems));
+        if (selected >= 0 && selectedRow() < 0 && selected < m_model->rowCount())
+            selectRow(selected);
+    } else {
+        m_model->applyChanges(std::move(newItems), changes, changed);
+        for (const qsizetype row : changes.insertions)
+            m_rowStates->fadeIn(m_model->itemAt(int(row)).id);
+    }
+
+    if (scrollToTop && m_model->rowCount() > 0)
+        m_tableView->scrollTo(m_model->index(0));
+    dismissHintsOfHiddenRows();
+    // Keep the search forms of entries still in the history only.
+    m_filter.retainOnly(items);
+}
+
+QList<int> ClipboardTableViewController::reloadChangedRows(const QList<ClipboardItem> &oldItems,
+                                                           const QList<ClipboardItem> &newItems)
+{
+    QList<int> rows;
+    if (oldItems.isEmpty() || newItems.isEmpty())
+        return rows;
+    QHash<QUuid, qsizetype> oldIndex;
+    oldIndex.reserve(oldItems.size());
+    for (qsizetype i = 0; i < oldItems.size(); ++i)
+        oldIndex.insert(oldItems.at(i).id, i);
+    for (int row = 0; row < newItems.size(); ++row) {
+        const auto it = oldIndex.constFind(newItems.at(row).id);
+        if (it != oldIndex.constEnd() && rowContentDiffers(oldItems.at(*it), newItems.at(row)))
+            rows.append(row);
+    }
+    return rows;
+}
+
+void ClipboardTableViewController::updateRow(const ClipboardItem &item, std::optional<int> row)
+{
+    const bool matches = matchesCurrentFilter(item);
+    if (row && *row >= 0 && *row < m_model->rowCount()) {
+        if (matches) {
+            m_model->replaceRow(*row, item);
+            return;
+        }
+        const bool wasSelected = selectedRow() == *row;
+        m_model->removeRowAt(*row);
+        if (!wasSelected)
+            return;
+        if (m_model->rowCount() > 0)
+            selectRow(std::min(*row, m_model->rowCount() - 1));
+        else
+            m_tableView->selectionModel()->clearSelection();
+        return;
+    }
+    if (matches)
+        applyFilter(false);
+}
+
+void ClipboardTableViewController::fadeOutRowThenRefresh(int row, std::function<void()> completion)
+{
+    auto refresh = [self = QPointer(this), completion = std::move(completion)] {
+        if (!self)
+            return;
+        self->items = self->m_services.history.items();
+        self->applyFilter(false);
+        if (completion)
+            completion();
+    };
+    const bool shown = row >= 0 && row < m_model->rowCount()
+        && m_tableView->viewport()->rect().intersects(m_tableView->visualRect(m_model->index(row)));
+    if (!shown) {
+        refresh();
+        return;
+    }
+    m_rowStates->fadeOut(m_model->itemAt(row).id, std::move(refresh));
+}
+
+void ClipboardTableViewController::refreshVisibleSelection()
+{
+    const int row = selectedRow();
+    m_rowStates->selectionMoved(row >= 0 ? std::optional(m_model->itemAt(row).id) : std::nullopt,
+                                true);
+}
+
+int ClipboardTableViewController::selectedRow() const
+{
+    const QModelIndexList selected = m_tableView->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.constFirst().row();
+}
+
+void ClipboardTableViewController::selectRow(int row)
+{
+    const QModelIndex index = m_model->index(row);
+    m_tableView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_tableView->scrollTo(index);
+}
+
+void ClipboardTableViewController::handleDoubleClick(int row)
+{
+    if (row >= 0 && row < m_model->rowCount() && onItemSelected)
+        onItemSelected(m_model->itemAt(row));
+}
+
+void ClipboardTableViewController::pasteSelectedItem()
+{
+    if (!onItemSelected)
+        return;
+    const int row = selectedRow();
+    if (row >= 0 && row < m_model->rowCount())
+        onItemSelected(m_model->itemAt(row));
+    else if (m_model->rowCount() > 0)
+        onItemSelected(m_model->itemAt(0));
+}
+
+void ClipboardTableViewController::selectNextItem()
+{
+    if (m_model->rowCount() == 0)
+        return;
+    const int row = selectedRow();
+    selectRow(row < 0 ? 0 : std::min(row + 1, m_model->rowCount() - 1));
+}
+
+void ClipboardTableViewController::selectPreviousItem()
+{
+    if (m_model->rowCount() == 0)
+        return;
+    const int row = selectedRow();
+    selectRow(row <= 0 ? 0 : row - 1);
+}
+
+bool ClipboardTableViewController::requestPreview(const ClipboardItem &item)
+{
+    if (!canPreview(item))
+        return false;
+    if (onPreviewRequested)
+        onPreviewRequested(item, m_tableView);
+    return true;
+}
+
+void ClipboardTableViewController::deleteSelectedItem()
+{
+    const int row = selectedRow();
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const int count = m_model->rowCount();
+    const int selectAfter = count < 2 ? -1 : (row == count - 1 ? row - 1 : row);
+    m_tableView->setEnabled(false);
+    m_services.history.deleteItem(
+        m_model->itemAt(row).id, [self = QPointer(this), row, selectAfter] {
+            MainQueue::async([self, row, selectAfter] {
+                if (!self)
+                    return;
+                self->fadeOutRowThenRefresh(row, [self, selectAfter] {
+                    if (!self)
+                        return;
+                    self->m_tableView->setEnabled(true);
+                    if (selectAfter >= 0 && selectAfter < self->m_model->rowCount())
+                        self->selectRow(selectAfter);
+                    else if (self->m_model->rowCount() > 0)
+                        self->selectRow(0);
+                });
+            });
+        });
+}
+
+void ClipboardTableViewController::handleFavoriteToggle(const QUuid &id)
+{
+    const qsizetype index = indexOf(items, id);
+    if (index < 0)
+        return;
+    const int row = m_model->rowOf(id);
+    if (!items.at(index).isFavorite && !canAddFavorite()) {
+        showFavoriteLimitHint(id);
+        return;
+    }
+    items[index].isFavorite = !items.at(index).isFavorite;
+    updateRow(items.at(index), row >= 0 ? std::optional(row) : std::nullopt);
+    if (onFavoriteToggled)
+        onFavoriteToggled(id);
+    followOwner(id);
+}
+
+void ClipboardTableViewController::followOwner(const QUuid &id)
+{
+    const QList<ClipboardItem> owned = m_services.history.items();
+    const qsizetype ownedIndex = indexOf(owned, id);
+    const qsizetype index = indexOf(items, id);
+    if (ownedIndex < 0 || index < 0
+        || owned.at(ownedIndex).isFavorite == items.at(index).isFavorite)
+        return;
+    items[index].isFavorite = owned.at(ownedIndex).isFavorite;
+    const int row = m_model->rowOf(id);
+    updateRow(items.at(index), row >= 0 ? std::optional(row) : std::nullopt);
+}
+
+bool ClipboardTableViewController::canAddFavorite() const
+{
+    const auto favorites = std::count_if(items.cbegin(), items.cend(),
+                                         [](const ClipboardItem &item) { return item.isFavorite; });
+    return favorites < ClipboardItemManager::effectiveFavoriteLimit(m_services.defaults);
+}
+
+void ClipboardTableViewController::showFavoriteLimitHint(const QUuid &id)
+{
+    const int row = m_model->rowOf(id);
+    const QRect rowRect = row >= 0 ? m_tableView->visualRect(m_model->index(row)) : QRect();
+    if (row >= 0 && m_tableView->isVisible()
+        && m_tableView->viewport()->rect().intersects(rowRect)) {
+        const QRect star = ClipboardRowDelegate::starRect(rowRect);
+        auto &hint = m_hints[id];
+        if (!hint)
+            hint = std::make_unique<FavoriteLimitHint>(m_services.scheduler);
+        hint->show(
+            localized(QStringLiteral("favorite.limit_reached"), QStringLiteral("已达收藏上限")),
+            QRect(m_tableView->viewport()->mapToGlobal(star.topLeft()), star.size()));
+    }
+    if (m_services.beep)
+        m_services.beep();
+}
+
+const FavoriteLimitHint *ClipboardTableViewController::favoriteLimitHint(const QUuid &id) const
+{
+    const auto it = m_hints.find(id);
+    return it == m_hints.end() || !it->second->bubble() ? nullptr : it->second.get();
+}
+
+void ClipboardTableViewController::dismissHintsOfHiddenRows()
+{
+    std::erase_if(m_hints, [this](const auto &hint) { return m_model->rowOf(hint.first) < 0; });
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "ClipboardTableView.h"
+#include "HistoryFilter.h"
+#include "model/ClipboardItem.h"
+#include "window/filterbar/FilterCategory.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class ClipboardItemManager;
+class ClipboardListModel;
+class ClipboardRowDelegate;
+class Clock;
+class FavoriteLimitHint;
+class RowPresenter;
+class RowStates;
+class Scheduler;
+class SourceApplications;
+class ThumbnailCache;
+class UserDefaults;
+class QWidget;
+
+// The history list of a history window: holds every entry the window hands it, shows those
+// that pass the active filter and the search text, and brings its view up to date with little
+// disturbance (a few changes are animated row by row, many become one layout change, rows whose
+// entry changed in place are redrawn where they stand). Keys, clicks and the star reach the
+// window through the callbacks. Main thread only.
+class ClipboardTableViewController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the list works with besides its entries.
+    struct Services
+    {
+        // The history owner: favourite outcomes, deletions and fresh snapshots.
+        ClipboardItemManager &history;
+        UserDefaults &defaults;
+        Scheduler &scheduler;
+        const Clock &clock;
+        SourceApplications &applications;
+        std::function<QString()> languageCode;
+        std::function<void()> beep;
+
+        static Services standard();
+    };
+
+    // The rows to show beyond which a change of more than this many rows is not animated.
+    static constexpr int animatedListLimit = 100;
+    static constexpr int animatedChangeLimit = 50;
+
+    ClipboardTableViewController(
+        QList<ClipboardItem> items, std::function<void(const ClipboardItem &)> onItemSelected,
+        std::function<void(const QUuid &)> onFavoriteToggled,
+        std::function<void(const ClipboardItem &, QWidget *)> onPreviewRequested,
+        Services services = Services::standard(), QObject *parent = nullptr);
+    ~ClipboardTableViewController() override;
+
+    // Every entry of the history, newest first. Writing it changes nothing until applyFilter().
+    QList<ClipboardItem> items;
+    // The search field's text exactly as typed.
+    QString searchText;
+    FilterCategory activeFilter = FilterCategory::all();
+
+    // Paste the entry.
+    std::function<void(const ClipboardItem &)> onItemSelected;
+    // An entry's favourite flag was flipped.
+    std::function<void(const QUuid &)> onFavoriteToggled;
+    // Ask the window to hide.
+    std::function<void()> onWindowHidden;
+    // Open the preview for an entry; the widget gets the focus back when it closes.
+    std::function<void(const ClipboardItem &, QWidget *)> onPreviewRequested;
+
+    // The list's view, for the window to place; it is deleted with the controller unless the
+    // window has made it a child of its own.
+    ClipboardTableView *tableView() const { return m_tableView; }
+    // The entries shown; row i shows element i.
+    const QList<ClipboardItem> &filteredItems() const;
+
+    bool matchesCurrentFilter(const ClipboardItem &item);
+    // Recomputes the shown entries and updates the view; scrolls to the top when asked.
+    void applyFilter(bool scrollToTop);
+    // The rows of newItems whose entry is also in oldItems and shows differently there.
+    static QList<int> reloadChangedRows(const QList<ClipboardItem> &oldItems,
+                                        const QList<ClipboardItem> &newItems);
+    // Brings one row in line after its entry (already stored in items) changed; row is the
+    // entry's row in filteredItems, none when it is not shown.
+    void updateRow(const ClipboardItem &item, std::optional<int> row);
+    // Fades a deleted entry's row out, then reloads items from the history owner and
+    // re-filters.
+    void fadeOutRowThenRefresh(int row, std::function<void()> completion = {});
+    // Shows the selection on the row that has it, and on no other.
+    void refreshVisibleSelection();
+
+    int selectedRow() const;
+    void handleDoubleClick(int row);
+    void pasteSelectedItem();
+    void selectNextItem();
+    void selectPreviousItem();
+
+    // Asks the window to preview the entry when it can be previewed; returns whether it can.
+    bool requestPreview(const ClipboardItem &item);
+    void deleteSelectedItem();
+
+    void handleFavoriteToggle(const QUuid &id);
+    bool canAddFavorite() const;
+    void showFavoriteLimitHint(const QUuid &id);
+    // The bubble shown over the entry's star, when there is one.
+    const FavoriteLimitHint *favoriteLimitHint(const QUuid &id) const;
+
+private:
+    void configureTableView();
+    void selectRow(int row);
+    void dismissHintsOfHiddenRows();
+    // Sets the entry's row from the history owner's own copy of it.
+    void followOwner(const QUuid &id);
+
+    Services m_services;
+    HistoryFilter m_filter;
+    std::unique_ptr<RowPresenter> m_presenter;
+    std::unique_ptr<ThumbnailCache> m_thumbnails;
+    RowStates *m_rowStates = nullptr;
+    ClipboardListModel *m_model = nullptr;
+    ClipboardRowDelegate *m_delegate = nullptr;
+    QPointer<ClipboardTableView> m_tableView;
+    std::map<QUuid, std::unique_ptr<FavoriteLimitHint>> m_hints;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "LruCache.h"
+#include "RowPresentation.h"
+#include "model/ClipboardItem.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QString>
+
+#include <functional>
+
+class Clock;
+class SourceApplications;
+
+// Works out what a history row shows for an entry: icon, source badge, content and type lines,
+// relative time and star. The content line of recently drawn entries is kept, since making it
+// walks the entry's whole text.
+class RowPresenter
+{
+public:
+    // languageCode gives the interface language ("en" or "zh-Hans") for relative times.
+    RowPresenter(SourceApplications &applications, const Clock &clock,
+                 std::function<QString()> languageCode);
+
+    RowPresentation present(const ClipboardItem &item);
+
+    QString typeLine(const ClipboardItem &item);
+    QString timeText(const ClipboardItem &item) const;
+
+private:
+    void presentIcon(const ClipboardItem &item, RowPresentation &row);
+    void presentContent(const ClipboardItem &item, RowPresentation &row);
+    QIcon fileIcon(const QString &path);
+
+    SourceApplications &m_applications;
+    const Clock &m_clock;
+    std::function<QString()> m_languageCode;
+    // Display texts by entry id and content hash.
+    LruCache<QString, std::optional<QString>> m_displayTexts {500};
+    QHash<QString, QIcon> m_fileIcons;
+};

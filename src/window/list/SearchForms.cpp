@@ -1,0 +1,104 @@
+#include "SearchForms.h"
+
+#include "SourceApplications.h"
+
+#include <QSet>
+
+namespace {
+constexpr qsizetype chunkLength = 8192;
+
+// A chunk may not end inside a surrogate pair or before a combining mark, so that composing
+// and lower-casing chunk by chunk gives the same text as doing it to the whole.
+qsizetype chunkEnd(const QString &text, qsizetype from)
+{
+    qsizetype end = std::min(text.size(), from + chunkLength);
+    while (end < text.size()
+           && (text.at(end).isLowSurrogate() || text.at(end).isMark()
+               || text.at(end - 1).isHighSurrogate()))
+        ++end;
+    return end;
+}
+} // namespace
+
+SearchForms::Sketch::Sketch(const QString &form)
+{
+    const QChar *data = form.constData();
+    for (qsizetype i = 0; i < form.size(); ++i) {
+        for (qsizetype length = 1; length <= 3 && i + length <= form.size(); ++length) {
+            const std::size_t s = slot(data + i, length);
+            m_words[s / 64] |= quint64(1) << (s % 64);
+        }
+    }
+}
+
+std::size_t SearchForms::Sketch::slot(const QChar *run, qsizetype length)
+{
+    quint64 hash = quint64(length) * 0x9E3779B97F4A7C15ull;
+    for (qsizetype i = 0; i < length; ++i)
+        hash = (hash ^ run[i].unicode()) * 0xBF58476D1CE4E5B9ull;
+    hash ^= hash >> 29;
+    return std::size_t(hash % bits);
+}
+
+bool SearchForms::Sketch::mayContain(const QString &query) const
+{
+    const qsizetype length = std::min<qsizetype>(3, query.size());
+    for (qsizetype i = 0; i + length <= query.size(); ++i) {
+        if (!test(slot(query.constData() + i, length)))
+            return false;
+    }
+    return true;
+}
+
+const SearchForms::Form &SearchForms::form(const ClipboardItem &item)
+{
+    auto it = m_forms.find(item.id);
+    if (it != m_forms.end() && it->contentHash == item.contentHash)
+        return *it;
+    Form form;
+    form.contentHash = item.contentHash;
+    if (item.stringValue) {
+        QString text = searchForm(*item.stringValue);
+        if (item.stringValue->size() > longTextLength)
+            form.sketch = std::make_shared<const Sketch>(text);
+        else
+            form.text = std::move(text);
+    }
+    if (it == m_forms.end())
+        return *m_forms.insert(item.id, std::move(form));
+    *it = std::move(form);
+    return *it;
+}
+
+bool SearchForms::textContains(const ClipboardItem &item, const QString &query)
+{
+    if (!item.stringValue)
+        return false;
+    const Form &cached = form(item);
+    if (!cached.sketch)
+        return cached.text.contains(query);
+    return cached.sketch->mayContain(query) && longTextContains(*item.stringValue, query);
+}
+
+bool SearchForms::longTextContains(const QString &text, const QString &query)
+{
+    QString carried;
+    for (qsizetype from = 0; from < text.size();) {
+        const qsizetype end = chunkEnd(text, from);
+        const QString chunk = carried + searchForm(text.mid(from, end - from));
+        if (chunk.contains(query))
+            return true;
+        carried = chunk.right(query.size() - 1);
+        from = end;
+    }
+    return false;
+}
+
+void SearchForms::retainOnly(const QList<ClipboardItem> &items)
+{
+    QSet<QUuid> ids;
+    ids.reserve(items.size());
+    for (const ClipboardItem &item : items)
+        ids.insert(item.id);
+    m_forms.removeIf([&ids](const auto &it) { return !ids.contains(it.key()); });
+}

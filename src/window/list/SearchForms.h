@@ -1,0 +1,57 @@
+#pragma once
+
+#include "model/ClipboardItem.h"
+
+#include <QHash>
+#include <QString>
+#include <QUuid>
+
+#include <array>
+#include <memory>
+
+// The search form (composed, lower-cased) of each entry's text, kept by id and content hash so
+// that a keystroke does not lower-case the whole history again. Short texts keep their form;
+// long texts keep only a small sketch of the letter runs they contain and are searched in place
+// when the sketch cannot rule the query out, so the cache stays small however long the texts.
+class SearchForms
+{
+public:
+    // Texts longer than this are searched in place.
+    static constexpr qsizetype longTextLength = 2048;
+
+    // Whether the entry's text contains the query (already in search form, not empty).
+    bool textContains(const ClipboardItem &item, const QString &query);
+
+    // Forgets the forms of entries that are not in items.
+    void retainOnly(const QList<ClipboardItem> &items);
+
+    qsizetype size() const { return m_forms.size(); }
+
+private:
+    // Hashed runs of one, two and three characters of a long text's search form.
+    class Sketch
+    {
+    public:
+        explicit Sketch(const QString &form);
+        bool mayContain(const QString &query) const;
+
+    private:
+        static constexpr std::size_t bits = 1 << 16;
+        static std::size_t slot(const QChar *run, qsizetype length);
+        bool test(std::size_t slot) const { return m_words[slot / 64] >> (slot % 64) & 1; }
+        std::array<quint64, bits / 64> m_words {};
+    };
+
+    struct Form
+    {
+        QString contentHash;
+        // The search form of a short text; empty for a long one.
+        QString text;
+        std::shared_ptr<const Sketch> sketch;
+    };
+
+    const Form &form(const ClipboardItem &item);
+    static bool longTextContains(const QString &text, const QString &query);
+
+    QHash<QUuid, Form> m_forms;
+};

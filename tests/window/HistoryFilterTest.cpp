@@ -1,0 +1,220 @@
+#include "window/list/HistoryFilter.h"
+
+#include "ListTestSupport.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+ClipboardItem remoteItem(const QString &text)
+{
+    return textItem(text, [](ClipboardItem::Fields &f) { f.isRemoteClipboard = true; });
+}
+
+ClipboardItem fromApp(const QString &text, const QString &app)
+{
+    return textItem(text, [&app](ClipboardItem::Fields &f) { f.sourceAppBundleID = app; });
+}
+
+QStringList texts(const QList<ClipboardItem> &items)
+{
+    QStringList result;
+    for (const ClipboardItem &item : items)
+        result << item.stringValue.value_or(QStringLiteral("<none>"));
+    return result;
+}
+
+class HistoryFilterTest : public ::testing::Test
+{
+protected:
+    ListEnvironment environment;
+    HistoryFilter filter {environment.applications};
+};
+} // namespace
+
+TEST(FilterCategoryTest, EqualityComparesKindsTypesAndExactTagNames)
+{
+    EXPECT_EQ(FilterCategory::tag(QStringLiteral("Work")),
+              FilterCategory::tag(QStringLiteral("Work")));
+    EXPECT_NE(FilterCategory::tag(QStringLiteral("Work")),
+              FilterCategory::tag(QStringLiteral("work")));
+    EXPECT_NE(FilterCategory::content(ClipboardContentType::text),
+              FilterCategory::content(ClipboardContentType::url));
+    EXPECT_EQ(FilterCategory::content(ClipboardContentType::url),
+              FilterCategory::content(ClipboardContentType::url));
+    EXPECT_NE(FilterCategory::all(), FilterCategory::favorites());
+    EXPECT_NE(FilterCategory::tag(QString()), FilterCategory::all());
+}
+
+TEST_F(HistoryFilterTest, CategoriesKeepTheOrderOfTheHistory)
+{
+    const auto image = makeItem(ClipboardContentType::image, std::nullopt);
+    const auto link = makeItem(ClipboardContentType::url, QStringLiteral("https://a.example"));
+    const auto favourite = textItem(QStringLiteral("fav"), [](auto &f) { f.isFavorite = true; });
+    const auto work
+        = textItem(QStringLiteral("work"), [](auto &f) { f.tags = {QStringLiteral("Work")}; });
+    const auto lowerWork
+        = textItem(QStringLiteral("lower"), [](auto &f) { f.tags = {QStringLiteral("work")}; });
+    const QList<ClipboardItem> items {image, link, favourite, work, lowerWork};
+
+    const struct
+    {
+        FilterCategory category;
+        QStringList expected;
+    } cases[] = {
+        {FilterCategory::all(), {"<none>", "https://a.example", "fav", "work", "lower"}},
+        {FilterCategory::content(ClipboardContentType::text), {"fav", "work", "lower"}},
+        {FilterCategory::content(ClipboardContentType::image), {"<none>"}},
+        {FilterCategory::content(ClipboardContentType::url), {"https://a.example"}},
+        {FilterCategory::content(ClipboardContentType::file), {}},
+        {FilterCategory::favorites(), {"fav"}},
+        {FilterCategory::tag(QStringLiteral("Work")), {"work"}},
+        {FilterCategory::tag(QStringLiteral("Work ")), {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(texts(filter.filterItems(items, c.category, {})), c.expected)
+            << int(c.category.kind()) << c.category.tagName().toStdString();
+}
+
+TEST_F(HistoryFilterTest, SearchFindsKeywordsApplicationNamesAndText)
+{
+    installDesktopEntry(QStringLiteral("org.example.Notes"), QStringLiteral("Notes Keeper"));
+    const QList<ClipboardItem> items {
+        remoteItem(QStringLiteral("from the phone")),
+        fromApp(QStringLiteral("meeting at noon"), QStringLiteral("org.example.Notes")),
+        fromApp(QStringLiteral("plain"), QStringLiteral("alpha.beta.my-tool")),
+        textItem(QStringLiteral("Éclair recipe"),
+                 [](auto &f) {
+                     f.htmlRepresentation = QByteArray("<b>hidden html</b>");
+                     f.tags = {QStringLiteral("tagged")};
+                 }),
+        textItem(QStringLiteral("two words")),
+        makeItem(ClipboardContentType::image, std::nullopt),
+        makeItem(ClipboardContentType::file, QStringLiteral("report.pdf"),
+                 [](auto &f) { f.filePath = QStringLiteral("/home/u/secret-path/report.pdf"); }),
+    };
+
+    const struct
+    {
+        QString query;
+        QStringList expected;
+    } cases[] = {
+        {QStringLiteral("REMOTE"), {"from the phone"}},
+        {QStringLiteral("Remote Clip"), {"from the phone"}},
+        {QStringLiteral("手机"), {"from the phone"}},
+        {QStringLiteral("远"), {"from the phone"}},
+        {QStringLiteral("remote clipboard x"), {}},
+        // The application's name is searched, its identifier is not.
+        {QStringLiteral("keeper"), {"meeting at noon"}},
+        {QStringLiteral("org.example"), {}},
+        {QStringLiteral("my tool"), {"plain"}},
+        // Case and composition: a decomposed query finds a precomposed text.
+        {QStringLiteral("éCL"), {"Éclair recipe"}},
+        {QStringLiteral("e\u0301cl"), {"Éclair recipe"}},
+        // Rich forms, tags and paths are not searched; what the entry's text holds is.
+        {QStringLiteral("hidden html"), {}},
+        {QStringLiteral("tagged"), {}},
+        {QStringLiteral("secret-path"), {}},
+        {QStringLiteral("report"), {"report.pdf"}},
+        // One space: texts and names with a space, and every remote entry.
+        {QStringLiteral(" "),
+         {"from the phone", "meeting at noon", "plain", "Éclair recipe", "two words"}},
+        {QStringLiteral("two  words"), {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(texts(filter.filterItems(items, FilterCategory::all(), c.query)), c.expected)
+            << c.query.toStdString();
+}
+
+TEST_F(HistoryFilterTest, LongTextsAreSearchedWholeWithoutKeepingACopy)
+{
+    QString longText;
+    while (longText.size() < 60'000)
+        longText += QStringLiteral("lorem ipsum dolor sit amet ");
+    const QString needles[]
+        = {QStringLiteral("Needle"), QStringLiteral("Ünïcödé"), QStringLiteral("e\u0301t\u00e9")};
+    QList<ClipboardItem> items;
+    for (const QString &needle : needles) {
+        // In the middle and across the place where the text is searched piece by piece.
+        items << textItem(longText.left(8190) + needle + longText);
+    }
+    items << textItem(longText);
+
+    EXPECT_EQ(filter.filterItems(items, FilterCategory::all(), QStringLiteral("needle")).size(), 1);
+    EXPECT_EQ(filter.filterItems(items, FilterCategory::all(), QStringLiteral("ÜNÏCÖDÉ")).size(),
+              1);
+    EXPECT_EQ(
+        filter.filterItems(items, FilterCategory::all(), QStringLiteral("\u00e9t\u00e9")).size(),
+        1);
+    EXPECT_EQ(filter.filterItems(items, FilterCategory::all(), QStringLiteral("amet lorem")).size(),
+              4);
+    EXPECT_EQ(filter.filterItems(items, FilterCategory::all(), QStringLiteral("zebra")).size(), 0);
+}
+
+TEST_F(HistoryFilterTest, ChangedTextIsSearchedAfresh)
+{
+    ClipboardItem item = textItem(QStringLiteral("before"));
+    EXPECT_EQ(filter.filterItems({item}, FilterCategory::all(), QStringLiteral("before")).size(),
+              1);
+    item.stringValue = QStringLiteral("after");
+    item.contentHash = item.computedContentHash();
+    EXPECT_EQ(filter.filterItems({item}, FilterCategory::all(), QStringLiteral("before")).size(),
+              0);
+    EXPECT_EQ(filter.filterItems({item}, FilterCategory::all(), QStringLiteral("after")).size(), 1);
+}
+
+TEST(SearchKeywordsTest, OnlyRemoteEntriesHaveKeywords)
+{
+    EXPECT_TRUE(searchKeywords(textItem(QStringLiteral("x"))).isEmpty());
+    EXPECT_EQ(searchKeywords(remoteItem(QStringLiteral("x"))).size(), 4);
+}
+
+TEST(RowContentDiffersTest, OnlyWhatTheRowShowsCounts)
+{
+    const ClipboardItem base = textItem(QStringLiteral("text"), [](auto &f) {
+        f.tags = {QStringLiteral("a"), QStringLiteral("b")};
+    });
+    const struct
+    {
+        const char *change;
+        std::function<void(ClipboardItem &)> apply;
+        bool differs;
+    } cases[] = {
+        {"updatedAt", [](ClipboardItem &i) { i.updatedAt = i.updatedAt.addSecs(5); }, false},
+        {"html", [](ClipboardItem &i) { i.htmlRepresentation = QByteArray("<p>"); }, false},
+        {"tag order",
+         [](ClipboardItem &i) {
+             i.tags = {QStringLiteral("b"), QStringLiteral("a")};
+         },
+         true},
+        {"favourite", [](ClipboardItem &i) { i.isFavorite = true; }, true},
+        {"text absent", [](ClipboardItem &i) { i.stringValue.reset(); }, true},
+        {"source", [](ClipboardItem &i) { i.sourceAppBundleID = QString(); }, true},
+        {"timestamp", [](ClipboardItem &i) { i.timestamp = i.timestamp.addSecs(1); }, true},
+        {"thumbnail", [](ClipboardItem &i) { i.imageThumbnailFileName = QStringLiteral("t.jpg"); },
+         true},
+    };
+    for (const auto &c : cases) {
+        ClipboardItem changed = base;
+        c.apply(changed);
+        EXPECT_EQ(rowContentDiffers(base, changed), c.differs) << c.change;
+        EXPECT_EQ(rowContentDiffers(changed, base), c.differs) << c.change;
+    }
+}
+
+TEST(SourceApplicationsTest, NamesComeFromDesktopEntriesElseFromTheIdentifier)
+{
+    installDesktopEntry(QStringLiteral("org.example.Editor"), QStringLiteral("Example Editor"));
+    ListEnvironment environment;
+    SourceApplications &apps = environment.applications;
+    EXPECT_EQ(apps.sourceAppDisplayName(QStringLiteral("org.example.Editor")), "Example Editor");
+    EXPECT_EQ(apps.sourceAppDisplayName(QStringLiteral("alpha.beta.my-tool")), "My Tool");
+    EXPECT_EQ(apps.sourceAppDisplayName(QStringLiteral("alpha.sample.")), "Sample");
+    EXPECT_EQ(apps.sourceAppDisplayName(QStringLiteral("notes-keeper")), "Notes Keeper");
+    EXPECT_EQ(apps.sourceAppDisplayName(QStringLiteral("../../etc/passwd")), "/etc/passwd");
+
+    EXPECT_TRUE(apps.sourceAppIcon(QStringLiteral("org.example.Editor")).has_value());
+    EXPECT_FALSE(apps.sourceAppIcon(QStringLiteral("alpha.beta.my-tool")).has_value());
+    EXPECT_FALSE(apps.sourceAppIcon(QString()).has_value());
+    EXPECT_FALSE(apps.sourceAppIcon(std::nullopt).has_value());
+}

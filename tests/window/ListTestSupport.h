@@ -1,0 +1,94 @@
+#pragma once
+
+#include "model/ClipboardItem.h"
+#include "model/ClipboardItemManager.h"
+#include "platform/DesktopEntryIndex.h"
+#include "platform/UserDefaults.h"
+#include "support/FakeHistoryStore.h"
+#include "support/ManualScheduler.h"
+#include "window/list/ClipboardTableViewController.h"
+#include "window/list/SourceApplications.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+// A text entry made now-ish, with the given text and optional fields set by the caller.
+inline ClipboardItem makeItem(ClipboardContentType type, std::optional<QString> text,
+                              const std::function<void(ClipboardItem::Fields &)> &adjust = {})
+{
+    ClipboardItem::Fields fields;
+    fields.id = QUuid::createUuid();
+    fields.timestamp = QDateTime::fromSecsSinceEpoch(1'700'000'000 - 120, Qt::UTC);
+    fields.contentType = type;
+    fields.stringValue = std::move(text);
+    if (adjust)
+        adjust(fields);
+    return ClipboardItem(std::move(fields));
+}
+
+inline ClipboardItem textItem(const QString &text,
+                              const std::function<void(ClipboardItem::Fields &)> &adjust = {})
+{
+    return makeItem(ClipboardContentType::text, text, adjust);
+}
+
+// Installs desktop entries in the test's own XDG data folder.
+inline void installDesktopEntry(const QString &id, const QString &name, const QString &icon = {})
+{
+    const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
+    QDir().mkpath(folder);
+    QFile file(folder + QLatin1Char('/') + id + QStringLiteral(".desktop"));
+    file.open(QIODevice::WriteOnly);
+    file.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=true\n");
+    if (!icon.isEmpty())
+        file.write("Icon=" + icon.toUtf8() + "\n");
+}
+
+// A history owner over a fake store, the settings, a scheduler and the application names a
+// history list works with, all private to one test.
+class ListEnvironment
+{
+public:
+    explicit ListEnvironment(std::vector<ClipboardItem> stored = {})
+        : defaults(dir.filePath(QStringLiteral("settings.conf")))
+        , index(scheduler)
+        , applications(index)
+    {
+        history = std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
+            .dataFolder = dir.filePath(QStringLiteral("data")),
+            .openStore =
+                [stored = std::move(stored)](const QString &) {
+                    return ClipboardItemManager::OpenedStore {
+                        std::make_unique<FakeHistoryStore>(stored), true};
+                },
+            .defaults = defaults,
+            .clock = scheduler,
+        });
+    }
+
+    ClipboardTableViewController::Services services()
+    {
+        return {
+            .history = *history,
+            .defaults = defaults,
+            .scheduler = scheduler,
+            .clock = scheduler,
+            .applications = applications,
+            .languageCode = [this] { return languageCode; },
+            .beep = [this] { ++beeps; },
+        };
+    }
+
+    QTemporaryDir dir;
+    UserDefaults defaults;
+    ManualScheduler scheduler;
+    DesktopEntryIndex index;
+    SourceApplications applications;
+    std::unique_ptr<ClipboardItemManager> history;
+    QString languageCode = QStringLiteral("en");
+    int beeps = 0;
+};

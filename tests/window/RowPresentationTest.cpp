@@ -1,0 +1,164 @@
+#include "ListTestSupport.h"
+#include "l10n/LanguageManager.h"
+#include "support/QtPrinters.h"
+#include "support/TestImages.h"
+#include "window/Appearance.h"
+#include "window/list/ClipboardRowDelegate.h"
+#include "window/list/RelativeTimeFormatter.h"
+#include "window/list/RowPresenter.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+class RowPresentationTest : public ::testing::Test
+{
+protected:
+    RowPresentationTest() { LanguageManager::shared().setLanguage(AppLanguage::english); }
+
+    ListEnvironment environment;
+    RowPresenter presenter {environment.applications, environment.scheduler,
+                            [] { return QStringLiteral("en"); }};
+};
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40
+        && std::abs(a.blue() - b.blue()) < 40;
+}
+} // namespace
+
+TEST_F(RowPresentationTest, EachKindShowsItsIconLinesAndStar)
+{
+    installDesktopEntry(QStringLiteral("org.example.Notes"), QStringLiteral("Notes"));
+    using Icon = RowPresentation::Icon;
+    using SymbolIcons::Symbol;
+    const struct
+    {
+        const char *name;
+        ClipboardItem item;
+        Icon icon;
+        Symbol symbol;
+        QString content;
+        bool secondary;
+        QString typeLine;
+    } cases[] = {
+        {"markup stays text",
+         textItem(QStringLiteral("<b>bold</b> &x"),
+                  [](auto &f) {
+                      f.isRemoteClipboard = true;
+                      f.sourceAppBundleID = QStringLiteral("org.example.Notes");
+                      f.tags = {QStringLiteral("work"), QStringLiteral("<i>home</i>"),
+                                QStringLiteral("later")};
+                  }),
+         Icon::symbol, Symbol::text, "<b>bold</b> &x", false,
+         "TEXT · REMOTE · Notes · work · <i>home</i> · +1"},
+        {"blank text", textItem(QStringLiteral("  \n ")), Icon::symbol, Symbol::text, "Text", true,
+         "TEXT"},
+        {"image", makeItem(ClipboardContentType::image, std::nullopt), Icon::thumbnail,
+         Symbol::photo, "[Image]", true, "IMAGE"},
+        {"file",
+         makeItem(ClipboardContentType::file, std::nullopt,
+                  [](auto &f) { f.filePath = QStringLiteral("/home/u/Report <final>.pdf"); }),
+         Icon::file, Symbol::document, "Report <final>.pdf", false, "FILE"},
+        {"file without path", makeItem(ClipboardContentType::file, std::nullopt), Icon::symbol,
+         Symbol::document, "File", true, "FILE"},
+        {"link",
+         makeItem(ClipboardContentType::url, QStringLiteral("https://example.org"),
+                  [](auto &f) {
+                      f.tags = {QStringLiteral("a"), QStringLiteral("b")};
+                  }),
+         Icon::symbol, Symbol::link, "https://example.org", false, "LINK · a · b"},
+        {"mixed", makeItem(ClipboardContentType::mixed, std::nullopt), Icon::symbol, Symbol::mixed,
+         "Mixed", true, "MIXED"},
+    };
+    for (const auto &c : cases) {
+        const RowPresentation row = presenter.present(c.item);
+        EXPECT_EQ(row.icon, c.icon) << c.name;
+        EXPECT_EQ(row.symbol, c.symbol) << c.name;
+        EXPECT_EQ(row.content, c.content) << c.name;
+        EXPECT_EQ(row.contentUsesSecondaryColor, c.secondary) << c.name;
+        EXPECT_EQ(row.typeLine, c.typeLine) << c.name;
+        EXPECT_EQ(row.badge.has_value(), c.item.sourceAppBundleID.has_value()) << c.name;
+    }
+    const ClipboardItem favourite
+        = textItem(QStringLiteral("x"), [](auto &f) { f.isFavorite = true; });
+    EXPECT_TRUE(presenter.present(favourite).isFavorite);
+    EXPECT_EQ(presenter.present(favourite).favoriteToolTip, "Unfavorite");
+    EXPECT_EQ(presenter.present(textItem(QStringLiteral("x"))).favoriteToolTip, "Favorite");
+}
+
+TEST(RelativeTimeFormatterTest, ShortWordsInTheInterfaceLanguage)
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    const struct
+    {
+        qint64 secondsAgo;
+        const char *english;
+        const char *chinese;
+    } cases[] = {
+        {-30, "now", "现在"},
+        {10, "now", "现在"},
+        {5 * 60, "5 min. ago", "5分钟前"},
+        {3 * 3600, "3 hr. ago", "3小时前"},
+        {86400, "yesterday", "昨天"},
+        {3 * 86400, "3 days ago", "3天前"},
+        {8 * 86400, "last week", "上周"},
+        {100 * 86400, "3 mo. ago", "3个月前"},
+        {800 * 86400, "2 yr. ago", "2年前"},
+    };
+    for (const auto &c : cases) {
+        const QDateTime time = now.addSecs(-c.secondsAgo);
+        EXPECT_EQ(RelativeTimeFormatter::format(time, now, QStringLiteral("en")), c.english);
+        EXPECT_EQ(RelativeTimeFormatter::format(time, now, QStringLiteral("zh-Hans")),
+                  QString::fromUtf8(c.chinese));
+    }
+}
+
+TEST(RenderedRowsTest, RowsDrawTheirThumbnailAndStarState)
+{
+    ListEnvironment environment;
+    const QString images = environment.history->imagesDirectoryURL();
+    QFile red(images + QStringLiteral("/red.png"));
+    ASSERT_TRUE(red.open(QIODevice::WriteOnly));
+    red.write(encodedImage(QSize(400, 300), Qt::red));
+    red.close();
+    // An image outside the images folder that a crafted name points at.
+    QFile outside(images + QStringLiteral("/../outside.png"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write(encodedImage(QSize(40, 40), Qt::red));
+    outside.close();
+
+    const QList<ClipboardItem> items {
+        textItem(QStringLiteral("<b>favourite</b>"), [](auto &f) { f.isFavorite = true; }),
+        textItem(QStringLiteral("plain")),
+        makeItem(ClipboardContentType::image, std::nullopt,
+                 [](auto &f) { f.imageFileName = QStringLiteral("red.png"); }),
+        makeItem(ClipboardContentType::image, std::nullopt,
+                 [](auto &f) { f.imageFileName = QStringLiteral("missing.png"); }),
+        makeItem(ClipboardContentType::image, std::nullopt,
+                 [](auto &f) { f.imageFileName = QStringLiteral("../outside.png"); }),
+        makeItem(ClipboardContentType::file, std::nullopt,
+                 [](auto &f) { f.filePath = QStringLiteral("/tmp/notes.txt"); }),
+    };
+    ClipboardTableViewController list(items, {}, {}, {}, environment.services());
+    ClipboardTableView *view = list.tableView();
+    view->resize(680, 72 * 6);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    const QImage image = view->viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const auto pixel = [&](QPoint point) { return image.pixelColor(point * ratio); };
+    const auto rowRect = [&](int row) { return view->visualRect(view->model()->index(row, 0)); };
+    const QColor accent = Appearance(view->palette()).accent();
+
+    EXPECT_TRUE(near(pixel(ClipboardRowDelegate::starRect(rowRect(0)).center()), accent));
+    EXPECT_FALSE(near(pixel(ClipboardRowDelegate::starRect(rowRect(1)).center()), accent));
+    const auto iconCentre = [&](int row) { return QPoint(16 + 16, rowRect(row).center().y()); };
+    EXPECT_TRUE(near(pixel(iconCentre(2)), Qt::red));
+    EXPECT_FALSE(near(pixel(iconCentre(3)), Qt::red));
+    EXPECT_FALSE(near(pixel(iconCentre(4)), Qt::red));
+    EXPECT_EQ(view->model()->data(view->model()->index(0, 0), Qt::DisplayRole).toString(),
+              "<b>favourite</b>");
+}
