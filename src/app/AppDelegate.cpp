@@ -65,10 +65,16 @@ void setTitle(QAction *item, const QString &title)
 }
 
 // Drops a window from inside one of its own callbacks: it goes away once that callback has
-// returned.
+// returned. A Qt object goes through deleteLater(), which also waits for any event loop it runs
+// (a menu of its own) to end.
 template<typename Window>
 void releaseLater(std::unique_ptr<Window> &window)
 {
+    if (auto *object = dynamic_cast<QObject *>(window.get())) {
+        window.release();
+        object->deleteLater();
+        return;
+    }
     MainQueue::async([released = std::shared_ptr<Window>(std::move(window))] {});
 }
 
