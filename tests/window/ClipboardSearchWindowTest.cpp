@@ -1,6 +1,7 @@
 // The history window offscreen: showing, hiding and its token, the dismissal rules, the search
 // field's commands, the pin button and the save of edited text.
 #include "SearchWindowFixture.h"
+#include "l10n/LanguageManager.h"
 #include "support/TestSupport.h"
 #include "window/ClipboardSearchWindowPreferences.h"
 #include "window/chrome/PinButton.h"
@@ -207,5 +208,19 @@ TEST_F(SearchWindowTest, ASaveOfEditedTextAnswersThePreviewAlsoAfterTheWindowIsG
                            [&answer](std::optional<ClipboardItem> item) { answer = item; });
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_FALSE(answer->has_value());
+}
+} // namespace
+
+namespace {
+TEST_F(SearchWindowTest, ALanguageChangeRetitlesTheWindowAndItsSearchField)
+{
+    makeWindow();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Clipboard History"));
+    LanguageManager::shared().setLanguage(AppLanguage::chinese);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("剪贴板历史"));
+    EXPECT_EQ(window->searchField()->placeholderText(), QStringLiteral("搜索"));
+    EXPECT_EQ(window->pinButton()->toolTip(), QStringLiteral("固定窗口"));
+    LanguageManager::shared().setLanguage(AppLanguage::english);
+    EXPECT_EQ(window->searchField()->placeholderText(), QStringLiteral("Search"));
 }
 } // namespace
