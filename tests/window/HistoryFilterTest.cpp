@@ -28,7 +28,7 @@ class HistoryFilterTest : public ::testing::Test
 {
 protected:
     ListEnvironment environment;
-    HistoryFilter filter {environment.applications};
+    HistoryFilter filter {environment.applications, environment.searchForms};
 };
 } // namespace
 
@@ -205,15 +205,21 @@ TEST(RowContentDiffersTest, OnlyWhatTheRowShowsCounts)
 TEST(SourceApplicationsTest, NamesComeFromDesktopEntriesElseFromTheIdentifier)
 {
     installDesktopEntry(QStringLiteral("org.example.Editor"), QStringLiteral("Example Editor"));
+    installDesktopEntry(QStringLiteral("org.example.Paint"), QStringLiteral("Example Paint"),
+                        QStringLiteral("/nonexistent/paint.png"), QStringLiteral("paintbox"));
     ListEnvironment environment;
     SourceApplications &apps = environment.applications;
     EXPECT_EQ(apps.sourceAppDisplayName(QStringLiteral("org.example.Editor")), "Example Editor");
+    // A window class finds its application through the desktop entries.
+    EXPECT_EQ(apps.sourceAppDisplayName(QStringLiteral("Paintbox")), "Example Paint");
     EXPECT_EQ(apps.sourceAppDisplayName(QStringLiteral("alpha.beta.my-tool")), "My Tool");
     EXPECT_EQ(apps.sourceAppDisplayName(QStringLiteral("alpha.sample.")), "Sample");
     EXPECT_EQ(apps.sourceAppDisplayName(QStringLiteral("notes-keeper")), "Notes Keeper");
     EXPECT_EQ(apps.sourceAppDisplayName(QStringLiteral("../../etc/passwd")), "/etc/passwd");
 
+    // An installed application always has an icon: its own, else our drawn one.
     EXPECT_TRUE(apps.sourceAppIcon(QStringLiteral("org.example.Editor")).has_value());
+    EXPECT_TRUE(apps.sourceAppIcon(QStringLiteral("paintbox")).has_value());
     EXPECT_FALSE(apps.sourceAppIcon(QStringLiteral("alpha.beta.my-tool")).has_value());
     EXPECT_FALSE(apps.sourceAppIcon(QString()).has_value());
     EXPECT_FALSE(apps.sourceAppIcon(std::nullopt).has_value());

@@ -37,7 +37,8 @@ inline ClipboardItem textItem(const QString &text,
 }
 
 // Installs desktop entries in the test's own XDG data folder.
-inline void installDesktopEntry(const QString &id, const QString &name, const QString &icon = {})
+inline void installDesktopEntry(const QString &id, const QString &name, const QString &icon = {},
+                                const QString &windowClass = {})
 {
     const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
     QDir().mkpath(folder);
@@ -46,6 +47,8 @@ inline void installDesktopEntry(const QString &id, const QString &name, const QS
     file.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=true\n");
     if (!icon.isEmpty())
         file.write("Icon=" + icon.toUtf8() + "\n");
+    if (!windowClass.isEmpty())
+        file.write("StartupWMClass=" + windowClass.toUtf8() + "\n");
 }
 
 // A history owner over a fake store, the settings, a scheduler and the application names a
@@ -78,6 +81,7 @@ public:
             .scheduler = scheduler,
             .clock = scheduler,
             .applications = applications,
+            .searchForms = searchForms,
             .languageCode = [this] { return languageCode; },
             .beep = [this] { ++beeps; },
         };
@@ -88,6 +92,7 @@ public:
     ManualScheduler scheduler;
     DesktopEntryIndex index;
     SourceApplications applications;
+    SearchForms searchForms;
     std::unique_ptr<ClipboardItemManager> history;
     QString languageCode = QStringLiteral("en");
     int beeps = 0;

@@ -18,6 +18,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QScrollBar>
 
 namespace {
@@ -48,6 +49,7 @@ ClipboardTableViewController::Services ClipboardTableViewController::Services::s
         .scheduler = Scheduler::main(),
         .clock = Clock::system(),
         .applications = SourceApplications::shared(),
+        .searchForms = SearchForms::shared(),
         .languageCode = [] { return LanguageManager::shared().resolvedLanguageCode(); },
         .beep = [] { QApplication::beep(); },
     };
@@ -64,16 +66,19 @@ ClipboardTableViewController::ClipboardTableViewController(
     , onFavoriteToggled(std::move(onFavoriteToggled))
     , onPreviewRequested(std::move(onPreviewRequested))
     , m_services(std::move(services))
-    , m_filter(m_services.applications)
+    , m_filter(m_services.applications, m_services.searchForms)
     , m_presenter(std::make_unique<RowPresenter>(m_services.applications, m_services.clock,
                                                  m_services.languageCode))
     , m_thumbnails(std::make_unique<ThumbnailCache>(m_services.history.imagesFolder()))
 {
     configureTableView();
+    warmUpSearchForms(0);
 }
 
 ClipboardTableViewController::~ClipboardTableViewController()
 {
+    if (m_warmUpTask != 0)
+        m_services.scheduler.cancel(m_warmUpTask);
     m_hints.clear();
     // A view the window has not taken into its own widgets is still ours.
     if (m_tableView && !m_tableView->parent())
@@ -149,8 +154,27 @@ void ClipboardTableViewController::applyFilter(bool scrollToTop)
     if (scrollToTop && m_model->rowCount() > 0)
         m_tableView->scrollTo(m_model->index(0));
     dismissHintsOfHiddenRows();
-    // Keep the search forms of entries still in the history only.
-    m_filter.retainOnly(items);
+    // Forms of entries gone from the history are dropped once they could double the cache.
+    if (m_filter.keptCount() > items.size())
+        m_filter.retainOnly(items);
+    if (items.constData() != m_warmingItems.constData() || items.size() != m_warmingItems.size())
+        warmUpSearchForms(0);
+}
+
+void ClipboardTableViewController::warmUpSearchForms(qsizetype from)
+{
+    if (m_warmUpTask != 0)
+        m_services.scheduler.cancel(std::exchange(m_warmUpTask, 0));
+    if (from == 0)
+        m_warmingItems = items;
+    constexpr qint64 sliceNs = 4'000'000;
+    const qsizetype next = m_filter.searchForms().prepare(
+        m_warmingItems, from, QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs() + sliceNs);
+    if (next < m_warmingItems.size())
+        m_warmUpTask = m_services.scheduler.schedule(std::chrono::milliseconds(0), [this, next] {
+            m_warmUpTask = 0;
+            warmUpSearchForms(next);
+        });
 }
 
 QList<int> ClipboardTableViewController::reloadChangedRows(const QList<ClipboardItem> &oldItems,

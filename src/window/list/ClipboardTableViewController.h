@@ -48,6 +48,8 @@ public:
         Scheduler &scheduler;
         const Clock &clock;
         SourceApplications &applications;
+        // The search forms of the entries' texts, kept across windows.
+        SearchForms &searchForms;
         std::function<QString()> languageCode;
         std::function<void()> beep;
 
@@ -121,6 +123,9 @@ private:
     void configureTableView();
     void selectRow(int row);
     void dismissHintsOfHiddenRows();
+    // Works out the search forms of items a few milliseconds at a time while the user has not
+    // typed yet, so the first keystroke does not wait for them.
+    void warmUpSearchForms(qsizetype from);
     // Sets the entry's row from the history owner's own copy of it.
     void followOwner(const QUuid &id);
 
@@ -133,4 +138,7 @@ private:
     ClipboardRowDelegate *m_delegate = nullptr;
     QPointer<ClipboardTableView> m_tableView;
     std::map<QUuid, std::unique_ptr<FavoriteLimitHint>> m_hints;
+    // The list the search forms are being worked out for.
+    QList<ClipboardItem> m_warmingItems;
+    quint64 m_warmUpTask = 0;
 };

@@ -2,32 +2,22 @@
 
 #include "SourceApplications.h"
 
-HistoryFilter::HistoryFilter(SourceApplications &applications)
+HistoryFilter::HistoryFilter(SourceApplications &applications, SearchForms &forms)
     : m_applications(applications)
+    , m_forms(forms)
 { }
 
 QList<ClipboardItem> HistoryFilter::filterItems(const QList<ClipboardItem> &items,
                                                 const FilterCategory &category,
                                                 const QString &searchText)
 {
-    QList<ClipboardItem> passed;
-    if (category.kind() == FilterCategory::Kind::tag) {
-        passed = ::filterItems(items, category.tagName());
-    } else {
-        for (const ClipboardItem &item : items) {
-            if (matchesCategory(item, category))
-                passed.append(item);
-        }
-    }
-    if (searchText.isEmpty())
-        return passed;
     const QString query = searchForm(searchText);
-    QList<ClipboardItem> found;
-    for (const ClipboardItem &item : std::as_const(passed)) {
-        if (matchesSearch(item, query))
-            found.append(item);
+    QList<ClipboardItem> passed;
+    for (const ClipboardItem &item : items) {
+        if (matchesCategory(item, category) && (query.isEmpty() || matchesSearch(item, query)))
+            passed.append(item);
     }
-    return found;
+    return passed;
 }
 
 bool HistoryFilter::matches(const ClipboardItem &item, const FilterCategory &category,
@@ -65,16 +55,6 @@ bool matchesCategory(const ClipboardItem &item, const FilterCategory &category)
     return false;
 }
 
-QList<ClipboardItem> filterItems(const QList<ClipboardItem> &items, const QString &tag)
-{
-    QList<ClipboardItem> tagged;
-    for (const ClipboardItem &item : items) {
-        if (item.tags.contains(tag))
-            tagged.append(item);
-    }
-    return tagged;
-}
-
 QStringList searchKeywords(const ClipboardItem &item)
 {
     if (!item.isRemoteClipboard)
@@ -83,9 +63,20 @@ QStringList searchKeywords(const ClipboardItem &item)
             QStringLiteral("手机")};
 }
 
+namespace {
+// Versions of one entry mostly share their text: comparing where it lies first spares a walk
+// through long texts.
+bool sameText(const std::optional<QString> &a, const std::optional<QString> &b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || (a->constData() == b->constData() && a->size() == b->size()) || *a == *b;
+}
+} // namespace
+
 bool rowContentDiffers(const ClipboardItem &a, const ClipboardItem &b)
 {
-    return a.contentHash != b.contentHash || a.stringValue != b.stringValue
+    return a.contentHash != b.contentHash || !sameText(a.stringValue, b.stringValue)
         || a.filePath != b.filePath || a.imageFileName != b.imageFileName
         || a.imageThumbnailFileName != b.imageThumbnailFileName || a.contentType != b.contentType
         || a.isFavorite != b.isFavorite || a.sourceAppBundleID != b.sourceAppBundleID

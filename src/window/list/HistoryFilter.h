@@ -17,7 +17,7 @@ class SourceApplications;
 class HistoryFilter
 {
 public:
-    explicit HistoryFilter(SourceApplications &applications);
+    HistoryFilter(SourceApplications &applications, SearchForms &forms);
 
     // The entries of items that pass the category and, when searchText is not empty, the
     // search, in the order of items.
@@ -32,16 +32,16 @@ public:
 
     // Forgets what was kept for entries that are not in items.
     void retainOnly(const QList<ClipboardItem> &items) { m_forms.retainOnly(items); }
+    // How many entries have something kept.
+    qsizetype keptCount() const { return m_forms.size(); }
+    SearchForms &searchForms() { return m_forms; }
 
 private:
     SourceApplications &m_applications;
-    SearchForms m_forms;
+    SearchForms &m_forms;
 };
 
 bool matchesCategory(const ClipboardItem &item, const FilterCategory &category);
-
-// The entries carrying the tag (exact name), in the order given.
-QList<ClipboardItem> filterItems(const QList<ClipboardItem> &items, const QString &tag);
 
 // The words a remote entry is also found by; none for other entries.
 QStringList searchKeywords(const ClipboardItem &item);

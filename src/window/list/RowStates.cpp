@@ -58,8 +58,11 @@ void RowStates::animate(const QUuid &id, Look look, qreal from, qreal to, int du
                         std::function<void()> done)
 {
     const Key key {id, int(look)};
-    if (const auto it = m_running.constFind(key); it != m_running.constEnd() && it->animation)
+    // A newer animation of the same look replaces the running one.
+    if (const auto it = m_running.constFind(key); it != m_running.constEnd() && it->animation) {
         it->animation->stop();
+        it->animation->deleteLater();
+    }
 
     auto *animation = new QVariantAnimation(this);
     animation->setStartValue(from);

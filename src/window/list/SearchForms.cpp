@@ -2,10 +2,13 @@
 
 #include "SourceApplications.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSet>
 
 namespace {
-constexpr qsizetype chunkLength = 8192;
+// Small, so that a query found near the start of a long text costs little.
+constexpr qsizetype chunkLength = 1024;
 
 // A chunk may not end inside a surrogate pair or before a combining mark, so that composing
 // and lower-casing chunk by chunk gives the same text as doing it to the whole.
@@ -53,16 +56,20 @@ bool SearchForms::Sketch::mayContain(const QString &query) const
 const SearchForms::Form &SearchForms::form(const ClipboardItem &item)
 {
     auto it = m_forms.find(item.id);
-    if (it != m_forms.end() && it->contentHash == item.contentHash)
+    if (it != m_forms.end()
+        && (it->contentHash.constData() == item.contentHash.constData()
+            || it->contentHash == item.contentHash))
         return *it;
     Form form;
     form.contentHash = item.contentHash;
     if (item.stringValue) {
         QString text = searchForm(*item.stringValue);
-        if (item.stringValue->size() > longTextLength)
+        if (item.stringValue->size() > longTextLength) {
             form.sketch = std::make_shared<const Sketch>(text);
-        else
+            form.foldsAsLowered = item.stringValue->toCaseFolded() == text;
+        } else {
             form.text = std::move(text);
+        }
     }
     if (it == m_forms.end())
         return *m_forms.insert(item.id, std::move(form));
@@ -77,7 +84,13 @@ bool SearchForms::textContains(const ClipboardItem &item, const QString &query)
     const Form &cached = form(item);
     if (!cached.sketch)
         return cached.text.contains(query);
-    return cached.sketch->mayContain(query) && longTextContains(*item.stringValue, query);
+    if (!cached.sketch->mayContain(query))
+        return false;
+    // Where folding the text gives its search form, and the query is its own folding, a
+    // case-insensitive search of the text itself gives the same answer without a copy.
+    if (cached.foldsAsLowered && query.toCaseFolded() == query)
+        return item.stringValue->contains(query, Qt::CaseInsensitive);
+    return longTextContains(*item.stringValue, query);
 }
 
 bool SearchForms::longTextContains(const QString &text, const QString &query)
@@ -92,6 +105,23 @@ bool SearchForms::longTextContains(const QString &text, const QString &query)
         from = end;
     }
     return false;
+}
+
+SearchForms &SearchForms::shared()
+{
+    static SearchForms forms;
+    return forms;
+}
+
+qsizetype SearchForms::prepare(const QList<ClipboardItem> &items, qsizetype from, qint64 deadline)
+{
+    for (; from < items.size(); ++from) {
+        if (QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs() >= deadline)
+            break;
+        if (items.at(from).stringValue)
+            form(items.at(from));
+    }
+    return from;
 }
 
 void SearchForms::retainOnly(const QList<ClipboardItem> &items)

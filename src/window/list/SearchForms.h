@@ -12,7 +12,8 @@
 // The search form (composed, lower-cased) of each entry's text, kept by id and content hash so
 // that a keystroke does not lower-case the whole history again. Short texts keep their form;
 // long texts keep only a small sketch of the letter runs they contain and are searched in place
-// when the sketch cannot rule the query out, so the cache stays small however long the texts.
+// when the sketch cannot rule the query out (case-insensitively where that gives the same
+// answer, else piece by piece), so the cache stays small however long the texts.
 class SearchForms
 {
 public:
@@ -22,8 +23,15 @@ public:
     // Whether the entry's text contains the query (already in search form, not empty).
     bool textContains(const ClipboardItem &item, const QString &query);
 
+    // Works out the forms of items from index from on, until the deadline (a steady-clock
+    // time in nanoseconds) passes; returns the index to go on from, items.size() when done.
+    qsizetype prepare(const QList<ClipboardItem> &items, qsizetype from, qint64 deadline);
+
     // Forgets the forms of entries that are not in items.
     void retainOnly(const QList<ClipboardItem> &items);
+
+    // The forms every history list shares, so a new window starts with them.
+    static SearchForms &shared();
 
     qsizetype size() const { return m_forms.size(); }
 
@@ -48,6 +56,8 @@ private:
         // The search form of a short text; empty for a long one.
         QString text;
         std::shared_ptr<const Sketch> sketch;
+        // A long text whose case folding is its search form.
+        bool foldsAsLowered = false;
     };
 
     const Form &form(const ClipboardItem &item);
