@@ -201,7 +201,6 @@ void ClipboardSearchWindowBase::setupFilterBar()
 void ClipboardSearchWindowBase::setupTableView(const QList<ClipboardItem> &items)
 {
     QPointer self(this);
-    const auto standard = ClipboardTableViewController::Services::standard();
     m_tableViewController = std::make_unique<ClipboardTableViewController>(
         items,
         [self](const ClipboardItem &item) {
@@ -215,15 +214,6 @@ void ClipboardSearchWindowBase::setupTableView(const QList<ClipboardItem> &items
         [self](const ClipboardItem &item, QWidget *restoreResponder) {
             if (self)
                 self->m_textPreviewController->show(item, self, restoreResponder);
-        },
-        ClipboardTableViewController::Services {
-            .history = m_itemManager,
-            .defaults = m_defaults,
-            .scheduler = standard.scheduler,
-            .clock = standard.clock,
-            .applications = standard.applications,
-            .languageCode = standard.languageCode,
-            .beep = standard.beep,
         });
     m_tableViewController->onWindowHidden = [self] {
         if (self)
