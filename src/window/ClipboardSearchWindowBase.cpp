@@ -138,7 +138,6 @@ void ClipboardSearchWindowBase::configureWindow()
     setWindowTitle(localized(QStringLiteral("app.title"), QStringLiteral("Clipboard History")));
     if (m_look.translucent)
         setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
     const QRectF frame = initialSearchWindowFrame(
         SearchWindowFrame::restoreSearchWindowFrame(m_defaults), currentVisibleArea(*this));
     // Placed before the first show, so the window manager takes the position as given.

@@ -17,7 +17,6 @@ class EdgeResizeView;
 class FilterBarView;
 class PinButton;
 class QLabel;
-class QScrollArea;
 class SearchField;
 class UserDefaults;
 class WindowActivator;
@@ -157,7 +156,6 @@ private:
     bool m_isPreviewTextEditing = false;
     bool m_isPinned = false;
     bool m_isHideAnimationInFlight = false;
-    bool m_watchersRunning = false;
     quint64 m_visibilityAnimationToken = 0;
 
     ScopedObserver m_appSwitchObserver;
