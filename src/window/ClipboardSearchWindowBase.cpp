@@ -535,7 +535,8 @@ void ClipboardSearchWindowBase::showAnimationDidFinish(quint64 token)
 
 void ClipboardSearchWindowBase::hide()
 {
-    if (m_isHideAnimationInFlight)
+    // A hide under way is not restarted, and a window already gone reports nothing again.
+    if (m_isHideAnimationInFlight || !isVisible())
         return;
     m_textPreviewController->hide(false);
     SearchWindowFrame::saveSearchWindowFrame(geometry(), m_defaults);

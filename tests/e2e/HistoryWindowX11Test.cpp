@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,15 @@ std::optional<QString> visibleWindow(const QString &pattern)
     if (!found || found->trimmed().isEmpty())
         return std::nullopt;
     return QString::fromLatin1(found->trimmed().split('\n').constFirst());
+}
+
+// The colour depth of a window: 32 for a translucent one.
+int windowDepth(const QString &window)
+{
+    const auto info = runOutsideClient(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    static const QRegularExpression depth(QStringLiteral("Depth: (\\d+)"));
+    const auto match = depth.match(QString::fromLatin1(info.value_or(QByteArray())));
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
 QString activeWindowName()
@@ -165,10 +175,13 @@ protected:
 
     // Down twice then Return in the history window (the first Down selects the newest entry):
     // the older of the two copies lands in the other application's field, and the window is
-    // gone.
-    void pasteSecondNewest()
+    // gone. The window is translucent (32 bits deep) exactly when a compositing manager runs.
+    void pasteSecondNewest(int expectedDepth)
     {
         openHistoryWithHotKey();
+        const std::optional<QString> history = visibleWindow(historyTitle);
+        ASSERT_TRUE(history);
+        EXPECT_EQ(windowDepth(*history), expectedDepth);
         key(QStringLiteral("Down Down Return"));
         EXPECT_TRUE(target->waitForText(QStringLiteral("first copy")))
             << target->lines().join(u'\n').toStdString() << "\n"
@@ -180,7 +193,7 @@ protected:
 TEST_F(HistoryWindowX11, TheHotKeyOpensItAndTheArrowsAndReturnPasteTheSecondNewestEntry)
 {
     startLarkspoolWithTwoCopies();
-    pasteSecondNewest();
+    pasteSecondNewest(24);
 }
 
 TEST_F(HistoryWindowX11, WithACompositingManagerTheTranslucentWindowPastesTheSame)
@@ -188,7 +201,7 @@ TEST_F(HistoryWindowX11, WithACompositingManagerTheTranslucentWindowPastesTheSam
     Compositor compositor;
     ASSERT_TRUE(compositor.waitUntilRunning()) << "xcompmgr did not take the screen";
     startLarkspoolWithTwoCopies();
-    pasteSecondNewest();
+    pasteSecondNewest(32);
 }
 
 TEST_F(HistoryWindowX11, TypingFiltersTheListAndReturnPastesTheMatch)

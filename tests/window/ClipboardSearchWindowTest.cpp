@@ -66,6 +66,10 @@ TEST_F(SearchWindowTest, ALateCompletionOfASupersededFadeChangesNothing)
     fade->finish();
     EXPECT_EQ(hiddenCount, 1);
     EXPECT_FALSE(window->isVisible());
+    // Once gone, a further hide reports nothing.
+    window->hide();
+    fade->finish();
+    EXPECT_EQ(hiddenCount, 1);
 
     // Called back during the exit: the exit's completion neither hides nor reports.
     showWindow();
