@@ -9,9 +9,9 @@ packages=(
   libgl-dev libxkbcommon-dev
   libsqlite3-dev
   libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-chi-sim
-  libx11-dev libxtst-dev libx11-xcb-dev libxcb1-dev
+  libx11-dev libxtst-dev libxi-dev libx11-xcb-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox trayer xclip xdotool x11-utils
+  xvfb xauth openbox trayer xclip xdotool x11-utils xcompmgr
   fonts-dejavu-core
 )
 

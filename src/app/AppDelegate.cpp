@@ -14,8 +14,10 @@
 #include "platform/MainQueue.h"
 #include "platform/Pasteboard.h"
 #include "platform/Scheduler.h"
+#include "platform/WindowActivator.h"
 #include "platform/Workspace.h"
 #include "platform/x11/X11GlobalHotkey.h"
+#include "window/SearchWindowFactory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,10 +67,16 @@ void setTitle(QAction *item, const QString &title)
 }
 
 // Drops a window from inside one of its own callbacks: it goes away once that callback has
-// returned.
+// returned. A Qt object goes through deleteLater(), which also waits for any event loop it runs
+// (a menu of its own) to end.
 template<typename Window>
 void releaseLater(std::unique_ptr<Window> &window)
 {
+    if (auto *object = dynamic_cast<QObject *>(window.get())) {
+        window.release();
+        object->deleteLater();
+        return;
+    }
     MainQueue::async([released = std::shared_ptr<Window>(std::move(window))] {});
 }
 
@@ -87,6 +95,9 @@ void sendToFocusWidget(const char *command)
 
 AppDelegate::Dependencies sharedDependencies()
 {
+    // The user's input is timed from the start: the tray click that opens the first history
+    // window activates it.
+    WindowActivator::shared();
     return {
         .itemManager = ClipboardItemManager::shared(),
         .privacySettings = PrivacySettingsManager::shared(),
@@ -97,7 +108,7 @@ AppDelegate::Dependencies sharedDependencies()
         .clock = Clock::system(),
         .hotkeySettings = HotkeySettingsManager::shared(),
         .makeGlobalHotkey = [] { return std::make_unique<X11GlobalHotkey>(); },
-        .makeSearchWindow = {},
+        .makeSearchWindow = &makeClipboardSearchWindow,
         .makeSettingsWindow = {},
         .isSystemTrayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
     };
@@ -449,10 +460,6 @@ void AppDelegate::showClipboardHistoryWindow()
     if (m_searchWindow) {
         m_searchWindow->updateItems(items);
     } else {
-        if (!m_makeSearchWindow) {
-            logLine(QStringLiteral("History window is not available yet"));
-            return;
-        }
         m_searchWindow = m_makeSearchWindow(items, searchWindowCallbacks());
         m_searchWindow->addMenuShortcuts(mainMenuShortcutActions());
     }

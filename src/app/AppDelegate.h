@@ -53,8 +53,8 @@ public:
         const Clock &clock;
         HotkeySettingsManager &hotkeySettings;
         std::function<std::unique_ptr<GlobalHotkey>()> makeGlobalHotkey;
-        // Empty while there is no such window: asking for it then only logs a line.
         SearchWindowFactory makeSearchWindow;
+        // Empty while there is no such window: asking for it then only logs a line.
         SettingsWindowFactory makeSettingsWindow;
         // Whether the desktop has a tray to put the status icon in.
         std::function<bool()> isSystemTrayAvailable;

@@ -19,17 +19,17 @@ void AppDelegateTest::makeDelegate(std::vector<ClipboardItem> stored)
         .clock = scheduler,
     });
 
-    AppDelegate::SearchWindowFactory makeSearchWindow;
+    AppDelegate::SearchWindowFactory makeSearchWindow
+        = [this](const QList<ClipboardItem> &items,
+                 ClipboardSearchWindowProtocol::Callbacks callbacks) {
+              auto record = std::make_shared<SearchWindowRecord>();
+              record->initialItems = items;
+              record->callbacks = std::move(callbacks);
+              searchWindows.push_back(record);
+              return std::make_unique<FakeSearchWindow>(record);
+          };
     AppDelegate::SettingsWindowFactory makeSettingsWindow;
     if (windowsAvailable) {
-        makeSearchWindow = [this](const QList<ClipboardItem> &items,
-                                  ClipboardSearchWindowProtocol::Callbacks callbacks) {
-            auto record = std::make_shared<SearchWindowRecord>();
-            record->initialItems = items;
-            record->callbacks = std::move(callbacks);
-            searchWindows.push_back(record);
-            return std::make_unique<FakeSearchWindow>(record);
-        };
         makeSettingsWindow = [this](std::function<void()> onClose) {
             auto record = std::make_shared<SettingsWindowRecord>();
             record->onClose = std::move(onClose);

@@ -265,18 +265,13 @@ TEST_F(AppDelegateTest, TheSettingsWindowHidesTheHistoryAndIsBuiltOnce)
     EXPECT_EQ(settingsWindows.size(), 2u);
 }
 
-TEST_F(AppDelegateTest, WithoutWindowsTheRequestsOnlyLog)
+TEST_F(AppDelegateTest, WithoutASettingsWindowTheRequestOnlyLogs)
 {
     windowsAvailable = false;
     launch();
     StdoutCapture output;
-    hotkey->press();
     delegate->showSettings();
     EXPECT_EQ(output.lines(),
-              (QStringList {QStringLiteral("Hotkey triggered"),
-                            QStringLiteral("Showing clipboard history window..."),
-                            QStringLiteral("Total items: 0"),
-                            QStringLiteral("History window is not available yet"),
-                            QStringLiteral("Settings window is not available yet")}));
+              (QStringList {QStringLiteral("Settings window is not available yet")}));
 }
 } // namespace

@@ -1,4 +1,5 @@
 // The larkspool program itself on a real X server with a tray, driven by outside clients.
+#include "LarkspoolRun.h"
 #include "hotkey/HotkeySettingsManager.h"
 #include "model/SwiftDataClipboardHistoryStore.h"
 #include "platform/UserDefaults.h"
@@ -231,76 +232,6 @@ private:
     bool m_ready = false;
 };
 
-// One run of the larkspool program with the user folders it is given, its output collected
-// line by line; adjust changes its environment further.
-class LarkspoolRun
-{
-public:
-    explicit LarkspoolRun(const QTemporaryDir &home,
-                          const std::function<void(QProcessEnvironment &)> &adjust = {})
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                           home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"),
-                           home.filePath(QStringLiteral("cache")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
-                           home.filePath(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        // The tray through the X11 protocol, not a desktop bus of the machine.
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        if (adjust)
-            adjust(environment);
-        m_process.setProcessEnvironment(environment);
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
-            while (m_process.canReadLine())
-                m_lines.append(QString::fromUtf8(m_process.readLine()).chopped(1));
-        });
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(QStringLiteral(LARKSPOOL_BINARY), {});
-    }
-    ~LarkspoolRun()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    LarkspoolRun(const LarkspoolRun &) = delete;
-    LarkspoolRun &operator=(const LarkspoolRun &) = delete;
-
-    const QStringList &lines() const { return m_lines; }
-
-    // Waits until the program has printed line count times in all.
-    bool waitForLine(const QString &line, int count = 1, std::chrono::milliseconds timeout = 10s)
-    {
-        return waitUntil([&] { return m_lines.count(line) >= count; }, timeout);
-    }
-
-    // Sends SIGTERM, as a logout does, and waits for the program to end.
-    bool terminate()
-    {
-        m_process.terminate();
-        return waitForExit();
-    }
-    bool waitForExit()
-    {
-        return waitUntil([this] { return m_process.state() == QProcess::NotRunning; }, 15s);
-    }
-    bool exitedCleanly() const { return exitedWith(0); }
-    bool exitedWith(int status) const
-    {
-        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == status;
-    }
-    QString errorOutput() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
-
-private:
-    QProcess m_process;
-    QStringList m_lines;
-};
-
 class LarkspoolApp : public ::testing::Test
 {
 protected:
@@ -463,10 +394,9 @@ TEST_F(LarkspoolApp, ASecondLaunchAsksTheFirstToShowItsHistoryAndEnds)
         second.lines(),
         QStringList {QStringLiteral("Larkspool is already running; asked it to show its history")});
 
-    ASSERT_TRUE(first.waitForLine(QStringLiteral("History window is not available yet")));
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("Total items: 0")));
     const QStringList answer = first.lines().mid(before);
     EXPECT_EQ(answer.constFirst(), QStringLiteral("Showing clipboard history window..."));
-    EXPECT_TRUE(answer.contains(QStringLiteral("Total items: 0")));
 
     ASSERT_TRUE(first.terminate());
     EXPECT_TRUE(first.exitedCleanly());

@@ -1,6 +1,7 @@
 #include "platform/x11/X11GlobalHotkey.h"
 
 #include "platform/x11/X11Keymap.h"
+#include "platform/x11/X11UserTime.h"
 #include "platform/x11/XcbReply.h"
 
 #include <QCoreApplication>
@@ -184,6 +185,8 @@ bool X11GlobalHotkey::nativeEventFilter(const QByteArray &eventType, void *messa
     if (!m_grab->matches(key->detail, key->state))
         return false;
     if (m_repeats.press(key->time)) {
+        // The window this press opens is activated on its behalf.
+        X11UserTime::shared().note(key->time);
         // Run the handler after this event is done, never inside Qt's event processing.
         QMetaObject::invokeMethod(
             &m_context,

@@ -1,0 +1,254 @@
+// The history window of the larkspool program on a real X server with a window manager, driven
+// as a user would: copies in another application, the hot key, typing, the arrows and Return,
+// clicks and window switches made by outside clients.
+#include "LarkspoolRun.h"
+#include "platform/x11/X11Compositor.h"
+#include "support/OutsideClient.h"
+#include "support/TestSupport.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace {
+const QString historyTitle = QStringLiteral("^Clipboard History$");
+const QString targetTitle = QStringLiteral("^Larkspool paste target$");
+
+std::optional<QByteArray> xdotool(const QStringList &arguments)
+{
+    return runOutsideClient(QStringLiteral("xdotool"), arguments);
+}
+
+// The id of the visible window with a title matching pattern, if there is one.
+std::optional<QString> visibleWindow(const QString &pattern)
+{
+    const auto found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                QStringLiteral("--name"), pattern});
+    if (!found || found->trimmed().isEmpty())
+        return std::nullopt;
+    return QString::fromLatin1(found->trimmed().split('\n').constFirst());
+}
+
+// The colour depth of a window: 32 for a translucent one.
+int windowDepth(const QString &window)
+{
+    const auto info = runOutsideClient(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    static const QRegularExpression depth(QStringLiteral("Depth: (\\d+)"));
+    const auto match = depth.match(QString::fromLatin1(info.value_or(QByteArray())));
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+QString activeWindowName()
+{
+    const auto name = xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+    return name ? QString::fromUtf8(name->trimmed()) : QString();
+}
+
+// Another application: one window with a text field, whose text it prints at every change.
+class TextFieldApplication
+{
+public:
+    TextFieldApplication()
+    {
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
+            while (m_process.canReadLine())
+                m_lines.append(QString::fromUtf8(m_process.readLine()).chopped(1));
+        });
+        m_process.start(QStringLiteral(TEXT_FIELD_WINDOW), {});
+    }
+    ~TextFieldApplication()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    TextFieldApplication(const TextFieldApplication &) = delete;
+    TextFieldApplication &operator=(const TextFieldApplication &) = delete;
+
+    bool waitForText(const QString &text)
+    {
+        return waitUntil([&] { return m_lines.contains(text); }, 10s);
+    }
+    const QStringList &lines() const { return m_lines; }
+
+private:
+    QProcess m_process;
+    QStringList m_lines;
+};
+
+// A compositing manager on the test display for as long as it exists.
+class Compositor
+{
+public:
+    Compositor()
+    {
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral("xcompmgr"), {});
+    }
+    ~Compositor()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+        waitUntil([] { return !isCompositingManagerRunning(); }, 5s);
+    }
+    Compositor(const Compositor &) = delete;
+    Compositor &operator=(const Compositor &) = delete;
+
+    bool waitUntilRunning() { return waitUntil(isCompositingManagerRunning, 10s); }
+
+private:
+    QProcess m_process;
+};
+
+class HistoryWindowX11 : public ::testing::Test
+{
+protected:
+    QTemporaryDir home;
+    std::unique_ptr<TextFieldApplication> target;
+    std::unique_ptr<LarkspoolRun> app;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
+        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ExeOwner);
+        target = std::make_unique<TextFieldApplication>();
+        ASSERT_TRUE(waitUntil([] { return visibleWindow(targetTitle).has_value(); }, 10s))
+            << "the other application's window did not appear";
+    }
+
+    void startLarkspoolWithTwoCopies()
+    {
+        app = std::make_unique<LarkspoolRun>(home);
+        ASSERT_TRUE(app->waitForLine(QStringLiteral("Larkspool fully initialized")))
+            << app->lines().join(u'\n').toStdString() << app->errorOutput().toStdString();
+        int count = 0;
+        for (const char *text : {"first copy", "second copy"}) {
+            const XclipCopy copy(QStringLiteral("UTF8_STRING"), text);
+            ASSERT_TRUE(app->waitForLine(QStringLiteral("New clipboard item: text"), ++count))
+                << app->lines().join(u'\n').toStdString();
+        }
+        activateTarget();
+    }
+
+    void activateTarget()
+    {
+        ASSERT_TRUE(xdotool({QStringLiteral("search"), QStringLiteral("--name"), targetTitle,
+                             QStringLiteral("windowactivate"), QStringLiteral("--sync")}));
+        ASSERT_TRUE(waitUntil(
+            [] { return activeWindowName() == QStringLiteral("Larkspool paste target"); }, 10s));
+    }
+
+    // The hot key brings the history window up with the keyboard focus.
+    void openHistoryWithHotKey()
+    {
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+space")}));
+        ASSERT_TRUE(waitUntil(
+            [] { return activeWindowName() == QStringLiteral("Clipboard History"); }, 10s))
+            << "the history window did not come up focused; active: "
+            << activeWindowName().toStdString() << "\n"
+            << app->lines().join(u'\n').toStdString();
+    }
+
+    static bool waitUntilHistoryGone()
+    {
+        return waitUntil([] { return !visibleWindow(historyTitle).has_value(); }, 10s);
+    }
+
+    void key(const QString &keys)
+    {
+        QStringList arguments {QStringLiteral("key"), QStringLiteral("--delay"),
+                               QStringLiteral("50")};
+        arguments.append(keys.split(u' '));
+        ASSERT_TRUE(xdotool(arguments));
+    }
+
+    // Down twice then Return in the history window (the first Down selects the newest entry):
+    // the older of the two copies lands in the other application's field, and the window is
+    // gone. The window is translucent (32 bits deep) exactly when a compositing manager runs.
+    void pasteSecondNewest(int expectedDepth)
+    {
+        openHistoryWithHotKey();
+        const std::optional<QString> history = visibleWindow(historyTitle);
+        ASSERT_TRUE(history);
+        EXPECT_EQ(windowDepth(*history), expectedDepth);
+        key(QStringLiteral("Down Down Return"));
+        EXPECT_TRUE(target->waitForText(QStringLiteral("first copy")))
+            << target->lines().join(u'\n').toStdString() << "\n"
+            << app->lines().join(u'\n').toStdString();
+        EXPECT_TRUE(waitUntilHistoryGone());
+    }
+};
+
+TEST_F(HistoryWindowX11, TheHotKeyOpensItAndTheArrowsAndReturnPasteTheSecondNewestEntry)
+{
+    startLarkspoolWithTwoCopies();
+    pasteSecondNewest(24);
+}
+
+TEST_F(HistoryWindowX11, WithACompositingManagerTheTranslucentWindowPastesTheSame)
+{
+    Compositor compositor;
+    ASSERT_TRUE(compositor.waitUntilRunning()) << "xcompmgr did not take the screen";
+    startLarkspoolWithTwoCopies();
+    pasteSecondNewest(32);
+}
+
+TEST_F(HistoryWindowX11, TypingFiltersTheListAndReturnPastesTheMatch)
+{
+    startLarkspoolWithTwoCopies();
+    openHistoryWithHotKey();
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"),
+                         QStringLiteral("first")}));
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(target->waitForText(QStringLiteral("first copy")))
+        << target->lines().join(u'\n').toStdString();
+    EXPECT_TRUE(waitUntilHistoryGone());
+}
+
+TEST_F(HistoryWindowX11, AnotherWindowOrAClickOutsideDismissesItUnlessPinnedAndEscapeHidesIt)
+{
+    startLarkspoolWithTwoCopies();
+
+    openHistoryWithHotKey();
+    activateTarget();
+    EXPECT_TRUE(waitUntilHistoryGone()) << "activating another application left it up";
+
+    openHistoryWithHotKey();
+    // The desktop's bottom-left corner, well outside the centred window.
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("990"),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(waitUntilHistoryGone()) << "a click outside left it up";
+
+    // Pinned with its pin button, it stays up through both.
+    openHistoryWithHotKey();
+    const std::optional<QString> history = visibleWindow(historyTitle);
+    ASSERT_TRUE(history);
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), *history,
+                         QStringLiteral("654"), QStringLiteral("40"), QStringLiteral("click"),
+                         QStringLiteral("1")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("990"),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+    activateTarget();
+    // Give a wrong dismissal the time to happen.
+    EXPECT_FALSE(waitUntil([] { return !visibleWindow(historyTitle).has_value(); }, 1500ms))
+        << "a pinned window was dismissed";
+
+    // Escape in the empty search field hides even a pinned window.
+    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), *history}));
+    ASSERT_TRUE(
+        waitUntil([] { return activeWindowName() == QStringLiteral("Clipboard History"); }, 10s));
+    key(QStringLiteral("Escape"));
+    EXPECT_TRUE(waitUntilHistoryGone()) << "Escape left it up";
+}
+} // namespace
