@@ -21,6 +21,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <unistd.h>
@@ -79,7 +80,7 @@ bool processEventsUntil(const std::function<bool()> &condition, std::chrono::mil
     return true;
 }
 
-// Presses the default hot key, Alt+Space, through XTest on a connection of its own.
+// Presses the default hot key, Super+Shift+V, through XTest on a connection of its own.
 class HotkeyPresser
 {
 public:
@@ -87,8 +88,8 @@ public:
         : m_display(XOpenDisplay(nullptr))
     {
         if (m_display) {
-            m_alt = XKeysymToKeycode(m_display, XK_Alt_L);
-            m_space = XKeysymToKeycode(m_display, XK_space);
+            m_keys = {XKeysymToKeycode(m_display, XK_Super_L),
+                      XKeysymToKeycode(m_display, XK_Shift_L), XKeysymToKeycode(m_display, XK_v)};
         }
     }
     ~HotkeyPresser()
@@ -99,19 +100,22 @@ public:
     HotkeyPresser(const HotkeyPresser &) = delete;
     HotkeyPresser &operator=(const HotkeyPresser &) = delete;
 
-    bool isReady() const { return m_display && m_alt && m_space; }
+    bool isReady() const
+    {
+        return m_display && std::all_of(m_keys.begin(), m_keys.end(), [](KeyCode k) { return k; });
+    }
     void press()
     {
-        for (const auto &[key, down] :
-             {std::pair {m_alt, True}, {m_space, True}, {m_space, False}, {m_alt, False}})
-            XTestFakeKeyEvent(m_display, key, down, CurrentTime);
+        for (KeyCode key : m_keys)
+            XTestFakeKeyEvent(m_display, key, True, CurrentTime);
+        for (auto key = m_keys.rbegin(); key != m_keys.rend(); ++key)
+            XTestFakeKeyEvent(m_display, *key, False, CurrentTime);
         XFlush(m_display);
     }
 
 private:
     Display *m_display;
-    KeyCode m_alt = 0;
-    KeyCode m_space = 0;
+    std::array<KeyCode, 3> m_keys {};
 };
 
 // Notes the first paint of each history window.

@@ -152,7 +152,7 @@ protected:
     // The hot key brings the history window up with the keyboard focus.
     void openHistoryWithHotKey()
     {
-        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+space")}));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+shift+v")}));
         ASSERT_TRUE(waitUntil(
             [] { return activeWindowName() == QStringLiteral("Clipboard History"); }, 10s))
             << "the history window did not come up focused; active: "
