@@ -16,6 +16,8 @@
 #include "platform/Scheduler.h"
 #include "platform/Workspace.h"
 #include "platform/x11/X11GlobalHotkey.h"
+#include "settings/HotkeyRecorder.h"
+#include "settings/SettingsWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,7 +98,10 @@ AppDelegate::Dependencies sharedDependencies()
         .hotkeySettings = HotkeySettingsManager::shared(),
         .makeGlobalHotkey = [] { return std::make_unique<X11GlobalHotkey>(); },
         .makeSearchWindow = {},
-        .makeSettingsWindow = {},
+        .makeSettingsWindow =
+            [](std::function<void()> onClose) {
+                return std::make_unique<SettingsWindow>(std::move(onClose));
+            },
         .isSystemTrayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
     };
 }
@@ -148,6 +153,11 @@ void AppDelegate::applicationDidFinishLaunching()
                              if (self)
                                  self->hotkeySettingsChanged(notification);
                          });
+    m_hotkeyRecordingObserver = ScopedObserver(
+        HotkeyRecorder::recordingChangedNotification, [self](const Notification &notification) {
+            if (self)
+                self->hotkeyRecordingChanged(notification.object.toBool());
+        });
     m_pauseStateObserver
         = ScopedObserver(ClipboardMonitor::pauseStateChangedNotification, [self](const auto &) {
               if (self)
@@ -172,6 +182,7 @@ void AppDelegate::applicationWillTerminate()
     m_pasteController->releaseActiveScopedFileURLIfNeeded(QStringLiteral("app terminate"));
     m_clipboardMonitor->stopMonitoring();
     m_hotkeySettingsObserver.reset();
+    m_hotkeyRecordingObserver.reset();
     m_languageObserver.reset();
     // The last copy or edit may still be on its way to the disk.
     if (!m_itemManager.waitForPendingWork(pendingWorkTimeout))
@@ -526,6 +537,18 @@ void AppDelegate::hotkeySettingsChanged(const Notification &notification)
         m_showMenuItem->setShortcut(QKeySequence());
 }
 
+// While the settings record a new hot key, the current one is let go, so that its press reaches
+// the recorder; it is taken again from the stored settings afterwards.
+void AppDelegate::hotkeyRecordingChanged(bool recording)
+{
+    if (!m_hotkeyManager)
+        return;
+    if (recording)
+        m_hotkeyManager->unregisterHotkey();
+    else
+        m_hotkeyManager->registerHotkey(m_hotkeySettings.loadSettings());
+}
+
 // Language and settings ----------------------------------------------------------------------
 
 void AppDelegate::observeLanguageChanges()
@@ -549,10 +572,6 @@ void AppDelegate::showSettings()
     if (m_searchWindow)
         m_searchWindow->hide();
     if (!m_settingsWindow) {
-        if (!m_makeSettingsWindow) {
-            logLine(QStringLiteral("Settings window is not available yet"));
-            return;
-        }
         m_settingsWindow = m_makeSettingsWindow([self = QPointer(this)] {
             if (self)
                 self->handleSettingsWindowClosed();

@@ -118,6 +118,7 @@ private:
 
     void setupHotkey();
     void hotkeySettingsChanged(const Notification &notification);
+    void hotkeyRecordingChanged(bool recording);
     void observeLanguageChanges();
     void handleLanguageChanged();
     void pauseForInternalCopy();
@@ -172,6 +173,7 @@ private:
 
     ScopedObserver m_languageObserver;
     ScopedObserver m_hotkeySettingsObserver;
+    ScopedObserver m_hotkeyRecordingObserver;
     // Kept for the whole run.
     ScopedObserver m_pauseStateObserver;
     ScopedObserver m_internalCopyObserver;

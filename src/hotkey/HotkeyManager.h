@@ -27,10 +27,10 @@ public:
 
     void installEventHandler();
     void registerHotkey(const HotkeySettings &settings);
-
-private:
+    // Lets the combination go until the next registerHotkey().
     void unregisterHotkey();
 
+private:
     std::unique_ptr<GlobalHotkey> m_hotkey;
     bool m_hotkeyRegistered = false;
     bool m_eventHandlerInstalled = false;

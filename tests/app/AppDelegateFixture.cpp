@@ -20,7 +20,12 @@ void AppDelegateTest::makeDelegate(std::vector<ClipboardItem> stored)
     });
 
     AppDelegate::SearchWindowFactory makeSearchWindow;
-    AppDelegate::SettingsWindowFactory makeSettingsWindow;
+    AppDelegate::SettingsWindowFactory makeSettingsWindow = [this](std::function<void()> onClose) {
+        auto record = std::make_shared<SettingsWindowRecord>();
+        record->onClose = std::move(onClose);
+        settingsWindows.push_back(record);
+        return std::make_unique<FakeSettingsWindow>(record);
+    };
     if (windowsAvailable) {
         makeSearchWindow = [this](const QList<ClipboardItem> &items,
                                   ClipboardSearchWindowProtocol::Callbacks callbacks) {
@@ -29,12 +34,6 @@ void AppDelegateTest::makeDelegate(std::vector<ClipboardItem> stored)
             record->callbacks = std::move(callbacks);
             searchWindows.push_back(record);
             return std::make_unique<FakeSearchWindow>(record);
-        };
-        makeSettingsWindow = [this](std::function<void()> onClose) {
-            auto record = std::make_shared<SettingsWindowRecord>();
-            record->onClose = std::move(onClose);
-            settingsWindows.push_back(record);
-            return std::make_unique<FakeSettingsWindow>(record);
         };
     }
 

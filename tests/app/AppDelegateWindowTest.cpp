@@ -271,12 +271,10 @@ TEST_F(AppDelegateTest, WithoutWindowsTheRequestsOnlyLog)
     launch();
     StdoutCapture output;
     hotkey->press();
-    delegate->showSettings();
     EXPECT_EQ(output.lines(),
               (QStringList {QStringLiteral("Hotkey triggered"),
                             QStringLiteral("Showing clipboard history window..."),
                             QStringLiteral("Total items: 0"),
-                            QStringLiteral("History window is not available yet"),
-                            QStringLiteral("Settings window is not available yet")}));
+                            QStringLiteral("History window is not available yet")}));
 }
 } // namespace
