@@ -135,12 +135,15 @@ void UpdateManifestFetcher::fetch(const QString &serverURL, std::function<void(R
           });
     QObject::connect(
         reply, &QNetworkReply::finished, reply,
-        [&scheduler = m_scheduler, reply, transfer, readBounded, done = std::move(done)] {
+        [&scheduler = m_scheduler, reply, transfer, readBounded, done = std::move(done)]() mutable {
             scheduler.cancel(transfer->timeoutTask);
             if (!transfer->tooLarge && reply->error() == QNetworkReply::NoError)
                 readBounded();
-            const Result result = outcome(*reply, *transfer);
             reply->deleteLater();
-            done(result);
+            // Handed on from a later turn of the event loop: whoever the outcome
+            // reaches may let go of the network access, and with it this reply,
+            // which is still sending its signal here.
+            MainQueue::async(
+                [done = std::move(done), result = outcome(*reply, *transfer)] { done(result); });
         });
 }
