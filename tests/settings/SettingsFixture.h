@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "settings/SettingsViewModel.h"
+#include "support/FakeHistoryStore.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
@@ -19,7 +20,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// A view model over a fresh preference file, the real history owner on a temporary folder and
+// A view model over a fresh preference file, the real history owner on a temporary folder (over
+// a store in memory) and
 // a browser that only records what it is asked to open.
 class SettingsFixture : public ::testing::Test
 {
@@ -39,9 +41,13 @@ protected:
     ClipboardItemManager &itemManager()
     {
         if (!m_itemManager)
-            m_itemManager = std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
-                dir.filePath(QStringLiteral("data")), &ClipboardItemManager::openStandardStore,
-                defaults, Clock::system()});
+            m_itemManager = std::make_unique<ClipboardItemManager>(
+                ClipboardItemManager::Config {dir.filePath(QStringLiteral("data")),
+                                              [](const QString &) {
+                                                  return ClipboardItemManager::OpenedStore {
+                                                      std::make_unique<FakeHistoryStore>(), true};
+                                              },
+                                              defaults, Clock::system()});
         return *m_itemManager;
     }
 
@@ -70,7 +76,7 @@ protected:
     // Waits for the history owner's queued work and its completions.
     void settle()
     {
-        ASSERT_TRUE(itemManager().waitForPendingWork());
+        ASSERT_TRUE(itemManager().waitForPendingWork(std::chrono::seconds(20)));
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
