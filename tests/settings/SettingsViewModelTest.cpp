@@ -240,10 +240,12 @@ TEST_F(SettingsViewModelTest, LoadingShowsTheStoredSettingsAndNeverChangesTheHot
         EXPECT_EQ(model->historyLimitSelection(), c.limit);
         EXPECT_EQ(model->imageStorageFormat(), c.format);
         EXPECT_EQ(postedHotkeys, c.saved);
-        if (c.saved.isEmpty() && c.storedHotkey)
+        if (c.saved.isEmpty() && c.storedHotkey) {
             EXPECT_EQ(storedHotkey(), hotkeyBefore);
-        if (!c.saved.isEmpty())
+        }
+        if (!c.saved.isEmpty()) {
             EXPECT_EQ(hotkeySettings.loadSettings(), c.saved.constLast());
+        }
         // Values outside the offered ones are shown as the fall-back and left as stored.
         EXPECT_EQ(defaults.integerValue(SettingsViewModel::historyLimitKey), c.storedLimit);
         EXPECT_EQ(defaults.stringValue(SettingsViewModel::imageStorageFormatKey), c.storedFormat);
