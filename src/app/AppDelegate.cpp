@@ -64,14 +64,6 @@ void setTitle(QAction *item, const QString &title)
         item->setText(title);
 }
 
-// Drops a window from inside one of its own callbacks: it goes away once that callback has
-// returned.
-template<typename Window>
-void releaseLater(std::unique_ptr<Window> &window)
-{
-    MainQueue::async([released = std::shared_ptr<Window>(std::move(window))] {});
-}
-
 // Hands an editing command ("copy", ...) to the widget with the keyboard focus, or to the
 // nearest of its parents that takes it.
 void sendToFocusWidget(const char *command)
@@ -480,9 +472,21 @@ void AppDelegate::handlePasteSelected(const ClipboardItem &item)
     });
 }
 
+// Drops a window from inside one of its own callbacks: it goes away once that callback has
+// returned, on the next turn of the event loop, or with the delegate when the loop has ended
+// meanwhile (as when quitting closes the windows).
+void AppDelegate::releaseLater(std::shared_ptr<void> window)
+{
+    m_releasedWindows.push_back(std::move(window));
+    MainQueue::async([self = QPointer(this)] {
+        if (self)
+            self->m_releasedWindows.clear();
+    });
+}
+
 void AppDelegate::handleSearchWindowHidden()
 {
-    releaseLater(m_searchWindow);
+    releaseLater(std::move(m_searchWindow));
 }
 
 void AppDelegate::handleFavoriteToggled(const QUuid &id)
@@ -583,5 +587,5 @@ void AppDelegate::showSettings()
 
 void AppDelegate::handleSettingsWindowClosed()
 {
-    releaseLater(m_settingsWindow);
+    releaseLater(std::move(m_settingsWindow));
 }

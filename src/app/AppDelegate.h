@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ClipboardItemManager;
 class ClipboardMonitor;
@@ -128,6 +129,7 @@ private:
     void handleSearchWindowHidden();
     void handleFavoriteToggled(const QUuid &id);
     void handleSettingsWindowClosed();
+    void releaseLater(std::shared_ptr<void> window);
 
     ClipboardItemManager &m_itemManager;
     Workspace &m_workspace;
@@ -169,6 +171,8 @@ private:
 
     std::unique_ptr<ClipboardSearchWindowProtocol> m_searchWindow;
     std::unique_ptr<SettingsWindowProtocol> m_settingsWindow;
+    // Windows that have let go of themselves, until the next turn of the event loop.
+    std::vector<std::shared_ptr<void>> m_releasedWindows;
     std::optional<RunningApplication> m_previouslyActiveApp;
 
     ScopedObserver m_languageObserver;
