@@ -66,6 +66,7 @@ void LocalManifestServer::send(QTcpSocket *socket, const Answer &answer)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\n"
         + "Content-Type: application/json\r\nConnection: close\r\n";
+    head += answer.headers;
     if (answer.sendsLength)
         head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
     socket->write(head + "\r\n" + answer.body);

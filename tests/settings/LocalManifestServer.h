@@ -21,6 +21,8 @@ public:
         QByteArray body;
         // Without a Content-Length the body ends when the connection closes.
         bool sendsLength = true;
+        // Further header lines, each ending in "\r\n".
+        QByteArray headers;
     };
 
     explicit LocalManifestServer(std::optional<QSslConfiguration> tls = std::nullopt);

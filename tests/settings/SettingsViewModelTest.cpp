@@ -307,6 +307,21 @@ TEST_F(SettingsViewModelTest, EverySaveIsAWholeCombination)
     EXPECT_EQ(model->currentHotkeyText(), QStringLiteral("K"));
 }
 
+TEST_F(SettingsViewModelTest, HistoryWorkFinishingAfterTheWindowClosedWritesIntoNothing)
+{
+    itemManager().addItem(textItem(QStringLiteral("one")));
+    itemManager().addItem(textItem(QStringLiteral("kept"), true));
+    settle();
+    auto model = makeModel();
+    model->handleAppear();
+    model->setHistoryLimitSelection(10000);
+    model->clearHistoryConfirmed();
+    model.reset();
+    settle();
+    ASSERT_EQ(itemManager().items().size(), 1);
+    EXPECT_TRUE(itemManager().items().constFirst().isFavorite);
+}
+
 TEST_F(SettingsViewModelTest, OutOfRangeStorageValuesAreResetAndStored)
 {
     const auto model = makeModel();

@@ -231,6 +231,23 @@ TEST_F(HttpsUpdateCheckTest, ATrustedCertificateIsAnsweredAndAnUntrustedOneRefus
         EXPECT_EQ(model->updateCheckStatusLevel(), Level::success);
         EXPECT_EQ(httpsServer.lastPath(), QStringLiteral("/updates/latest.json"));
     }
+    {
+        SCOPED_TRACE("a redirect to plain http");
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = before;
+        trusting.addCaCertificate(certificate());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        server.answer({200, manifest(QStringLiteral("999"))});
+        httpsServer.answer(
+            {302, "", true,
+             "Location: " + server.address().toLatin1() + "/updates/latest.json\r\n"});
+        const auto model = makeModel();
+        check(*model);
+        QSslConfiguration::setDefaultConfiguration(before);
+        EXPECT_EQ(model->updateCheckMessage(), updateCheckErrorMessage({Kind::httpStatus, 302}));
+        EXPECT_EQ(server.requestCount(), 0);
+        EXPECT_TRUE(openedURLs.isEmpty());
+    }
 }
 
 TEST_F(UpdateCheckTest, ACheckOutlivesItsWindowAndStillCompletes)
