@@ -114,15 +114,26 @@ void PrivacyPane::refresh()
     m_removeButton->setEnabled(!m_model.selectedIgnoredAppIDs().isEmpty());
 
     const QSignalBlocker blocker(m_list);
-    m_list->clear();
-    for (const IgnoredApp &app : apps) {
-        // List items are painted as plain text.
-        auto *item = new QListWidgetItem(
-            ApplicationIcon::forApplication(m_applications, app.bundleIdentifier,
-                                            app.path.value_or(QString())),
-            app.name + u'\n' + app.bundleIdentifier, m_list);
-        item->setData(Qt::UserRole, app.bundleIdentifier);
-        item->setSelected(m_model.selectedIgnoredAppIDs().contains(app.bundleIdentifier));
+    // The rows are made again only when the list changed, never for a change of selection made
+    // in the list itself.
+    if (apps != m_shownApps) {
+        m_shownApps = apps;
+        m_list->clear();
+        for (const IgnoredApp &app : apps) {
+            // List items are painted as plain text.
+            auto *item = new QListWidgetItem(
+                ApplicationIcon::forApplication(m_applications, app.bundleIdentifier,
+                                                app.path.value_or(QString())),
+                app.name + u'\n' + app.bundleIdentifier, m_list);
+            item->setData(Qt::UserRole, app.bundleIdentifier);
+        }
+    }
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        const bool selected
+            = m_model.selectedIgnoredAppIDs().contains(item->data(Qt::UserRole).toString());
+        if (item->isSelected() != selected)
+            item->setSelected(selected);
     }
 }
 

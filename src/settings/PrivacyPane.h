@@ -1,6 +1,9 @@
 #pragma once
 
+#include "capture/IgnoredApp.h"
 #include "settings/SettingsPaneWidget.h"
+
+#include <QList>
 
 class DesktopEntryIndex;
 class ApplicationChooser;
@@ -49,4 +52,6 @@ private:
     QPushButton *m_addButton;
     QPushButton *m_removeButton;
     QLabel *m_footer;
+    // The applications the list shows rows for.
+    QList<IgnoredApp> m_shownApps;
 };
