@@ -66,9 +66,7 @@ AboutPane::AboutPane(SettingsViewModel &model, QWidget *parent)
     versionRow->setSpacing(8);
     m_version = plainLabel(m_aboutSection);
     setSecondaryStyle(m_version);
-    m_checkButton = new QPushButton(m_aboutSection);
-    m_checkButton->setFlat(true);
-    m_checkButton->setCursor(Qt::PointingHandCursor);
+    m_checkButton = linkButton(m_aboutSection);
     m_progress = new QProgressBar(m_aboutSection);
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
@@ -133,9 +131,7 @@ AboutPane::LinkRow AboutPane::addLinkRow(QWidget *section,
                                          const std::function<QString()> &displayText,
                                          const std::function<QString()> &copyText)
 {
-    LinkRow row {new QLabel(section), new QPushButton(section)};
-    row.link->setFlat(true);
-    row.link->setCursor(Qt::PointingHandCursor);
+    LinkRow row {new QLabel(section), linkButton(section)};
     row.link->setIcon(QIcon::fromTheme(QStringLiteral("external-link")));
     row.link->setLayoutDirection(Qt::RightToLeft);
     row.link->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -45,10 +45,8 @@ PrivacyPane::PrivacyPane(SettingsViewModel &model, DesktopEntryIndex &applicatio
     m_channelNote = plainLabel(m_commitmentSection);
     m_channelNote->setWordWrap(true);
     setSecondaryStyle(m_channelNote);
-    m_policyLink = new QPushButton(m_commitmentSection);
-    m_policyLink->setFlat(true);
+    m_policyLink = linkButton(m_commitmentSection);
     m_policyLink->setIcon(QIcon::fromTheme(QStringLiteral("external-link")));
-    m_policyLink->setCursor(Qt::PointingHandCursor);
     for (QWidget *row :
          std::initializer_list<QWidget *> {m_localTitle, m_localDetail, m_trackingTitle,
                                            m_trackingDetail, divider, m_channelNote})

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 SettingsPaneWidget::SettingsPaneWidget(QWidget *parent)
@@ -50,4 +51,16 @@ QLabel *SettingsPaneWidget::plainLabel(QWidget *parent)
 void SettingsPaneWidget::setSecondaryStyle(QLabel *label)
 {
     label->setForegroundRole(QPalette::PlaceholderText);
+}
+
+QPushButton *SettingsPaneWidget::linkButton(QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
+    button->setPalette(palette);
+    return button;
 }

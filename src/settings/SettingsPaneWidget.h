@@ -7,6 +7,7 @@
 class QFormLayout;
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 // The frame every settings pane shares: a column of titled sections, and the texts looked up
@@ -29,6 +30,8 @@ protected:
     // A label for text from outside or with numbers: never read as markup.
     static QLabel *plainLabel(QWidget *parent = nullptr);
     static void setSecondaryStyle(QLabel *label);
+    // A button drawn as a link: no frame, the link colour, as wide as its text.
+    static QPushButton *linkButton(QWidget *parent);
 
 private:
     QVBoxLayout *m_column;
