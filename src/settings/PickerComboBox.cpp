@@ -7,6 +7,9 @@ PickerComboBox::PickerComboBox(QWidget *parent)
     : QComboBox(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    // Translated choices may be longer than the width a pane gives.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 void PickerComboBox::showValue(const QVariant &value)

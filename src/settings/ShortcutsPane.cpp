@@ -43,7 +43,7 @@ ShortcutsPane::ShortcutsPane(SettingsViewModel &model, QWidget *parent)
 
     m_keyLabel = new QLabel(m_shortcutsSection);
     m_keyPicker = new PickerComboBox(m_shortcutsSection);
-    m_keyPicker->setFixedWidth(120);
+    m_keyPicker->setMinimumWidth(120);
     for (const QString &name : HotkeySettingsManager::availableKeys())
         m_keyPicker->addItem(name, name);
     shortcuts->addRow(m_keyLabel, m_keyPicker);
