@@ -17,6 +17,8 @@
 #include "platform/WindowActivator.h"
 #include "platform/Workspace.h"
 #include "platform/x11/X11GlobalHotkey.h"
+#include "settings/HotkeyRecorder.h"
+#include "settings/SettingsWindow.h"
 #include "window/SearchWindowFactory.h"
 
 #include <QAction>
@@ -66,20 +68,6 @@ void setTitle(QAction *item, const QString &title)
         item->setText(title);
 }
 
-// Drops a window from inside one of its own callbacks: it goes away once that callback has
-// returned. A Qt object goes through deleteLater(), which also waits for any event loop it runs
-// (a menu of its own) to end.
-template<typename Window>
-void releaseLater(std::unique_ptr<Window> &window)
-{
-    if (auto *object = dynamic_cast<QObject *>(window.get())) {
-        window.release();
-        object->deleteLater();
-        return;
-    }
-    MainQueue::async([released = std::shared_ptr<Window>(std::move(window))] {});
-}
-
 // Hands an editing command ("copy", ...) to the widget with the keyboard focus, or to the
 // nearest of its parents that takes it.
 void sendToFocusWidget(const char *command)
@@ -109,7 +97,10 @@ AppDelegate::Dependencies sharedDependencies()
         .hotkeySettings = HotkeySettingsManager::shared(),
         .makeGlobalHotkey = [] { return std::make_unique<X11GlobalHotkey>(); },
         .makeSearchWindow = &makeClipboardSearchWindow,
-        .makeSettingsWindow = {},
+        .makeSettingsWindow =
+            [](std::function<void()> onClose) {
+                return std::make_unique<SettingsWindow>(std::move(onClose));
+            },
         .isSystemTrayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
     };
 }
@@ -161,6 +152,11 @@ void AppDelegate::applicationDidFinishLaunching()
                              if (self)
                                  self->hotkeySettingsChanged(notification);
                          });
+    m_hotkeyRecordingObserver = ScopedObserver(
+        HotkeyRecorder::recordingChangedNotification, [self](const Notification &notification) {
+            if (self)
+                self->hotkeyRecordingChanged(notification.object.toBool());
+        });
     m_pauseStateObserver
         = ScopedObserver(ClipboardMonitor::pauseStateChangedNotification, [self](const auto &) {
               if (self)
@@ -185,6 +181,7 @@ void AppDelegate::applicationWillTerminate()
     m_pasteController->releaseActiveScopedFileURLIfNeeded(QStringLiteral("app terminate"));
     m_clipboardMonitor->stopMonitoring();
     m_hotkeySettingsObserver.reset();
+    m_hotkeyRecordingObserver.reset();
     m_languageObserver.reset();
     // The last copy or edit may still be on its way to the disk.
     if (!m_itemManager.waitForPendingWork(pendingWorkTimeout)) {
@@ -496,6 +493,25 @@ void AppDelegate::handlePasteSelected(const ClipboardItem &item)
     });
 }
 
+// Drops a window from inside one of its own callbacks: it goes away once that callback has
+// returned. A Qt window goes through deleteLater(), which also waits for any event loop it runs
+// (a menu of its own) to end; any other on the next turn of the event loop, or with the delegate
+// when the loop has ended meanwhile (as when quitting closes the windows).
+template<typename Window>
+void AppDelegate::releaseLater(std::unique_ptr<Window> &window)
+{
+    if (auto *object = dynamic_cast<QObject *>(window.get())) {
+        window.release();
+        object->deleteLater();
+        return;
+    }
+    m_releasedWindows.push_back(std::shared_ptr<Window>(std::move(window)));
+    MainQueue::async([self = QPointer(this)] {
+        if (self)
+            self->m_releasedWindows.clear();
+    });
+}
+
 void AppDelegate::handleSearchWindowHidden()
 {
     releaseLater(m_searchWindow);
@@ -572,6 +588,18 @@ void AppDelegate::hotkeySettingsChanged(const Notification &notification)
         m_showMenuItem->setShortcut(QKeySequence());
 }
 
+// While the settings record a new hot key, the current one is let go, so that its press reaches
+// the recorder; it is taken again from the stored settings afterwards.
+void AppDelegate::hotkeyRecordingChanged(bool recording)
+{
+    if (!m_hotkeyManager)
+        return;
+    if (recording)
+        m_hotkeyManager->unregisterHotkey();
+    else
+        m_hotkeyManager->registerHotkey(m_hotkeySettings.loadSettings());
+}
+
 // Language and settings ----------------------------------------------------------------------
 
 void AppDelegate::observeLanguageChanges()
@@ -595,10 +623,6 @@ void AppDelegate::showSettings()
     if (m_searchWindow)
         m_searchWindow->hide();
     if (!m_settingsWindow) {
-        if (!m_makeSettingsWindow) {
-            logLine(QStringLiteral("Settings window is not available yet"));
-            return;
-        }
         m_settingsWindow = m_makeSettingsWindow([self = QPointer(this)] {
             if (self)
                 self->handleSettingsWindowClosed();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ClipboardItemManager;
 class ClipboardMonitor;
@@ -120,6 +121,7 @@ private:
     void setupHotkey();
     void reportHotkeyUnavailable();
     void hotkeySettingsChanged(const Notification &notification);
+    void hotkeyRecordingChanged(bool recording);
     void observeLanguageChanges();
     void handleLanguageChanged();
     void pauseForInternalCopy();
@@ -129,6 +131,8 @@ private:
     void handleSearchWindowHidden();
     void handleFavoriteToggled(const QUuid &id);
     void handleSettingsWindowClosed();
+    template<typename Window>
+    void releaseLater(std::unique_ptr<Window> &window);
 
     ClipboardItemManager &m_itemManager;
     Workspace &m_workspace;
@@ -170,10 +174,13 @@ private:
 
     std::unique_ptr<ClipboardSearchWindowProtocol> m_searchWindow;
     std::unique_ptr<SettingsWindowProtocol> m_settingsWindow;
+    // Windows that have let go of themselves, until the next turn of the event loop.
+    std::vector<std::shared_ptr<void>> m_releasedWindows;
     std::optional<RunningApplication> m_previouslyActiveApp;
 
     ScopedObserver m_languageObserver;
     ScopedObserver m_hotkeySettingsObserver;
+    ScopedObserver m_hotkeyRecordingObserver;
     // Kept for the whole run.
     ScopedObserver m_pauseStateObserver;
     ScopedObserver m_internalCopyObserver;

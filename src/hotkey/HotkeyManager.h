@@ -26,6 +26,8 @@ public:
 
     void installEventHandler();
     void registerHotkey(const HotkeySettings &settings);
+    // Lets the combination go until the next registerHotkey().
+    void unregisterHotkey();
 
     // Runs when a combination could not be taken, or was lost with a keyboard-layout change:
     // from then on no hot key is held.
@@ -33,7 +35,6 @@ public:
 
 private:
     void reportFailure(GlobalHotkey::Status status);
-    void unregisterHotkey();
 
     std::unique_ptr<GlobalHotkey> m_hotkey;
     bool m_hotkeyRegistered = false;

@@ -8,10 +8,20 @@ bool ClipboardSearchWindowPreferences::showsPinButton(const UserDefaults &defaul
     return defaults.boolValue(showsPinButtonKey).value_or(true);
 }
 
+bool ClipboardSearchWindowPreferences::showsPinButton()
+{
+    return showsPinButton(UserDefaults::standard());
+}
+
 void ClipboardSearchWindowPreferences::setShowsPinButton(bool shows, UserDefaults &defaults)
 {
-    const bool before = showsPinButton(defaults);
+    const bool previous = showsPinButton(defaults);
     defaults.setBool(showsPinButtonKey, shows);
-    if (before != shows)
+    if (previous != shows)
         NotificationCenter::defaultCenter().post(pinButtonVisibilityChangedNotification, shows);
+}
+
+void ClipboardSearchWindowPreferences::setShowsPinButton(bool shows)
+{
+    setShowsPinButton(shows, UserDefaults::standard());
 }

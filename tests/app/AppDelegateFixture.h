@@ -166,7 +166,6 @@ protected:
     FakeGlobalHotkey *hotkey = nullptr;
 
     bool trayAvailable = true;
-    bool windowsAvailable = true;
     std::vector<std::shared_ptr<SearchWindowRecord>> searchWindows;
     std::vector<std::shared_ptr<SettingsWindowRecord>> settingsWindows;
     std::unique_ptr<AppDelegate> delegate;

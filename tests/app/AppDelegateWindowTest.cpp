@@ -265,13 +265,4 @@ TEST_F(AppDelegateTest, TheSettingsWindowHidesTheHistoryAndIsBuiltOnce)
     EXPECT_EQ(settingsWindows.size(), 2u);
 }
 
-TEST_F(AppDelegateTest, WithoutASettingsWindowTheRequestOnlyLogs)
-{
-    windowsAvailable = false;
-    launch();
-    StdoutCapture output;
-    delegate->showSettings();
-    EXPECT_EQ(output.lines(),
-              (QStringList {QStringLiteral("Settings window is not available yet")}));
-}
 } // namespace

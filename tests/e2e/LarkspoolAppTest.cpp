@@ -316,6 +316,18 @@ TEST_F(LarkspoolApp, RunsInTheTrayCapturesCopiesAnswersItsHotKeyAndKeepsTheLastC
         (QStringList {QStringLiteral("last copy before logout"), QStringLiteral("first copy")}));
 }
 
+// The visible windows of a process whose title matches the pattern (all when it is empty).
+QStringList visibleWindows(qint64 pid, const QString &titlePattern = {})
+{
+    QStringList arguments {QStringLiteral("search"), QStringLiteral("--all"),
+                           QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                           QString::number(pid)};
+    if (!titlePattern.isEmpty())
+        arguments << QStringLiteral("--name") << titlePattern;
+    const auto found = runOutsideClient(QStringLiteral("xdotool"), arguments);
+    return found ? QString::fromLatin1(*found).split(u'\n', Qt::SkipEmptyParts) : QStringList {};
+}
+
 TEST_F(LarkspoolApp, ARightClickOnTheTrayIconOpensItsMenuAndNotTheHistory)
 {
     TrayHost tray;
@@ -340,8 +352,9 @@ TEST_F(LarkspoolApp, ARightClickOnTheTrayIconOpensItsMenuAndNotTheHistory)
                          {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
                           QStringLiteral("Down"), QStringLiteral("Return")}),
         QByteArray());
-    ASSERT_TRUE(app.waitForLine(QStringLiteral("Settings window is not available yet")))
-        << app.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] { return !visibleWindows(app.pid(), QStringLiteral("^General$")).isEmpty(); }, 10s))
+        << "no settings window: " << app.lines().join(u'\n').toStdString();
     EXPECT_FALSE(app.lines().contains(QStringLiteral("Showing clipboard history window...")));
 
     // The hot key stays registered until the process ends.
@@ -378,6 +391,46 @@ TEST_F(LarkspoolApp, WithoutAnXDisplayItSaysSoInOneLineAndEnds)
         EXPECT_EQ(app.errorOutput(), noDisplay.line);
         EXPECT_TRUE(app.lines().isEmpty());
     }
+}
+
+TEST_F(LarkspoolApp, TheTrayMenusSettingsItemOpensTheSettingsWindowAboveOthers)
+{
+    TrayHost tray;
+    ASSERT_TRUE(tray.waitUntilReady()) << "trayer did not take the system tray";
+    LarkspoolRun app(home);
+    ASSERT_TRUE(app.waitForLine(startUpLines.constLast()))
+        << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+    ASSERT_TRUE(waitUntil([] { return larkspoolTrayIcon().has_value(); }, 10s));
+
+    // A right click opens the tray menu; its third item is Settings.
+    const qsizetype windowsBefore = visibleWindows(app.pid()).size();
+    ASSERT_TRUE(runOutsideClient(QStringLiteral("xdotool"),
+                                 {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                  *larkspoolTrayIcon(), QStringLiteral("10"), QStringLiteral("10"),
+                                  QStringLiteral("click"), QStringLiteral("3")}));
+    ASSERT_TRUE(waitUntil([&] { return visibleWindows(app.pid()).size() > windowsBefore; }, 10s))
+        << "the tray menu did not open";
+    ASSERT_TRUE(
+        runOutsideClient(QStringLiteral("xdotool"),
+                         {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
+                          QStringLiteral("Down"), QStringLiteral("Return")}));
+
+    QStringList settings;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            settings = visibleWindows(app.pid(), QStringLiteral("^General$"));
+            return !settings.isEmpty();
+        },
+        10s))
+        << "no settings window: " << app.lines().join(u'\n').toStdString();
+    const auto state = runOutsideClient(
+        QStringLiteral("xprop"),
+        {QStringLiteral("-id"), settings.constFirst(), QStringLiteral("_NET_WM_STATE")});
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->contains("_NET_WM_STATE_ABOVE")) << state->toStdString();
+
+    ASSERT_TRUE(app.terminate());
+    EXPECT_TRUE(app.exitedCleanly()) << app.errorOutput().toStdString();
 }
 
 TEST_F(LarkspoolApp, ASecondLaunchAsksTheFirstToShowItsHistoryAndEnds)

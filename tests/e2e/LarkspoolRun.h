@@ -50,6 +50,7 @@ public:
     LarkspoolRun &operator=(const LarkspoolRun &) = delete;
 
     const QStringList &lines() const { return m_lines; }
+    qint64 pid() const { return m_process.processId(); }
 
     // Waits until the program has printed line count times in all.
     bool waitForLine(const QString &line, int count = 1,

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/SettingsWindowProtocol.h"
+#include "platform/NotificationCenter.h"
+#include "settings/SettingsView.h"
+#include "settings/SettingsViewModel.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+// The settings window: the settings view, above ordinary windows, titled with the selected
+// pane (or "Settings" again after a change of the interface language). It reports each close to
+// its owner, which then drops it: every opening builds a fresh window and view model.
+class SettingsWindow : public QWidget, public SettingsWindowProtocol
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsWindow(std::function<void()> onClose);
+    SettingsWindow(std::function<void()> onClose, std::shared_ptr<SettingsViewModel> model,
+                   SettingsView::Services services);
+    ~SettingsWindow() override;
+
+    bool isVisible() const override;
+    void setTitle(const QString &title) override;
+    void showAndActivate() override;
+    void hide() override;
+    void addMenuShortcuts(const QList<QAction *> &actions) override;
+
+    SettingsViewModel &model() const { return *m_model; }
+    SettingsView &view() const { return *m_view; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    const std::function<void()> m_onCloseHandler;
+    // Shared with a running update check, which may outlive the window.
+    const std::shared_ptr<SettingsViewModel> m_model;
+    SettingsView *m_view;
+    ScopedObserver m_languageObserver;
+    ScopedObserver m_paneTitleObserver;
+};

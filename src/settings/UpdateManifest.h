@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// What the update server says about the latest release: a JSON object with a required string
+// "version" and optional strings "downloadURL" (else "download_url") and "releaseNotesURL"
+// (else "release_notes_url"). Other keys are ignored.
+struct UpdateManifest
+{
+    QString version;
+    std::optional<QString> downloadURL;
+    std::optional<QString> releaseNotesURL;
+
+    // None when the body is not such an object: "version" missing or null, or a listed key
+    // holding something other than a string.
+    static std::optional<UpdateManifest> decode(const QByteArray &body);
+
+    bool operator==(const UpdateManifest &) const = default;
+};

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "capture/PrivacySettingsManager.h"
+#include "hotkey/HotkeySettingsManager.h"
+#include "model/ClipboardHistoryStore.h"
+#include "model/ClipboardItemManager.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "settings/SettingsViewModel.h"
+#include "support/FakeHistoryStore.h"
+#include "support/ManualScheduler.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// A view model over a fresh preference file, the real history owner on a temporary folder (over
+// a store in memory) and
+// a browser that only records what it is asked to open.
+class SettingsFixture : public ::testing::Test
+{
+protected:
+    SettingsFixture()
+    {
+        m_hotkeyObserver
+            = ScopedObserver(HotkeySettingsManager::hotkeySettingsChangedNotification,
+                             [this](const Notification &n) {
+                                 postedHotkeys.append(n.object.value<HotkeySettings>());
+                             });
+        m_paneTitleObserver = ScopedObserver(
+            SettingsViewModel::settingsPaneTitleChangedNotification,
+            [this](const Notification &n) { paneTitles.append(n.object.toString()); });
+    }
+
+    ClipboardItemManager &itemManager()
+    {
+        if (!m_itemManager)
+            m_itemManager = std::make_unique<ClipboardItemManager>(
+                ClipboardItemManager::Config {dir.filePath(QStringLiteral("data")),
+                                              [](const QString &) {
+                                                  return ClipboardItemManager::OpenedStore {
+                                                      std::make_unique<FakeHistoryStore>(), true};
+                                              },
+                                              defaults, Clock::system()});
+        return *m_itemManager;
+    }
+
+    SettingsViewModel::Dependencies dependencies()
+    {
+        return {
+            .hotkeySettings = hotkeySettings,
+            .privacySettings = privacySettings,
+            .itemManager = itemManager(),
+            .defaults = defaults,
+            .scheduler = scheduler,
+            .openURL =
+                [this](const QUrl &url) {
+                    openedURLs.append(url);
+                    return browserOpens;
+                },
+            .updateCheck = {.allowsPlainHttpOnLoopback = true},
+        };
+    }
+
+    std::shared_ptr<SettingsViewModel> makeModel()
+    {
+        return std::make_shared<SettingsViewModel>(dependencies());
+    }
+
+    // Waits for the history owner's queued work and its completions.
+    void settle()
+    {
+        ASSERT_TRUE(itemManager().waitForPendingWork(std::chrono::seconds(20)));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    static ClipboardItem textItem(const QString &text, bool favorite = false)
+    {
+        ClipboardItem::Fields fields;
+        fields.id = QUuid::createUuid();
+        fields.timestamp = QDateTime::currentDateTimeUtc();
+        fields.stringValue = text;
+        ClipboardItem item(std::move(fields));
+        item.isFavorite = favorite;
+        return item;
+    }
+
+    void storeHotkey(quint32 keyCode, quint32 modifiers)
+    {
+        hotkeySettings.saveSettings({keyCode, modifiers});
+    }
+    std::optional<QString> storedHotkey() const
+    {
+        return defaults.stringValue(HotkeySettingsManager::kHotkeySettingsKey);
+    }
+
+    QTemporaryDir dir;
+    UserDefaults defaults {dir.filePath(QStringLiteral("larkspool.conf"))};
+    HotkeySettingsManager hotkeySettings {defaults};
+    PrivacySettingsManager privacySettings {defaults};
+    ManualScheduler scheduler;
+    QList<QUrl> openedURLs;
+    bool browserOpens = true;
+    QList<HotkeySettings> postedHotkeys;
+    QStringList paneTitles;
+
+private:
+    std::unique_ptr<ClipboardItemManager> m_itemManager;
+    ScopedObserver m_hotkeyObserver;
+    ScopedObserver m_paneTitleObserver;
+};
