@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryFile>
 
 #include <functional>
@@ -128,4 +129,47 @@ TEST(PasteboardX11, OurWriteIsOneChangeThatOthersRead)
     XclipCopy copy(QStringLiteral("UTF8_STRING"), "outside");
     EXPECT_TRUE(waitUntil([&] { return pasteboard.changeCount() > beforeTakeover; }));
     EXPECT_EQ(pasteboard.string(), QStringLiteral("outside"));
+}
+
+namespace {
+// Reads the clipboard for capture and waits for the result.
+std::optional<PasteboardRead> readForCapture(Pasteboard &pasteboard)
+{
+    std::optional<PasteboardRead> result;
+    pasteboard.readContents([&result](PasteboardRead read) { result = std::move(read); });
+    waitUntil([&] { return result.has_value(); }, std::chrono::seconds(10));
+    return result;
+}
+} // namespace
+
+TEST(PasteboardX11, ReadsForCaptureTakeLargeCopiesWholeAndGiveUpOnASilentOwner)
+{
+    QtPasteboard pasteboard(QGuiApplication::clipboard());
+
+    // Far larger than one X request: it comes in parts.
+    QByteArray large(30 * 1024 * 1024, 'x');
+    large.replace(0, 5, "start");
+    large.replace(large.size() - 3, 3, "end");
+    qint64 before = pasteboard.changeCount();
+    {
+        XclipCopy copy("UTF8_STRING", large);
+        ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+        const std::optional<PasteboardRead> read = readForCapture(pasteboard);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->outcome, PasteboardRead::Outcome::read) << qPrintable(read->failure);
+        EXPECT_TRUE(read->content.data(PasteboardType::string) == large);
+    }
+
+    QProcess silentOwner;
+    silentOwner.start(QStringLiteral(SILENT_CLIPBOARD_OWNER), {});
+    before = pasteboard.changeCount();
+    ASSERT_TRUE(waitUntil([&] { return silentOwner.canReadLine(); }));
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+    const std::optional<PasteboardRead> read = readForCapture(pasteboard);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->outcome, PasteboardRead::Outcome::failed);
+    EXPECT_EQ(read->failure,
+              QStringLiteral("the clipboard's owner did not answer within 1000 ms (TARGETS)"));
+    silentOwner.kill();
+    silentOwner.waitForFinished();
 }
