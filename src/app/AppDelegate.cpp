@@ -177,6 +177,8 @@ void AppDelegate::applicationWillTerminate()
     if (!m_itemManager.waitForPendingWork(pendingWorkTimeout))
         logLine(QStringLiteral("Stopped waiting for the history to be saved after %1 seconds")
                     .arg(pendingWorkTimeout.count()));
+    else
+        m_itemManager.closeStore();
 }
 
 // Internal-copy pause: a copy Larkspool makes itself is about to be written.

@@ -84,6 +84,16 @@ QDateTime ClipboardHistoryRecord::effectiveUpdatedAt() const
 
 void ClipboardHistoryRecord::markDeleted(const QDateTime &date)
 {
+    stringValue.reset();
+    htmlRepresentation.reset();
+    rtfRepresentation.reset();
+    imageFileName.reset();
+    imageThumbnailFileName.reset();
+    imageDigest.reset();
+    filePath.reset();
+    fileBookmarkData.reset();
+    fileTypesJSON = encodeStringArray({});
+    contentHash = HistoryStoreRules::tombstoneHash(id);
     deletedAt = date;
     updatedAt = date;
     if (HistoryStoreRules::softDeletionResetsSync(cloudRecordID, syncStatusRaw)) {

@@ -52,7 +52,8 @@ struct ClipboardHistoryRecord
     // updatedAt, or the timestamp when there is none.
     QDateTime effectiveUpdatedAt() const;
 
-    // Soft-deletes the record at the given time.
+    // Soft-deletes the record at the given time, dropping its content as
+    // HistoryStoreRules::applySoftDeletion does for an entry.
     void markDeleted(const QDateTime &date);
 
     // A list of texts from a JSON array of strings; anything else gives an empty list.

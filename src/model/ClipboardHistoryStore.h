@@ -41,8 +41,13 @@ bool isStale(const ClipboardItem &incoming, const ClipboardItem &stored);
 // unless no cloud record knows the entry and its stored status name is exactly "local".
 bool softDeletionResetsSync(const std::optional<QString> &cloudRecordID,
                             const QString &syncStatusName);
-// Marks a stored entry deleted at now; a synchronised or cloud-known entry goes back to pending.
+// Marks a stored entry deleted at now and drops its content (texts, rich forms, file path and
+// bookmark, image names, digest and content hash): what the user deleted does not stay on disk.
+// Id, kind, dates and sync state stay for the deletion rules; a synchronised or cloud-known
+// entry goes back to pending.
 void applySoftDeletion(ClipboardItem &stored, const QDateTime &now);
 // The deleted record kept for an id the store does not hold.
 ClipboardItem tombstone(const QUuid &id, const QDateTime &now);
+// The content hash of a deleted record: "tombstone:" and the id in lower case.
+QString tombstoneHash(const QUuid &id);
 } // namespace HistoryStoreRules

@@ -62,7 +62,7 @@ QString canonicalContentString(
         return toStoredString(contentType) + bar + normalizedText(stringValue) + bar
             + dataFingerprint(htmlRepresentation) + bar + dataFingerprint(rtfRepresentation);
     case ClipboardContentType::image:
-        if (hasText(imageDigest))
+        if (hasImageDigest(imageDigest))
             return QStringLiteral("image|digest|") + *imageDigest;
         if (imageRepresentation)
             return QStringLiteral("image|data|") + sha256Hex(*imageRepresentation);
@@ -80,12 +80,6 @@ QString canonicalContentString(
         return QStringLiteral("mixed|") + orEmpty(stringValue) + bar + orEmpty(filePath);
     }
     return {};
-}
-
-// An empty digest, like an absent one, identifies nothing.
-std::optional<QString> usableDigest(const std::optional<QString> &digest)
-{
-    return hasText(digest) ? digest : std::nullopt;
 }
 
 QString dateToStored(const QDateTime &date)
@@ -241,6 +235,11 @@ QString sha256Hex(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
+bool hasImageDigest(const std::optional<QString> &digest)
+{
+    return hasText(digest);
+}
+
 QString dataFingerprint(const std::optional<QByteArray> &bytes)
 {
     if (!bytes || bytes->isEmpty())
@@ -309,10 +308,8 @@ bool ClipboardItem::isEquivalent(const ClipboardItem &other) const
         return stringValue == other.stringValue && htmlRepresentation == other.htmlRepresentation
             && rtfRepresentation == other.rtfRepresentation;
     case ClipboardContentType::image: {
-        const auto digest = usableDigest(imageDigest);
-        const auto otherDigest = usableDigest(other.imageDigest);
-        if (digest && otherDigest)
-            return *digest == *otherDigest;
+        if (hasImageDigest(imageDigest) && hasImageDigest(other.imageDigest))
+            return *imageDigest == *other.imageDigest;
         if (imageRepresentation && other.imageRepresentation)
             return *imageRepresentation == *other.imageRepresentation;
         if (imageFileName && other.imageFileName)

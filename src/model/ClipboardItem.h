@@ -127,6 +127,10 @@ std::optional<SyncStatus> syncStatusFromStoredString(const QString &text);
 // The text with every CR LF and then every remaining CR turned into LF.
 QString normalizeLineBreaks(QString text);
 
+// Whether an image digest identifies an image: present and not empty. The content hash, the
+// equivalence test, the duplicate search and the add step all ask this one question.
+bool hasImageDigest(const std::optional<QString> &digest);
+
 // Lower-case hexadecimal SHA-256 of bytes.
 QString sha256Hex(const QByteArray &bytes);
 

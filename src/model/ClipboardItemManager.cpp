@@ -99,6 +99,10 @@ ClipboardItemManager::ClipboardItemManager(Config config)
     OpenedStore opened = config.openStore(config.dataFolder);
     m_store = std::move(opened.store);
     m_mayRemoveUnreferencedImages = loadItems() && opened.holdsWholeHistory;
+    // Files that no entry names are left behind when the program ends between writing an image
+    // and storing its entry: they go in the background, under the sweep's own guard.
+    if (m_mayRemoveUnreferencedImages)
+        m_persistence.async([this] { cleanupOrphanedImages(); });
 }
 
 ClipboardItemManager::~ClipboardItemManager()
@@ -153,6 +157,12 @@ bool ClipboardItemManager::waitForPendingWork(std::chrono::milliseconds timeout)
     return m_isolation.drain(left()) && m_persistence.drain(left());
 }
 
+bool ClipboardItemManager::closeStore(std::chrono::milliseconds timeout)
+{
+    m_persistence.async([this] { m_store.reset(); });
+    return m_persistence.drain(timeout);
+}
+
 void ClipboardItemManager::change(std::function<void()> block)
 {
     m_isolation.async(std::move(block));
@@ -161,7 +171,8 @@ void ClipboardItemManager::change(std::function<void()> block)
 void ClipboardItemManager::persist(const QString &label, StoreWork work)
 {
     m_persistence.async([this, label, work = std::move(work)] {
-        const Expected<void> done = work(*m_store);
+        const Expected<void> done
+            = m_store ? work(*m_store) : Error {QStringLiteral("the history store is closed")};
         if (!done)
             logLine(QStringLiteral("Failed to ") + label + QStringLiteral(": ")
                     + done.error().description);
@@ -196,42 +207,44 @@ void ClipboardItemManager::addItem(ClipboardItem item)
 
 void ClipboardItemManager::insertItem(ClipboardItem item)
 {
-    QList<QUuid> deletedIds;
-    if (isImage(item) && item.imageRepresentation && !item.imageDigest)
+    if (isImage(item) && item.imageRepresentation && !hasImageDigest(item.imageDigest))
         item.imageDigest = sha256Hex(*item.imageRepresentation);
     markUpdated(item, true);
 
-    std::optional<ClipboardItem> replaced;
-    bool tookOverFiles = false;
-    if (const auto duplicate = m_history.findDuplicateIndex(item)) {
+    const std::optional<qsizetype> duplicate = m_history.findDuplicateIndex(item);
+    const bool holdsNewImage = isImage(item) && item.imageRepresentation;
+    const bool takesOverFiles = holdsNewImage && !item.imageFileName && duplicate
+        && m_history.at(*duplicate).imageFileName;
+    if (takesOverFiles) {
+        const ClipboardItem &found = m_history.at(*duplicate);
+        item.imageFileName = found.imageFileName;
+        item.imageThumbnailFileName = found.imageThumbnailFileName;
+        item.imageRepresentation.reset();
+    } else if (holdsNewImage) {
+        // Without its file the picture would be gone after a restart: such an entry is not
+        // added at all, and the history stays as it was.
+        const auto saved = m_imageWriter.saveImage(*item.imageRepresentation);
+        if (!saved) {
+            logLine(
+                QStringLiteral("Image not added to the history: its file could not be written"));
+            return;
+        }
+        item.imageFileName = saved->imageFileName;
+        item.imageThumbnailFileName = saved->thumbnailFileName;
+        item.imageRepresentation.reset();
+        item.contentHash = item.computedContentHash();
+    }
+
+    QList<QUuid> deletedIds;
+    if (duplicate) {
         const ClipboardItem &found = m_history.at(*duplicate);
         deletedIds.append(found.id);
         if (found.isFavorite)
             item.isFavorite = true;
-        if (isImage(item) && item.imageRepresentation && !item.imageFileName
-            && found.imageFileName) {
-            item.imageFileName = found.imageFileName;
-            item.imageThumbnailFileName = found.imageThumbnailFileName;
-            item.imageRepresentation.reset();
-            tookOverFiles = true;
-        } else if (isImage(item)) {
-            replaced = found;
-        } else {
+        if (!takesOverFiles && (!isImage(item) || found.imageFileName != item.imageFileName))
             deleteImageFiles(found);
-        }
         m_history.removeAt(*duplicate);
     }
-
-    if (isImage(item) && item.imageRepresentation) {
-        if (const auto saved = m_imageWriter.saveImage(*item.imageRepresentation)) {
-            item.imageFileName = saved->imageFileName;
-            item.imageThumbnailFileName = saved->thumbnailFileName;
-            item.imageRepresentation.reset();
-            item.contentHash = item.computedContentHash();
-        }
-    }
-    if (replaced && !tookOverFiles && replaced->imageFileName != item.imageFileName)
-        deleteImageFiles(*replaced);
 
     m_history.prepend(item);
     deletedIds.append(trimToHistoryLimit());

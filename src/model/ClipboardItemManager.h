@@ -62,7 +62,8 @@ public:
     static OpenedStore openStandardStore(const QString &dataFolder);
 
     // Creates the folders, opens the store and loads and trims the whole history on the calling
-    // thread; a trim is written back in the background.
+    // thread; a trim is written back, and image files no entry names are removed, in the
+    // background.
     explicit ClipboardItemManager(Config config);
     // Runs every change and store call still queued.
     ~ClipboardItemManager();
@@ -83,7 +84,7 @@ public:
     const ImagesFolder &imagesFolder() const { return m_imagesFolder; }
 
     // Puts a new entry at the top, merged with an entry of the same content, writes the files
-    // of a new image and trims the history.
+    // of a new image and trims the history. An image whose file cannot be written is not added.
     void addItem(ClipboardItem item);
     // Soft-deletes one entry and removes its files.
     void deleteItem(const QUuid &id, Completion completion = {});
@@ -111,6 +112,10 @@ public:
     // Waits until every change and store call queued so far has run, for at most timeout in
     // all. Returns whether everything ran.
     bool waitForPendingWork(std::chrono::milliseconds timeout = std::chrono::seconds(3));
+    // Closes the store once the store work queued so far has run, so that a clean exit leaves
+    // the database whole in its one file, and waits for at most timeout. Returns whether it was
+    // closed. Store work queued later fails with a line.
+    bool closeStore(std::chrono::milliseconds timeout = std::chrono::seconds(3));
 
 private:
     using StoreWork = std::function<Expected<void>(ClipboardHistoryStore &store)>;

@@ -46,7 +46,7 @@ std::optional<qsizetype> HistoryList::findDuplicateIndex(const ClipboardItem &it
             continue;
         const ClipboardItem &listed = m_items.at(i);
         if (isImage) {
-            if (listed.imageDigest && item.imageDigest) {
+            if (hasImageDigest(listed.imageDigest) && hasImageDigest(item.imageDigest)) {
                 if (*listed.imageDigest == *item.imageDigest)
                     return i;
                 continue;

@@ -20,6 +20,17 @@ bool softDeletionResetsSync(const std::optional<QString> &cloudRecordID,
 
 void applySoftDeletion(ClipboardItem &stored, const QDateTime &now)
 {
+    stored.stringValue.reset();
+    stored.htmlRepresentation.reset();
+    stored.rtfRepresentation.reset();
+    stored.imageRepresentation.reset();
+    stored.imageFileName.reset();
+    stored.imageThumbnailFileName.reset();
+    stored.imageDigest.reset();
+    stored.filePath.reset();
+    stored.fileBookmarkData.reset();
+    stored.fileTypes.clear();
+    stored.contentHash = tombstoneHash(stored.id);
     stored.deletedAt = now;
     stored.updatedAt = now;
     if (softDeletionResetsSync(stored.cloudRecordID, toStoredString(stored.syncStatus))) {
@@ -36,9 +47,14 @@ ClipboardItem tombstone(const QUuid &id, const QDateTime &now)
         .contentType = ClipboardContentType::text,
         .syncStatus = SyncStatus::pending,
         .updatedAt = now,
-        .contentHash = QStringLiteral("tombstone:") + id.toString(QUuid::WithoutBraces).toLower(),
+        .contentHash = tombstoneHash(id),
         .deletedAt = now,
     });
+}
+
+QString tombstoneHash(const QUuid &id)
+{
+    return QStringLiteral("tombstone:") + id.toString(QUuid::WithoutBraces).toLower();
 }
 
 } // namespace HistoryStoreRules

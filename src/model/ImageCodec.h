@@ -16,4 +16,7 @@ std::optional<QImage> decode(const QByteArray &bytes);
 // format's default); none when it cannot be encoded.
 std::optional<QByteArray> encode(const QImage &image, const char *format, int quality = -1);
 
+// Whether any pixel of the image is not fully opaque.
+bool hasTransparency(const QImage &image);
+
 } // namespace ImageCodec

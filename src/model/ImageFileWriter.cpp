@@ -33,11 +33,10 @@ std::optional<ImageFileWriter::SavedImage> ImageFileWriter::saveImage(const QByt
     // Decoded once, for both the image file and the thumbnail.
     const std::optional<QImage> image = ImageCodec::decode(bytes);
     const std::optional<QString> imageFileName = writeImageFile(baseName, bytes, image);
-    const std::optional<QString> thumbnailFileName
-        = image ? writeThumbnail(baseName, *image) : std::nullopt;
+    // A thumbnail only ever goes with an image file, so a failed save leaves nothing behind.
     if (!imageFileName)
         return std::nullopt;
-    return SavedImage {*imageFileName, thumbnailFileName};
+    return SavedImage {*imageFileName, image ? writeThumbnail(baseName, *image) : std::nullopt};
 }
 
 QString ImageFileWriter::newBaseName() const
@@ -56,7 +55,9 @@ std::optional<QString> ImageFileWriter::writeImageFile(const QString &baseName,
     if (format == Format::tiff)
         return writeTIFF(baseName, bytes, QStringLiteral("Failed to save TIFF image: "));
 
-    const bool png = format == Format::png;
+    // JPEG has no transparency and would turn transparent parts black: such an image is kept as
+    // PNG, and its file name says so.
+    const bool png = format == Format::png || (image && ImageCodec::hasTransparency(*image));
     const QString name = baseName + (png ? QStringLiteral(".png") : QStringLiteral(".jpg"));
     const std::optional<QByteArray> encoded = image
         ? ImageCodec::encode(*image, png ? "png" : "jpeg", png ? -1 : kJPEGQuality)

@@ -39,8 +39,10 @@ public:
     // else, or no value, is JPEG.
     static Format storageFormat(const UserDefaults &defaults);
 
-    // Writes the image file and its thumbnail under a new name. When the chosen format cannot
-    // be written, the bytes are kept unchanged as TIFF. None when no image file was written.
+    // Writes the image file and its thumbnail under a new name. An image with transparent
+    // pixels is written as PNG under the JPEG preference. When the chosen format cannot be
+    // written, the bytes are kept unchanged as TIFF. None, leaving no file behind, when no image
+    // file was written.
     std::optional<SavedImage> saveImage(const QByteArray &bytes) const;
 
 private:

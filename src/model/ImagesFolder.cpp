@@ -59,14 +59,13 @@ Expected<void> ImagesFolder::writeFile(const QString &name, const QByteArray &by
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
                    QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return Error {file.errorString()};
-    if (file.write(bytes) != bytes.size()) {
+    // A file that could not be written whole is removed: no empty or cut file stays behind.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString error = file.errorString();
         file.close();
         file.remove();
         return Error {error};
     }
-    if (!file.flush())
-        return Error {file.errorString()};
     return {};
 }
 

@@ -30,7 +30,8 @@ public:
     std::optional<QByteArray> readFile(const QString &name) const;
     // The file's size; 0 when the name is not plain or the size cannot be read.
     qint64 fileSize(const QString &name) const;
-    // Writes the file, replacing an existing one; a new file is readable by its owner only.
+    // Writes the file, replacing an existing one; a new file is readable by its owner only. A
+    // failed write leaves no file of that name.
     Expected<void> writeFile(const QString &name, const QByteArray &bytes) const;
     // Removes the file when it exists; failures are ignored.
     void removeFile(const QString &name) const;

@@ -16,9 +16,12 @@ namespace {
 
 // Write-ahead log with full synchronisation: a committed write survives a power cut. The log
 // is cut back to this size after checkpoints, so the copy a VACUUM leaves in it does not stay.
+// Space freed by a deletion is overwritten with zeros, so deleted content does not linger in
+// the file.
 const QString kConnectionSettings = QStringLiteral("PRAGMA journal_mode = WAL;"
                                                    "PRAGMA synchronous = FULL;"
-                                                   "PRAGMA journal_size_limit = 4194304;");
+                                                   "PRAGMA journal_size_limit = 4194304;"
+                                                   "PRAGMA secure_delete = ON;");
 
 // The history holds whatever the user copied, passwords included, so a new database file is
 // private from the start; SQLite gives its -wal and -shm files the same permissions.
@@ -138,7 +141,7 @@ Expected<void> SwiftDataClipboardHistoryStore::markDeleted(const QList<QUuid> &i
 {
     if (ids.isEmpty())
         return {};
-    return inTransaction(
+    return removingContent(inTransaction(
         m_container, SqliteTransaction::Mode::immediate,
         [this, &ids](ClipboardHistoryTable &table) -> Expected<void> {
             // Each distinct id once, with its record when the store holds one.
@@ -163,27 +166,38 @@ Expected<void> SwiftDataClipboardHistoryStore::markDeleted(const QList<QUuid> &i
                     return written;
             }
             return {};
-        });
+        }));
 }
 
 Expected<void> SwiftDataClipboardHistoryStore::purge(const QList<QUuid> &ids)
 {
     if (ids.isEmpty())
         return {};
-    return inTransaction(m_container, SqliteTransaction::Mode::immediate,
-                         [&ids](ClipboardHistoryTable &table) -> Expected<void> {
-                             for (const QUuid &id : ids) {
-                                 if (auto removed = table.remove(id); !removed)
-                                     return removed;
-                             }
-                             return {};
-                         });
+    return removingContent(inTransaction(m_container, SqliteTransaction::Mode::immediate,
+                                         [&ids](ClipboardHistoryTable &table) -> Expected<void> {
+                                             for (const QUuid &id : ids) {
+                                                 if (auto removed = table.remove(id); !removed)
+                                                     return removed;
+                                             }
+                                             return {};
+                                         }));
 }
 
 Expected<void> SwiftDataClipboardHistoryStore::purgeDeletedItems()
 {
-    return inTransaction(m_container, SqliteTransaction::Mode::immediate,
-                         [](ClipboardHistoryTable &table) { return table.removeSoftDeleted(); });
+    return removingContent(
+        inTransaction(m_container, SqliteTransaction::Mode::immediate,
+                      [](ClipboardHistoryTable &table) { return table.removeSoftDeleted(); }));
+}
+
+Expected<void> SwiftDataClipboardHistoryStore::removingContent(Expected<void> committed)
+{
+    // The write-ahead log still holds the pages as they were before: copying the log into the
+    // database file and cutting it to nothing leaves the removed content nowhere on disk. A
+    // checkpoint that cannot finish now is finished by a later one.
+    if (committed)
+        (void)m_container.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+    return committed;
 }
 
 Expected<void> SwiftDataClipboardHistoryStore::performMaintenance()

@@ -11,7 +11,8 @@
 // Keeps the history in an SQLite database file, one row per entry, live, soft-deleted or
 // tombstone. Every operation is one transaction; the database runs in write-ahead-log mode with
 // full synchronisation, so a committed write survives a power cut. Files the store creates are
-// readable by their owner only.
+// readable by their owner only. A soft-deleted row keeps no content, and neither the database
+// file nor its log keeps a copy of content once it was deleted.
 //
 // The connection is opened on one thread and may be used later from another, one call at a time.
 class SwiftDataClipboardHistoryStore final : public ClipboardHistoryStore
@@ -43,6 +44,9 @@ public:
     Expected<void> performMaintenance() override;
 
 private:
+    // After a committed deletion, makes sure the content it removed is in no file any more.
+    Expected<void> removingContent(Expected<void> committed);
+
     SqliteDatabase m_container;
     QString m_storeURL;
     const Clock &m_clock;

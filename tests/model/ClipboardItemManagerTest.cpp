@@ -290,6 +290,16 @@ TEST_F(ManagerTest, ARecopiedImageReusesItsFiles)
     EXPECT_FALSE(items.first().imageRepresentation);
     EXPECT_EQ(imageFileNames(),
               (QStringList {*first.imageFileName, *first.imageThumbnailFileName}));
+
+    // A copy that comes with an empty digest gets its digest computed and is merged as well.
+    ClipboardItem emptyDigest = image(bytes, -1);
+    emptyDigest.imageDigest = QString();
+    m_manager->addItem(emptyDigest);
+    ASSERT_EQ(m_manager->items().size(), 1);
+    EXPECT_EQ(m_manager->items().first().imageDigest, sha256Hex(bytes));
+    EXPECT_EQ(m_manager->items().first().imageFileName, first.imageFileName);
+    EXPECT_EQ(imageFileNames(),
+              (QStringList {*first.imageFileName, *first.imageThumbnailFileName}));
 }
 
 TEST_F(ManagerTest, AReplacedEntrysFilesGoUnlessTheNewEntryUsesThem)
@@ -485,10 +495,12 @@ TEST_F(ManagerTest, DeletingRemovesTheEntryAndItsFiles)
         item.imageFileName.reset();
         return item;
     }();
+    start({withThumb, withoutThumb, thumbOnly});
+    // Seeded after the start-up sweep, which would remove the files no entry names.
+    settle();
     for (const char *name :
          {"a.png", "a-small.jpg", "a_thumb.jpg", "b.tiff", "b_thumb.jpg", "c.png", "c_thumb.jpg"})
         seedImageFile(QString::fromLatin1(name));
-    start({withThumb, withoutThumb, thumbOnly});
 
     int completions = 0;
     for (const QUuid &id : {withThumb.id, withoutThumb.id, thumbOnly.id, thumbOnly.id})
@@ -541,8 +553,9 @@ TEST_F(ManagerTest, ClearingKeepsFavouritesWithTheirFilesOrRemovesEverything)
 
 TEST_F(ManagerTest, AFailedPurgeSkipsTheSweepAndTheCompaction)
 {
-    seedImageFile(u"stray.png"_qs);
     start({text(u"a"_qs)}, [](FakeHistoryStore &store) { store.failOperation(u"purge"_qs); });
+    settle();
+    seedImageFile(u"stray.png"_qs);
     StdoutCapture output;
     m_manager->clearHistory(false);
     settle();

@@ -8,18 +8,20 @@ namespace {
 const QDateTime kStart = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
 
 // The duplicate rule, read literally: scan from the top, compare hashes, then kinds, digests and
-// equivalence.
+// equivalence. A digest counts only when it holds at least one character.
 std::optional<qsizetype> referenceDuplicate(const QList<ClipboardItem> &items,
                                             const ClipboardItem &item)
 {
+    const auto digestLength
+        = [](const ClipboardItem &entry) { return entry.imageDigest.value_or(QString()).size(); };
     for (qsizetype i = 0; i < items.size(); ++i) {
         const ClipboardItem &listed = items.at(i);
         if (listed.contentHash == item.contentHash)
             return i;
         if (listed.contentType != item.contentType)
             continue;
-        if (item.contentType == ClipboardContentType::image && listed.imageDigest
-            && item.imageDigest) {
+        if (item.contentType == ClipboardContentType::image && digestLength(listed) > 0
+            && digestLength(item) > 0) {
             if (*listed.imageDigest == *item.imageDigest)
                 return i;
             continue;
@@ -45,6 +47,7 @@ public:
             = {ClipboardContentType::text, ClipboardContentType::url, ClipboardContentType::file,
                ClipboardContentType::mixed, ClipboardContentType::image};
         static const char *const texts[] = {"a", "b", "ab", "ba", " a", "a\r\n", "abc", ""};
+        static const char *const digests[] = {"a", "b", ""};
         ClipboardItem::Fields fields;
         fields.id = QUuid::createUuid();
         fields.timestamp = kStart.addSecs(pick(6));
@@ -57,7 +60,7 @@ public:
             fields.filePath = QString::fromLatin1(texts[pick(8)]);
         if (fields.contentType == ClipboardContentType::image) {
             if (pick(2) == 0)
-                fields.imageDigest = QString::fromLatin1(texts[pick(3)]);
+                fields.imageDigest = QString::fromLatin1(digests[pick(3)]);
             if (pick(2) == 0)
                 fields.imageRepresentation = QByteArray(texts[pick(3)]);
             if (pick(2) == 0)
@@ -91,6 +94,42 @@ TEST(HistoryList, FindsTheSameDuplicateAsTheRule)
             ASSERT_EQ(list.findDuplicateIndex(item), referenceDuplicate(items, item))
                 << "round " << round << " probe " << probe;
         }
+    }
+}
+
+TEST(HistoryList, AnEmptyImageDigestIsNoDigest)
+{
+    const auto imageEntry = [](const char *digest, std::optional<QByteArray> data,
+                               std::optional<QString> fileName, const char *hash) {
+        return ClipboardItem({.id = QUuid::createUuid(),
+                              .timestamp = kStart,
+                              .contentType = ClipboardContentType::image,
+                              .imageRepresentation = std::move(data),
+                              .imageFileName = std::move(fileName),
+                              .imageDigest = QString::fromLatin1(digest),
+                              .contentHash = QString::fromLatin1(hash)});
+    };
+    const struct
+    {
+        const char *name;
+        ClipboardItem listed;
+        ClipboardItem added;
+        bool duplicate;
+    } cases[] = {
+        {"two empty digests do not match: the file names differ",
+         imageEntry("", std::nullopt, u"a.png"_qs, "h1"),
+         imageEntry("", std::nullopt, u"b.png"_qs, "h2"), false},
+        {"an empty and a real digest: the data decides",
+         imageEntry("", QByteArray("pixels"), std::nullopt, "h1"),
+         imageEntry("d", QByteArray("pixels"), std::nullopt, "h2"), true},
+        {"two different real digests never match", imageEntry("d", std::nullopt, u"a.png"_qs, "h1"),
+         imageEntry("e", std::nullopt, u"a.png"_qs, "h2"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HistoryList list;
+        list.assign({c.listed});
+        EXPECT_EQ(list.findDuplicateIndex(c.added).has_value(), c.duplicate);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "model/sqlite/SqliteDatabase.h"
 #include "support/ManualScheduler.h"
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -174,6 +175,9 @@ TYPED_TEST(HistoryStoreContract, SoftDeletionStampsTheTimeAndResetsSyncUnlessLoc
         this->markDeleted({item.id});
 
         ClipboardItem expected = item;
+        expected.stringValue.reset();
+        expected.contentHash
+            = QStringLiteral("tombstone:") + item.id.toString(QUuid::WithoutBraces);
         expected.deletedAt = this->clock.now();
         expected.updatedAt = this->clock.now();
         expected.syncStatus = c.statusAfter;
@@ -182,6 +186,45 @@ TYPED_TEST(HistoryStoreContract, SoftDeletionStampsTheTimeAndResetsSyncUnlessLoc
         EXPECT_EQ(describe(this->stored(item.id).value()), describe(expected));
     }
     EXPECT_TRUE(this->loaded().empty());
+}
+
+TYPED_TEST(HistoryStoreContract, DeletedContentLeavesNoTraceInAnyFile)
+{
+    // The second text is long enough to need pages of its own in a database.
+    const QString marked = QStringLiteral("marked-5f1c9e secret");
+    const QString purged = QString(20000, u'p') + QStringLiteral("purged-8b2d47 secret");
+    ClipboardItem deleted({.id = QUuid::createUuid(),
+                           .timestamp = at(0),
+                           .contentType = ClipboardContentType::mixed,
+                           .stringValue = marked,
+                           .imageFileName = QStringLiteral("image-5f1c9e.png"),
+                           .filePath = QStringLiteral("/home/user/marked-5f1c9e.txt"),
+                           .fileTypes = {QStringLiteral("txt")},
+                           .tags = {QStringLiteral("kept tag")}});
+    const ClipboardItem gone = textEntry(purged, at(1));
+    const ClipboardItem kept = textEntry(QStringLiteral("kept"), at(2));
+    for (const ClipboardItem &item : {deleted, gone, kept})
+        this->put(item);
+    this->markDeleted({deleted.id});
+    ASSERT_TRUE(this->store->purge({gone.id}).ok());
+
+    QDirIterator files(this->dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QByteArray bytes = fileState(file);
+        for (const char *trace : {"5f1c9e", "8b2d47"})
+            EXPECT_FALSE(bytes.contains(trace)) << file.toStdString() << " holds " << trace;
+    }
+    ClipboardItem expected(
+        {.id = deleted.id,
+         .timestamp = deleted.timestamp,
+         .contentType = ClipboardContentType::mixed,
+         .updatedAt = this->clock.now(),
+         .contentHash = QStringLiteral("tombstone:") + deleted.id.toString(QUuid::WithoutBraces),
+         .deletedAt = this->clock.now(),
+         .tags = deleted.tags});
+    EXPECT_EQ(describe(this->stored(deleted.id).value()), describe(expected));
+    EXPECT_EQ(this->loaded(), std::vector {describe(kept)});
 }
 
 TYPED_TEST(HistoryStoreContract, MarkingAgainMovesTheDeletionTime)

@@ -8,6 +8,11 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 
 using namespace TestItems;
 
@@ -127,39 +132,81 @@ TEST_F(ManagerTest, BytesThatCannotBeEncodedAreKeptAsTIFF)
     }
 }
 
-TEST_F(ManagerTest, AnImageThatCannotBeWrittenStaysInMemory)
+TEST_F(ManagerTest, AnImageThatCannotBeWrittenIsNotAdded)
 {
     const QByteArray png = encodedImage({20, 20}, Qt::blue);
-    start();
+    const ClipboardItem kept = text(u"kept"_qs, 10);
+    start({kept});
     // The images folder is replaced by a plain file, so nothing can be written into it.
     ASSERT_TRUE(QDir(imagesFolder()).removeRecursively());
     QFile blocker(imagesFolder());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
+    const QString notAdded = u"Image not added to the history: its file could not be written"_qs;
     for (const auto &[preference, expected] :
          {std::pair {u"jpeg"_qs,
                      QStringList {u"Failed to save image as JPEG, fallback to TIFF"_qs,
-                                  u"Failed to save fallback TIFF image: "_qs,
-                                  u"Failed to save thumbnail: "_qs}},
-          std::pair {
-              u"tiff"_qs,
-              QStringList {u"Failed to save TIFF image: "_qs, u"Failed to save thumbnail: "_qs}}}) {
+                                  u"Failed to save fallback TIFF image: "_qs, notAdded}},
+          std::pair {u"tiff"_qs, QStringList {u"Failed to save TIFF image: "_qs, notAdded}}}) {
         m_defaults.setString(u"image.storage.format"_qs, preference);
         StdoutCapture output;
-        const ClipboardItem added = image(png);
-        m_manager->addItem(added);
-        const ClipboardItem item = m_manager->items().first();
+        m_manager->addItem(image(png));
+        const QList<ClipboardItem> items = m_manager->items();
         const QStringList lines = output.lines();
         ASSERT_EQ(lines.size(), expected.size());
         for (qsizetype i = 0; i < lines.size(); ++i)
             EXPECT_TRUE(lines.at(i).startsWith(expected.at(i))) << lines.at(i).toStdString();
-        EXPECT_EQ(item.id, added.id);
-        EXPECT_EQ(item.imageRepresentation, png);
-        EXPECT_FALSE(item.imageFileName);
-        EXPECT_FALSE(item.imageThumbnailFileName);
-        EXPECT_EQ(item.listImage(m_manager->imagesFolder())->size(), QSize(20, 20));
-        m_manager->clearHistory(false);
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(items.first().id, kept.id);
+    }
+    settle();
+    EXPECT_TRUE(m_store->callLog().isEmpty());
+}
+
+TEST_F(ManagerTest, AnImageCopyOnAFullDiskIsNotAddedAndLeavesNoFile)
+{
+    start();
+    settle();
+    // The images folder becomes a small file system of its own, filled up. Mounting needs root.
+    const QByteArray mountPoint = QFile::encodeName(imagesFolder());
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    const auto unmount
+        = qScopeGuard([&mountPoint] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+    {
+        QFile filler(imagePath(u"filler"_qs));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) { }
+    }
+
+    StdoutCapture output;
+    m_manager->addItem(image(encodedImage({300, 200}, Qt::red)));
+    EXPECT_TRUE(m_manager->items().isEmpty());
+    EXPECT_TRUE(output.lines().contains(
+        u"Image not added to the history: its file could not be written"_qs));
+    EXPECT_EQ(imageFileNames(), QStringList {u"filler"_qs});
+}
+
+TEST_F(ManagerTest, AnImageWithTransparencyIsKeptAsPNGUnderTheJPEGPreference)
+{
+    QImage transparent(40, 30, QImage::Format_ARGB32);
+    transparent.fill(Qt::transparent);
+    for (int x = 10; x < 30; ++x)
+        transparent.setPixelColor(x, 15, Qt::red);
+    QImage opaque(40, 30, QImage::Format_ARGB32);
+    opaque.fill(Qt::red);
+    start();
+    for (const auto &[picture, extension] :
+         {std::pair {transparent, u".png"_qs}, std::pair {opaque, u".jpg"_qs}}) {
+        SCOPED_TRACE(extension.toStdString());
+        m_manager->addItem(image(encodedImage(picture)));
+        const ClipboardItem item = m_manager->items().first();
+        ASSERT_TRUE(item.imageFileName);
+        EXPECT_TRUE(item.imageFileName->endsWith(extension)) << item.imageFileName->toStdString();
+        const auto stored = ImageCodec::decode(fileBytes(imagePath(*item.imageFileName)));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->pixelColor(0, 0).alpha(), extension == u".png" ? 0 : 255);
     }
 }
 
@@ -213,6 +260,18 @@ TEST_F(ManagerTest, TheSweepRemovesOnlyWhatNoEntryNames)
                           u"b.jpg"_qs,          u"b_thumb.jpg"_qs};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(imageFileNames(), expected);
+}
+
+TEST_F(ManagerTest, FilesLeftByACrashAreSweptAtStartUp)
+{
+    // The program ended after writing these image files and before storing their entries.
+    const ClipboardItem stored = imageFiles(u"kept.png"_qs, u"kept_thumb.jpg"_qs, 1);
+    for (const char *name :
+         {"kept.png", "kept_thumb.jpg", "lost.jpg", "lost_thumb.jpg", "thumbnail-only_thumb.jpg"})
+        seedImageFile(QString::fromLatin1(name));
+    start({stored});
+    settle();
+    EXPECT_EQ(imageFileNames(), (QStringList {u"kept.png"_qs, u"kept_thumb.jpg"_qs}));
 }
 
 TEST_F(ManagerTest, TheSweepIsSkippedWhenTheHistoryDoesNotMirrorTheImagesFolder)

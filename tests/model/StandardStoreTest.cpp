@@ -4,6 +4,7 @@
 #include "support/StdoutCapture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -45,6 +46,45 @@ TEST_F(ManagerTest, TheDatabaseKeepsTheHistoryAcrossRuns)
         EXPECT_EQ(after[i].contentHash, before[i].contentHash);
     }
     EXPECT_TRUE(after.first().imageFileName);
+}
+
+TEST_F(ManagerTest, ADeletedEntrysTextIsNowhereInTheDataFolder)
+{
+    auto owner = openOwner(dataFolder(), m_defaults);
+    const ClipboardItem secret = text(u"a password copied by mistake: hunter2-a71e0c"_qs, 2);
+    owner->addItem(secret);
+    owner->addItem(text(u"kept"_qs, 1));
+    owner->deleteItem(secret.id);
+    ASSERT_TRUE(owner->waitForPendingWork());
+
+    QDirIterator files(dataFolder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains("a71e0c")) << file.fileName().toStdString();
+    }
+}
+
+TEST_F(ManagerTest, ClosingTheStoreLeavesTheDatabaseInItsOneFile)
+{
+    auto owner = openOwner(dataFolder(), m_defaults);
+    owner->addItem(text(u"saved before the exit"_qs));
+    ASSERT_TRUE(owner->waitForPendingWork());
+    const QString database = dataFolder() + u"/clipboard_history.store"_qs;
+    EXPECT_TRUE(QFile::exists(database + u"-wal"_qs));
+
+    ASSERT_TRUE(owner->closeStore());
+    EXPECT_FALSE(QFile::exists(database + u"-wal"_qs));
+    EXPECT_FALSE(QFile::exists(database + u"-shm"_qs));
+    StdoutCapture output;
+    owner->addItem(text(u"too late"_qs));
+    ASSERT_TRUE(owner->waitForPendingWork());
+    EXPECT_EQ(output.lines(),
+              QStringList {u"Failed to persist clipboard item: the history store is closed"_qs});
+
+    owner = openOwner(dataFolder(), m_defaults);
+    ASSERT_EQ(owner->items().size(), 1);
+    EXPECT_EQ(owner->items().first().stringValue, u"saved before the exit"_qs);
 }
 
 TEST_F(ManagerTest, AnUnreadableDatabaseFallsBackToJSONAndKeepsItsImages)
