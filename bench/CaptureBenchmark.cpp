@@ -1,8 +1,9 @@
 // larkspool-bench: display
 // How fast a copy made in another application reaches the history, and what a burst of copies
 // leaves there. Another application copies with xclip on the X display; the monitor polls the
-// clipboard as Larkspool does and hands each entry to a history kept in a database in a
-// temporary folder. Needs an X display: scripts/bench.sh runs it under scripts/with-xvfb.sh.
+// clipboard as Larkspool does (a check shortly after each change notice, the poll as a safety
+// net) and hands each entry to a history kept in a database in a temporary folder. Needs an X
+// display: scripts/bench.sh runs it under scripts/with-xvfb.sh.
 
 #include "capture/ClipboardMonitor.h"
 #include "capture/PrivacySettingsManager.h"
@@ -165,11 +166,11 @@ double percentile(std::vector<double> values, double fraction)
     return values[std::min(index, values.size() - 1)];
 }
 
-// 200 copies 200 ms apart: the time from each copy to its entry in the history, over the copies
-// that were recorded (a copy replaced within the same poll period is not, by design).
+// 300 copies 200 ms apart: how many are recorded (all of them, the goal), and the time from each
+// copy to its entry in the history over those that were.
 void CopyToEntryLatency(benchmark::State &state)
 {
-    constexpr int copies = 200;
+    constexpr int copies = 300;
     constexpr qint64 spacing = 200'000'000;
     std::vector<double> latencies;
     int recorded = 0;

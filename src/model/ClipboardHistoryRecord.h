@@ -20,7 +20,7 @@ struct ClipboardHistoryRecord
     qint64 position = 0;
     QDateTime timestamp;
     QString contentTypeRaw;
-    std::optional<QString> stringValue;
+    EntryText stringValue;
     std::optional<QByteArray> htmlRepresentation;
     std::optional<QByteArray> rtfRepresentation;
     std::optional<QString> imageFileName;

@@ -132,7 +132,7 @@ ClipboardHistoryRecord readRecord(const SqliteStatement &row)
     record.position = row.number(column++).value_or(0);
     record.timestamp = date(row.number(column++).value_or(0)).value();
     record.contentTypeRaw = row.text(column++).value_or(QString());
-    record.stringValue = row.text(column++);
+    record.stringValue = row.entryText(column++);
     record.htmlRepresentation = row.bytes(column++);
     record.rtfRepresentation = row.bytes(column++);
     record.imageFileName = row.text(column++);
