@@ -5,15 +5,17 @@
 #include "model/ClipboardItemManager.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
+#include "platform/SerialQueue.h"
 #include "platform/Workspace.h"
 
 #include <QMimeData>
 
 #include <cmath>
 
-class ClipboardMonitor::Private
+class ClipboardMonitor::Private : public std::enable_shared_from_this<ClipboardMonitor::Private>
 {
 public:
     Private(ClipboardMonitor &monitor, Dependencies dependencies)
@@ -50,17 +52,57 @@ public:
         task.reset();
     }
 
-    // Builds the entry of content read from the clipboard and hands it on, if there is one.
-    void deliver(const PasteboardContent &content, const ClipboardItemBuilder::CopySource &source)
+    // Builds the entry of what a read gave and hands it on; a large content is built on a
+    // thread of its own (converting and hashing a text of a hundred megabytes takes seconds),
+    // and the monitor stays busy until the entry is handed on, so entries keep their order.
+    void build(const PasteboardContent &content, const ClipboardItemBuilder::CopySource &source)
+    {
+        if (content.byteSize() < largeContentBytes) {
+            deliver(makeItem(builder, content, source));
+            finishWork(false);
+            return;
+        }
+        if (!buildQueue)
+            buildQueue = std::make_unique<SerialQueue>(QStringLiteral("larkspool.capture"));
+        // The queue finishes its tasks before the builder goes away; only the main thread
+        // touches the rest of the monitor.
+        buildQueue->async([builder = &builder, content, source, weak = weak_from_this()] {
+            std::optional<ClipboardItem> item = makeItem(*builder, content, source);
+            MainQueue::async([weak, item = std::move(item)] {
+                if (const std::shared_ptr<Private> d = weak.lock()) {
+                    d->deliver(item);
+                    d->finishWork(false);
+                }
+            });
+        });
+    }
+
+    static std::optional<ClipboardItem> makeItem(const ClipboardItemBuilder &builder,
+                                                 const PasteboardContent &content,
+                                                 const ClipboardItemBuilder::CopySource &source)
     {
         const std::unique_ptr<QMimeData> mimeData = content.toMimeData();
-        const std::optional<ClipboardItem> item
-            = builder.makeClipboardItem(PasteboardReader(mimeData.get()), source);
+        return builder.makeClipboardItem(PasteboardReader(mimeData.get()), source);
+    }
+
+    void deliver(const std::optional<ClipboardItem> &item)
+    {
         if (!item)
             return;
         dependencies.itemManager.addItem(*item);
         if (monitor.onNewClipboardItem)
             monitor.onNewClipboardItem(*item);
+    }
+
+    // The read and the building of its entry are over: a change that arrived meanwhile, or
+    // the one that superseded the read, is checked now rather than at the next poll.
+    void finishWork(bool superseded)
+    {
+        isBusy = false;
+        if (checkAfterWork || superseded) {
+            checkAfterWork = false;
+            monitor.checkForChanges();
+        }
     }
 
     static void postPauseStateChanged()
@@ -72,15 +114,18 @@ public:
     const Dependencies dependencies;
     const ClipboardItemBuilder builder;
     qint64 lastChangeCount = 0;
-    // A read of the content is under way; a check asked for meanwhile waits for its end.
-    bool isReading = false;
-    bool checkAfterRead = false;
+    // A read of the content, or the building of its entry, is under way; a check asked for
+    // meanwhile waits for its end.
+    bool isBusy = false;
+    bool checkAfterWork = false;
     bool isPaused = false;
     bool isUserPaused = false;
     // The pending tasks are cancelled when the monitor goes away, so none runs after it.
     std::optional<Scheduler::TaskId> pollTask;
     std::optional<Scheduler::TaskId> settleTask;
     std::optional<Scheduler::TaskId> userPauseTask;
+    // Declared last: it finishes its tasks while the builder is still there.
+    std::unique_ptr<SerialQueue> buildQueue;
 };
 
 ClipboardMonitor::ClipboardMonitor()
@@ -151,8 +196,8 @@ void ClipboardMonitor::stopMonitoring()
 
 void ClipboardMonitor::checkForChanges()
 {
-    if (d->isReading) {
-        d->checkAfterRead = true;
+    if (d->isBusy) {
+        d->checkAfterWork = true;
         return;
     }
     const qint64 changeCount = d->dependencies.pasteboard.changeCount();
@@ -167,7 +212,7 @@ void ClipboardMonitor::checkForChanges()
 
 void ClipboardMonitor::processPasteboardChange()
 {
-    d->isReading = true;
+    d->isBusy = true;
     // The application in front now made the copy; by the end of a long read it may not be.
     ClipboardItemBuilder::CopySource source
         = d->builder.copySource(d->dependencies.workspace.frontmostApplication());
@@ -176,17 +221,17 @@ void ClipboardMonitor::processPasteboardChange()
             const std::shared_ptr<Private> d = weak.lock();
             if (!d)
                 return;
-            d->isReading = false;
-            ClipboardMonitor &monitor = d->monitor;
-            if (read.outcome == PasteboardRead::Outcome::failed)
+            switch (read.outcome) {
+            case PasteboardRead::Outcome::read:
+                d->build(read.content, source);
+                return;
+            case PasteboardRead::Outcome::superseded:
+                d->finishWork(true);
+                return;
+            case PasteboardRead::Outcome::failed:
                 logLine(QStringLiteral("Clipboard change not recorded: ") + read.failure);
-            if (read.outcome == PasteboardRead::Outcome::read)
-                d->deliver(read.content, source);
-            // A change that arrived during the read (the reason a read is superseded) is checked
-            // now rather than at the next poll.
-            if (d->checkAfterRead || read.outcome == PasteboardRead::Outcome::superseded) {
-                d->checkAfterRead = false;
-                monitor.checkForChanges();
+                d->finishWork(false);
+                return;
             }
         });
 }

@@ -32,6 +32,8 @@ public:
     // How long a change notice waits before the check, so an application that clears the
     // clipboard and then sets it makes one entry. Later notices do not restart it.
     static constexpr std::chrono::milliseconds settleDelay {10};
+    // Content of at least this size has its entry built off the main thread.
+    static constexpr qsizetype largeContentBytes = 1024 * 1024;
 
     struct Dependencies
     {

@@ -8,7 +8,6 @@
 
 QtPasteboard::QtPasteboard(QClipboard *clipboard)
     : m_clipboard(clipboard)
-    , m_reader(X11ClipboardReader::open())
 {
     // Qt reports both outside copies (selection owner changes) and its own writes here.
     QObject::connect(clipboard, &QClipboard::changed, &m_connectionContext,
@@ -24,6 +23,11 @@ QtPasteboard::~QtPasteboard() = default;
 
 void QtPasteboard::readContents(std::function<void(PasteboardRead)> done)
 {
+    // The reader's connection and thread are made for the first read, not at start.
+    if (!m_triedReader) {
+        m_triedReader = true;
+        m_reader = X11ClipboardReader::open();
+    }
     if (!m_reader) {
         done({PasteboardRead::Outcome::read, reader().contentToCapture(), {}});
         return;

@@ -33,6 +33,7 @@ private:
     QObject m_connectionContext;
     // Written on the main thread, read by the reader's thread to notice a change under a read.
     std::atomic<qint64> m_changeCount = 0;
+    bool m_triedReader = false;
     // Declared last: it finishes its reads before the rest goes away.
     std::unique_ptr<X11ClipboardReader> m_reader;
 };

@@ -11,6 +11,7 @@
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
 #include "support/StdoutCapture.h"
+#include "support/TestSupport.h"
 
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -379,4 +380,20 @@ TEST_F(ClipboardMonitorTest, AReadEndingAfterTheMonitorHasGoneDoesNothing)
     m_rig.pasteboard.answerHeldReads();
     EXPECT_TRUE(m_rig.history().isEmpty());
     EXPECT_FALSE(m_rig.pasteboard.onChange);
+}
+
+TEST_F(ClipboardMonitorTest, ALargeCopyIsBuiltOffTheMainThreadAndKeepsItsPlaceInOrder)
+{
+    m_rig.monitor->startMonitoring();
+    const QString large = QStringLiteral("large ") + QString(2 * 1024 * 1024, u'x');
+    m_rig.copy(large);
+    m_rig.scheduler.advance(10ms);
+    // The copy after it waits until the large one is in the history.
+    m_rig.copy("small, right after");
+    m_rig.scheduler.advance(10ms);
+    EXPECT_TRUE(m_rig.history().isEmpty());
+
+    ASSERT_TRUE(waitUntil([&] { return m_rig.history().size() == 2; }));
+    EXPECT_EQ(m_rig.history(), QStringList({large, "small, right after"}));
+    EXPECT_EQ(m_rig.reported, m_rig.history());
 }
