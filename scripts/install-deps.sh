@@ -26,7 +26,23 @@ sudo=""
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 export DEBIAN_FRONTEND=noninteractive
-if ! { $sudo apt-get update -q && $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+
+# apt-get, waiting while another package manager (an install, an unattended upgrade) holds the
+# package lists or the dpkg lock: up to 15 minutes in all, then it gives up as a failure.
+lock_wait_seconds=900
+apt_get() {
+  local deadline=$((SECONDS + lock_wait_seconds)) said=""
+  while :; do
+    $sudo apt-get -o DPkg::Lock::Timeout=60 "$@" >"$log" 2>&1 && return 0
+    grep -qE "Could not get lock|Unable to lock|Unable to acquire the dpkg" "$log" || return 1
+    [ $SECONDS -lt $deadline ] || return 1
+    [ -n "$said" ] || echo "install-deps: another package manager is running; waiting for it" >&2
+    said=1
+    sleep 5
+  done
+}
+
+if ! { apt_get update -q && apt_get install -y -q --no-install-recommends "${missing[@]}"; }; then
   cat "$log" >&2
   echo "install-deps: failed to install: ${missing[*]}" >&2
   exit 1

@@ -21,8 +21,10 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPalette>
 #include <QPointer>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 // How long capture stays paused around a copy Larkspool makes itself, so that the next poll
@@ -174,11 +176,16 @@ void AppDelegate::applicationWillTerminate()
     m_hotkeySettingsObserver.reset();
     m_languageObserver.reset();
     // The last copy or edit may still be on its way to the disk.
-    if (!m_itemManager.waitForPendingWork(pendingWorkTimeout))
+    if (!m_itemManager.waitForPendingWork(pendingWorkTimeout)) {
         logLine(QStringLiteral("Stopped waiting for the history to be saved after %1 seconds")
                     .arg(pendingWorkTimeout.count()));
-    else
-        m_itemManager.closeStore();
+        // The history's worker threads still run on the shared instances: end the process
+        // without the destructors that would take those away under them.
+        std::fflush(stdout);
+        std::_Exit(EXIT_FAILURE);
+    }
+    // Everything is saved: closing folds the database's log into its file.
+    m_itemManager.closeStore();
 }
 
 // Internal-copy pause: a copy Larkspool makes itself is about to be written.
@@ -346,6 +353,7 @@ void AppDelegate::updateMenuTitles()
     setTitle(m_quitMenuItem,
              localized(QStringLiteral("menu.quit"), QStringLiteral("Quit Larkspool")));
 
+    updateStatusItemToolTip(m_clipboardMonitor->isUserPaused());
     if (m_settingsWindow)
         m_settingsWindow->setTitle(
             localized(QStringLiteral("settings.window.title"), QStringLiteral("Settings")));
@@ -362,8 +370,18 @@ void AppDelegate::updateStatusItemIcon(bool paused)
 {
     if (!m_statusItem)
         return;
-    const QColor color = QGuiApplication::palette().color(QPalette::WindowText);
-    m_statusItem->setIcon(StatusItemIcon::icon(paused, color));
+    m_statusItem->setIcon(StatusItemIcon::icon(paused));
+    updateStatusItemToolTip(paused);
+}
+
+void AppDelegate::updateStatusItemToolTip(bool paused)
+{
+    if (!m_statusItem)
+        return;
+    m_statusItem->setToolTip(paused ? localized(QStringLiteral("status_item.tooltip.paused"),
+                                                QStringLiteral("Larkspool: paused"))
+                                    : localized(QStringLiteral("status_item.tooltip.recording"),
+                                                QStringLiteral("Larkspool: recording copies")));
 }
 
 void AppDelegate::statusBarButtonClicked(QSystemTrayIcon::ActivationReason reason)

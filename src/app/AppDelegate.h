@@ -81,7 +81,7 @@ public:
     // Told by the capture engine about each new entry.
     void handleNewClipboardItem(const ClipboardItem &item);
 
-    // Redraws the tray icon with or without the pause badge.
+    // Redraws the tray icon with or without the pause badge; its tooltip says which.
     void updateStatusItemIcon(bool paused);
     // Pauses capture for the chosen pause item's duration (until resumed for 0 or none).
     void toggleUserPause(QAction *sender);
@@ -111,6 +111,7 @@ private:
     void setupMenuBar();
     void buildContextMenu();
     void updateMenuTitles();
+    void updateStatusItemToolTip(bool paused);
     QList<QAction *> mainMenuShortcutActions() const;
     void statusBarButtonClicked(QSystemTrayIcon::ActivationReason reason);
     void toggleSearchWindow();

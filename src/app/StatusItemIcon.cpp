@@ -75,10 +75,27 @@ QImage StatusItemIcon::image(bool paused, const QColor &color, qreal devicePixel
     return composed;
 }
 
-QIcon StatusItemIcon::icon(bool paused, const QColor &color)
+QImage StatusItemIcon::edgedImage(bool paused, qreal devicePixelRatio)
+{
+    // The dark glyph, spread one pixel every way, lies under the light one: it shows as an edge
+    // around the outline and fills the cut-outs.
+    const QImage edge = image(paused, edgeColor, devicePixelRatio);
+    QImage edged(edge.size(), QImage::Format_ARGB32_Premultiplied);
+    edged.setDevicePixelRatio(devicePixelRatio);
+    edged.fill(Qt::transparent);
+    QPainter painter(&edged);
+    for (const int dx : {-1, 0, 1}) {
+        for (const int dy : {-1, 0, 1})
+            painter.drawImage(QPointF(dx, dy), edge);
+    }
+    painter.drawImage(QPointF(0, 0), image(paused, glyphColor, devicePixelRatio));
+    return edged;
+}
+
+QIcon StatusItemIcon::icon(bool paused)
 {
     QIcon icon;
     for (const qreal ratio : {1.0, 2.0})
-        icon.addPixmap(QPixmap::fromImage(image(paused, color, ratio)));
+        icon.addPixmap(QPixmap::fromImage(edgedImage(paused, ratio)));
     return icon;
 }

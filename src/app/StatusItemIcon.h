@@ -5,9 +5,10 @@
 #include <QImage>
 #include <QSize>
 
-// Larkspool's tray icon, drawn in one colour like a symbolic icon: a clipboard with a list on
-// it, and when capture is paused a pause badge at its lower right, set off by a transparent
-// ring cut into the clipboard.
+// Larkspool's tray icon: a clipboard with a list on it, and when capture is paused a pause badge
+// at its lower right, set off by a ring cut into the clipboard. The glyph is drawn in a light
+// colour with a dark edge around it and its cut-outs, so that it reads on light and dark panels
+// alike.
 class StatusItemIcon
 {
 public:
@@ -19,8 +20,13 @@ public:
     static constexpr int badgeOverhang = 4;
     static constexpr int badgeDrop = 2;
 
-    // The icon in color at the given device pixel ratio.
+    static constexpr QColor glyphColor {0xf2, 0xf2, 0xf2};
+    static constexpr QColor edgeColor {0x1e, 0x1e, 0x1e};
+
+    // The glyph alone in one colour, its cut-outs transparent, at the given device pixel ratio.
     static QImage image(bool paused, const QColor &color, qreal devicePixelRatio);
-    // The icon at the common device pixel ratios.
-    static QIcon icon(bool paused, const QColor &color);
+    // The glyph in the light colour with its dark edge.
+    static QImage edgedImage(bool paused, qreal devicePixelRatio);
+    // The edged glyph at the common device pixel ratios.
+    static QIcon icon(bool paused);
 };

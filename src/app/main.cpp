@@ -2,14 +2,17 @@
 #include "app/SingleInstanceGuard.h"
 #include "platform/Log.h"
 #include "platform/UnixSignalWatcher.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 
 namespace {
@@ -25,6 +28,31 @@ QString instanceFolder()
             folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return folder;
 }
+
+// Larkspool becomes active when one of its windows takes the focus. On X11 the tray icon's menu
+// takes it as well when it opens: a popup coming up is no activation.
+bool isBecomingActive(Qt::ApplicationState state)
+{
+    const QWindow *focusWindow = QGuiApplication::focusWindow();
+    return state == Qt::ApplicationActive && focusWindow && focusWindow->type() != Qt::Popup;
+}
+
+// Whether Qt will find the X display it is to run on. Without one Qt would only advise
+// reinstalling it: this says what is missing instead.
+bool displayAnswers()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if ((!platform.isEmpty() && !platform.startsWith("xcb")) || defaultX11DisplayAnswers())
+        return true;
+    const QByteArray display = qgetenv("DISPLAY");
+    const QString problem = display.isEmpty()
+        ? QStringLiteral("DISPLAY is not set")
+        : QStringLiteral("the X display \"%1\" does not answer")
+              .arg(QString::fromLocal8Bit(display));
+    std::fprintf(stderr, "Larkspool needs an X11 session (or XWayland), and %s\n",
+                 qPrintable(problem));
+    return false;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -39,6 +67,8 @@ int main(int argc, char *argv[])
     // session Larkspool runs on XWayland.
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    if (!displayAnswers())
+        return EXIT_FAILURE;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkspool"));
@@ -76,9 +106,12 @@ int main(int argc, char *argv[])
                      &AppDelegate::applicationWillTerminate);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
                      [&delegate](Qt::ApplicationState state) {
-                         if (state == Qt::ApplicationActive)
+                         if (isBecomingActive(state))
                              delegate.applicationDidBecomeActive();
                      });
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The delegate lives as long as the process, and its hot key stays registered until the
+    // process ends: leave without tearing it down.
+    std::exit(status);
 }

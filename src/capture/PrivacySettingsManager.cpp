@@ -2,6 +2,7 @@
 
 #include "l10n/LanguageManager.h"
 #include "platform/JsonArray.h"
+#include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
 #include <QCollator>
@@ -103,11 +104,17 @@ QList<IgnoredApp> PrivacySettingsManager::loadIgnoredApps() const
     return normalizedIgnoredApps(defaultIgnoredApps());
 }
 
-void PrivacySettingsManager::saveIgnoredApps(const QList<IgnoredApp> &apps)
+bool PrivacySettingsManager::saveIgnoredApps(const QList<IgnoredApp> &apps)
 {
-    m_defaults.setString(defaultsKey,
-                         encodeJsonArray(normalizedIgnoredApps(apps),
-                                         [](const IgnoredApp &app) { return app.toJson(); }));
+    if (!m_defaults.setString(
+            defaultsKey, encodeJsonArray(normalizedIgnoredApps(apps), [](const IgnoredApp &app) {
+                return app.toJson();
+            }))) {
+        logLine(QStringLiteral("Failed to save ignored applications: ")
+                + m_defaults.writeFailureDescription());
+        return false;
+    }
+    return true;
 }
 
 QSet<QString> PrivacySettingsManager::ignoredBundleIdentifiers() const

@@ -25,8 +25,9 @@ public:
     // cleaned up and sorted. The built-in list when nothing readable is stored.
     QList<IgnoredApp> loadIgnoredApps() const;
 
-    // Cleans up, sorts and stores the list.
-    void saveIgnoredApps(const QList<IgnoredApp> &apps);
+    // Cleans up, sorts and stores the list; false, with a line saying why, when it did not reach
+    // the settings file.
+    bool saveIgnoredApps(const QList<IgnoredApp> &apps);
 
     // The lower-cased identifiers whose copies are ignored, widened by the aliases.
     QSet<QString> ignoredBundleIdentifiers() const;

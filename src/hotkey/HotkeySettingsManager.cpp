@@ -164,11 +164,17 @@ HotkeySettings HotkeySettingsManager::loadSettings() const
     return HotkeySettings {};
 }
 
-void HotkeySettingsManager::saveSettings(const HotkeySettings &settings)
+bool HotkeySettingsManager::saveSettings(const HotkeySettings &settings)
 {
     const QJsonObject object {{QStringLiteral("keyCode"), qint64(settings.keyCode)},
                               {QStringLiteral("modifiers"), qint64(settings.modifiers)}};
-    m_defaults.setString(kHotkeySettingsKey,
-                         QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    if (!m_defaults.setString(
+            kHotkeySettingsKey,
+            QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)))) {
+        logLine(QStringLiteral("Failed to save hotkey settings: ")
+                + m_defaults.writeFailureDescription());
+        return false;
+    }
     logLine(QStringLiteral("Saved hotkey settings to UserDefaults: ") + describe(settings));
+    return true;
 }

@@ -32,7 +32,8 @@ public:
 
     // The stored hot key, or Option+Space when none is stored or it cannot be read.
     HotkeySettings loadSettings() const;
-    void saveSettings(const HotkeySettings &settings);
+    // Stores the hot key; false, with a line saying why, when it did not reach the settings file.
+    bool saveSettings(const HotkeySettings &settings);
 
 private:
     UserDefaults &m_defaults;

@@ -77,13 +77,17 @@ QStringList LanguageManager::systemPreferredLanguages()
     return languages;
 }
 
-void LanguageManager::setLanguage(AppLanguage language)
+bool LanguageManager::setLanguage(AppLanguage language)
 {
     if (language == m_currentLanguage)
-        return;
+        return true;
     m_currentLanguage = language;
-    m_defaults.setString(defaultsKey, appLanguageRawValue(language));
+    const bool stored = m_defaults.setString(defaultsKey, appLanguageRawValue(language));
+    if (!stored)
+        logLine(QStringLiteral("Failed to save the interface language: ")
+                + m_defaults.writeFailureDescription());
     announceChange();
+    return stored;
 }
 
 void LanguageManager::handleLocaleChange()

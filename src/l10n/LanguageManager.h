@@ -42,7 +42,9 @@ public:
     AppLanguage currentLanguage() const { return m_currentLanguage; }
 
     // Stores and announces a new choice; a choice equal to the current one changes nothing.
-    void setLanguage(AppLanguage language);
+    // False, with a line saying why, when the choice did not reach the settings file: it still
+    // applies until Larkspool ends.
+    bool setLanguage(AppLanguage language);
 
     // "en" or "zh-Hans".
     QString resolvedLanguageCode() const;

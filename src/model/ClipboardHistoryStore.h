@@ -17,6 +17,9 @@ public:
 
     // Every live entry (soft-deleted entries and tombstones are never returned).
     virtual Expected<std::vector<ClipboardItem>> loadAll() = 0;
+    // How many stored entries the last loadAll() left out: unreadable, of an unknown kind or
+    // repeating an id. Whatever files they name belong to no entry in memory.
+    virtual qsizetype entriesLeftOut() const = 0;
     // Inserts or replaces by id; a write older than the stored entry's effective update time
     // is ignored without error.
     virtual Expected<void> upsert(const ClipboardItem &item) = 0;
@@ -28,6 +31,8 @@ public:
     virtual Expected<void> purgeDeletedItems() = 0;
     // Compacts the storage after deletions.
     virtual Expected<void> performMaintenance() = 0;
+    // Leaves the storage whole and closed at exit; no call may follow.
+    virtual void close() = 0;
 };
 
 // The rules every store applies the same way.
@@ -50,4 +55,7 @@ void applySoftDeletion(ClipboardItem &stored, const QDateTime &now);
 ClipboardItem tombstone(const QUuid &id, const QDateTime &now);
 // The content hash of a deleted record: "tombstone:" and the id in lower case.
 QString tombstoneHash(const QUuid &id);
+// Prints how many stored entries a load left out (unreadable, of an unknown kind or repeating
+// an id); nothing when it left out none.
+void reportLeftOut(qsizetype count);
 } // namespace HistoryStoreRules

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <array>
+#include <set>
 
 namespace {
 
@@ -127,8 +128,11 @@ ClipboardHistoryRecord readRecord(const SqliteStatement &row)
 {
     int column = 0;
     ClipboardHistoryRecord record;
-    // An id that does not read as a UUID leaves the record's id null.
-    record.id = uuidFromText(row.text(column++).value_or(QString())).value_or(QUuid());
+    // An id that is not a UUID in the form the table writes leaves the record's id null: no
+    // operation could reach that row by its id.
+    const QString idText = row.text(column++).value_or(QString());
+    const std::optional<QUuid> id = uuidFromText(idText);
+    record.id = id && uuidText(*id) == idText ? *id : QUuid();
     record.position = row.number(column++).value_or(0);
     record.timestamp = date(row.number(column++).value_or(0)).value();
     record.contentTypeRaw = row.text(column++).value_or(QString());
@@ -215,6 +219,53 @@ Expected<void> ClipboardHistoryTable::create(SqliteDatabase &database)
                             .arg(kTable, declarations.join(QStringLiteral(", ")))
                             .arg(schemaVersion);
     return database.execute(sql);
+}
+
+Expected<bool> ClipboardHistoryTable::isDamaged(SqliteDatabase &database)
+{
+    auto check = database.prepare(QStringLiteral("PRAGMA quick_check;"));
+    if (!check)
+        return database.lastFailureIsDamage() ? Expected<bool>(true) : check.error();
+    const auto row = check->step();
+    if (!row)
+        return database.lastFailureIsDamage() ? Expected<bool>(true) : row.error();
+    return !*row || check->text(0) != u"ok";
+}
+
+ClipboardHistoryTable::Salvaged ClipboardHistoryTable::salvage(SqliteDatabase &database)
+{
+    // Each scan stops at the first page it cannot read; together they reach the rows on either
+    // side of a damaged page.
+    std::set<qint64> rowids;
+    for (const QString &order :
+         {QString(), QStringLiteral(" ORDER BY rowid DESC"), QStringLiteral(" ORDER BY id"),
+          QStringLiteral(" ORDER BY deleted_at, timestamp")}) {
+        auto scan = database.prepare(QStringLiteral("SELECT rowid FROM %1%2;").arg(kTable, order));
+        if (!scan)
+            continue;
+        for (auto row = scan->step(); row && *row; row = scan->step())
+            rowids.insert(scan->number(0).value_or(0));
+    }
+
+    Salvaged salvaged;
+    auto read = database.prepare(selectSql(QStringLiteral("rowid = ?1")));
+    if (!read) {
+        salvaged.unreadable = qsizetype(rowids.size());
+        return salvaged;
+    }
+    for (const qint64 rowid : rowids) {
+        read->bind(1, std::optional(rowid));
+        const auto row = read->step();
+        std::optional<ClipboardHistoryRecord> record;
+        if (row && *row)
+            record = readRecord(*read);
+        read->reset();
+        if (record && !record->id.isNull())
+            salvaged.records.push_back(std::move(*record));
+        else
+            ++salvaged.unreadable;
+    }
+    return salvaged;
 }
 
 ClipboardHistoryTable::ClipboardHistoryTable(SqliteDatabase &database)

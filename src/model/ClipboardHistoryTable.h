@@ -12,9 +12,10 @@
 
 class SqliteDatabase;
 
-// The table of history records in the database file: one row per record, dates as integer
-// milliseconds since the epoch, lists as compact JSON, every value bound as a parameter. The
-// file's schema version is kept in PRAGMA user_version.
+// The table of history records in the database file: one row per record, ids as upper-case
+// UUID texts, dates as integer milliseconds since the epoch, lists as compact JSON, every value
+// bound as a parameter. A row whose id is not in that form reads with a null id. The file's
+// schema version is kept in PRAGMA user_version.
 //
 // An object serves one operation: it prepares each statement on first use and keeps it, reset,
 // until it goes away, so it holds no lock between uses.
@@ -23,11 +24,24 @@ class ClipboardHistoryTable
 public:
     static constexpr int schemaVersion = 1;
 
+    // What still reads from a damaged table.
+    struct Salvaged
+    {
+        std::vector<ClipboardHistoryRecord> records;
+        // Rows that were found but could not be read, or whose id does not read.
+        qsizetype unreadable = 0;
+    };
+
     // Fails, reading only, when the file is not a database, holds a newer schema version or a
     // table of this name with other columns.
     static Expected<void> checkLayout(SqliteDatabase &database);
     // Creates the table and its index where missing and records the schema version.
     static Expected<void> create(SqliteDatabase &database);
+    // Whether the file reports damage on a structural check of every page.
+    static Expected<bool> isDamaged(SqliteDatabase &database);
+    // Every record of a damaged table that still reads: rows are found through the table from
+    // both ends and through both indexes, then read one by one.
+    static Salvaged salvage(SqliteDatabase &database);
 
     explicit ClipboardHistoryTable(SqliteDatabase &database);
 

@@ -103,7 +103,9 @@ ClipboardItemManager::ClipboardItemManager(Config config)
     makePrivateFolder(m_imagesFolder.path());
     OpenedStore opened = config.openStore(config.dataFolder);
     m_store = std::move(opened.store);
-    m_mayRemoveUnreferencedImages = loadItems() && opened.holdsWholeHistory;
+    // Entries the load left out may still name files, which must stay for a repair.
+    m_mayRemoveUnreferencedImages
+        = loadItems() && opened.holdsWholeHistory && m_store->entriesLeftOut() == 0;
     // Files that no entry names are left behind when the program ends between writing an image
     // and storing its entry: they go in the background, under the sweep's own guard.
     if (m_mayRemoveUnreferencedImages)
@@ -164,7 +166,11 @@ bool ClipboardItemManager::waitForPendingWork(std::chrono::milliseconds timeout)
 
 bool ClipboardItemManager::closeStore(std::chrono::milliseconds timeout)
 {
-    m_persistence.async([this] { m_store.reset(); });
+    m_persistence.async([this] {
+        if (!m_storeClosed)
+            m_store->close();
+        m_storeClosed = true;
+    });
     return m_persistence.drain(timeout);
 }
 
@@ -176,8 +182,9 @@ void ClipboardItemManager::change(std::function<void()> block)
 void ClipboardItemManager::persist(const QString &label, StoreWork work)
 {
     m_persistence.async([this, label, work = std::move(work)] {
-        const Expected<void> done
-            = m_store ? work(*m_store) : Error {QStringLiteral("the history store is closed")};
+        const Expected<void> done = m_storeClosed
+            ? Error {QStringLiteral("the history store is closed")}
+            : work(*m_store);
         if (!done)
             logLine(QStringLiteral("Failed to ") + label + QStringLiteral(": ")
                     + done.error().description);

@@ -141,9 +141,11 @@ private:
     const ImagesFolder m_imagesFolder;
     const ImageFileWriter m_imageWriter;
     std::unique_ptr<ClipboardHistoryStore> m_store;
-    // The history in memory mirrors the store in use; only then may unreferenced image files
-    // be removed.
+    // The history in memory mirrors the store in use, every stored entry included; only then
+    // may unreferenced image files be removed.
     bool m_mayRemoveUnreferencedImages = false;
+    // Touched only on the persistence queue.
+    bool m_storeClosed = false;
     // Declared after the store so they are gone before it.
     mutable SerialQueue m_isolation;
     SerialQueue m_persistence;

@@ -1,4 +1,5 @@
 #include "ClipboardHistoryStore.h"
+#include "platform/Log.h"
 
 namespace HistoryStoreRules {
 
@@ -55,6 +56,14 @@ ClipboardItem tombstone(const QUuid &id, const QDateTime &now)
 QString tombstoneHash(const QUuid &id)
 {
     return QStringLiteral("tombstone:") + id.toString(QUuid::WithoutBraces).toLower();
+}
+
+void reportLeftOut(qsizetype count)
+{
+    if (count > 0)
+        logLine(QStringLiteral("Stored history entries left out: %1 (unreadable, of an unknown "
+                               "kind or repeating an id)")
+                    .arg(count));
 }
 
 } // namespace HistoryStoreRules

@@ -18,42 +18,57 @@ JSONClipboardHistoryStore::JSONClipboardHistoryStore(QString filePath, const Clo
 
 Expected<std::vector<ClipboardItem>> JSONClipboardHistoryStore::loadAll()
 {
-    auto items = readAllItems();
-    if (!items)
-        return items;
-    std::erase_if(*items, [](const ClipboardItem &item) { return item.deletedAt.has_value(); });
+    const auto elements = readAllElements();
+    if (!elements)
+        return elements.error();
+    std::vector<ClipboardItem> items;
+    QSet<QUuid> seen;
+    qsizetype skipped = 0;
+    for (const Element &element : *elements) {
+        if (!element.item || seen.contains(element.item->id)) {
+            ++skipped;
+            continue;
+        }
+        seen.insert(element.item->id);
+        if (!element.item->deletedAt)
+            items.push_back(*element.item);
+    }
+    HistoryStoreRules::reportLeftOut(skipped);
+    m_entriesLeftOut = skipped;
     return items;
 }
 
 Expected<void> JSONClipboardHistoryStore::upsert(const ClipboardItem &item)
 {
-    auto items = readAllItems();
-    if (!items)
-        return items.error();
-    const auto stored = std::find_if(items->begin(), items->end(),
-                                     [&item](const ClipboardItem &e) { return e.id == item.id; });
-    if (stored == items->end()) {
-        items->push_back(item);
+    auto elements = readAllElements();
+    if (!elements)
+        return elements.error();
+    const auto stored = std::find_if(elements->begin(), elements->end(), [&item](const Element &e) {
+        return e.item && e.item->id == item.id;
+    });
+    if (stored == elements->end()) {
+        elements->push_back({item, {}});
     } else {
-        if (HistoryStoreRules::isStale(item, *stored))
+        if (HistoryStoreRules::isStale(item, *stored->item))
             return {};
-        *stored = item;
+        stored->item = item;
     }
-    return writeAllItems(*items);
+    return writeAllElements(*elements);
 }
 
 Expected<void> JSONClipboardHistoryStore::markDeleted(const QList<QUuid> &ids)
 {
     if (ids.isEmpty())
         return {};
-    auto items = readAllItems();
-    if (!items)
-        return items.error();
-    // Where the file holds an id more than once, the first element is the stored entry.
-    QHash<QUuid, std::size_t> positions;
-    for (std::size_t i = 0; i < items->size(); ++i) {
-        if (!positions.contains((*items)[i].id))
-            positions.insert((*items)[i].id, i);
+    auto elements = readAllElements();
+    if (!elements)
+        return elements.error();
+    // Where the file holds an id more than once, every copy is deleted, so that none comes
+    // back once the first is gone.
+    QHash<QUuid, QList<std::size_t>> positions;
+    for (std::size_t i = 0; i < elements->size(); ++i) {
+        if (const std::optional<ClipboardItem> &item = (*elements)[i].item)
+            positions[item->id].append(i);
     }
     const QDateTime now = m_clock.now();
     // An id listed twice is handled once, so it never gets two tombstones.
@@ -62,35 +77,39 @@ Expected<void> JSONClipboardHistoryStore::markDeleted(const QList<QUuid> &ids)
         if (handled.contains(id))
             continue;
         handled.insert(id);
-        const auto position = positions.constFind(id);
-        if (position != positions.cend())
-            HistoryStoreRules::applySoftDeletion((*items)[*position], now);
-        else
-            items->push_back(HistoryStoreRules::tombstone(id, now));
+        const auto found = positions.constFind(id);
+        if (found == positions.cend()) {
+            elements->push_back({HistoryStoreRules::tombstone(id, now), {}});
+            continue;
+        }
+        for (const std::size_t position : *found)
+            HistoryStoreRules::applySoftDeletion(*(*elements)[position].item, now);
     }
-    return writeAllItems(*items);
+    return writeAllElements(*elements);
 }
 
 Expected<void> JSONClipboardHistoryStore::purge(const QList<QUuid> &ids)
 {
     if (ids.isEmpty())
         return {};
-    auto items = readAllItems();
-    if (!items)
-        return items.error();
+    auto elements = readAllElements();
+    if (!elements)
+        return elements.error();
     const QSet<QUuid> purged(ids.cbegin(), ids.cend());
-    std::erase_if(*items,
-                  [&purged](const ClipboardItem &item) { return purged.contains(item.id); });
-    return writeAllItems(*items);
+    std::erase_if(*elements, [&purged](const Element &element) {
+        return element.item && purged.contains(element.item->id);
+    });
+    return writeAllElements(*elements);
 }
 
 Expected<void> JSONClipboardHistoryStore::purgeDeletedItems()
 {
-    auto items = readAllItems();
-    if (!items)
-        return items.error();
-    std::erase_if(*items, [](const ClipboardItem &item) { return item.deletedAt.has_value(); });
-    return writeAllItems(*items);
+    auto elements = readAllElements();
+    if (!elements)
+        return elements.error();
+    std::erase_if(*elements,
+                  [](const Element &element) { return element.item && element.item->deletedAt; });
+    return writeAllElements(*elements);
 }
 
 Expected<void> JSONClipboardHistoryStore::performMaintenance()
@@ -98,11 +117,12 @@ Expected<void> JSONClipboardHistoryStore::performMaintenance()
     return {};
 }
 
-Expected<std::vector<ClipboardItem>> JSONClipboardHistoryStore::readAllItems() const
+Expected<std::vector<JSONClipboardHistoryStore::Element>>
+JSONClipboardHistoryStore::readAllElements() const
 {
     QFile file(m_filePath);
     if (!file.exists())
-        return std::vector<ClipboardItem>();
+        return std::vector<Element>();
     if (!file.open(QIODevice::ReadOnly))
         return Error {QStringLiteral("Cannot read the history file %1: %2")
                           .arg(m_filePath, file.errorString())};
@@ -122,28 +142,25 @@ Expected<std::vector<ClipboardItem>> JSONClipboardHistoryStore::readAllItems() c
                           .arg(m_filePath)};
 
     const QJsonArray array = document.array();
-    std::vector<ClipboardItem> items;
-    items.reserve(static_cast<std::size_t>(array.size()));
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        const QJsonValue element = array.at(i);
-        QString error = QStringLiteral("it is not an object");
-        auto item = element.isObject() ? ClipboardItem::fromStoredForm(element.toObject(), &error)
-                                       : std::nullopt;
-        if (!item)
-            return Error {QStringLiteral("Entry %1 of the history file %2 cannot be read: %3")
-                              .arg(i)
-                              .arg(m_filePath, error)};
-        items.push_back(std::move(*item));
+    std::vector<Element> elements;
+    elements.reserve(static_cast<std::size_t>(array.size()));
+    for (const QJsonValue element : array) {
+        auto item
+            = element.isObject() ? ClipboardItem::fromStoredForm(element.toObject()) : std::nullopt;
+        if (item)
+            elements.push_back({std::move(item), {}});
+        else
+            elements.push_back({std::nullopt, element});
     }
-    return items;
+    return elements;
 }
 
 Expected<void>
-JSONClipboardHistoryStore::writeAllItems(const std::vector<ClipboardItem> &items) const
+JSONClipboardHistoryStore::writeAllElements(const std::vector<Element> &elements) const
 {
     QJsonArray array;
-    for (const ClipboardItem &item : items)
-        array.append(item.toStoredForm());
+    for (const Element &element : elements)
+        array.append(element.item ? QJsonValue(element.item->toStoredForm()) : element.unreadable);
     const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
 
     const bool creating = !QFileInfo::exists(m_filePath);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <array>
 #include <type_traits>
 #include <utility>
 
@@ -38,6 +39,138 @@ Expected<void> createPrivateFileIfMissing(const QString &filePath)
     return {};
 }
 
+// The files SQLite keeps beside a database file in write-ahead-log mode.
+const std::array kCompanionSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm")};
+
+void removeDatabaseFiles(const QString &filePath)
+{
+    QFile::remove(filePath);
+    for (const QString &suffix : kCompanionSuffixes)
+        QFile::remove(filePath + suffix);
+}
+
+// A free name beside the database file that says what the file is: the file's name, then
+// ".damaged-" and the time in UTC.
+QString damagedFileName(const QString &filePath, const QDateTime &now)
+{
+    const QString base = filePath + QStringLiteral(".damaged-")
+        + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = base + u'-' + QString::number(n);
+    return name;
+}
+
+// Moves the database file, and its log with it, to the new name.
+Expected<void> setAside(const QString &filePath, const QString &newName)
+{
+    QFile file(filePath);
+    if (!file.rename(newName))
+        return Error {QStringLiteral("the damaged file cannot be set aside: ")
+                      + file.errorString()};
+    for (const QString &suffix : kCompanionSuffixes) {
+        if (QFileInfo::exists(filePath + suffix))
+            QFile::rename(filePath + suffix, newName + suffix);
+    }
+    return {};
+}
+
+// Opens the file, creating it when missing; a file that is not a database this program can read
+// fails without anything being written to it.
+Expected<SqliteDatabase> openReadable(const QString &filePath)
+{
+    if (const auto created = createPrivateFileIfMissing(filePath); !created)
+        return created.error();
+    auto database = SqliteDatabase::open(filePath);
+    if (!database)
+        return database;
+    if (const auto checked = ClipboardHistoryTable::checkLayout(*database); !checked)
+        return checked.error();
+    return database;
+}
+
+// Sets the connection up and creates the table where it is missing.
+Expected<void> prepare(SqliteDatabase &database)
+{
+    if (const auto configured = database.execute(kConnectionSettings); !configured)
+        return configured;
+    auto transaction = SqliteTransaction::begin(database, SqliteTransaction::Mode::immediate);
+    if (!transaction)
+        return transaction.error();
+    if (const auto created = ClipboardHistoryTable::create(database); !created)
+        return created;
+    return transaction->commit();
+}
+
+// A new database at the path holding the records.
+Expected<SqliteDatabase> createHolding(const QString &filePath,
+                                       const std::vector<ClipboardHistoryRecord> &records)
+{
+    auto database = openReadable(filePath);
+    if (!database)
+        return database;
+    if (const auto prepared = prepare(*database); !prepared)
+        return prepared.error();
+    auto transaction = SqliteTransaction::begin(*database, SqliteTransaction::Mode::immediate);
+    if (!transaction)
+        return transaction.error();
+    {
+        ClipboardHistoryTable table(*database);
+        for (const ClipboardHistoryRecord &record : records) {
+            if (const auto written = table.write(record); !written)
+                return written.error();
+        }
+    }
+    if (const auto committed = transaction->commit(); !committed)
+        return committed.error();
+    return database;
+}
+
+// Sets a damaged database file aside, never deleting it, and starts a new one at its place
+// holding every record that still reads.
+Expected<SqliteDatabase> startAfresh(SqliteDatabase damaged, const QString &filePath,
+                                     const Clock &clock)
+{
+    const ClipboardHistoryTable::Salvaged salvaged = ClipboardHistoryTable::salvage(damaged);
+    damaged.keepLogOnClose();
+    {
+        const SqliteDatabase closed = std::move(damaged);
+    }
+    const QString aside = damagedFileName(filePath, clock.now());
+    if (const auto moved = setAside(filePath, aside); !moved)
+        return moved.error();
+    auto database = createHolding(filePath, salvaged.records);
+    if (!database) {
+        // Without a new database the damaged file goes back, to be tried again at the next start.
+        removeDatabaseFiles(filePath);
+        (void)setAside(aside, filePath);
+        return database;
+    }
+    logLine(QStringLiteral("The history database was damaged: %1 of its records were saved into a "
+                           "new one, %2 could not be read; the damaged file is kept as %3")
+                .arg(salvaged.records.size())
+                .arg(salvaged.unreadable)
+                .arg(aside));
+    return database;
+}
+
+// The history database at the path, ready for use: created when missing, started afresh from
+// what still reads when the file is damaged.
+Expected<SqliteDatabase> openHistoryDatabase(const QString &filePath, const Clock &clock)
+{
+    auto database = openReadable(filePath);
+    if (!database)
+        return database;
+    const Expected<bool> damaged = ClipboardHistoryTable::isDamaged(*database);
+    if (!damaged)
+        return damaged.error();
+    if (*damaged)
+        return startAfresh(std::move(*database), filePath, clock);
+    if (const auto prepared = prepare(*database); !prepared)
+        return prepared.error();
+    return database;
+}
+
 // Runs work on the table inside one transaction, committed only when the work succeeds.
 template<typename Work>
 auto inTransaction(SqliteDatabase &database, SqliteTransaction::Mode mode, Work &&work)
@@ -62,27 +195,15 @@ auto inTransaction(SqliteDatabase &database, SqliteTransaction::Mode mode, Work 
 Expected<std::unique_ptr<SwiftDataClipboardHistoryStore>>
 SwiftDataClipboardHistoryStore::open(const QString &filePath, const Clock &clock)
 {
-    const auto failure = [&filePath](const Error &error) {
+    const bool existed = QFileInfo::exists(filePath);
+    auto database = openHistoryDatabase(filePath, clock);
+    if (!database) {
+        // A file left by a failed first open would pass for a history at the next start.
+        if (!existed)
+            removeDatabaseFiles(filePath);
         return Error {QStringLiteral("Cannot open the history database %1: %2")
-                          .arg(filePath, error.description)};
-    };
-    if (const auto created = createPrivateFileIfMissing(filePath); !created)
-        return failure(created.error());
-    auto database = SqliteDatabase::open(filePath);
-    if (!database)
-        return failure(database.error());
-    // Nothing is written before the file is known to be a database this program can read.
-    if (const auto checked = ClipboardHistoryTable::checkLayout(*database); !checked)
-        return failure(checked.error());
-    if (const auto configured = database->execute(kConnectionSettings); !configured)
-        return failure(configured.error());
-    auto transaction = SqliteTransaction::begin(*database, SqliteTransaction::Mode::immediate);
-    if (!transaction)
-        return failure(transaction.error());
-    if (const auto created = ClipboardHistoryTable::create(*database); !created)
-        return failure(created.error());
-    if (const auto committed = transaction->commit(); !committed)
-        return failure(committed.error());
+                          .arg(filePath, database.error().description)};
+    }
     return std::make_unique<SwiftDataClipboardHistoryStore>(OpenKey(), std::move(*database),
                                                             filePath, clock);
 }
@@ -98,7 +219,7 @@ Expected<std::vector<ClipboardItem>> SwiftDataClipboardHistoryStore::loadAll()
 {
     return inTransaction(
         m_container, SqliteTransaction::Mode::deferred,
-        [](ClipboardHistoryTable &table) -> Expected<std::vector<ClipboardItem>> {
+        [this](ClipboardHistoryTable &table) -> Expected<std::vector<ClipboardItem>> {
             const auto records = table.fetchLiveNewestFirst();
             if (!records)
                 return records.error();
@@ -106,15 +227,14 @@ Expected<std::vector<ClipboardItem>> SwiftDataClipboardHistoryStore::loadAll()
             items.reserve(records->size());
             qsizetype skipped = 0;
             for (const ClipboardHistoryRecord &record : *records) {
-                if (auto item = record.toClipboardItem())
+                auto item = record.id.isNull() ? std::nullopt : record.toClipboardItem();
+                if (item)
                     items.push_back(std::move(*item));
                 else
                     ++skipped;
             }
-            if (skipped > 0) {
-                logLine(QStringLiteral("Stored history entries of an unknown kind left out: %1")
-                            .arg(skipped));
-            }
+            HistoryStoreRules::reportLeftOut(skipped);
+            m_entriesLeftOut = skipped;
             return items;
         });
 }
@@ -188,6 +308,11 @@ Expected<void> SwiftDataClipboardHistoryStore::purgeDeletedItems()
     return removingContent(
         inTransaction(m_container, SqliteTransaction::Mode::immediate,
                       [](ClipboardHistoryTable &table) { return table.removeSoftDeleted(); }));
+}
+
+void SwiftDataClipboardHistoryStore::close()
+{
+    m_container.close();
 }
 
 Expected<void> SwiftDataClipboardHistoryStore::removingContent(Expected<void> committed)

@@ -24,7 +24,10 @@ class SwiftDataClipboardHistoryStore final : public ClipboardHistoryStore
 
 public:
     // Opens the database file, creating it when missing. A file that is not a database, or that
-    // holds a newer schema, fails with a readable error and is left as it was.
+    // holds a newer schema, fails with a readable error and is left as it was; a file the store
+    // created for a failed open is removed. A database with damaged pages is set aside under
+    // the name of the file followed by ".damaged-" and the time, and a new one holding every
+    // record that still reads takes its place, with one line saying so.
     static Expected<std::unique_ptr<SwiftDataClipboardHistoryStore>>
     open(const QString &filePath, const Clock &clock = Clock::system());
 
@@ -33,8 +36,10 @@ public:
 
     const QString &storeURL() const { return m_storeURL; }
 
-    // Newest timestamp first; records of an unknown content type are left out and kept.
+    // Newest timestamp first; records of an unknown content type or whose id does not read are
+    // left out and kept.
     Expected<std::vector<ClipboardItem>> loadAll() override;
+    qsizetype entriesLeftOut() const override { return m_entriesLeftOut; }
     Expected<void> upsert(const ClipboardItem &item) override;
     Expected<void> markDeleted(const QList<QUuid> &ids) override;
     Expected<void> purge(const QList<QUuid> &ids) override;
@@ -42,6 +47,9 @@ public:
     // Checkpoints the write-ahead log and rebuilds the file through a second connection; fails
     // with an SQLiteMaintenanceError description, and never creates a missing file.
     Expected<void> performMaintenance() override;
+    // Closes the connection, which folds the write-ahead log into the database file and removes
+    // the log.
+    void close() override;
 
 private:
     // After a committed deletion, makes sure the content it removed is in no file any more.
@@ -50,4 +58,5 @@ private:
     SqliteDatabase m_container;
     QString m_storeURL;
     const Clock &m_clock;
+    qsizetype m_entriesLeftOut = 0;
 };

@@ -1,6 +1,7 @@
 #include "TagManager.h"
 
 #include "platform/JsonArray.h"
+#include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -213,10 +214,13 @@ void TagManager::normalizeTagColors()
         saveTags();
 }
 
-void TagManager::saveTags()
+bool TagManager::saveTags()
 {
-    m_defaults.setString(
+    const bool storedTags = m_defaults.setString(
         tagsV2Key, encodeJsonArray(m_tags, [](const Tag &tag) { return tag.toStoredForm(); }));
-    m_defaults.setStringList(tagsKey, tagNames());
+    const bool storedNames = m_defaults.setStringList(tagsKey, tagNames());
+    if (!storedTags || !storedNames)
+        logLine(QStringLiteral("Failed to save tags: ") + m_defaults.writeFailureDescription());
     MainQueue::async(announceTagsChanged);
+    return storedTags && storedNames;
 }

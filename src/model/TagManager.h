@@ -57,8 +57,9 @@ public:
     // Gives every tag, in list order, its name's colour among those still free; saves when
     // any colour changed.
     void normalizeTagColors();
-    // Writes both stored forms and announces the change from the main queue.
-    void saveTags();
+    // Writes both stored forms and announces the change from the main queue. False, with a line
+    // saying why, when they did not reach the settings file.
+    bool saveTags();
 
 private:
     void load();

@@ -50,11 +50,29 @@ std::optional<QVariant> UserDefaults::raw(const QString &key) const
     return m_settings->value(key);
 }
 
-void UserDefaults::store(const QString &key, const QVariant &value)
+QString UserDefaults::writeFailureDescription() const
+{
+    return QStringLiteral("cannot write the settings file ") + filePath();
+}
+
+bool UserDefaults::syncToFile()
+{
+    m_settings->sync();
+    if (m_settings->status() == QSettings::NoError)
+        return true;
+    // An error stays in the status once set, even after later writes succeed (and a file that
+    // did not read well at start hides a failed write): a fresh instance reads the file again,
+    // retries the changes still pending and tells the outcome of this write alone.
+    const QString path = m_settings->fileName();
+    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    return m_settings->status() == QSettings::NoError;
+}
+
+bool UserDefaults::store(const QString &key, const QVariant &value)
 {
     const std::lock_guard lock(m_mutex);
     m_settings->setValue(key, value);
-    m_settings->sync();
+    return syncToFile();
 }
 
 bool UserDefaults::contains(const QString &key) const
@@ -110,36 +128,36 @@ std::optional<QStringList> UserDefaults::stringListValue(const QString &key) con
     return std::nullopt;
 }
 
-void UserDefaults::setBool(const QString &key, bool value)
+bool UserDefaults::setBool(const QString &key, bool value)
 {
-    store(key, value);
+    return store(key, value);
 }
 
-void UserDefaults::setInteger(const QString &key, qint64 value)
+bool UserDefaults::setInteger(const QString &key, qint64 value)
 {
-    store(key, value);
+    return store(key, value);
 }
 
-void UserDefaults::setString(const QString &key, const QString &value)
+bool UserDefaults::setString(const QString &key, const QString &value)
 {
-    store(key, value);
+    return store(key, value);
 }
 
-void UserDefaults::setData(const QString &key, const QByteArray &value)
+bool UserDefaults::setData(const QString &key, const QByteArray &value)
 {
-    store(key, value);
+    return store(key, value);
 }
 
-void UserDefaults::setStringList(const QString &key, const QStringList &value)
+bool UserDefaults::setStringList(const QString &key, const QStringList &value)
 {
-    store(key, value);
+    return store(key, value);
 }
 
-void UserDefaults::remove(const QString &key)
+bool UserDefaults::remove(const QString &key)
 {
     const std::lock_guard lock(m_mutex);
     m_settings->remove(key);
-    m_settings->sync();
+    return syncToFile();
 }
 
 void UserDefaults::sync()

@@ -27,21 +27,28 @@ public:
     std::optional<QByteArray> dataValue(const QString &key) const;
     std::optional<QStringList> stringListValue(const QString &key) const;
 
-    void setBool(const QString &key, bool value);
-    void setInteger(const QString &key, qint64 value);
-    void setString(const QString &key, const QString &value);
-    void setData(const QString &key, const QByteArray &value);
-    void setStringList(const QString &key, const QStringList &value);
-    void remove(const QString &key);
+    // Each change is written to the file at once; these give whether it got there. A change
+    // that did not is still read back from this instance and written with the next one that
+    // does.
+    bool setBool(const QString &key, bool value);
+    bool setInteger(const QString &key, qint64 value);
+    bool setString(const QString &key, const QString &value);
+    bool setData(const QString &key, const QByteArray &value);
+    bool setStringList(const QString &key, const QStringList &value);
+    bool remove(const QString &key);
 
     // Writes pending changes to disk.
     void sync();
 
     QString filePath() const;
+    // Why a change did not reach the file, for a log line.
+    QString writeFailureDescription() const;
 
 private:
     std::optional<QVariant> raw(const QString &key) const;
-    void store(const QString &key, const QVariant &value);
+    bool store(const QString &key, const QVariant &value);
+    // Writes the changes and tells whether the file now holds them. Needs the lock.
+    bool syncToFile();
 
     mutable std::mutex m_mutex;
     std::unique_ptr<QSettings> m_settings;

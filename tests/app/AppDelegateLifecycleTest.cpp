@@ -148,8 +148,9 @@ TEST_F(AppDelegateTest, ShutdownSavesTheHistoryAndStopsCaptureAndTheChangeObserv
         delegate->applicationWillTerminate();
         EXPECT_TRUE(output.lines().isEmpty());
     }
-    // Every queued store write has run.
+    // Every queued store write has run, and then the store was closed.
     EXPECT_TRUE(store->callLog().contains(callText(QStringLiteral("upsert"), {lastId})));
+    EXPECT_EQ(store->callLog().constLast(), callText(QStringLiteral("close")));
 
     StdoutCapture output;
     copyText(QStringLiteral("after shutdown"));
@@ -169,6 +170,20 @@ TEST_F(AppDelegateTest, ShutdownSavesTheHistoryAndStopsCaptureAndTheChangeObserv
     monitor().setUserPaused(true);
     EXPECT_TRUE(iconShowsPause());
 }
+TEST_F(AppDelegateTest, ShutdownLeavesAtOnceWhenTheHistoryIsStillSavingAfterThreeSeconds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            launch();
+            store->delayOperation(QStringLiteral("upsert"), std::chrono::seconds(30));
+            copyText(QStringLiteral("held up on its way to the disk"));
+            advance(500ms);
+            delegate->applicationWillTerminate();
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "");
+}
+
 TEST_F(AppDelegateTest, ShutdownEndsTheLeaseOfAFileBeingPasted)
 {
     UserDefaults::standard().setBool(QStringLiteral("debug.drag_paste_logging"), true);

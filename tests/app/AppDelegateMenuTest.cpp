@@ -99,10 +99,15 @@ TEST_F(AppDelegateTest, PausingFromTheMenuBadgesTheIconAndOffersResume)
 {
     launch();
     EXPECT_FALSE(iconShowsPause());
+    EXPECT_EQ(delegate->statusItem()->toolTip(), QStringLiteral("Larkspool: recording copies"));
 
     pauseItems()[0]->trigger();
     EXPECT_TRUE(monitor().isUserPaused());
     EXPECT_TRUE(iconShowsPause());
+    EXPECT_EQ(delegate->statusItem()->toolTip(), QStringLiteral("Larkspool: paused"));
+    LanguageManager::shared().setLanguage(AppLanguage::chinese);
+    EXPECT_EQ(delegate->statusItem()->toolTip(), QStringLiteral(u"Larkspool：已暂停"));
+    LanguageManager::shared().setLanguage(AppLanguage::english);
     openContextMenu();
     EXPECT_EQ(delegate->pauseMenuItem()->text(), QStringLiteral("Paused"));
     EXPECT_EQ(pauseItems()[0]->text(), QStringLiteral("Resume"));
@@ -111,6 +116,7 @@ TEST_F(AppDelegateTest, PausingFromTheMenuBadgesTheIconAndOffersResume)
     pauseItems()[0]->trigger();
     EXPECT_FALSE(monitor().isUserPaused());
     EXPECT_FALSE(iconShowsPause());
+    EXPECT_EQ(delegate->statusItem()->toolTip(), QStringLiteral("Larkspool: recording copies"));
     openContextMenu();
     EXPECT_EQ(delegate->pauseMenuItem()->text(), QStringLiteral("Pause Recording"));
     EXPECT_EQ(pauseItems()[0]->text(), QStringLiteral("Pause"));

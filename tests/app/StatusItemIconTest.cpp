@@ -1,5 +1,7 @@
 #include "app/StatusItemIcon.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,9 +56,29 @@ TEST(StatusItemIcon, TheBadgeSitsInATransparentRing)
     EXPECT_EQ(alphaAt(paused, {21.9, 8}), 0);
 }
 
+TEST(StatusItemIcon, TheIconReadsOnLightAndDarkPanels)
+{
+    for (const bool paused : {false, true}) {
+        const QImage icon = StatusItemIcon::edgedImage(paused, 1);
+        for (const QColor panel : {QColor(Qt::white), QColor(0xee, 0xee, 0xec),
+                                   QColor(0x30, 0x30, 0x30), QColor(Qt::black)}) {
+            QImage onPanel(icon.size(), QImage::Format_RGB32);
+            onPanel.fill(panel);
+            QPainter(&onPanel).drawImage(0, 0, icon);
+            // Pixels that stand out from the panel: enough to draw the clipboard's outline.
+            int standingOut = 0;
+            for (int y = 0; y < onPanel.height(); ++y) {
+                for (int x = 0; x < onPanel.width(); ++x)
+                    standingOut += qAbs(qGray(onPanel.pixel(x, y)) - qGray(panel.rgb())) > 128;
+            }
+            EXPECT_GT(standingOut, 50) << paused << ' ' << panel.name().toStdString();
+        }
+    }
+}
+
 TEST(StatusItemIcon, TheIconOffersBothPixelRatios)
 {
-    const QIcon icon = StatusItemIcon::icon(true, Qt::white);
+    const QIcon icon = StatusItemIcon::icon(true);
     const QList<QSize> sizes = icon.availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(22, 18)));
     EXPECT_TRUE(sizes.contains(QSize(44, 36)));

@@ -2,6 +2,8 @@
 
 #include "l10n/LanguageManager.h"
 #include "platform/UserDefaults.h"
+#include "support/StdoutCapture.h"
+#include "support/UnwritableDefaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -136,12 +138,14 @@ TEST(PrivacySettingsNormalizing, TrimsDropsBlankAndRepeatedIdentifiersAndSortsIg
 
 TEST_F(PrivacySettingsManagerTest, SaveStoresTheNormalizedListAsAJsonString)
 {
-    m_manager->saveIgnoredApps({
+    StdoutCapture output;
+    EXPECT_TRUE(m_manager->saveIgnoredApps({
         {QStringLiteral(" Notes "), QStringLiteral(" org.example.Notes "), std::nullopt},
         {QStringLiteral("Editor"), QStringLiteral("org.example.Editor"),
          QStringLiteral("/e.desktop")},
         {QStringLiteral("Blank"), QStringLiteral("  "), std::nullopt},
-    });
+    }));
+    EXPECT_TRUE(output.lines().isEmpty());
     const QJsonArray stored = storedArray();
     ASSERT_EQ(stored.size(), 2);
     EXPECT_EQ(stored[0].toObject(),
@@ -152,6 +156,18 @@ TEST_F(PrivacySettingsManagerTest, SaveStoresTheNormalizedListAsAJsonString)
               QJsonObject({{"name", "Notes"}, {"bundleIdentifier", "org.example.Notes"}}));
     EXPECT_EQ(identifiers(m_manager->loadIgnoredApps()),
               QStringList({"org.example.Editor", "org.example.Notes"}));
+}
+
+TEST(PrivacySettingsManager, ASaveThatDoesNotReachTheFileIsReportedAsFailed)
+{
+    UnwritableDefaults unwritable;
+    PrivacySettingsManager manager(unwritable.defaults());
+    StdoutCapture output;
+    EXPECT_FALSE(manager.saveIgnoredApps(
+        {{QStringLiteral("Notes"), QStringLiteral("org.example.Notes"), std::nullopt}}));
+    EXPECT_EQ(output.lines(),
+              QStringList {QStringLiteral("Failed to save ignored applications: ")
+                           + unwritable.failure()});
 }
 
 TEST_F(PrivacySettingsManagerTest, IdentifierSetIsLowerCasedAndWidenedByAliases)

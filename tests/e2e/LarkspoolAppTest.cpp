@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -68,6 +69,16 @@ std::optional<QString> larkspoolTrayIcon()
     return std::nullopt;
 }
 
+// How many of Larkspool's windows are on screen (its tray icon is one).
+qsizetype visibleLarkspoolWindows()
+{
+    const auto windows
+        = runOutsideClient(QStringLiteral("xdotool"),
+                           {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--classname"), QStringLiteral("^larkspool$")});
+    return windows ? windows->trimmed().split('\n').size() : 0;
+}
+
 // A tray host on the test display for as long as it exists.
 class TrayHost
 {
@@ -100,11 +111,12 @@ private:
 };
 
 // One run of the larkspool program with the user folders it is given, its output collected
-// line by line.
+// line by line; adjust changes its environment further.
 class LarkspoolRun
 {
 public:
-    explicit LarkspoolRun(const QTemporaryDir &home)
+    explicit LarkspoolRun(const QTemporaryDir &home,
+                          const std::function<void(QProcessEnvironment &)> &adjust = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
@@ -118,6 +130,8 @@ public:
         // The tray through the X11 protocol, not a desktop bus of the machine.
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (adjust)
+            adjust(environment);
         m_process.setProcessEnvironment(environment);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
             while (m_process.canReadLine())
@@ -154,9 +168,10 @@ public:
     {
         return waitUntil([this] { return m_process.state() == QProcess::NotRunning; }, 15s);
     }
-    bool exitedCleanly() const
+    bool exitedCleanly() const { return exitedWith(0); }
+    bool exitedWith(int status) const
     {
-        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == status;
     }
     QString errorOutput() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
 
@@ -247,6 +262,70 @@ TEST_F(LarkspoolApp, RunsInTheTrayCapturesCopiesAnswersItsHotKeyAndKeepsTheLastC
     EXPECT_EQ(
         texts,
         (QStringList {QStringLiteral("last copy before logout"), QStringLiteral("first copy")}));
+}
+
+TEST_F(LarkspoolApp, ARightClickOnTheTrayIconOpensItsMenuAndNotTheHistory)
+{
+    TrayHost tray;
+    ASSERT_TRUE(tray.waitUntilReady()) << "trayer did not take the system tray";
+    LarkspoolRun app(home);
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
+        << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+    ASSERT_TRUE(waitUntil([] { return larkspoolTrayIcon().has_value(); }, 10s))
+        << "no Larkspool icon in the tray";
+
+    ASSERT_EQ(runOutsideClient(QStringLiteral("xdotool"),
+                               {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                *larkspoolTrayIcon(), QStringLiteral("10"), QStringLiteral("10"),
+                                QStringLiteral("click"), QStringLiteral("3")}),
+              QByteArray());
+    ASSERT_TRUE(waitUntil([] { return visibleLarkspoolWindows() == 2; }, 10s))
+        << "the tray menu did not open";
+    // The menu's Settings item: the menu and everything it set off has been handled once its
+    // line is out.
+    ASSERT_EQ(
+        runOutsideClient(QStringLiteral("xdotool"),
+                         {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
+                          QStringLiteral("Down"), QStringLiteral("Return")}),
+        QByteArray());
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("Settings window is not available yet")))
+        << app.lines().join(u'\n').toStdString();
+    EXPECT_FALSE(app.lines().contains(QStringLiteral("Showing clipboard history window...")));
+
+    // The hot key stays registered until the process ends.
+    const qsizetype before = app.lines().size();
+    ASSERT_TRUE(app.terminate());
+    EXPECT_TRUE(app.exitedCleanly()) << app.errorOutput().toStdString();
+    EXPECT_EQ(app.lines().mid(before), QStringList());
+}
+
+TEST_F(LarkspoolApp, WithoutAnXDisplayItSaysSoInOneLineAndEnds)
+{
+    const struct
+    {
+        const char *display;
+        QString line;
+    } cases[] = {
+        {nullptr,
+         QStringLiteral("Larkspool needs an X11 session (or XWayland), and DISPLAY is "
+                        "not set\n")},
+        {":4040",
+         QStringLiteral("Larkspool needs an X11 session (or XWayland), and the X display "
+                        "\":4040\" does not answer\n")},
+    };
+    for (const auto &noDisplay : cases) {
+        LarkspoolRun app(home, [&](QProcessEnvironment &environment) {
+            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            environment.remove(QStringLiteral("DISPLAY"));
+            if (noDisplay.display)
+                environment.insert(QStringLiteral("DISPLAY"),
+                                   QString::fromLatin1(noDisplay.display));
+        });
+        ASSERT_TRUE(app.waitForExit());
+        EXPECT_TRUE(app.exitedWith(1));
+        EXPECT_EQ(app.errorOutput(), noDisplay.line);
+        EXPECT_TRUE(app.lines().isEmpty());
+    }
 }
 
 TEST_F(LarkspoolApp, ASecondLaunchAsksTheFirstToShowItsHistoryAndEnds)

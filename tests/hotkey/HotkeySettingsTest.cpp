@@ -2,6 +2,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/x11/X11HotkeyGrab.h"
 #include "support/StdoutCapture.h"
+#include "support/UnwritableDefaults.h"
 
 #include <QTemporaryDir>
 
@@ -67,7 +68,7 @@ TEST_F(HotkeySettingsManagerTest, SavedSettingsReadBackFromTheFile)
 {
     {
         StdoutCapture output;
-        manager.saveSettings({40, 256 | 512});
+        EXPECT_TRUE(manager.saveSettings({40, 256 | 512}));
         EXPECT_EQ(output.lines(),
                   QStringList {QStringLiteral(
                       "Saved hotkey settings to UserDefaults: keyCode=40, modifiers=768")});
@@ -78,6 +79,16 @@ TEST_F(HotkeySettingsManagerTest, SavedSettingsReadBackFromTheFile)
     UserDefaults reopened(defaults.filePath());
     StdoutCapture output;
     EXPECT_EQ(HotkeySettingsManager(reopened).loadSettings(), (HotkeySettings {40, 768}));
+}
+
+TEST(HotkeySettingsManager, ASaveThatDoesNotReachTheFileIsReportedAsFailed)
+{
+    UnwritableDefaults unwritable;
+    StdoutCapture output;
+    EXPECT_FALSE(HotkeySettingsManager(unwritable.defaults()).saveSettings({9, 768}));
+    EXPECT_EQ(
+        output.lines(),
+        QStringList {QStringLiteral("Failed to save hotkey settings: ") + unwritable.failure()});
 }
 
 TEST(HotkeySettings, DisplayStringOrdersSymbolsCommandOptionControlShift)

@@ -2,6 +2,8 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/StdoutCapture.h"
+#include "support/UnwritableDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -153,17 +155,31 @@ TEST_F(LanguageManagerTest, SetLanguageStoresAndAnnouncesOnlyAChange)
     auto manager = makeManager();
     Counter counter(*manager);
 
-    manager->setLanguage(AppLanguage::english);
+    EXPECT_TRUE(manager->setLanguage(AppLanguage::english));
     EXPECT_FALSE(m_defaults->contains(LanguageManager::defaultsKey));
     EXPECT_EQ(counter.posts, 0);
     EXPECT_EQ(counter.signals, 0);
 
-    manager->setLanguage(AppLanguage::chinese);
+    EXPECT_TRUE(manager->setLanguage(AppLanguage::chinese));
     EXPECT_EQ(manager->currentLanguage(), AppLanguage::chinese);
     EXPECT_EQ(m_defaults->stringValue(LanguageManager::defaultsKey), QStringLiteral("chinese"));
     EXPECT_EQ(counter.posts, 1);
     EXPECT_EQ(counter.signals, 1);
     EXPECT_EQ(makeManager()->currentLanguage(), AppLanguage::chinese);
+}
+
+TEST_F(LanguageManagerTest, AChoiceThatDoesNotReachTheFileIsReportedAsFailedAndStillApplies)
+{
+    UnwritableDefaults unwritable;
+    LanguageManager manager(unwritable.defaults(), m_root, [] { return QStringList(); });
+    Counter counter(manager);
+    StdoutCapture output;
+    EXPECT_FALSE(manager.setLanguage(AppLanguage::chinese));
+    EXPECT_EQ(output.lines(),
+              QStringList {QStringLiteral("Failed to save the interface language: ")
+                           + unwritable.failure()});
+    EXPECT_EQ(manager.currentLanguage(), AppLanguage::chinese);
+    EXPECT_EQ(counter.posts, 1);
 }
 
 TEST_F(LanguageManagerTest, SystemLocaleChangeIsAnnouncedOnlyWhileFollowingTheSystem)

@@ -281,9 +281,11 @@ TEST_F(ManagerTest, TheSweepIsSkippedWhenTheHistoryDoesNotMirrorTheImagesFolder)
         const char *name;
         bool failLoad;
         bool storeHoldsWholeHistory;
+        qsizetype entriesLeftOut;
     };
     for (const Case &testCase :
-         {Case {"load failed", true, true}, Case {"stand-in store", false, false}}) {
+         {Case {"load failed", true, true, 0}, Case {"stand-in store", false, false, 0},
+          Case {"an entry left out of the load", false, true, 1}}) {
         SCOPED_TRACE(testCase.name);
         seedImageFile(u"favourite-of-the-real-store.png"_qs);
         start(
@@ -291,6 +293,7 @@ TEST_F(ManagerTest, TheSweepIsSkippedWhenTheHistoryDoesNotMirrorTheImagesFolder)
             [&](FakeHistoryStore &store) {
                 if (testCase.failLoad)
                     store.failOperation(u"loadAll"_qs);
+                store.leaveOut(testCase.entriesLeftOut);
             },
             testCase.storeHoldsWholeHistory);
         StdoutCapture output;

@@ -2,6 +2,7 @@
 
 #include "model/StoreTestSupport.h"
 #include "model/UuidText.h"
+#include "support/StdoutCapture.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -103,9 +104,6 @@ TEST_F(JSONClipboardHistoryStoreTest, AFileThatDoesNotReadFailsEveryOperationAnd
         QByteArray(),
         QByteArrayLiteral("clipboard history"),
         QByteArrayLiteral(R"({"id":"x"})"),
-        QByteArrayLiteral("[1]"),
-        QByteArrayLiteral(R"([{"id":"4F2B8C1E-0000-4000-8000-000000000001",)"
-                          R"("timestamp":"yesterday","contentType":"text"}])"),
     };
     const ClipboardItem item = textEntry(QStringLiteral("text"), at(0));
     for (const QByteArray &content : contents) {
@@ -121,4 +119,48 @@ TEST_F(JSONClipboardHistoryStoreTest, AFileThatDoesNotReadFailsEveryOperationAnd
         EXPECT_TRUE(store.performMaintenance().ok());
         EXPECT_EQ(fileState(path), content);
     }
+}
+
+TEST_F(JSONClipboardHistoryStoreTest, UnreadableElementsAndRepeatedIdsAreLeftOutAndKept)
+{
+    const QJsonArray unreadable = QJsonDocument::fromJson(R"([
+        1,
+        {"id":"4F2B8C1E-0000-4000-8000-000000000001","timestamp":"yesterday","contentType":"text"},
+        {"id":"not an id","timestamp":"2023-11-14T22:13:20Z","contentType":"text"},
+        {"timestamp":"2023-11-14T22:13:20Z","contentType":"text","stringValue":"no id"}
+    ])")
+                                      .array();
+    const ClipboardItem first = textEntry(QStringLiteral("first"), at(0));
+    ClipboardItem repeated = first;
+    repeated.stringValue = QStringLiteral("a second element with the same id");
+    QJsonArray array {first.toStoredForm()};
+    for (const QJsonValue value : unreadable)
+        array.append(value);
+    array.append(repeated.toStoredForm());
+    writeFile(path, QJsonDocument(array).toJson());
+
+    StdoutCapture output;
+    const auto loaded = store.loadAll();
+    ASSERT_TRUE(loaded.ok());
+    ASSERT_EQ(loaded->size(), 1u);
+    EXPECT_EQ(describe(loaded->front()), describe(first));
+    EXPECT_EQ(store.entriesLeftOut(), 5);
+    EXPECT_EQ(output.lines(),
+              QStringList {QStringLiteral("Stored history entries left out: 5 (unreadable, of an "
+                                          "unknown kind or repeating an id)")});
+
+    // Saving goes on; the elements that do not read stay in the file as they were.
+    const ClipboardItem added = textEntry(QStringLiteral("added"), at(1));
+    ASSERT_TRUE(store.upsert(added).ok());
+    ASSERT_TRUE(store.markDeleted({first.id}).ok());
+    ASSERT_TRUE(store.purgeDeletedItems().ok());
+    // Deleting an id deletes every copy of it, so none comes back.
+    const QJsonArray stored = QJsonDocument::fromJson(fileState(path)).array();
+    ASSERT_EQ(stored.size(), 5);
+    for (qsizetype i = 0; i < unreadable.size(); ++i)
+        EXPECT_EQ(stored.at(i), unreadable.at(i)) << i;
+    const auto reloaded = store.loadAll();
+    ASSERT_TRUE(reloaded.ok());
+    ASSERT_EQ(reloaded->size(), 1u);
+    EXPECT_EQ(describe(reloaded->front()), describe(added));
 }

@@ -1,12 +1,17 @@
 #include "model/SwiftDataClipboardHistoryStore.h"
 
 #include "model/StoreTestSupport.h"
+#include "model/UuidText.h"
 #include "model/sqlite/SqliteDatabase.h"
 #include "model/sqlite/SqliteStatement.h"
+#include "support/StdoutCapture.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace storetest;
 
@@ -161,4 +166,98 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, MaintenanceNamesTheStatementThatFaile
     ASSERT_FALSE(maintained.ok());
     EXPECT_EQ(maintained.error().description,
               QStringLiteral("Failed to execute SQL 'VACUUM;': database is locked"));
+}
+
+TEST_F(SwiftDataClipboardHistoryStoreTest, RowsWhoseIdDoesNotReadAreLeftOutAndKept)
+{
+    auto store = openStore();
+    const ClipboardItem entry = textEntry(QStringLiteral("entry"), at(0));
+    ASSERT_TRUE(store->upsert(entry).ok());
+    // Rows another program wrote: ids that are no UUID, and the same id in lower case.
+    for (const QString &id : {QStringLiteral("not an id"), QString(), uuidText(entry.id).toLower()})
+        execute(QStringLiteral("INSERT INTO clipboard_history_record SELECT '%1', position, "
+                               "timestamp + 1, content_type_raw, 'copy', html_representation, "
+                               "rtf_representation, image_file_name, image_thumbnail_file_name, "
+                               "image_digest, file_path, file_bookmark_data, file_types_json, "
+                               "tags_json, is_favorite, cloud_record_id, sync_status_raw, "
+                               "last_sync_time, source_app_bundle_id, is_remote_clipboard, "
+                               "updated_at, content_hash, deleted_at FROM clipboard_history_record "
+                               "WHERE id = '%2';")
+                    .arg(id, uuidText(entry.id)));
+
+    StdoutCapture output;
+    EXPECT_EQ(loaded(*store), std::vector {describe(entry)});
+    EXPECT_EQ(store->entriesLeftOut(), 3);
+    EXPECT_EQ(output.lines(),
+              QStringList {QStringLiteral("Stored history entries left out: 3 (unreadable, of an "
+                                          "unknown kind or repeating an id)")});
+    auto count
+        = connect().prepare(QStringLiteral("SELECT count(*) FROM clipboard_history_record;"));
+    ASSERT_TRUE(*count->step());
+    EXPECT_EQ(count->number(0), 4);
+}
+
+TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedDatabaseIsSetAsideAndWhatStillReadsIsSaved)
+{
+    std::vector<ClipboardItem> entries;
+    {
+        auto store = openStore();
+        for (int i = 0; i < 60; ++i) {
+            entries.push_back(
+                textEntry(QStringLiteral("entry %1 ").arg(i) + QString(300, u'x'), at(i)));
+            ASSERT_TRUE(store->upsert(entries.back()).ok());
+        }
+    }
+    // 8 KB of noise over two pages in the middle of the file.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GT(file.size(), 6 * 4096);
+    std::mt19937 random(3);
+    QByteArray noise(8192, Qt::Uninitialized);
+    for (char &byte : noise)
+        byte = char(random());
+    file.seek(3 * 4096);
+    file.write(noise);
+    file.close();
+    const QByteArray damaged = fileState(path);
+
+    StdoutCapture output;
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    const QStringList lines = output.lines();
+    ASSERT_EQ(lines.size(), 1);
+    const QRegularExpression line(QRegularExpression::anchoredPattern(
+        QStringLiteral("The history database was damaged: (\\d+) of its records were saved into a "
+                       "new one, (\\d+) could not be read; the damaged file is kept as (.*)")));
+    const QRegularExpressionMatch match = line.match(lines.first());
+    ASSERT_TRUE(match.hasMatch()) << lines.first().toStdString();
+    const QString aside = match.captured(3);
+    EXPECT_EQ(QFileInfo(aside).dir(), QFileInfo(path).dir());
+    EXPECT_TRUE(
+        QFileInfo(aside).fileName().startsWith(QStringLiteral("clipboard_history.store.damaged-")));
+    EXPECT_EQ(fileState(aside), damaged);
+
+    // Every saved record loads, whole; the new database takes new entries and keeps them.
+    const auto items = store->loadAll();
+    ASSERT_TRUE(items.ok());
+    EXPECT_EQ(qsizetype(items->size()), match.captured(1).toLongLong());
+    EXPECT_GT(items->size(), 30u);
+    EXPECT_LT(items->size(), 60u);
+    for (const ClipboardItem &item : *items) {
+        const auto original = std::find_if(entries.cbegin(), entries.cend(),
+                                           [&item](const auto &e) { return e.id == item.id; });
+        ASSERT_NE(original, entries.cend());
+        EXPECT_EQ(describe(item), describe(*original));
+    }
+    ASSERT_TRUE(store->upsert(textEntry(QStringLiteral("after"), at(100))).ok());
+    store.reset();
+    EXPECT_EQ(loaded(*openStore()).size(), items->size() + 1);
+}
+
+TEST_F(SwiftDataClipboardHistoryStoreTest, AFailedFirstOpenLeavesNoFileBehind)
+{
+    // Nothing can be logged beside the database, so it cannot be set up.
+    ASSERT_TRUE(QDir().mkdir(path + QStringLiteral("-wal")));
+    EXPECT_FALSE(SwiftDataClipboardHistoryStore::open(path).ok());
+    EXPECT_FALSE(QFile::exists(path));
 }

@@ -2,6 +2,8 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/StdoutCapture.h"
+#include "support/UnwritableDefaults.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -171,6 +173,20 @@ TEST_F(TagManagerTest, DeleteRemovesEveryTagOfTheNameAndAlwaysSaves)
     EXPECT_TRUE(manager.tags().isEmpty());
     EXPECT_EQ(storedNames(), QStringList());
     EXPECT_EQ(defaults.stringValue(TagManager::tagsV2Key), QStringLiteral("[]"));
+}
+
+TEST_F(TagManagerTest, ASaveThatDoesNotReachTheFileIsReportedAsFailed)
+{
+    UnwritableDefaults unwritable;
+    TagManager manager(unwritable.defaults());
+    StdoutCapture output;
+    // The tag is made for this run; only the save fails.
+    EXPECT_TRUE(manager.addTag(QStringLiteral("Work")));
+    EXPECT_FALSE(manager.saveTags());
+    EXPECT_EQ(output.lines(),
+              QStringList(2, QStringLiteral("Failed to save tags: ") + unwritable.failure()));
+    EXPECT_EQ(manager.tagNames(), QStringList {"Work"});
+    EXPECT_TRUE(TagManager(defaults).saveTags());
 }
 
 TEST_F(TagManagerTest, StoredFormsRoundTripAwkwardNames)

@@ -4,6 +4,8 @@
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -133,6 +135,37 @@ TEST(UserDefaults, ValuesSurviveANewInstance)
     EXPECT_FALSE(defaults.contains(QStringLiteral("gone")));
     EXPECT_FALSE(defaults.boolValue(QStringLiteral("missing")).has_value());
     EXPECT_FALSE(defaults.integerValue(QStringLiteral("AppLanguage")).has_value());
+}
+
+TEST(UserDefaults, WritesTellWhetherTheyReachedTheFile)
+{
+    QTemporaryDir dir;
+    // A folder where the file should be: no write reaches it, whoever runs the test.
+    const QString path = dir.filePath(QStringLiteral("larkspool.conf"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    UserDefaults defaults(path);
+    EXPECT_FALSE(defaults.setString(QStringLiteral("first"), QStringLiteral("kept")));
+    EXPECT_FALSE(defaults.setBool(QStringLiteral("second"), true));
+    EXPECT_FALSE(defaults.remove(QStringLiteral("second")));
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("first")), QStringLiteral("kept"));
+    EXPECT_TRUE(defaults.writeFailureDescription().contains(path));
+
+    // Once the file can be written, a write says so and takes the earlier change with it.
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    EXPECT_TRUE(defaults.setInteger(QStringLiteral("third"), 3));
+    const UserDefaults reopened(path);
+    EXPECT_EQ(reopened.stringValue(QStringLiteral("first")), QStringLiteral("kept"));
+    EXPECT_EQ(reopened.integerValue(QStringLiteral("third")), 3);
+
+    // A file that does not read as settings is written over.
+    const QString malformed = dir.filePath(QStringLiteral("malformed.conf"));
+    QFile file(malformed);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[unclosed\nkey\x01=\\\n\n[");
+    file.close();
+    UserDefaults overMalformed(malformed);
+    EXPECT_TRUE(overMalformed.setString(QStringLiteral("key"), QStringLiteral("value")));
+    EXPECT_EQ(UserDefaults(malformed).stringValue(QStringLiteral("key")), QStringLiteral("value"));
 }
 
 TEST(UserDefaults, SharedInstanceLivesInTheConfigFolder)

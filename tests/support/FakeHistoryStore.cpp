@@ -1,5 +1,7 @@
 #include "FakeHistoryStore.h"
 
+#include <thread>
+
 FakeHistoryStore::FakeHistoryStore(std::vector<ClipboardItem> stored)
     : m_stored(std::move(stored))
 { }
@@ -8,6 +10,12 @@ void FakeHistoryStore::failOperation(const QString &operation, const QString &de
 {
     const std::lock_guard lock(m_mutex);
     m_failures.insert(operation, description);
+}
+
+void FakeHistoryStore::delayOperation(const QString &operation, std::chrono::milliseconds delay)
+{
+    const std::lock_guard lock(m_mutex);
+    m_delays.insert(operation, delay);
 }
 
 std::vector<FakeHistoryStore::Call> FakeHistoryStore::calls() const
@@ -36,8 +44,13 @@ QString callText(const QString &operation, const QList<QUuid> &ids)
 
 Expected<void> FakeHistoryStore::record(Call call)
 {
-    const std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const QString operation = call.operation;
+    if (const auto delay = m_delays.value(operation); delay.count() > 0) {
+        lock.unlock();
+        std::this_thread::sleep_for(delay);
+        lock.lock();
+    }
     m_calls.push_back(std::move(call));
     if (m_failures.contains(operation))
         return Error {m_failures.value(operation)};
@@ -75,4 +88,9 @@ Expected<void> FakeHistoryStore::purgeDeletedItems()
 Expected<void> FakeHistoryStore::performMaintenance()
 {
     return record({QStringLiteral("performMaintenance"), {}, {}});
+}
+
+void FakeHistoryStore::close()
+{
+    (void)record({QStringLiteral("close"), {}, {}});
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -16,7 +17,8 @@ class FakeHistoryStore final : public ClipboardHistoryStore
 public:
     struct Call
     {
-        // "loadAll", "upsert", "markDeleted", "purge", "purgeDeletedItems", "performMaintenance"
+        // "loadAll", "upsert", "markDeleted", "purge", "purgeDeletedItems", "performMaintenance",
+        // "close"
         QString operation;
         QList<QUuid> ids;
         std::optional<ClipboardItem> item;
@@ -27,6 +29,11 @@ public:
     // Every later call of the operation fails with the description.
     void failOperation(const QString &operation,
                        const QString &description = QStringLiteral("fake failure"));
+    // Every later call of the operation takes this long, like a store on a stalled disk.
+    void delayOperation(const QString &operation, std::chrono::milliseconds delay);
+
+    // loadAll() reports that many stored entries left out.
+    void leaveOut(qsizetype count) { m_entriesLeftOut = count; }
 
     std::vector<Call> calls() const;
     // The calls after loading, each as the operation followed by the ids (an upsert: its entry's
@@ -34,11 +41,13 @@ public:
     QStringList callLog() const;
 
     Expected<std::vector<ClipboardItem>> loadAll() override;
+    qsizetype entriesLeftOut() const override { return m_entriesLeftOut; }
     Expected<void> upsert(const ClipboardItem &item) override;
     Expected<void> markDeleted(const QList<QUuid> &ids) override;
     Expected<void> purge(const QList<QUuid> &ids) override;
     Expected<void> purgeDeletedItems() override;
     Expected<void> performMaintenance() override;
+    void close() override;
 
 private:
     Expected<void> record(Call call);
@@ -46,7 +55,9 @@ private:
     mutable std::mutex m_mutex;
     std::vector<ClipboardItem> m_stored;
     QHash<QString, QString> m_failures;
+    QHash<QString, std::chrono::milliseconds> m_delays;
     std::vector<Call> m_calls;
+    qsizetype m_entriesLeftOut = 0;
 };
 
 // The text of a call in callLog().

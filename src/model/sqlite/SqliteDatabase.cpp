@@ -56,3 +56,14 @@ QString SqliteDatabase::errorMessage() const
 {
     return QString::fromUtf8(sqlite3_errmsg(m_connection.get()));
 }
+
+bool SqliteDatabase::lastFailureIsDamage() const
+{
+    const int primary = sqlite3_errcode(m_connection.get()) & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+void SqliteDatabase::keepLogOnClose()
+{
+    sqlite3_db_config(m_connection.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}

@@ -19,6 +19,9 @@ public:
     // The error is SQLite's message.
     static Expected<SqliteDatabase> open(const QString &filePath);
 
+    // Closes the connection now; nothing may use it afterwards.
+    void close() { m_connection.reset(); }
+
     // Runs one or more statements that bind nothing; the error is SQLite's message.
     Expected<void> execute(const QString &sql);
     // Compiles one statement; the error is SQLite's message.
@@ -26,6 +29,12 @@ public:
 
     // The message of the connection's last failure.
     QString errorMessage() const;
+    // Whether the connection's last failure was a damaged or foreign file.
+    bool lastFailureIsDamage() const;
+
+    // Leaves the write-ahead log as it is when the connection closes, instead of folding it into
+    // the database file: a damaged file set aside is kept exactly as it was found.
+    void keepLogOnClose();
 
 private:
     struct Closer

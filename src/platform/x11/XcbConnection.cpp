@@ -29,6 +29,14 @@ std::optional<QByteArray> qtX11DisplayName()
     return qgetenv("DISPLAY");
 }
 
+bool defaultX11DisplayAnswers()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool answers = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answers;
+}
+
 std::unique_ptr<XcbConnection> XcbConnection::openQtDisplay()
 {
     const std::optional<QByteArray> name = qtX11DisplayName();

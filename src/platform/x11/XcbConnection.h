@@ -46,3 +46,7 @@ private:
 
 // The name of the X display Qt runs on; none unless Qt runs on X11.
 std::optional<QByteArray> qtX11DisplayName();
+
+// Whether the X display named by the DISPLAY variable accepts a connection; usable before Qt
+// starts.
+bool defaultX11DisplayAnswers();
