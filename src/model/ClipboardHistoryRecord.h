@@ -47,7 +47,9 @@ struct ClipboardHistoryRecord
     void update(const ClipboardItem &item, qint64 position);
 
     // The entry the record holds, or none when its content type is unknown.
-    std::optional<ClipboardItem> toClipboardItem() const;
+    std::optional<ClipboardItem> toClipboardItem() const &;
+    // The same, taking the record's values over instead of copying them.
+    std::optional<ClipboardItem> toClipboardItem() &&;
 
     // updatedAt, or the timestamp when there is none.
     QDateTime effectiveUpdatedAt() const;

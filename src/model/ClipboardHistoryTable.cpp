@@ -272,14 +272,14 @@ ClipboardHistoryTable::ClipboardHistoryTable(SqliteDatabase &database)
     : m_database(database)
 { }
 
-Expected<std::vector<ClipboardHistoryRecord>> ClipboardHistoryTable::fetchLiveNewestFirst()
+Expected<void> ClipboardHistoryTable::forEachLiveNewestFirst(
+    const std::function<void(ClipboardHistoryRecord &&record)> &visit)
 {
     const auto statement = prepared(
         m_fetchLive, selectSql(QStringLiteral("deleted_at IS NULL ORDER BY timestamp DESC")));
     if (!statement)
         return statement.error();
     SqliteStatement &query = **statement;
-    std::vector<ClipboardHistoryRecord> records;
     for (;;) {
         const auto row = query.step();
         if (!row) {
@@ -288,10 +288,10 @@ Expected<std::vector<ClipboardHistoryRecord>> ClipboardHistoryTable::fetchLiveNe
         }
         if (!*row)
             break;
-        records.push_back(readRecord(query));
+        visit(readRecord(query));
     }
     query.reset();
-    return records;
+    return {};
 }
 
 Expected<std::optional<ClipboardHistoryRecord>> ClipboardHistoryTable::fetch(const QUuid &id)
