@@ -146,6 +146,7 @@ void startWith(benchmark::State &state, SampleHistory::Kind kind)
 {
     const ProgramHome home(kind);
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     double residentMB = 0;
     for (auto _ : state) {
         RunningProgram program(home);
@@ -155,11 +156,16 @@ void startWith(benchmark::State &state, SampleHistory::Kind kind)
             return;
         }
         times.push_back(ms);
+        cpuTimes.push_back(program.cpuMilliseconds());
         residentMB = std::max(residentMB, double(program.statusKilobytes("VmRSS")) / 1024.0);
     }
     std::sort(times.begin(), times.end());
     state.counters["ready_min_ms"] = times.front();
     state.counters["ready_median_ms"] = times[times.size() / 2];
+    // The process's own work until then, which a busy machine does not stretch as it does the
+    // wall-clock time.
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    state.counters["cpu_until_ready_median_ms"] = cpuTimes[cpuTimes.size() / 2];
     state.counters["rss_at_ready_MiB"] = residentMB;
 }
 
