@@ -1,6 +1,9 @@
 #include "platform/PasteboardType.h"
 #include "platform/QtPasteboard.h"
+#include "platform/x11/X11ClipboardReader.h"
 #include "support/OutsideClient.h"
+#include "support/OutsideClipboardOwner.h"
+#include "support/StdoutCapture.h"
 #include "support/TestImages.h"
 #include "support/TestSupport.h"
 
@@ -172,4 +175,34 @@ TEST(PasteboardX11, ReadsForCaptureTakeLargeCopiesWholeAndGiveUpOnASilentOwner)
               QStringLiteral("the clipboard's owner did not answer within 1000 ms (TARGETS)"));
     silentOwner.kill();
     silentOwner.waitForFinished();
+}
+
+TEST(PasteboardX11, AReadTakesNoMoreThanItsLimitForAllFormatsTogether)
+{
+    QtPasteboard pasteboard(QGuiApplication::clipboard());
+    const std::unique_ptr<X11ClipboardReader> reader
+        = X11ClipboardReader::open({.maximumBytes = 1024 * 1024});
+    ASSERT_TRUE(reader);
+    const auto readNow = [&reader] {
+        std::optional<PasteboardRead> result;
+        reader->read([] { return false; }, [&result](PasteboardRead read) { result = read; });
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, std::chrono::seconds(10)));
+        return result.value_or(PasteboardRead {});
+    };
+
+    // The text fits; the HTML beside it would pass the limit for the two together.
+    const QByteArray text(700 * 1024, 't');
+    const QByteArray html(700 * 1024, 'h');
+    const qint64 before = pasteboard.changeCount();
+    OutsideClipboardOwner owner({{"UTF8_STRING", text}, {"text/html", html}});
+    ASSERT_TRUE(owner.ownsClipboard());
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+    StdoutCapture output;
+    const PasteboardRead read = readNow();
+    EXPECT_EQ(read.outcome, PasteboardRead::Outcome::read);
+    EXPECT_TRUE(read.content.data(PasteboardType::string) == text);
+    EXPECT_FALSE(read.content.data(PasteboardType::html));
+    EXPECT_EQ(output.lines(),
+              QStringList({"Clipboard format text/html does not fit in the 1 MiB "
+                           "one copy may take; left out"}));
 }

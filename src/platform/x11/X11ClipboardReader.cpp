@@ -1,6 +1,5 @@
 #include "X11ClipboardReader.h"
 
-#include "X11SelectionTransfer.h"
 #include "platform/Log.h"
 #include "platform/PasteboardType.h"
 
@@ -30,7 +29,13 @@ PasteboardRead failedRead(const QString &why)
 
 std::unique_ptr<X11ClipboardReader> X11ClipboardReader::open()
 {
-    std::unique_ptr<X11SelectionTransfer> transfer = X11SelectionTransfer::open({});
+    return open(X11SelectionTransfer::Limits {});
+}
+
+std::unique_ptr<X11ClipboardReader>
+X11ClipboardReader::open(const X11SelectionTransfer::Limits &limits)
+{
+    std::unique_ptr<X11SelectionTransfer> transfer = X11SelectionTransfer::open(limits);
     if (!transfer)
         return nullptr;
     return std::unique_ptr<X11ClipboardReader>(new X11ClipboardReader(std::move(transfer)));
@@ -75,6 +80,7 @@ PasteboardRead X11ClipboardReader::readNow(const std::function<bool()> &supersed
         return failure(offer.status, "TARGETS");
 
     PasteboardRead read;
+    qsizetype budget = m_transfer->limits().maximumBytes;
     const QStringList types = typesOnOffer(targets);
     for (const QString &marker : PasteboardReader::markers(types))
         read.content.setData(marker, {});
@@ -86,11 +92,12 @@ PasteboardRead X11ClipboardReader::readNow(const std::function<bool()> &supersed
                 candidates.append(target);
         }
         for (const QByteArray &target : candidates) {
-            X11SelectionTransfer::Result fetched = m_transfer->fetch(target, superseded);
+            X11SelectionTransfer::Result fetched = m_transfer->fetch(target, budget, superseded);
             if (fetched.status == Status::refused)
                 continue;
             if (fetched.status == Status::tooLarge) {
-                logLine(QStringLiteral("Clipboard format %1 is larger than %2 MiB; left out")
+                logLine(QStringLiteral("Clipboard format %1 does not fit in the %2 MiB one copy "
+                                       "may take; left out")
                             .arg(QString::fromLatin1(target))
                             .arg(m_transfer->limits().maximumBytes / (1024 * 1024)));
                 break;
@@ -99,6 +106,7 @@ PasteboardRead X11ClipboardReader::readNow(const std::function<bool()> &supersed
                 return failure(fetched.status, target);
             if (target == "STRING")
                 fetched.bytes = QString::fromLatin1(fetched.bytes).toUtf8();
+            budget -= fetched.bytes.size();
             read.content.setData(type, fetched.bytes);
             break;
         }

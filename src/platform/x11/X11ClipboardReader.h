@@ -2,11 +2,10 @@
 
 #include "platform/Pasteboard.h"
 #include "platform/SerialQueue.h"
+#include "platform/x11/X11SelectionTransfer.h"
 
 #include <functional>
 #include <memory>
-
-class X11SelectionTransfer;
 
 // Reads the CLIPBOARD selection's content on a thread and an X connection of its own, so an
 // owner that answers slowly or never holds up nothing but the read itself. Reads run one at a
@@ -16,6 +15,7 @@ class X11ClipboardReader
 public:
     // A reader on Qt's display; none when Qt does not run on X11. Call on the main thread.
     static std::unique_ptr<X11ClipboardReader> open();
+    static std::unique_ptr<X11ClipboardReader> open(const X11SelectionTransfer::Limits &limits);
     ~X11ClipboardReader();
     X11ClipboardReader(const X11ClipboardReader &) = delete;
     X11ClipboardReader &operator=(const X11ClipboardReader &) = delete;

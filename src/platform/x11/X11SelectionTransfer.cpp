@@ -55,7 +55,9 @@ X11SelectionTransfer::~X11SelectionTransfer()
 X11SelectionTransfer::Result X11SelectionTransfer::targets(const std::function<bool()> &giveUp,
                                                            QList<QByteArray> *names)
 {
-    Result result = convert(m_targets, giveUp);
+    // A list of format names is small.
+    constexpr qsizetype maximumTargetsBytes = 64 * 1024;
+    Result result = convert(m_targets, maximumTargetsBytes, giveUp);
     if (result.status != Status::done)
         return result;
     const auto *atoms = reinterpret_cast<const xcb_atom_t *>(result.bytes.constData());
@@ -79,15 +81,17 @@ X11SelectionTransfer::Result X11SelectionTransfer::targets(const std::function<b
 }
 
 X11SelectionTransfer::Result X11SelectionTransfer::fetch(const QByteArray &target,
+                                                         qsizetype maximumBytes,
                                                          const std::function<bool()> &giveUp)
 {
     const xcb_atom_t atom = m_connection->atom(target);
     if (atom == XCB_ATOM_NONE)
         return {Status::failed, {}};
-    return convert(atom, giveUp);
+    return convert(atom, maximumBytes, giveUp);
 }
 
 X11SelectionTransfer::Result X11SelectionTransfer::convert(xcb_atom_t target,
+                                                           qsizetype maximumBytes,
                                                            const std::function<bool()> &giveUp)
 {
     xcb_connection_t *c = m_connection->get();
@@ -117,7 +121,7 @@ X11SelectionTransfer::Result X11SelectionTransfer::convert(xcb_atom_t target,
         return {Status::refused, {}};
 
     // Read and delete the property in one go; deleting it is what starts a transfer in parts.
-    const quint32 maximumWords = quint32(m_limits.maximumBytes / 4 + 1);
+    const quint32 maximumWords = quint32(maximumBytes / 4 + 1);
     const XcbReply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c,
                                xcb_get_property(c, 1, m_window, answeredProperty,
@@ -126,9 +130,8 @@ X11SelectionTransfer::Result X11SelectionTransfer::convert(xcb_atom_t target,
     if (!reply)
         return {Status::failed, {}};
     if (reply->type == m_incremental)
-        return receiveInParts(giveUp);
-    if (reply->bytes_after > 0
-        || xcb_get_property_value_length(reply.get()) > m_limits.maximumBytes)
+        return receiveInParts(maximumBytes, giveUp);
+    if (reply->bytes_after > 0 || xcb_get_property_value_length(reply.get()) > maximumBytes)
         return {Status::tooLarge, {}};
     return {Status::done,
             QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
@@ -136,7 +139,7 @@ X11SelectionTransfer::Result X11SelectionTransfer::convert(xcb_atom_t target,
 }
 
 X11SelectionTransfer::Result
-X11SelectionTransfer::receiveInParts(const std::function<bool()> &giveUp)
+X11SelectionTransfer::receiveInParts(qsizetype maximumBytes, const std::function<bool()> &giveUp)
 {
     xcb_connection_t *c = m_connection->get();
     QByteArray bytes;
@@ -155,7 +158,7 @@ X11SelectionTransfer::receiveInParts(const std::function<bool()> &giveUp)
         const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             c,
             xcb_get_property(c, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                             quint32(m_limits.maximumBytes / 4 + 1)),
+                             quint32(maximumBytes / 4 + 1)),
             nullptr));
         if (!reply)
             return {Status::failed, {}};
@@ -165,7 +168,7 @@ X11SelectionTransfer::receiveInParts(const std::function<bool()> &giveUp)
             bytes.squeeze();
             return {Status::done, bytes};
         }
-        if (bytes.size() + length > m_limits.maximumBytes) {
+        if (bytes.size() + length > maximumBytes) {
             // Tell the owner we are done by leaving the property deleted; it gives up by itself.
             return {Status::tooLarge, {}};
         }

@@ -38,6 +38,7 @@ public:
     struct Limits
     {
         std::chrono::milliseconds answerTime {1000};
+        // For all formats of one copy together.
         qsizetype maximumBytes = 256 * 1024 * 1024;
     };
 
@@ -52,14 +53,15 @@ public:
 
     // The names of the formats the owner offers (its TARGETS); a null owner offers none.
     Result targets(const std::function<bool()> &giveUp, QList<QByteArray> *names);
-    // The bytes of one format, by its X target name.
-    Result fetch(const QByteArray &target, const std::function<bool()> &giveUp);
+    // The bytes of one format, by its X target name; more than maximumBytes are refused.
+    Result fetch(const QByteArray &target, qsizetype maximumBytes,
+                 const std::function<bool()> &giveUp);
 
 private:
     X11SelectionTransfer(std::unique_ptr<XcbConnection> connection, Limits limits);
 
-    Result convert(xcb_atom_t target, const std::function<bool()> &giveUp);
-    Result receiveInParts(const std::function<bool()> &giveUp);
+    Result convert(xcb_atom_t target, qsizetype maximumBytes, const std::function<bool()> &giveUp);
+    Result receiveInParts(qsizetype maximumBytes, const std::function<bool()> &giveUp);
     // Waits for an event that accept takes, until the answer time from now has passed.
     Status waitFor(const std::function<bool(const xcb_generic_event_t &)> &accept,
                    const std::function<bool()> &giveUp);
