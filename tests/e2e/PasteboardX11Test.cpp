@@ -135,12 +135,18 @@ TEST(PasteboardX11, OurWriteIsOneChangeThatOthersRead)
 }
 
 namespace {
-// Reads the clipboard for capture and waits for the result.
+// Reads the clipboard for capture and waits for the result. A read that a change overtook (the
+// notice of an earlier owner's end may arrive late) is made again, as the monitor does.
 std::optional<PasteboardRead> readForCapture(Pasteboard &pasteboard)
 {
     std::optional<PasteboardRead> result;
-    pasteboard.readContents([&result](PasteboardRead read) { result = std::move(read); });
-    waitUntil([&] { return result.has_value(); }, std::chrono::seconds(10));
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        result.reset();
+        pasteboard.readContents([&result](PasteboardRead read) { result = std::move(read); });
+        waitUntil([&] { return result.has_value(); }, std::chrono::seconds(10));
+        if (!result || result->outcome != PasteboardRead::Outcome::superseded)
+            break;
+    }
     return result;
 }
 } // namespace
