@@ -18,7 +18,9 @@ class PrivacySettingsManager;
 // Decides whether the clipboard's content becomes a history entry and of which kind: copies
 // marked secret and copies made in an ignored application are skipped; then files, text or a
 // link, rich text and an image are tried in that order and the first kind that matches wins.
-// Prints one line for every decision; no line carries the copied content. Main thread only.
+// Prints one line for every decision; no line carries the copied content. copySource runs on
+// the main thread, when the change is seen; the building itself may run on any one thread (the
+// monitor builds large copies on a thread of its own).
 class ClipboardItemBuilder
 {
 public:
