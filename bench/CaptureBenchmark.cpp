@@ -1,8 +1,9 @@
 // larkspool-bench: display
 // How fast a copy made in another application reaches the history, and what a burst of copies
 // leaves there. Another application copies with xclip on the X display; the monitor polls the
-// clipboard as Larkspool does and hands each entry to a history kept in a database in a
-// temporary folder. Needs an X display: scripts/bench.sh runs it under scripts/with-xvfb.sh.
+// clipboard as Larkspool does (a check shortly after each change notice, the poll as a safety
+// net) and hands each entry to a history kept in a database in a temporary folder. Needs an X
+// display: scripts/bench.sh runs it under scripts/with-xvfb.sh.
 
 #include "SilencedOutput.h"
 #include "capture/ClipboardMonitor.h"
@@ -27,8 +28,11 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <fstream>
 #include <list>
+#include <malloc.h>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -61,7 +65,12 @@ public:
         m_monitor = std::make_unique<ClipboardMonitor>(ClipboardMonitor::Dependencies {
             *m_manager, m_privacy, m_pasteboard, m_workspace, Scheduler::main(), Clock::system()});
         m_monitor->onNewClipboardItem = [this](const ClipboardItem &item) {
-            m_recordedAt.insert(item.stringValue.value_or(QString()), m_timer.nsecsElapsed());
+            // Keyed by the first line, which is all the big copies need to be told apart.
+            const QByteArray &text = item.stringValue.utf8();
+            const qsizetype newline = text.indexOf('\n');
+            const qsizetype keyLength
+                = std::min<qsizetype>(newline < 0 ? text.size() : newline, 64);
+            m_recordedAt.insert(QString::fromUtf8(text.left(keyLength)), m_timer.nsecsElapsed());
         };
         m_timer.start();
         m_monitor->startMonitoring();
@@ -80,7 +89,8 @@ public:
     const QElapsedTimer &timer() const { return m_timer; }
 
     // Copies text from another application; gives when the copy was made.
-    qint64 copy(const QString &text)
+    qint64 copy(const QString &text) { return copyBytes(text.toUtf8()); }
+    qint64 copyBytes(const QByteArray &utf8)
     {
         m_copies.remove_if([](const std::unique_ptr<QProcess> &process) {
             return process->state() == QProcess::NotRunning;
@@ -93,7 +103,7 @@ public:
                        {QStringLiteral("-quiet"), QStringLiteral("-selection"),
                         QStringLiteral("clipboard"), QStringLiteral("-t"),
                         QStringLiteral("UTF8_STRING"), QStringLiteral("-i")});
-        process->write(text.toUtf8());
+        process->write(utf8);
         process->closeWriteChannel();
         m_copies.push_back(std::move(process));
         return madeAt;
@@ -115,6 +125,7 @@ public:
     }
 
     QList<ClipboardItem> history() const { return m_manager->items(); }
+    bool waitForPendingWork() { return m_manager->waitForPendingWork(60s); }
 
 private:
     QTemporaryDir m_dir;
@@ -140,11 +151,11 @@ double percentile(std::vector<double> values, double fraction)
     return values[std::min(index, values.size() - 1)];
 }
 
-// 200 copies 200 ms apart: the time from each copy to its entry in the history, over the copies
-// that were recorded (a copy replaced within the same poll period is not, by design).
+// 300 copies 200 ms apart: how many are recorded (all of them, the goal), and the time from each
+// copy to its entry in the history over those that were.
 void CopyToEntryLatency(benchmark::State &state)
 {
-    constexpr int copies = 200;
+    constexpr int copies = 300;
     constexpr qint64 spacing = 200'000'000;
     std::vector<double> latencies;
     int recorded = 0;
@@ -173,6 +184,62 @@ void CopyToEntryLatency(benchmark::State &state)
     state.counters["copies"] = copies;
 }
 BENCHMARK(CopyToEntryLatency)->Iterations(1)->Unit(benchmark::kSecond);
+
+long residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+// Ten copies of 21 MB and one of 100 MB, one after the other, each once the one before is
+// stored: the longest the main thread went without running a 10 ms timer, and how much the
+// process grew compared with the size of the texts it now holds.
+void BigCopies(benchmark::State &state)
+{
+    double longestGapMs = 0;
+    double growthMB = 0;
+    double storedMB = 0;
+    for (auto _ : state) {
+        const SilencedOutput silenced;
+        CaptureRig rig;
+        const long before = residentKilobytes();
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        qint64 storedBytes = 0;
+        for (int i = 0; i < 11; ++i) {
+            const qsizetype size = i < 10 ? 21 * 1024 * 1024 : 100 * 1024 * 1024;
+            const QString key = QStringLiteral("big copy %1").arg(i);
+            QByteArray text = key.toLatin1() + '\n';
+            text.append(size - text.size(), char('a' + i));
+            storedBytes += size;
+            rig.copyBytes(text);
+            text = QByteArray();
+            sinceTick.start();
+            ticker.start(10);
+            rig.waitForEntry(key, 60s);
+            ticker.stop();
+            if (!rig.waitForPendingWork()) {
+                state.SkipWithError("the history did not store the copies");
+                return;
+            }
+        }
+        longestGapMs = double(longestGap);
+        growthMB = double(residentKilobytes() - before) / 1024.0;
+        storedMB = double(storedBytes) / (1024.0 * 1024.0);
+    }
+    state.counters["longest_main_thread_gap_ms"] = longestGapMs;
+    state.counters["rss_growth_MB"] = growthMB;
+    state.counters["texts_MB"] = storedMB;
+}
+BENCHMARK(BigCopies)->Iterations(1)->Unit(benchmark::kSecond);
 
 // 100 copies 20 ms apart: how many entries they leave, and whether the last copy is the newest
 // entry.
@@ -227,6 +294,8 @@ int main(int argc, char **argv)
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // As Larkspool's own start sets it.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -15,20 +15,31 @@ namespace SampleHistory {
 constexpr int kEntries = 10'000;
 inline const QDateTime kStart = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
 
-// Texts of 50 to 200 bytes, one entry in ten with 5 KB of HTML, the newest last.
-inline std::vector<ClipboardItem> items(int count = kEntries)
+// The mixed history: one text in ten is long.
+constexpr int kLongTextEvery = 10;
+
+// Texts of 50 to 200 bytes, the newest last. In the short history one entry in ten has 5 KB of
+// HTML; in the mixed one, one text in ten is 10 to 100 KB long instead (about 56 MB in all).
+enum class Kind
+{
+    shortTexts,
+    mixed
+};
+inline std::vector<ClipboardItem> items(int count = kEntries, Kind kind = Kind::shortTexts)
 {
     std::mt19937 random(42);
     std::uniform_int_distribution<int> length(50, 200);
+    std::uniform_int_distribution<int> longLength(10 * 1024, 100 * 1024);
     std::uniform_int_distribution<int> letter(' ', '~');
     std::vector<ClipboardItem> items;
     items.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
-        QString text(length(random), QChar());
+        const bool isLong = kind == Kind::mixed && i % kLongTextEvery == 0;
+        QString text(isLong ? longLength(random) : length(random), QChar());
         for (QChar &c : text)
             c = QChar(letter(random));
         std::optional<QByteArray> html;
-        if (i % 10 == 0)
+        if (kind == Kind::shortTexts && i % 10 == 0)
             html = QByteArray(5 * 1024, 'h');
         items.emplace_back(ClipboardItem::Fields {
             .id = QUuid::createUuid(),
@@ -42,7 +53,7 @@ inline std::vector<ClipboardItem> items(int count = kEntries)
 }
 
 // Writes the sample history into a new database file in one transaction.
-inline bool writeDatabase(const QString &path, int count = kEntries)
+inline bool writeDatabase(const QString &path, int count = kEntries, Kind kind = Kind::shortTexts)
 {
     if (!SwiftDataClipboardHistoryStore::open(path).ok())
         return false;
@@ -53,7 +64,7 @@ inline bool writeDatabase(const QString &path, int count = kEntries)
     if (!transaction)
         return false;
     ClipboardHistoryTable table(*database);
-    for (const ClipboardItem &item : items(count)) {
+    for (const ClipboardItem &item : items(count, kind)) {
         if (!table.write(ClipboardHistoryRecord(item, 0)).ok())
             return false;
     }

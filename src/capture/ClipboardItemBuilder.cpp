@@ -7,9 +7,8 @@
 #include "platform/DragPasteDebugLog.h"
 #include "platform/FileBookmark.h"
 #include "platform/Log.h"
-#include "platform/Pasteboard.h"
+#include "platform/PasteboardReader.h"
 #include "platform/PasteboardType.h"
-#include "platform/Workspace.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -98,9 +97,20 @@ ClipboardItemBuilder::ClipboardItemBuilder(Dependencies dependencies)
     : m_dependencies(dependencies)
 { }
 
-std::optional<ClipboardItem>
-ClipboardItemBuilder::makeClipboardItem(const Pasteboard &pasteboard) const
+ClipboardItemBuilder::CopySource
+ClipboardItemBuilder::copySource(const std::optional<RunningApplication> &frontmost) const
 {
+    const bool isIgnored = frontmost && !frontmost->bundleIdentifier.isEmpty()
+        && m_dependencies.privacySettings.ignoredBundleIdentifiers().contains(
+            frontmost->bundleIdentifier.toLower());
+    return {frontmost, isIgnored};
+}
+
+std::optional<ClipboardItem>
+ClipboardItemBuilder::makeClipboardItem(const PasteboardReader &pasteboard,
+                                        const CopySource &source) const
+{
+    const std::optional<RunningApplication> &frontmost = source.frontmost;
     const QStringList types = pasteboard.types();
     const bool isRemote = types.contains(PasteboardType::remoteMarker);
     const QString remote = flagText(isRemote);
@@ -114,11 +124,8 @@ ClipboardItemBuilder::makeClipboardItem(const Pasteboard &pasteboard) const
 
     std::optional<QString> sourceBundleID;
     if (!isRemote) {
-        const std::optional<RunningApplication> frontmost
-            = m_dependencies.workspace.frontmostApplication();
         if (frontmost && !frontmost->bundleIdentifier.isEmpty()) {
-            if (m_dependencies.privacySettings.ignoredBundleIdentifiers().contains(
-                    frontmost->bundleIdentifier.toLower())) {
+            if (source.isIgnored) {
                 const QString name = frontmost->localizedName.isEmpty() ? QStringLiteral("Unknown")
                                                                         : frontmost->localizedName;
                 logLine(QStringLiteral("Ignored clipboard change from app: %1 (%2)")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ClipboardItem.h"
+#include "platform/RunningApplication.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -11,28 +12,41 @@
 #include <optional>
 
 class Clock;
-class Pasteboard;
+class PasteboardReader;
 class PrivacySettingsManager;
-class Workspace;
 
 // Decides whether the clipboard's content becomes a history entry and of which kind: copies
 // marked secret and copies made in an ignored application are skipped; then files, text or a
 // link, rich text and an image are tried in that order and the first kind that matches wins.
-// Prints one line for every decision; no line carries the copied content. Main thread only.
+// Prints one line for every decision; no line carries the copied content. copySource runs on
+// the main thread, when the change is seen; the building itself may run on any one thread (the
+// monitor builds large copies on a thread of its own).
 class ClipboardItemBuilder
 {
 public:
     struct Dependencies
     {
         const PrivacySettingsManager &privacySettings;
-        const Workspace &workspace;
         const Clock &clock;
+    };
+
+    // Where a copy came from: the application in front when it was made, and whether that
+    // application was on the ignored list then.
+    struct CopySource
+    {
+        std::optional<RunningApplication> frontmost;
+        bool isIgnored = false;
     };
 
     explicit ClipboardItemBuilder(Dependencies dependencies);
 
-    // The entry for the clipboard's current content; none when nothing is to be recorded.
-    std::optional<ClipboardItem> makeClipboardItem(const Pasteboard &pasteboard) const;
+    // The source of a copy made while frontmost is in front, judged by the ignored list of now.
+    CopySource copySource(const std::optional<RunningApplication> &frontmost) const;
+
+    // The entry for content read from the clipboard, copied from source; none when nothing is
+    // to be recorded.
+    std::optional<ClipboardItem> makeClipboardItem(const PasteboardReader &pasteboard,
+                                                   const CopySource &source) const;
 
     // A file entry for a non-empty list of local files, with a bookmark of the first.
     ClipboardItem createFileItem(const QList<QUrl> &urls,

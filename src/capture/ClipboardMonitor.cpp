@@ -4,19 +4,24 @@
 #include "capture/PrivacySettingsManager.h"
 #include "model/ClipboardItemManager.h"
 #include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
+#include "platform/SerialQueue.h"
 #include "platform/Workspace.h"
+
+#include <QMimeData>
 
 #include <cmath>
 
-class ClipboardMonitor::Private
+class ClipboardMonitor::Private : public std::enable_shared_from_this<ClipboardMonitor::Private>
 {
 public:
     Private(ClipboardMonitor &monitor, Dependencies dependencies)
         : monitor(monitor)
         , dependencies(dependencies)
-        , builder({dependencies.privacySettings, dependencies.workspace, dependencies.clock})
+        , builder({dependencies.privacySettings, dependencies.clock})
     { }
 
     // One poll per period, each scheduling the next, until polling stops.
@@ -29,11 +34,75 @@ public:
         });
     }
 
+    // One check soon after a change notice; notices that arrive meanwhile join it.
+    void scheduleSettledCheck()
+    {
+        if (settleTask)
+            return;
+        settleTask = dependencies.scheduler.schedule(settleDelay, [this] {
+            settleTask.reset();
+            monitor.checkForChanges();
+        });
+    }
+
     void cancel(std::optional<Scheduler::TaskId> &task)
     {
         if (task)
             dependencies.scheduler.cancel(*task);
         task.reset();
+    }
+
+    // Builds the entry of what a read gave and hands it on; a large content is built on a
+    // thread of its own (converting and hashing a text of a hundred megabytes takes seconds),
+    // and the monitor stays busy until the entry is handed on, so entries keep their order.
+    void build(const PasteboardContent &content, const ClipboardItemBuilder::CopySource &source)
+    {
+        if (content.byteSize() < largeContentBytes) {
+            deliver(makeItem(builder, content, source));
+            finishWork(false);
+            return;
+        }
+        if (!buildQueue)
+            buildQueue = std::make_unique<SerialQueue>(QStringLiteral("larkspool.capture"));
+        // The queue finishes its tasks before the builder goes away; only the main thread
+        // touches the rest of the monitor.
+        buildQueue->async([builder = &builder, content, source, weak = weak_from_this()] {
+            std::optional<ClipboardItem> item = makeItem(*builder, content, source);
+            MainQueue::async([weak, item = std::move(item)] {
+                if (const std::shared_ptr<Private> d = weak.lock()) {
+                    d->deliver(item);
+                    d->finishWork(false);
+                }
+            });
+        });
+    }
+
+    static std::optional<ClipboardItem> makeItem(const ClipboardItemBuilder &builder,
+                                                 const PasteboardContent &content,
+                                                 const ClipboardItemBuilder::CopySource &source)
+    {
+        const std::unique_ptr<QMimeData> mimeData = content.toMimeData();
+        return builder.makeClipboardItem(PasteboardReader(mimeData.get()), source);
+    }
+
+    void deliver(const std::optional<ClipboardItem> &item)
+    {
+        if (!item)
+            return;
+        dependencies.itemManager.addItem(*item);
+        if (monitor.onNewClipboardItem)
+            monitor.onNewClipboardItem(*item);
+    }
+
+    // The read and the building of its entry are over: a change that arrived meanwhile, or
+    // the one that superseded the read, is checked now rather than at the next poll.
+    void finishWork(bool superseded)
+    {
+        isBusy = false;
+        if (checkAfterWork || superseded) {
+            checkAfterWork = false;
+            monitor.checkForChanges();
+        }
     }
 
     static void postPauseStateChanged()
@@ -45,11 +114,18 @@ public:
     const Dependencies dependencies;
     const ClipboardItemBuilder builder;
     qint64 lastChangeCount = 0;
+    // A read of the content, or the building of its entry, is under way; a check asked for
+    // meanwhile waits for its end.
+    bool isBusy = false;
+    bool checkAfterWork = false;
     bool isPaused = false;
     bool isUserPaused = false;
     // The pending tasks are cancelled when the monitor goes away, so none runs after it.
     std::optional<Scheduler::TaskId> pollTask;
+    std::optional<Scheduler::TaskId> settleTask;
     std::optional<Scheduler::TaskId> userPauseTask;
+    // Declared last: it finishes its tasks while the builder is still there.
+    std::unique_ptr<SerialQueue> buildQueue;
 };
 
 ClipboardMonitor::ClipboardMonitor()
@@ -59,12 +135,12 @@ ClipboardMonitor::ClipboardMonitor()
 { }
 
 ClipboardMonitor::ClipboardMonitor(Dependencies dependencies)
-    : d(std::make_unique<Private>(*this, dependencies))
+    : d(std::make_shared<Private>(*this, dependencies))
 { }
 
 ClipboardMonitor::~ClipboardMonitor()
 {
-    d->cancel(d->pollTask);
+    stopMonitoring();
     d->cancel(d->userPauseTask);
 }
 
@@ -105,18 +181,25 @@ void ClipboardMonitor::setUserPaused(bool paused, std::optional<double> duration
 
 void ClipboardMonitor::startMonitoring()
 {
-    d->cancel(d->pollTask);
+    stopMonitoring();
     d->lastChangeCount = d->dependencies.pasteboard.changeCount();
+    d->dependencies.pasteboard.onChange = [this] { d->scheduleSettledCheck(); };
     d->schedulePoll();
 }
 
 void ClipboardMonitor::stopMonitoring()
 {
+    d->dependencies.pasteboard.onChange = nullptr;
     d->cancel(d->pollTask);
+    d->cancel(d->settleTask);
 }
 
 void ClipboardMonitor::checkForChanges()
 {
+    if (d->isBusy) {
+        d->checkAfterWork = true;
+        return;
+    }
     const qint64 changeCount = d->dependencies.pasteboard.changeCount();
     if (changeCount == d->lastChangeCount)
         return;
@@ -129,11 +212,26 @@ void ClipboardMonitor::checkForChanges()
 
 void ClipboardMonitor::processPasteboardChange()
 {
-    const std::optional<ClipboardItem> item
-        = d->builder.makeClipboardItem(d->dependencies.pasteboard);
-    if (!item)
-        return;
-    d->dependencies.itemManager.addItem(*item);
-    if (onNewClipboardItem)
-        onNewClipboardItem(*item);
+    d->isBusy = true;
+    // The application in front now made the copy; by the end of a long read it may not be.
+    ClipboardItemBuilder::CopySource source
+        = d->builder.copySource(d->dependencies.workspace.frontmostApplication());
+    d->dependencies.pasteboard.readContents(
+        [weak = std::weak_ptr<Private>(d), source = std::move(source)](const PasteboardRead &read) {
+            const std::shared_ptr<Private> d = weak.lock();
+            if (!d)
+                return;
+            switch (read.outcome) {
+            case PasteboardRead::Outcome::read:
+                d->build(read.content, source);
+                return;
+            case PasteboardRead::Outcome::superseded:
+                d->finishWork(true);
+                return;
+            case PasteboardRead::Outcome::failed:
+                logLine(QStringLiteral("Clipboard change not recorded: ") + read.failure);
+                d->finishWork(false);
+                return;
+            }
+        });
 }

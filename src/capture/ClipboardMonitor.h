@@ -16,8 +16,10 @@ class Pasteboard;
 class PrivacySettingsManager;
 class Workspace;
 
-// The capture engine: polls the clipboard's change count, turns each change that no pause
-// suppresses into at most one history entry, hands it to the history owner and reports it.
+// The capture engine: checks the clipboard's change count shortly after each change notice and,
+// as a safety net, every half second; turns each change that no pause suppresses into at most
+// one history entry, hands it to the history owner and reports it. The content is read without
+// holding up the main thread; changes that arrive during a read are checked once it ends.
 // Main thread only.
 class ClipboardMonitor
 {
@@ -27,6 +29,11 @@ public:
     static inline const QString internalCopyWillWriteNotification
         = QStringLiteral("brinwickInternalCopyWillWrite");
     static constexpr std::chrono::milliseconds checkInterval {500};
+    // How long a change notice waits before the check, so an application that clears the
+    // clipboard and then sets it makes one entry. Later notices do not restart it.
+    static constexpr std::chrono::milliseconds settleDelay {10};
+    // Content of at least this size has its entry built off the main thread.
+    static constexpr qsizetype largeContentBytes = 1024 * 1024;
 
     struct Dependencies
     {
@@ -60,15 +67,17 @@ public:
     // posts the pause notification.
     void setUserPaused(bool paused, std::optional<double> durationSeconds = std::nullopt);
 
-    // Starts polling from the clipboard's current change count.
+    // Starts watching from the clipboard's current change count.
     void startMonitoring();
-    // Stops polling (at termination).
+    // Stops watching (at termination).
     void stopMonitoring();
 
     void checkForChanges();
+    // Reads the clipboard and delivers the entry built from what the read gave, if any.
     void processPasteboardChange();
 
 private:
     class Private;
-    std::unique_ptr<Private> d;
+    // Shared so a read that ends after the monitor has gone can tell.
+    std::shared_ptr<Private> d;
 };

@@ -46,32 +46,39 @@ void ClipboardHistoryRecord::update(const ClipboardItem &item, qint64 newPositio
     deletedAt = item.deletedAt;
 }
 
-std::optional<ClipboardItem> ClipboardHistoryRecord::toClipboardItem() const
+std::optional<ClipboardItem> ClipboardHistoryRecord::toClipboardItem() const &
+{
+    return ClipboardHistoryRecord(*this).toClipboardItem();
+}
+
+std::optional<ClipboardItem> ClipboardHistoryRecord::toClipboardItem() &&
 {
     const auto type = contentTypeFromStoredString(contentTypeRaw);
     if (!type)
         return std::nullopt;
+    const QDateTime updated = effectiveUpdatedAt();
     return ClipboardItem({
         .id = id,
         .timestamp = timestamp,
         .contentType = *type,
-        .stringValue = stringValue,
-        .htmlRepresentation = htmlRepresentation,
-        .rtfRepresentation = rtfRepresentation,
-        .imageFileName = imageFileName,
-        .imageThumbnailFileName = imageThumbnailFileName,
-        .imageDigest = imageDigest,
-        .filePath = filePath,
-        .fileBookmarkData = fileBookmarkData,
+        .stringValue = std::move(stringValue),
+        .htmlRepresentation = std::move(htmlRepresentation),
+        .rtfRepresentation = std::move(rtfRepresentation),
+        .imageFileName = std::move(imageFileName),
+        .imageThumbnailFileName = std::move(imageThumbnailFileName),
+        .imageDigest = std::move(imageDigest),
+        .filePath = std::move(filePath),
+        .fileBookmarkData = std::move(fileBookmarkData),
         .fileTypes = decodeStringArray(fileTypesJSON),
         .isFavorite = isFavorite,
-        .cloudRecordID = cloudRecordID,
+        .cloudRecordID = std::move(cloudRecordID),
         .syncStatus = syncStatusFromStoredString(syncStatusRaw).value_or(SyncStatus::local),
         .lastSyncTime = lastSyncTime,
-        .sourceAppBundleID = sourceAppBundleID,
+        .sourceAppBundleID = std::move(sourceAppBundleID),
         .isRemoteClipboard = isRemoteClipboard.value_or(false),
-        .updatedAt = effectiveUpdatedAt(),
-        .contentHash = contentHash && !contentHash->isEmpty() ? contentHash : std::nullopt,
+        .updatedAt = updated,
+        .contentHash
+        = contentHash && !contentHash->isEmpty() ? std::move(contentHash) : std::nullopt,
         .deletedAt = deletedAt,
         .tags = decodeStringArray(tagsJSON),
     });

@@ -20,7 +20,7 @@ struct ClipboardHistoryRecord
     qint64 position = 0;
     QDateTime timestamp;
     QString contentTypeRaw;
-    std::optional<QString> stringValue;
+    EntryText stringValue;
     std::optional<QByteArray> htmlRepresentation;
     std::optional<QByteArray> rtfRepresentation;
     std::optional<QString> imageFileName;
@@ -47,7 +47,9 @@ struct ClipboardHistoryRecord
     void update(const ClipboardItem &item, qint64 position);
 
     // The entry the record holds, or none when its content type is unknown.
-    std::optional<ClipboardItem> toClipboardItem() const;
+    std::optional<ClipboardItem> toClipboardItem() const &;
+    // The same, taking the record's values over instead of copying them.
+    std::optional<ClipboardItem> toClipboardItem() &&;
 
     // updatedAt, or the timestamp when there is none.
     QDateTime effectiveUpdatedAt() const;

@@ -136,7 +136,7 @@ ClipboardHistoryRecord readRecord(const SqliteStatement &row)
     record.position = row.number(column++).value_or(0);
     record.timestamp = date(row.number(column++).value_or(0)).value();
     record.contentTypeRaw = row.text(column++).value_or(QString());
-    record.stringValue = row.text(column++);
+    record.stringValue = row.entryText(column++);
     record.htmlRepresentation = row.bytes(column++);
     record.rtfRepresentation = row.bytes(column++);
     record.imageFileName = row.text(column++);
@@ -272,14 +272,14 @@ ClipboardHistoryTable::ClipboardHistoryTable(SqliteDatabase &database)
     : m_database(database)
 { }
 
-Expected<std::vector<ClipboardHistoryRecord>> ClipboardHistoryTable::fetchLiveNewestFirst()
+Expected<void> ClipboardHistoryTable::forEachLiveNewestFirst(
+    const std::function<void(ClipboardHistoryRecord &&record)> &visit)
 {
     const auto statement = prepared(
         m_fetchLive, selectSql(QStringLiteral("deleted_at IS NULL ORDER BY timestamp DESC")));
     if (!statement)
         return statement.error();
     SqliteStatement &query = **statement;
-    std::vector<ClipboardHistoryRecord> records;
     for (;;) {
         const auto row = query.step();
         if (!row) {
@@ -288,10 +288,10 @@ Expected<std::vector<ClipboardHistoryRecord>> ClipboardHistoryTable::fetchLiveNe
         }
         if (!*row)
             break;
-        records.push_back(readRecord(query));
+        visit(readRecord(query));
     }
     query.reset();
-    return records;
+    return {};
 }
 
 Expected<std::optional<ClipboardHistoryRecord>> ClipboardHistoryTable::fetch(const QUuid &id)

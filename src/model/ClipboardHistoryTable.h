@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -45,8 +46,10 @@ public:
 
     explicit ClipboardHistoryTable(SqliteDatabase &database);
 
-    // Every live record, newest timestamp first.
-    Expected<std::vector<ClipboardHistoryRecord>> fetchLiveNewestFirst();
+    // Hands every live record to visit, newest timestamp first, one at a time: a caller that
+    // keeps something else made of each never holds all records at once.
+    Expected<void>
+    forEachLiveNewestFirst(const std::function<void(ClipboardHistoryRecord &&record)> &visit);
     Expected<std::optional<ClipboardHistoryRecord>> fetch(const QUuid &id);
     // Inserts the record, or replaces every column of the one with its id.
     Expected<void> write(const ClipboardHistoryRecord &record);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EntryText.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
@@ -40,7 +42,7 @@ struct ClipboardItem
         QUuid id;
         QDateTime timestamp;
         ClipboardContentType contentType = ClipboardContentType::text;
-        std::optional<QString> stringValue;
+        EntryText stringValue;
         std::optional<QByteArray> htmlRepresentation;
         std::optional<QByteArray> rtfRepresentation;
         std::optional<QByteArray> imageRepresentation;
@@ -69,7 +71,8 @@ struct ClipboardItem
     QUuid id;
     QDateTime timestamp;
     ClipboardContentType contentType = ClipboardContentType::text;
-    std::optional<QString> stringValue;
+    // Held as UTF-8 (see EntryText).
+    EntryText stringValue;
     std::optional<QByteArray> htmlRepresentation;
     std::optional<QByteArray> rtfRepresentation;
     // Image bytes held in memory only until the history owner writes them to a file.

@@ -53,6 +53,11 @@ qint64 utf8Length(const std::optional<QString> &text)
     return text ? text->toUtf8().size() : 0;
 }
 
+qint64 utf8Length(const EntryText &text)
+{
+    return text.utf8().size();
+}
+
 qint64 byteCount(const std::optional<QByteArray> &bytes)
 {
     return bytes ? bytes->size() : 0;

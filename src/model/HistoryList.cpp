@@ -21,9 +21,9 @@ qsizetype HistoryList::matchLength(const ClipboardItem &item)
 {
     // Equivalent text, link and mixed entries have equal texts, equivalent file entries equal
     // paths: entries whose lengths differ need no closer look.
-    const std::optional<QString> &text
-        = item.contentType == ClipboardContentType::file ? item.filePath : item.stringValue;
-    return text ? text->size() : -1;
+    if (item.contentType == ClipboardContentType::file)
+        return item.filePath ? item.filePath->size() : -1;
+    return item.stringValue ? item.stringValue.utf8().size() : -1;
 }
 
 qsizetype HistoryList::indexOf(const QUuid &id) const

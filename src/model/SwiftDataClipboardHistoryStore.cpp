@@ -220,19 +220,17 @@ Expected<std::vector<ClipboardItem>> SwiftDataClipboardHistoryStore::loadAll()
     return inTransaction(
         m_container, SqliteTransaction::Mode::deferred,
         [this](ClipboardHistoryTable &table) -> Expected<std::vector<ClipboardItem>> {
-            const auto records = table.fetchLiveNewestFirst();
-            if (!records)
-                return records.error();
             std::vector<ClipboardItem> items;
-            items.reserve(records->size());
             qsizetype skipped = 0;
-            for (const ClipboardHistoryRecord &record : *records) {
-                auto item = record.id.isNull() ? std::nullopt : record.toClipboardItem();
+            const auto read = table.forEachLiveNewestFirst([&](ClipboardHistoryRecord &&record) {
+                auto item = record.id.isNull() ? std::nullopt : std::move(record).toClipboardItem();
                 if (item)
                     items.push_back(std::move(*item));
                 else
                     ++skipped;
-            }
+            });
+            if (!read)
+                return read.error();
             HistoryStoreRules::reportLeftOut(skipped);
             m_entriesLeftOut = skipped;
             return items;

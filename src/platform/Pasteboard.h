@@ -3,9 +3,31 @@
 #include "PasteboardContent.h"
 #include "PasteboardReader.h"
 
+#include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class QMimeData;
+
+// What one read of the whole clipboard gave.
+struct PasteboardRead
+{
+    enum class Outcome
+    {
+        read,
+        // The clipboard changed while it was being read; the new content needs a read of its own.
+        superseded,
+        // The clipboard's owner did not answer in time, or the transfer broke off.
+        failed,
+    };
+
+    Outcome outcome = Outcome::read;
+    // The formats Larkspool understands that were on offer, with their bytes (see readContents).
+    PasteboardContent content;
+    // Why the read failed, for the log.
+    QString failure;
+};
 
 // The desktop's clipboard (the CLIPBOARD selection; the select-to-copy PRIMARY selection is not
 // part of it). Reading goes through PasteboardReader on the content of the moment; writing
@@ -19,6 +41,18 @@ public:
     // no data is transferred.
     virtual qint64 changeCount() const = 0;
 
+    // Told on the main thread right after each rise of the change count.
+    std::function<void()> onChange;
+
+    // Reads the clipboard's content without holding up the main thread, and hands the result to
+    // done on the main thread. The content holds the formats that an entry can be built from:
+    // plain text (as UTF-8, under PasteboardType::string), HTML, RTF, the file lists, and an
+    // image when no plain text is offered; the secret and remote markers are named without their
+    // bytes. A copy marked secret is not read beyond its marker.
+    virtual void readContents(std::function<void(PasteboardRead)> done) = 0;
+
+    // The content right now, read on the calling thread.
+    PasteboardReader reader() const { return PasteboardReader(currentContents()); }
     QStringList types() const { return reader().types(); }
     bool hasType(const QString &type) const { return reader().hasType(type); }
     std::optional<QString> string() const { return reader().string(); }
@@ -43,6 +77,10 @@ protected:
     // clipboard may change between two reads.
     virtual const QMimeData *currentContents() const = 0;
 
-private:
-    PasteboardReader reader() const { return PasteboardReader(currentContents()); }
+    // Calls onChange, when set.
+    void notifyChange() const
+    {
+        if (onChange)
+            onChange();
+    }
 };

@@ -73,6 +73,14 @@ std::optional<QByteArray> PasteboardContent::data(const QString &type) const
     return std::nullopt;
 }
 
+qsizetype PasteboardContent::byteSize() const
+{
+    qsizetype size = 0;
+    for (const auto &format : m_formats)
+        size += format.second.size();
+    return size;
+}
+
 std::unique_ptr<QMimeData> PasteboardContent::toMimeData() const
 {
     auto mimeData = std::make_unique<QMimeData>();

@@ -34,6 +34,8 @@ public:
     // The formats, in the order they were first set.
     QStringList types() const;
     std::optional<QByteArray> data(const QString &type) const;
+    // The bytes of all formats together.
+    qsizetype byteSize() const;
 
     std::unique_ptr<QMimeData> toMimeData() const;
 

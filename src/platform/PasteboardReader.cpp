@@ -4,6 +4,8 @@
 
 #include <QMimeData>
 
+#include <algorithm>
+
 namespace {
 // The URLs of a list with one URI per line, skipping blank lines, comments and malformed URIs.
 QList<QUrl> localFileURLs(const QList<QByteArray> &lines)
@@ -106,4 +108,65 @@ bool PasteboardReader::hasRemoteMarker() const
 bool PasteboardReader::hasSecretMarker() const
 {
     return hasType(PasteboardType::secretMarker) || hasType(PasteboardType::secretMarkerText);
+}
+
+PasteboardContent PasteboardReader::contentToCapture() const
+{
+    PasteboardContent content;
+    const QStringList offered = types();
+    for (const QString &marker : markers(offered))
+        content.setData(marker, {});
+    for (const QString &type : formatsToRead(offered)) {
+        if (type == PasteboardType::string)
+            content.setString(string().value_or(QString()));
+        else
+            content.setData(type, data(type).value_or(QByteArray()));
+    }
+    return content;
+}
+
+QStringList PasteboardReader::formatsToRead(const QStringList &offered)
+{
+    if (offered.contains(PasteboardType::secretMarker)
+        || offered.contains(PasteboardType::secretMarkerText))
+        return {};
+    const auto firstOffered = [&offered](std::initializer_list<QString> candidates) {
+        const auto found
+            = std::find_if(candidates.begin(), candidates.end(),
+                           [&offered](const QString &type) { return offered.contains(type); });
+        return found == candidates.end() ? QString() : *found;
+    };
+    QStringList formats;
+    for (const QString &type : {PasteboardType::string, PasteboardType::html,
+                                firstOffered({PasteboardType::rtf, PasteboardType::rtfApplication,
+                                              PasteboardType::richText}),
+                                PasteboardType::uriList, PasteboardType::gnomeCopiedFiles}) {
+        if (!type.isEmpty() && offered.contains(type))
+            formats.append(type);
+    }
+    // An entry is made of an image only when there is no plain text; one image is enough, the
+    // lossless kinds first.
+    if (!offered.contains(PasteboardType::string)) {
+        QString image = firstOffered({PasteboardType::png, PasteboardType::tiff});
+        if (image.isEmpty()) {
+            const auto other
+                = std::find_if(offered.cbegin(), offered.cend(), PasteboardType::isImage);
+            if (other != offered.cend())
+                image = *other;
+        }
+        if (!image.isEmpty())
+            formats.append(image);
+    }
+    return formats;
+}
+
+QStringList PasteboardReader::markers(const QStringList &offered)
+{
+    QStringList found;
+    for (const QString &type : {PasteboardType::secretMarker, PasteboardType::secretMarkerText,
+                                PasteboardType::remoteMarker}) {
+        if (offered.contains(type))
+            found.append(type);
+    }
+    return found;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PasteboardContent.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -39,6 +41,17 @@ public:
 
     bool hasRemoteMarker() const;
     bool hasSecretMarker() const;
+
+    // The formats formatsToRead names, with their bytes, and the markers without theirs: what a
+    // read for capture gives (Pasteboard::readContents).
+    PasteboardContent contentToCapture() const;
+
+    // Of the formats on offer, those whose bytes a reader of a copy needs, in the order to read
+    // them: the plain text, HTML, RTF and file lists, and an image only when no plain text is
+    // offered. Nothing when the copy is marked secret.
+    static QStringList formatsToRead(const QStringList &offered);
+    // Of the formats on offer, the markers, which are known by their names alone.
+    static QStringList markers(const QStringList &offered);
 
 private:
     const QMimeData *m_mimeData;

@@ -1,5 +1,7 @@
 #include "QtPasteboard.h"
 
+#include "x11/X11ClipboardReader.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -10,9 +12,33 @@ QtPasteboard::QtPasteboard(QClipboard *clipboard)
     // Qt reports both outside copies (selection owner changes) and its own writes here.
     QObject::connect(clipboard, &QClipboard::changed, &m_connectionContext,
                      [this](QClipboard::Mode mode) {
-                         if (mode == QClipboard::Clipboard)
-                             ++m_changeCount;
+                         if (mode != QClipboard::Clipboard)
+                             return;
+                         ++m_changeCount;
+                         notifyChange();
                      });
+}
+
+QtPasteboard::~QtPasteboard() = default;
+
+void QtPasteboard::readContents(std::function<void(PasteboardRead)> done)
+{
+    // The reader's connection and thread are made for the first read, not at start.
+    if (!m_triedReader) {
+        m_triedReader = true;
+        m_reader = X11ClipboardReader::open();
+    }
+    if (!m_reader) {
+        done({PasteboardRead::Outcome::read, reader().contentToCapture(), {}});
+        return;
+    }
+    const qint64 changeCount = m_changeCount;
+    m_reader->read([this, changeCount] { return m_changeCount != changeCount; },
+                   [this, done = std::move(done)](PasteboardRead read) {
+                       QMetaObject::invokeMethod(
+                           &m_connectionContext, [done, read = std::move(read)] { done(read); },
+                           Qt::QueuedConnection);
+                   });
 }
 
 void QtPasteboard::clearContents()

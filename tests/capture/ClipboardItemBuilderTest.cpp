@@ -81,7 +81,7 @@ protected:
             = std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("defaults.conf")));
         m_privacy = std::make_unique<PrivacySettingsManager>(*m_defaults);
         m_builder = std::make_unique<ClipboardItemBuilder>(
-            ClipboardItemBuilder::Dependencies {*m_privacy, m_workspace, m_clock});
+            ClipboardItemBuilder::Dependencies {*m_privacy, m_clock});
     }
 
     QString createFile(const QString &name)
@@ -264,7 +264,8 @@ TEST_F(ClipboardItemBuilderTest, FirstMatchingKindInOrderWithOneLineAndNoContent
         m_pasteboard.copy(mimeData(c.formats));
 
         StdoutCapture capture;
-        const std::optional<ClipboardItem> item = m_builder->makeClipboardItem(m_pasteboard);
+        const std::optional<ClipboardItem> item = m_builder->makeClipboardItem(
+            m_pasteboard.reader(), m_builder->copySource(m_workspace.frontmostApplication()));
         const QStringList lines = capture.lines();
 
         EXPECT_EQ(lines, QStringList {c.line});
@@ -303,8 +304,10 @@ TEST_F(ClipboardItemBuilderTest, FirstMatchingKindInOrderWithOneLineAndNoContent
 TEST_F(ClipboardItemBuilderTest, EveryCopyGetsItsOwnIdentity)
 {
     m_pasteboard.copy(mimeData({{PasteboardType::string, "same"}}));
-    const auto first = m_builder->makeClipboardItem(m_pasteboard);
-    const auto second = m_builder->makeClipboardItem(m_pasteboard);
+    const auto first = m_builder->makeClipboardItem(
+        m_pasteboard.reader(), m_builder->copySource(m_workspace.frontmostApplication()));
+    const auto second = m_builder->makeClipboardItem(
+        m_pasteboard.reader(), m_builder->copySource(m_workspace.frontmostApplication()));
     ASSERT_TRUE(first && second);
     EXPECT_NE(first->id, second->id);
     EXPECT_EQ(first->contentHash, second->contentHash);
@@ -315,13 +318,16 @@ TEST_F(ClipboardItemBuilderTest, IgnoredListIsReadAtEveryCopy)
     m_workspace.setFrontmostApplication(editor);
     m_pasteboard.copy(mimeData({{PasteboardType::string, "draft"}}));
     StdoutCapture capture;
-    EXPECT_TRUE(m_builder->makeClipboardItem(m_pasteboard));
+    EXPECT_TRUE(m_builder->makeClipboardItem(
+        m_pasteboard.reader(), m_builder->copySource(m_workspace.frontmostApplication())));
     m_privacy->saveIgnoredApps(
         {{QStringLiteral("Text Editor"), QStringLiteral("ORG.GNOME.TEXTEDITOR"), std::nullopt}});
-    EXPECT_FALSE(m_builder->makeClipboardItem(m_pasteboard));
+    EXPECT_FALSE(m_builder->makeClipboardItem(
+        m_pasteboard.reader(), m_builder->copySource(m_workspace.frontmostApplication())));
     m_privacy->saveIgnoredApps({});
     m_workspace.setFrontmostApplication(passwordManager);
-    EXPECT_TRUE(m_builder->makeClipboardItem(m_pasteboard));
+    EXPECT_TRUE(m_builder->makeClipboardItem(
+        m_pasteboard.reader(), m_builder->copySource(m_workspace.frontmostApplication())));
 }
 
 TEST_F(ClipboardItemBuilderTest, FileBookmarkDiagnosticsAndAFailedBookmark)

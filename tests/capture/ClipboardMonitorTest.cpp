@@ -10,6 +10,8 @@
 #include "support/FakeWorkspace.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
+#include "support/StdoutCapture.h"
+#include "support/TestSupport.h"
 
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -21,6 +23,13 @@
 using namespace std::chrono_literals;
 
 namespace {
+std::unique_ptr<QMimeData> textData(const QString &text)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setText(text);
+    return data;
+}
+
 // A monitor over a fake clipboard and desktop, a real history owner with a fake store, and time
 // that moves only when advanced.
 class MonitorRig
@@ -50,12 +59,8 @@ public:
         EXPECT_TRUE(m_manager->waitForPendingWork());
     }
 
-    void copy(const QString &text)
-    {
-        auto data = std::make_unique<QMimeData>();
-        data->setText(text);
-        pasteboard.copy(std::move(data));
-    }
+    void copy(const QString &text) { pasteboard.copy(textData(text)); }
+    void copyUnannounced(const QString &text) { pasteboard.copyUnannounced(textData(text)); }
 
     // The texts of the history, oldest first.
     QStringList history() const
@@ -108,27 +113,43 @@ TEST(ClipboardMonitor, PausesAndChangeCountsDecideWhatIsCaptured)
              advance(rig, 2s);
          },
          {}},
-        {"a copy is captured by the next poll, not sooner",
+        {"a copy is captured once the settle delay has passed, not sooner",
          [&](MonitorRig &rig, ClipboardMonitor &monitor) {
              monitor.startMonitoring();
              rig.copy("one");
-             advance(rig, 499ms);
+             advance(rig, 9ms);
              EXPECT_TRUE(rig.history().isEmpty());
              advance(rig, 1ms);
          },
          {"one"}},
-        {"copies within one period give one entry, from the content at the poll",
+        {"changes within the settle delay give one entry, and do not delay it",
+         [&](MonitorRig &rig, ClipboardMonitor &monitor) {
+             monitor.startMonitoring();
+             rig.copy("cleared");
+             advance(rig, 6ms);
+             rig.copy("set");
+             advance(rig, 4ms);
+         },
+         {"set"}},
+        {"copies 150 ms apart are each captured",
+         [&](MonitorRig &rig, ClipboardMonitor &monitor) {
+             monitor.startMonitoring();
+             for (const char *text : {"first", "second", "third"}) {
+                 rig.copy(text);
+                 advance(rig, 150ms);
+             }
+         },
+         {"first", "second", "third"}},
+        {"a change whose notice never came is found by the next poll",
          [&](MonitorRig &rig, ClipboardMonitor &monitor) {
              monitor.startMonitoring();
              advance(rig, 100ms);
-             rig.copy("first");
-             advance(rig, 200ms);
-             rig.copy("second");
-             advance(rig, 200ms);
-             rig.copy("third");
-             advance(rig, 500ms);
+             rig.copyUnannounced("quiet");
+             advance(rig, 399ms);
+             EXPECT_TRUE(rig.history().isEmpty());
+             advance(rig, 1ms);
          },
-         {"second", "third"}},
+         {"quiet"}},
         {"a copy during the programmatic pause is used up",
          [&](MonitorRig &rig, ClipboardMonitor &monitor) {
              monitor.startMonitoring();
@@ -186,6 +207,7 @@ TEST(ClipboardMonitor, PausesAndChangeCountsDecideWhatIsCaptured)
              monitor.startMonitoring();
              monitor.stopMonitoring();
              rig.copy("unseen");
+             rig.copyUnannounced("unseen either");
              advance(rig, 5s);
              EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
          },
@@ -310,4 +332,68 @@ TEST_F(ClipboardMonitorTest, GoneMonitorLeavesNoTaskBehind)
     EXPECT_EQ(m_rig.scheduler.pendingCount(), 2u);
     m_rig.monitor.reset();
     EXPECT_EQ(m_rig.scheduler.pendingCount(), 0u);
+}
+
+TEST_F(ClipboardMonitorTest, ChangesDuringAReadAreCheckedWhenItEnds)
+{
+    m_rig.monitor->startMonitoring();
+    m_rig.pasteboard.holdReads();
+    m_rig.copy("slow owner");
+    m_rig.scheduler.advance(10ms);
+    ASSERT_EQ(m_rig.pasteboard.heldReads(), 1);
+
+    // Neither the notice nor the poll starts a second read while the first is under way.
+    m_rig.copy("next copy");
+    m_rig.scheduler.advance(500ms);
+    EXPECT_EQ(m_rig.pasteboard.heldReads(), 1);
+
+    // The read ends (here with the content of that moment) and the change it missed is read.
+    m_rig.pasteboard.answerHeldReads();
+    EXPECT_EQ(m_rig.history(), QStringList({"next copy"}));
+    EXPECT_EQ(m_rig.pasteboard.heldReads(), 0);
+}
+
+TEST_F(ClipboardMonitorTest, AReadThatFailsSaysWhyAndTheNextCopyIsRecorded)
+{
+    m_rig.monitor->startMonitoring();
+    m_rig.pasteboard.holdReads();
+    m_rig.copy("never answered");
+    m_rig.scheduler.advance(10ms);
+    StdoutCapture output;
+    m_rig.pasteboard.answerHeldReads(QStringLiteral("the owner did not answer"));
+    EXPECT_EQ(output.lines(),
+              QStringList({"Clipboard change not recorded: the owner did not answer"}));
+    EXPECT_TRUE(m_rig.history().isEmpty());
+
+    m_rig.copy("answered");
+    m_rig.scheduler.advance(10ms);
+    EXPECT_EQ(m_rig.history(), QStringList({"answered"}));
+}
+
+TEST_F(ClipboardMonitorTest, AReadEndingAfterTheMonitorHasGoneDoesNothing)
+{
+    m_rig.monitor->startMonitoring();
+    m_rig.pasteboard.holdReads();
+    m_rig.copy("late");
+    m_rig.scheduler.advance(10ms);
+    m_rig.monitor.reset();
+    m_rig.pasteboard.answerHeldReads();
+    EXPECT_TRUE(m_rig.history().isEmpty());
+    EXPECT_FALSE(m_rig.pasteboard.onChange);
+}
+
+TEST_F(ClipboardMonitorTest, ALargeCopyIsBuiltOffTheMainThreadAndKeepsItsPlaceInOrder)
+{
+    m_rig.monitor->startMonitoring();
+    const QString large = QStringLiteral("large ") + QString(2 * 1024 * 1024, u'x');
+    m_rig.copy(large);
+    m_rig.scheduler.advance(10ms);
+    // The copy after it waits until the large one is in the history.
+    m_rig.copy("small, right after");
+    m_rig.scheduler.advance(10ms);
+    EXPECT_TRUE(m_rig.history().isEmpty());
+
+    ASSERT_TRUE(waitUntil([&] { return m_rig.history().size() == 2; }));
+    EXPECT_EQ(m_rig.history(), QStringList({large, "small, right after"}));
+    EXPECT_EQ(m_rig.reported, m_rig.history());
 }

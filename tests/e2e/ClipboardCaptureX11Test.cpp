@@ -16,16 +16,22 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <list>
 #include <memory>
+
+using namespace std::chrono_literals;
 
 namespace {
 // The main thread's scheduler, counting the tasks that have run: once a poll has run after a
@@ -248,4 +254,82 @@ TEST_F(ClipboardCaptureX11, CopiesMarkedSecretAreNotRecorded)
     ASSERT_TRUE(owner->ownsClipboard());
     ASSERT_TRUE(waitUntil([&] { return entryWithText(QStringLiteral("hunter2")).has_value(); }));
     EXPECT_EQ(m_manager->items().size(), 1);
+}
+
+TEST_F(ClipboardCaptureX11, CopiesFasterThanThePollAreEachRecordedOnceInOrderAndPausesStillHold)
+{
+    QStringList copied;
+    std::list<XclipCopy> owners;
+    QElapsedTimer pace;
+    pace.start();
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(waitUntil([&] { return pace.elapsed() >= i * 150; }));
+        copied.append(QStringLiteral("copy %1 of a quick series").arg(i));
+        owners.emplace_back("UTF8_STRING", copied.last().toUtf8());
+    }
+    ASSERT_TRUE(waitUntil([&] { return entryWithText(copied.last()).has_value(); }));
+
+    // A copy while a pause is on is skipped, also once the pause is over.
+    m_monitor->setUserPaused(true);
+    copyAndWaitForThePoll([&] { owners.emplace_back("UTF8_STRING", "copied during the pause"); });
+    m_monitor->setUserPaused(false);
+    owners.emplace_back("UTF8_STRING", "copied after the pause");
+    ASSERT_TRUE(waitUntil(
+        [&] { return entryWithText(QStringLiteral("copied after the pause")).has_value(); }));
+
+    QStringList history;
+    for (const ClipboardItem &item : m_manager->items())
+        history.prepend(item.stringValue.value_or(QString()));
+    EXPECT_EQ(history, copied + QStringList {"copied after the pause"});
+}
+
+TEST_F(ClipboardCaptureX11, AnApplicationSettingTheClipboardTwiceWithinTheSettleMakesOneEntry)
+{
+    OutsideClipboardOwner first({{"UTF8_STRING", "set first"}}, false);
+    OutsideClipboardOwner second({{"UTF8_STRING", "set right after"}}, false);
+    ASSERT_TRUE(first.takeClipboard());
+    ASSERT_TRUE(second.takeClipboard());
+    ASSERT_TRUE(
+        waitUntil([&] { return entryWithText(QStringLiteral("set right after")).has_value(); }));
+
+    // A later copy is recorded after it, and the first setting never is.
+    XclipCopy later("UTF8_STRING", "a later copy");
+    ASSERT_TRUE(
+        waitUntil([&] { return entryWithText(QStringLiteral("a later copy")).has_value(); }));
+    EXPECT_EQ(m_manager->items().size(), 2);
+    EXPECT_FALSE(entryWithText(QStringLiteral("set first")));
+}
+
+TEST_F(ClipboardCaptureX11, AnOwnerThatNeverAnswersHoldsUpNeitherTheNextCopyNorTheInterface)
+{
+    // A timer on the main thread: the longest gap between its ticks shows a blocked thread.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    sinceTick.start();
+    ticker.start(20);
+
+    QProcess silentOwner;
+    silentOwner.start(QStringLiteral(SILENT_CLIPBOARD_OWNER), {});
+    const qint64 before = m_pasteboard.changeCount();
+    ASSERT_TRUE(waitUntil([&] { return silentOwner.canReadLine(); }));
+    ASSERT_EQ(silentOwner.readLine().trimmed(), QByteArray("owning"));
+    ASSERT_TRUE(waitUntil([&] { return m_pasteboard.changeCount() > before; }));
+    // The monitor is now waiting for the silent owner's answer.
+    ASSERT_TRUE(waitUntil([&] { return m_scheduler.ran() > 0; }));
+
+    QElapsedTimer sinceCopy;
+    sinceCopy.start();
+    XclipCopy copy("UTF8_STRING", "copied after the silent owner");
+    EXPECT_TRUE(waitUntil(
+        [&] { return entryWithText(QStringLiteral("copied after the silent owner")).has_value(); },
+        1s));
+    EXPECT_LT(sinceCopy.elapsed(), 1000);
+    // Qt's own reads would hold the main thread for seconds.
+    EXPECT_LT(longestGap, 500);
+
+    silentOwner.kill();
+    silentOwner.waitForFinished();
 }

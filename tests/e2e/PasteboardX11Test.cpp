@@ -1,11 +1,15 @@
 #include "platform/PasteboardType.h"
 #include "platform/QtPasteboard.h"
+#include "platform/x11/X11ClipboardReader.h"
 #include "support/OutsideClient.h"
+#include "support/OutsideClipboardOwner.h"
+#include "support/StdoutCapture.h"
 #include "support/TestImages.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryFile>
 
 #include <functional>
@@ -128,4 +132,83 @@ TEST(PasteboardX11, OurWriteIsOneChangeThatOthersRead)
     XclipCopy copy(QStringLiteral("UTF8_STRING"), "outside");
     EXPECT_TRUE(waitUntil([&] { return pasteboard.changeCount() > beforeTakeover; }));
     EXPECT_EQ(pasteboard.string(), QStringLiteral("outside"));
+}
+
+namespace {
+// Reads the clipboard for capture and waits for the result. A read that a change overtook (the
+// notice of an earlier owner's end may arrive late) is made again, as the monitor does.
+std::optional<PasteboardRead> readForCapture(Pasteboard &pasteboard)
+{
+    std::optional<PasteboardRead> result;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        result.reset();
+        pasteboard.readContents([&result](PasteboardRead read) { result = std::move(read); });
+        waitUntil([&] { return result.has_value(); }, std::chrono::seconds(10));
+        if (!result || result->outcome != PasteboardRead::Outcome::superseded)
+            break;
+    }
+    return result;
+}
+} // namespace
+
+TEST(PasteboardX11, ReadsForCaptureTakeLargeCopiesWholeAndGiveUpOnASilentOwner)
+{
+    QtPasteboard pasteboard(QGuiApplication::clipboard());
+
+    // Far larger than one X request: it comes in parts.
+    QByteArray large(30 * 1024 * 1024, 'x');
+    large.replace(0, 5, "start");
+    large.replace(large.size() - 3, 3, "end");
+    qint64 before = pasteboard.changeCount();
+    {
+        XclipCopy copy("UTF8_STRING", large);
+        ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+        const std::optional<PasteboardRead> read = readForCapture(pasteboard);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->outcome, PasteboardRead::Outcome::read) << qPrintable(read->failure);
+        EXPECT_TRUE(read->content.data(PasteboardType::string) == large);
+    }
+
+    QProcess silentOwner;
+    silentOwner.start(QStringLiteral(SILENT_CLIPBOARD_OWNER), {});
+    before = pasteboard.changeCount();
+    ASSERT_TRUE(waitUntil([&] { return silentOwner.canReadLine(); }));
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+    const std::optional<PasteboardRead> read = readForCapture(pasteboard);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->outcome, PasteboardRead::Outcome::failed);
+    EXPECT_EQ(read->failure,
+              QStringLiteral("the clipboard's owner did not answer within 1000 ms (TARGETS)"));
+    silentOwner.kill();
+    silentOwner.waitForFinished();
+}
+
+TEST(PasteboardX11, AReadTakesNoMoreThanItsLimitForAllFormatsTogether)
+{
+    QtPasteboard pasteboard(QGuiApplication::clipboard());
+    const std::unique_ptr<X11ClipboardReader> reader
+        = X11ClipboardReader::open({.maximumBytes = 1024 * 1024});
+    ASSERT_TRUE(reader);
+    const auto readNow = [&reader] {
+        std::optional<PasteboardRead> result;
+        reader->read([] { return false; }, [&result](PasteboardRead read) { result = read; });
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, std::chrono::seconds(10)));
+        return result.value_or(PasteboardRead {});
+    };
+
+    // The text fits; the HTML beside it would pass the limit for the two together.
+    const QByteArray text(700 * 1024, 't');
+    const QByteArray html(700 * 1024, 'h');
+    const qint64 before = pasteboard.changeCount();
+    OutsideClipboardOwner owner({{"UTF8_STRING", text}, {"text/html", html}});
+    ASSERT_TRUE(owner.ownsClipboard());
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+    StdoutCapture output;
+    const PasteboardRead read = readNow();
+    EXPECT_EQ(read.outcome, PasteboardRead::Outcome::read);
+    EXPECT_TRUE(read.content.data(PasteboardType::string) == text);
+    EXPECT_FALSE(read.content.data(PasteboardType::html));
+    EXPECT_EQ(output.lines(),
+              QStringList({"Clipboard format text/html does not fit in the 1 MiB "
+                           "one copy may take; left out"}));
 }

@@ -223,3 +223,43 @@ TEST(PasteboardContent, SettingAFormatAgainReplacesItInPlace)
               QByteArray("https://example.org/a?b=c%20d\r\n"));
     EXPECT_FALSE(content.data(PasteboardType::html));
 }
+
+TEST(PasteboardReader, ACaptureReadsWhatAnEntryCanBeBuiltFromAndNoMore)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList offered;
+        QStringList read;
+    };
+    const QList<Case> cases = {
+        {"text from a web page: text, HTML and the first RTF flavour",
+         {"text/html", "application/rtf", "text/plain", "text/rtf", "image/png"},
+         {"text/plain", "text/html", "text/rtf"}},
+        {"files: both lists",
+         {"x-special/gnome-copied-files", "text/uri-list"},
+         {"text/uri-list", "x-special/gnome-copied-files"}},
+        {"an image without text: one image, PNG first",
+         {"image/bmp", "image/tiff", "image/png"},
+         {"image/png"}},
+        {"an image of another kind", {"image/bmp", "image/jpeg"}, {"image/bmp"}},
+        {"a secret copy: nothing", {"text/plain", "x-kde-passwordManagerHint"}, {}},
+        {"a secret copy with the other marker name",
+         {"text/plain", "text/x-kde-passwordManagerHint"},
+         {}},
+        {"formats of no use", {"application/x-private", "TIMESTAMP"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PasteboardReader::formatsToRead(c.offered), c.read);
+    }
+
+    // What a capture gives: those formats with their bytes, the markers by name alone.
+    const auto mimeData = mimeWith({{"text/plain", "words"},
+                                    {"image/png", "png bytes"},
+                                    {"com.apple.is-remote-clipboard", "marker bytes"}});
+    const PasteboardContent captured = PasteboardReader(mimeData.get()).contentToCapture();
+    EXPECT_EQ(captured.types(), QStringList({"com.apple.is-remote-clipboard", "text/plain"}));
+    EXPECT_EQ(captured.data("text/plain"), QByteArray("words"));
+    EXPECT_EQ(captured.data("com.apple.is-remote-clipboard"), QByteArray());
+}

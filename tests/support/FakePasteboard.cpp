@@ -2,8 +2,36 @@
 
 void FakePasteboard::copy(std::unique_ptr<QMimeData> content)
 {
+    copyUnannounced(std::move(content));
+    notifyChange();
+}
+
+void FakePasteboard::copyUnannounced(std::unique_ptr<QMimeData> content)
+{
     m_content = std::move(content);
     ++m_changeCount;
+}
+
+void FakePasteboard::readContents(std::function<void(PasteboardRead)> done)
+{
+    if (m_holdReads) {
+        m_heldReads.append(std::move(done));
+        return;
+    }
+    done({PasteboardRead::Outcome::read, reader().contentToCapture(), {}});
+}
+
+void FakePasteboard::answerHeldReads(const std::optional<QString> &failure)
+{
+    m_holdReads = false;
+    const QList<std::function<void(PasteboardRead)>> held = std::move(m_heldReads);
+    m_heldReads.clear();
+    for (const auto &done : held) {
+        if (failure)
+            done({PasteboardRead::Outcome::failed, {}, *failure});
+        else
+            done({PasteboardRead::Outcome::read, reader().contentToCapture(), {}});
+    }
 }
 
 void FakePasteboard::clearContents()

@@ -7,7 +7,8 @@
 #include <memory>
 
 // A clipboard held in memory. Tests put content on it as another application would (each copy
-// counts one change) and look at what the code under test wrote.
+// counts one change and is announced through onChange) and look at what the code under test
+// wrote. Reads of the content for capture answer at once unless held.
 class FakePasteboard final : public Pasteboard
 {
 public:
@@ -17,6 +18,15 @@ public:
     // An outside copy of content (null: an empty clipboard).
     void copy(std::unique_ptr<QMimeData> content);
     void copy(const PasteboardContent &content) { copy(content.toMimeData()); }
+    // A copy whose change notice never arrives: only a look at the change count finds it.
+    void copyUnannounced(std::unique_ptr<QMimeData> content);
+
+    void readContents(std::function<void(PasteboardRead)> done) override;
+    // While held, reads wait; answerHeldReads answers them with the content of that moment, or
+    // with the failure given.
+    void holdReads() { m_holdReads = true; }
+    void answerHeldReads(const std::optional<QString> &failure = std::nullopt);
+    qsizetype heldReads() const { return m_heldReads.size(); }
 
     void clearContents() override;
     void write(const PasteboardContent &content) override;
@@ -36,4 +46,6 @@ private:
     QList<PasteboardContent> m_writes;
     int m_clearCount = 0;
     mutable int m_contentReads = 0;
+    bool m_holdReads = false;
+    QList<std::function<void(PasteboardRead)>> m_heldReads;
 };

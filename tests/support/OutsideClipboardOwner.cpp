@@ -8,7 +8,7 @@
 #include <vector>
 
 OutsideClipboardOwner::OutsideClipboardOwner(
-    const QList<std::pair<QByteArray, QByteArray>> &formats)
+    const QList<std::pair<QByteArray, QByteArray>> &formats, bool takeNow)
     : m_connection(XcbConnection::openQtDisplay())
 {
     if (!m_connection)
@@ -17,16 +17,26 @@ OutsideClipboardOwner::OutsideClipboardOwner(
     m_targets = m_connection->atom("TARGETS");
     for (const auto &[target, bytes] : formats)
         m_formats.append({m_connection->atom(target), bytes});
-    const xcb_atom_t clipboard = m_connection->atom("CLIPBOARD");
+    m_clipboard = m_connection->atom("CLIPBOARD");
 
     m_window = xcb_generate_id(connection);
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_window, m_connection->rootWindow(), 0, 0,
                       1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_set_selection_owner(connection, m_window, clipboard, XCB_CURRENT_TIME);
-    const XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, clipboard), nullptr));
-    m_owns = owner && owner->owner == m_window;
+    if (takeNow)
+        takeClipboard();
     m_thread = std::thread([this] { serve(); });
+}
+
+bool OutsideClipboardOwner::takeClipboard()
+{
+    if (!m_connection)
+        return false;
+    xcb_connection_t *connection = m_connection->get();
+    xcb_set_selection_owner(connection, m_window, m_clipboard, XCB_CURRENT_TIME);
+    const XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, m_clipboard), nullptr));
+    m_owns = owner && owner->owner == m_window;
+    return m_owns;
 }
 
 OutsideClipboardOwner::~OutsideClipboardOwner()

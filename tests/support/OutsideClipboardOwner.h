@@ -18,12 +18,16 @@ class XcbConnection;
 class OutsideClipboardOwner
 {
 public:
-    // Each format as the X target name and its bytes, e.g. {"UTF8_STRING", "text"}.
-    explicit OutsideClipboardOwner(const QList<std::pair<QByteArray, QByteArray>> &formats);
+    // Each format as the X target name and its bytes, e.g. {"UTF8_STRING", "text"}. The owner
+    // takes the clipboard at once, or when asked to (takeClipboard) if takeNow is false.
+    explicit OutsideClipboardOwner(const QList<std::pair<QByteArray, QByteArray>> &formats,
+                                   bool takeNow = true);
     ~OutsideClipboardOwner();
     OutsideClipboardOwner(const OutsideClipboardOwner &) = delete;
     OutsideClipboardOwner &operator=(const OutsideClipboardOwner &) = delete;
 
+    // Takes the selection; gives whether the display granted it.
+    bool takeClipboard();
     // Whether the display granted the selection.
     bool ownsClipboard() const { return m_owns; }
 
@@ -34,6 +38,7 @@ private:
     std::unique_ptr<XcbConnection> m_connection;
     xcb_window_t m_window = XCB_WINDOW_NONE;
     xcb_atom_t m_targets = XCB_ATOM_NONE;
+    xcb_atom_t m_clipboard = XCB_ATOM_NONE;
     QList<std::pair<xcb_atom_t, QByteArray>> m_formats;
     bool m_owns = false;
     std::atomic_bool m_stop = false;

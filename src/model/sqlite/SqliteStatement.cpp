@@ -23,6 +23,17 @@ void SqliteStatement::bind(int index, const std::optional<QString> &text)
                         static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
+void SqliteStatement::bind(int index, const EntryText &text)
+{
+    if (!text) {
+        sqlite3_bind_null(m_statement.get(), index);
+        return;
+    }
+    const QByteArray &utf8 = text.utf8();
+    sqlite3_bind_text64(m_statement.get(), index, utf8.isEmpty() ? "" : utf8.constData(),
+                        static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 void SqliteStatement::bind(int index, const std::optional<QByteArray> &bytes)
 {
     if (!bytes) {
@@ -70,6 +81,15 @@ std::optional<QString> SqliteStatement::text(int column) const
     const auto *data
         = reinterpret_cast<const char *>(sqlite3_column_text(m_statement.get(), column));
     return QString::fromUtf8(data, sqlite3_column_bytes(m_statement.get(), column));
+}
+
+EntryText SqliteStatement::entryText(int column) const
+{
+    if (sqlite3_column_type(m_statement.get(), column) == SQLITE_NULL)
+        return std::nullopt;
+    const auto *data
+        = reinterpret_cast<const char *>(sqlite3_column_text(m_statement.get(), column));
+    return EntryText::fromUtf8(QByteArray(data, sqlite3_column_bytes(m_statement.get(), column)));
 }
 
 std::optional<QByteArray> SqliteStatement::bytes(int column) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/EntryText.h"
 #include "platform/Expected.h"
 
 #include <QByteArray>
@@ -17,6 +18,7 @@ class SqliteStatement
 {
 public:
     void bind(int index, const std::optional<QString> &text);
+    void bind(int index, const EntryText &text);
     void bind(int index, const std::optional<QByteArray> &bytes);
     void bind(int index, std::optional<qint64> number);
 
@@ -27,6 +29,8 @@ public:
     void reset();
 
     std::optional<QString> text(int column) const;
+    // A text column's UTF-8 bytes as they are stored, without a round trip through UTF-16.
+    EntryText entryText(int column) const;
     std::optional<QByteArray> bytes(int column) const;
     std::optional<qint64> number(int column) const;
 

@@ -61,9 +61,13 @@ QStringList searchKeywords(const ClipboardItem &item)
 }
 
 namespace {
-bool sameText(const std::optional<QString> &a, const std::optional<QString> &b)
+// Compares the stored bytes: an entry's text is never decoded to tell whether a row changed.
+bool sameText(const EntryText &a, const EntryText &b)
 {
-    return a.has_value() == b.has_value() && (!a || ::sameText(*a, *b));
+    const QByteArray &x = a.utf8();
+    const QByteArray &y = b.utf8();
+    return a.has_value() == b.has_value()
+        && ((x.constData() == y.constData() && x.size() == y.size()) || x == y);
 }
 } // namespace
 

@@ -21,6 +21,45 @@ qsizetype chunkEnd(const QString &text, qsizetype from)
         ++end;
     return end;
 }
+
+// A long text decoded from its stored UTF-8 a piece at a time, each piece ending where a chunk
+// may end, so that a search stops at its first match without decoding the rest.
+class DecodedPieces
+{
+public:
+    explicit DecodedPieces(QByteArrayView utf8)
+        : m_utf8(utf8)
+    { }
+
+    // The next piece; empty once the text is used up.
+    QString next()
+    {
+        for (;;) {
+            const qsizetype end = chunkEnd(m_pending, 0);
+            if (end < m_pending.size() || m_decoded == m_utf8.size()) {
+                QString piece = m_pending.left(end);
+                m_pending.remove(0, end);
+                return piece;
+            }
+            decodeMore();
+        }
+    }
+
+private:
+    void decodeMore()
+    {
+        qsizetype end = std::min(m_utf8.size(), m_decoded + 4 * chunkLength);
+        // Never between the bytes of one character.
+        while (end < m_utf8.size() && (uchar(m_utf8.at(end)) & 0xc0) == 0x80)
+            --end;
+        m_pending += QString::fromUtf8(m_utf8.sliced(m_decoded, end - m_decoded));
+        m_decoded = end;
+    }
+
+    const QByteArrayView m_utf8;
+    qsizetype m_decoded = 0;
+    QString m_pending;
+};
 } // namespace
 
 SearchForms::Sketch::Sketch(const QString &form)
@@ -66,10 +105,11 @@ const SearchForms::Form &SearchForms::form(const ClipboardItem &item)
     if (item.sourceAppBundleID && !item.sourceAppBundleID->isEmpty())
         form.applicationName = m_applications.searchName(*item.sourceAppBundleID);
     if (item.stringValue) {
-        QString text = searchForm(*item.stringValue);
-        if (item.stringValue->size() > longTextLength) {
+        const QString raw = item.stringValue.value();
+        QString text = searchForm(raw);
+        if (raw.size() > longTextLength) {
             form.sketch = std::make_shared<const Sketch>(text);
-            form.foldsAsLowered = item.stringValue->toCaseFolded() == text;
+            form.foldsAsLowered = raw.toCaseFolded() == text;
         } else {
             form.text = std::move(text);
         }
@@ -92,22 +132,20 @@ bool SearchForms::contains(const ClipboardItem &item, const QString &query)
     if (!cached.sketch->mayContain(query))
         return false;
     // Where folding the text gives its search form, and the query is its own folding, a
-    // case-insensitive search of the text itself gives the same answer without a copy.
-    if (cached.foldsAsLowered && query.toCaseFolded() == query)
-        return item.stringValue->contains(query, Qt::CaseInsensitive);
-    return longTextContains(*item.stringValue, query);
+    // case-insensitive search of the text itself gives the same answer as one of its form.
+    return longTextContains(item.stringValue.utf8(), query,
+                            cached.foldsAsLowered && query.toCaseFolded() == query);
 }
 
-bool SearchForms::longTextContains(const QString &text, const QString &query)
+bool SearchForms::longTextContains(QByteArrayView utf8, const QString &query, bool folding)
 {
+    DecodedPieces pieces(utf8);
     QString carried;
-    for (qsizetype from = 0; from < text.size();) {
-        const qsizetype end = chunkEnd(text, from);
-        const QString chunk = carried + searchForm(text.mid(from, end - from));
-        if (chunk.contains(query))
+    for (QString piece = pieces.next(); !piece.isEmpty(); piece = pieces.next()) {
+        const QString chunk = carried + (folding ? piece : searchForm(piece));
+        if (folding ? chunk.contains(query, Qt::CaseInsensitive) : chunk.contains(query))
             return true;
         carried = chunk.right(query.size() - 1);
-        from = end;
     }
     return false;
 }

@@ -69,7 +69,9 @@ private:
     };
 
     const Form &form(const ClipboardItem &item);
-    static bool longTextContains(const QString &text, const QString &query);
+    // Searches a long text's stored bytes piece by piece: in its search form, or folding its
+    // case.
+    static bool longTextContains(QByteArrayView utf8, const QString &query, bool folding);
 
     SourceApplications &m_applications;
     QHash<QUuid, Form> m_forms;
