@@ -5,6 +5,7 @@
 // net) and hands each entry to a history kept in a database in a temporary folder. Needs an X
 // display: scripts/bench.sh runs it under scripts/with-xvfb.sh.
 
+#include "BenchmarkMain.h"
 #include "SilencedOutput.h"
 #include "capture/ClipboardMonitor.h"
 #include "capture/PrivacySettingsManager.h"
@@ -277,30 +278,12 @@ BENCHMARK(BurstOfCopies)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr,
-                     "CaptureBenchmark needs an X display: run it under "
-                     "scripts/with-xvfb.sh\n");
+    if (!hasDisplay("CaptureBenchmark"))
         return 1;
-    }
-    // Settings and history of its own, never the user's.
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/larkspool-bench-XXXXXX"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const PrivateHome home;
     qputenv("QT_QPA_PLATFORM", "xcb");
     // As Larkspool's own start sets it.
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // painting), a switch of the filter from All to Image and back, painting a full viewport of
 // rows, and the memory the list and its caches add. Runs offscreen.
 
+#include "BenchmarkMain.h"
 #include "model/ClipboardHistoryStore.h"
 #include "model/ClipboardItemManager.h"
 #include "platform/Clock.h"
@@ -269,17 +270,8 @@ BENCHMARK(ListMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    // Settings and history of its own, never the user's.
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/larkspool-bench-XXXXXX"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
+    const PrivateHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

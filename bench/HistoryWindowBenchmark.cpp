@@ -5,7 +5,9 @@
 // first paint. Needs an X display with a window manager: scripts/bench.sh runs it under
 // scripts/with-xvfb.sh.
 
+#include "BenchmarkMain.h"
 #include "SampleHistory.h"
+#include "SilencedOutput.h"
 #include "app/AppDelegate.h"
 #include "model/ClipboardItemManager.h"
 #include "platform/UserDefaults.h"
@@ -31,32 +33,6 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr int kPresses = 40;
-
-// Keeps the delegate's log lines out of the benchmark's report while it exists.
-class SilencedOutput
-{
-public:
-    SilencedOutput()
-    {
-        std::fflush(stdout);
-        m_saved = ::dup(STDOUT_FILENO);
-        if (std::FILE *null = std::fopen("/dev/null", "w")) {
-            ::dup2(::fileno(null), STDOUT_FILENO);
-            std::fclose(null);
-        }
-    }
-    ~SilencedOutput()
-    {
-        std::fflush(stdout);
-        ::dup2(m_saved, STDOUT_FILENO);
-        ::close(m_saved);
-    }
-    SilencedOutput(const SilencedOutput &) = delete;
-    SilencedOutput &operator=(const SilencedOutput &) = delete;
-
-private:
-    int m_saved = -1;
-};
 
 // The process's resident memory in megabytes.
 double residentMegabytes()
@@ -205,22 +181,9 @@ BENCHMARK(HotkeyToFirstFrame)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr,
-                     "HistoryWindowBenchmark needs an X display: run it under "
-                     "scripts/with-xvfb.sh\n");
+    if (!hasDisplay("HistoryWindowBenchmark"))
         return 1;
-    }
-    // Settings and history of its own, never the user's.
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/larkspool-bench-XXXXXX"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const PrivateHome home;
     qputenv("QT_QPA_PLATFORM", "xcb");
     const QString folder = home.filePath(QStringLiteral("data/larkspool"));
     QDir().mkpath(folder);
@@ -233,10 +196,5 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // The largest history a user can choose.
     UserDefaults::standard().setInteger(QStringLiteral("history.limit"), SampleHistory::kEntries);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // as a child process on the X display with settings and data of its own in a temporary folder.
 // Needs an X display: scripts/bench.sh runs it under scripts/with-xvfb.sh.
 
+#include "BenchmarkMain.h"
 #include "SampleHistory.h"
 #include "platform/UserDefaults.h"
 
@@ -208,17 +209,8 @@ BENCHMARK(IdleMinute)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr,
-                     "ProgramStartBenchmark needs an X display: run it under "
-                     "scripts/with-xvfb.sh\n");
+    if (!hasDisplay("ProgramStartBenchmark"))
         return 1;
-    }
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

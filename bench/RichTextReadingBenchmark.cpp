@@ -2,6 +2,7 @@
 // hostile copy costs once it is refused: the main thread waits this long for a copy offered
 // only as rich text. Runs on the offscreen platform; no display needed.
 
+#include "BenchmarkMain.h"
 #include "SilencedOutput.h"
 #include "capture/HtmlBytesToPlainText.h"
 #include "capture/RtfTextExtractor.h"
@@ -128,10 +129,5 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
