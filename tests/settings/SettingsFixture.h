@@ -41,13 +41,9 @@ protected:
     ClipboardItemManager &itemManager()
     {
         if (!m_itemManager)
-            m_itemManager = std::make_unique<ClipboardItemManager>(
-                ClipboardItemManager::Config {dir.filePath(QStringLiteral("data")),
-                                              [](const QString &) {
-                                                  return ClipboardItemManager::OpenedStore {
-                                                      std::make_unique<FakeHistoryStore>(), true};
-                                              },
-                                              defaults, Clock::system()});
+            m_itemManager = std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
+                dir.filePath(QStringLiteral("data")), FakeHistoryStore::opener(), defaults,
+                Clock::system()});
         return *m_itemManager;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ClipboardHistoryStore.h"
+#include "model/ClipboardItemManager.h"
 
 #include <QHash>
 #include <QString>
@@ -25,6 +26,15 @@ public:
     };
 
     explicit FakeHistoryStore(std::vector<ClipboardItem> stored = {});
+
+    // Opens a fake store that loads stored as the whole history.
+    static ClipboardItemManager::StoreOpener opener(std::vector<ClipboardItem> stored = {})
+    {
+        return [stored = std::move(stored)](const QString &) {
+            return ClipboardItemManager::OpenedStore {std::make_unique<FakeHistoryStore>(stored),
+                                                      true};
+        };
+    }
 
     // Every later call of the operation fails with the description.
     void failOperation(const QString &operation,

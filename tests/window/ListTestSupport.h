@@ -63,11 +63,7 @@ public:
     {
         history = std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
             .dataFolder = dir.filePath(QStringLiteral("data")),
-            .openStore =
-                [stored = std::move(stored)](const QString &) {
-                    return ClipboardItemManager::OpenedStore {
-                        std::make_unique<FakeHistoryStore>(stored), true};
-                },
+            .openStore = FakeHistoryStore::opener(std::move(stored)),
             .defaults = defaults,
             .clock = scheduler,
         });

@@ -15,11 +15,7 @@ void SearchWindowTest::makeHistory(const QStringList &texts)
     }
     itemManager = std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
         .dataFolder = dir.filePath(QStringLiteral("data")),
-        .openStore =
-            [stored = std::move(stored)](const QString &) {
-                return ClipboardItemManager::OpenedStore {
-                    std::make_unique<FakeHistoryStore>(stored), true};
-            },
+        .openStore = FakeHistoryStore::opener(std::move(stored)),
         .defaults = defaults,
         .clock = scheduler,
     });
