@@ -131,8 +131,11 @@ TEST_F(HistoryFilterTest, LongTextsAreSearchedWholeWithoutKeepingACopy)
     QString longText;
     while (longText.size() < 60'000)
         longText += QStringLiteral("lorem ipsum dolor sit amet ");
+    // Capitals only in ASCII letters, upper-case accented letters, a decomposed accent, and
+    // capitals with lower-case accented letters and Chinese.
     const QString needles[]
-        = {QStringLiteral("Needle"), QStringLiteral("Ünïcödé"), QStringLiteral("e\u0301t\u00e9")};
+        = {QStringLiteral("Needle"), QStringLiteral("Ünïcödé"), QStringLiteral("e\u0301t\u00e9"),
+           QStringLiteral("Zürich Café 报告")};
     QList<ClipboardItem> items;
     for (const QString &needle : needles) {
         // In the middle and across the place where the text is searched piece by piece.
@@ -146,8 +149,16 @@ TEST_F(HistoryFilterTest, LongTextsAreSearchedWholeWithoutKeepingACopy)
     EXPECT_EQ(
         filter.filterItems(items, FilterCategory::all(), QStringLiteral("\u00e9t\u00e9")).size(),
         1);
+    EXPECT_EQ(
+        filter.filterItems(items, FilterCategory::all(), QStringLiteral("zürich café")).size(), 1);
+    EXPECT_EQ(filter.filterItems(items, FilterCategory::all(), QStringLiteral("CAFÉ 报")).size(),
+              1);
+    EXPECT_EQ(filter.filterItems(items, FilterCategory::all(), QStringLiteral("报告lorem")).size(),
+              1);
+    EXPECT_EQ(
+        filter.filterItems(items, FilterCategory::all(), QStringLiteral("zürich cafe")).size(), 0);
     EXPECT_EQ(filter.filterItems(items, FilterCategory::all(), QStringLiteral("amet lorem")).size(),
-              4);
+              5);
     EXPECT_EQ(filter.filterItems(items, FilterCategory::all(), QStringLiteral("zebra")).size(), 0);
 }
 

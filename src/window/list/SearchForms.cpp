@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QSet>
 
+#include <cstring>
+
 namespace {
 // Small, so that a query found near the start of a long text costs little.
 constexpr qsizetype chunkLength = 1024;
@@ -20,6 +22,19 @@ qsizetype chunkEnd(const QString &text, qsizetype from)
                || text.at(end - 1).isHighSurrogate()))
         ++end;
     return end;
+}
+
+// Whether form is text with its ASCII letters lower-cased and nothing else changed.
+bool isAsciiLowering(const QString &text, const QString &form)
+{
+    if (text.size() != form.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if ((c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c) != form.at(i).unicode())
+            return false;
+    }
+    return true;
 }
 
 // A long text decoded from its stored UTF-8 a piece at a time, each piece ending where a chunk
@@ -110,6 +125,7 @@ const SearchForms::Form &SearchForms::form(const ClipboardItem &item)
         if (raw.size() > longTextLength) {
             form.sketch = std::make_shared<const Sketch>(text);
             form.foldsAsLowered = raw.toCaseFolded() == text;
+            form.searchableAsStored = isAsciiLowering(raw, text);
         } else {
             form.text = std::move(text);
         }
@@ -131,10 +147,49 @@ bool SearchForms::contains(const ClipboardItem &item, const QString &query)
         return cached.text.contains(query);
     if (!cached.sketch->mayContain(query))
         return false;
+    if (cached.searchableAsStored)
+        return containsFoldingAscii(item.stringValue.utf8(), query.toUtf8());
     // Where folding the text gives its search form, and the query is its own folding, a
     // case-insensitive search of the text itself gives the same answer as one of its form.
     return longTextContains(item.stringValue.utf8(), query,
                             cached.foldsAsLowered && query.toCaseFolded() == query);
+}
+
+bool SearchForms::containsFoldingAscii(QByteArrayView utf8, QByteArrayView query)
+{
+    if (query.isEmpty())
+        return true;
+    if (utf8.size() < query.size())
+        return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    const auto matchesAt = [&](const char *at) {
+        for (qsizetype i = 1; i < query.size(); ++i) {
+            if (lower(at[i]) != query[i])
+                return false;
+        }
+        return true;
+    };
+    // Candidates are found by the first byte in both cases, so most of the text is skipped at
+    // memchr's pace.
+    const char first = query[0];
+    const char upper = first >= 'a' && first <= 'z' ? char(first - 'a' + 'A') : first;
+    const char *const last = utf8.data() + utf8.size() - query.size() + 1;
+    const auto next = [last](const char *from, char c) {
+        return from < last ? static_cast<const char *>(std::memchr(from, c, last - from)) : nullptr;
+    };
+    const char *lowerAt = next(utf8.data(), first);
+    const char *upperAt = upper == first ? nullptr : next(utf8.data(), upper);
+    while (lowerAt || upperAt) {
+        const bool useLower = lowerAt && (!upperAt || lowerAt < upperAt);
+        const char *at = useLower ? lowerAt : upperAt;
+        if (matchesAt(at))
+            return true;
+        if (useLower)
+            lowerAt = next(at + 1, first);
+        else
+            upperAt = next(at + 1, upper);
+    }
+    return false;
 }
 
 bool SearchForms::longTextContains(QByteArrayView utf8, const QString &query, bool folding)

@@ -66,12 +66,16 @@ private:
         std::shared_ptr<const Sketch> sketch;
         // A long text whose case folding is its search form.
         bool foldsAsLowered = false;
+        // A long text whose search form is the text with its ASCII letters lower-cased: its
+        // stored bytes are searched as they are.
+        bool searchableAsStored = false;
     };
 
     const Form &form(const ClipboardItem &item);
     // Searches a long text's stored bytes piece by piece: in its search form, or folding its
     // case.
     static bool longTextContains(QByteArrayView utf8, const QString &query, bool folding);
+    static bool containsFoldingAscii(QByteArrayView utf8, QByteArrayView query);
 
     SourceApplications &m_applications;
     QHash<QUuid, Form> m_forms;
