@@ -161,13 +161,13 @@ double timed(Step step)
 // takes in all is reported, and the first key typed before it is done.
 void SearchKeystroke(benchmark::State &state)
 {
-    SearchForms cold;
+    SearchForms cold(SourceApplications::shared());
     ClipboardTableViewController coldList(sample().items, {}, {}, {}, sample().services(cold));
     coldList.applyFilter(true);
     coldList.searchText = QStringLiteral("q");
     state.counters["unprepared_first_key_ms"] = timed([&] { coldList.applyFilter(true); });
 
-    SearchForms forms;
+    SearchForms forms(SourceApplications::shared());
     state.counters["preparing_ms"]
         = timed([&] { forms.prepare(sample().items, 0, std::numeric_limits<qint64>::max()); });
     ClipboardTableViewController list(sample().items, {}, {}, {}, sample().services(forms));
@@ -197,7 +197,7 @@ BENCHMARK(SearchKeystroke)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void FilterSwitch(benchmark::State &state)
 {
-    SearchForms forms;
+    SearchForms forms(SourceApplications::shared());
     ClipboardTableViewController list(sample().items, {}, {}, {}, sample().services(forms));
     list.applyFilter(true);
     std::vector<double> times;
@@ -220,7 +220,7 @@ void PaintViewport(benchmark::State &state)
         if (mixed.size() < 3 || item.contentType != ClipboardContentType::text)
             mixed.append(item);
     }
-    SearchForms forms;
+    SearchForms forms(SourceApplications::shared());
     ClipboardTableViewController list(mixed, {}, {}, {}, sample().services(forms));
     list.applyFilter(true);
     ClipboardTableView *view = list.tableView();
@@ -247,7 +247,7 @@ void ListMemory(benchmark::State &state)
         // Freed heap is handed back first, so only what is kept counts.
         malloc_trim(0);
         const qint64 before = residentBytes();
-        SearchForms forms;
+        SearchForms forms(SourceApplications::shared());
         ClipboardTableViewController list(sample().items, {}, {}, {}, sample().services(forms));
         list.applyFilter(true);
         list.searchText = QStringLiteral("a");

@@ -264,6 +264,32 @@ TEST_F(ListTest, DeleteKeysDeleteTheSelectedEntryThroughTheOwner)
     EXPECT_EQ(list->selectedRow(), 0);
 }
 
+TEST_F(ListTest, ADeletedRowOutOfSightGoesAtOnceAVisibleOneFadesFirst)
+{
+    const QList<ClipboardItem> items = texts(20);
+    environment = std::make_unique<ListEnvironment>(
+        std::vector<ClipboardItem>(items.cbegin(), items.cend()));
+    makeList(environment->history->items());
+    showList();
+
+    const QUuid below = list->filteredItems().at(15).id;
+    environment->history->deleteItem(below);
+    bool refreshed = false;
+    list->fadeOutRowThenRefresh(15, [&refreshed] { refreshed = true; });
+    EXPECT_TRUE(refreshed);
+    EXPECT_FALSE(shownIds().contains(below));
+
+    const QUuid top = list->filteredItems().at(0).id;
+    environment->history->deleteItem(top);
+    refreshed = false;
+    list->fadeOutRowThenRefresh(0, [&refreshed] { refreshed = true; });
+    EXPECT_FALSE(refreshed);
+    EXPECT_TRUE(shownIds().contains(top));
+    ASSERT_TRUE(waitUntil([&refreshed] { return refreshed; }));
+    EXPECT_FALSE(shownIds().contains(top));
+    EXPECT_EQ(list->filteredItems().size(), 18);
+}
+
 namespace {
 struct RecordingMenuProvider : ClipboardTableViewContextMenuProvider
 {

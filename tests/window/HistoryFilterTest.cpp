@@ -28,7 +28,7 @@ class HistoryFilterTest : public ::testing::Test
 {
 protected:
     ListEnvironment environment;
-    HistoryFilter filter {environment.applications, environment.searchForms};
+    HistoryFilter filter {environment.searchForms};
 };
 } // namespace
 

@@ -92,7 +92,7 @@ public:
     ManualScheduler scheduler;
     DesktopEntryIndex index;
     SourceApplications applications;
-    SearchForms searchForms;
+    SearchForms searchForms {applications};
     std::unique_ptr<ClipboardItemManager> history;
     QString languageCode = QStringLiteral("en");
     int beeps = 0;

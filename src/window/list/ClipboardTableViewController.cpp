@@ -66,7 +66,7 @@ ClipboardTableViewController::ClipboardTableViewController(
     , onFavoriteToggled(std::move(onFavoriteToggled))
     , onPreviewRequested(std::move(onPreviewRequested))
     , m_services(std::move(services))
-    , m_filter(m_services.applications, m_services.searchForms)
+    , m_filter(m_services.searchForms)
     , m_presenter(std::make_unique<RowPresenter>(m_services.applications, m_services.clock,
                                                  m_services.languageCode))
     , m_thumbnails(std::make_unique<ThumbnailCache>(m_services.history.imagesFolder()))

@@ -2,9 +2,8 @@
 
 #include "SourceApplications.h"
 
-HistoryFilter::HistoryFilter(SourceApplications &applications, SearchForms &forms)
-    : m_applications(applications)
-    , m_forms(forms)
+HistoryFilter::HistoryFilter(SearchForms &forms)
+    : m_forms(forms)
 { }
 
 QList<ClipboardItem> HistoryFilter::filterItems(const QList<ClipboardItem> &items,
@@ -34,10 +33,7 @@ bool HistoryFilter::matchesSearch(const ClipboardItem &item, const QString &quer
         if (keyword.contains(query))
             return true;
     }
-    if (item.sourceAppBundleID && !item.sourceAppBundleID->isEmpty()
-        && m_applications.searchName(*item.sourceAppBundleID).contains(query))
-        return true;
-    return m_forms.textContains(item, query);
+    return m_forms.contains(item, query);
 }
 
 bool matchesCategory(const ClipboardItem &item, const FilterCategory &category)
@@ -48,7 +44,8 @@ bool matchesCategory(const ClipboardItem &item, const FilterCategory &category)
     case FilterCategory::Kind::favorites:
         return item.isFavorite;
     case FilterCategory::Kind::content:
-        return toStoredString(item.contentType) == toStoredString(category.contentType());
+        // Each type has its own stored string, so comparing the types compares those.
+        return item.contentType == category.contentType();
     case FilterCategory::Kind::tag:
         return item.tags.contains(category.tagName());
     }
@@ -64,13 +61,9 @@ QStringList searchKeywords(const ClipboardItem &item)
 }
 
 namespace {
-// Versions of one entry mostly share their text: comparing where it lies first spares a walk
-// through long texts.
 bool sameText(const std::optional<QString> &a, const std::optional<QString> &b)
 {
-    if (a.has_value() != b.has_value())
-        return false;
-    return !a || (a->constData() == b->constData() && a->size() == b->size()) || *a == *b;
+    return a.has_value() == b.has_value() && (!a || ::sameText(*a, *b));
 }
 } // namespace
 

@@ -8,8 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-class SourceApplications;
-
 // Which entries the history list shows: those of the chosen category, narrowed by the search
 // text. The search lower-cases the query and tests whether it occurs whole in the remote
 // keywords of a remote entry, the source application's name or the entry's text. Main thread
@@ -17,7 +15,7 @@ class SourceApplications;
 class HistoryFilter
 {
 public:
-    HistoryFilter(SourceApplications &applications, SearchForms &forms);
+    explicit HistoryFilter(SearchForms &forms);
 
     // The entries of items that pass the category and, when searchText is not empty, the
     // search, in the order of items.
@@ -37,7 +35,6 @@ public:
     SearchForms &searchForms() { return m_forms; }
 
 private:
-    SourceApplications &m_applications;
     SearchForms &m_forms;
 };
 

@@ -56,12 +56,15 @@ bool SearchForms::Sketch::mayContain(const QString &query) const
 const SearchForms::Form &SearchForms::form(const ClipboardItem &item)
 {
     auto it = m_forms.find(item.id);
-    if (it != m_forms.end()
-        && (it->contentHash.constData() == item.contentHash.constData()
-            || it->contentHash == item.contentHash))
+    if (it != m_forms.end() && sameText(it->contentHash, item.contentHash)
+        && it->sourceAppBundleID.has_value() == item.sourceAppBundleID.has_value()
+        && (!item.sourceAppBundleID || sameText(*it->sourceAppBundleID, *item.sourceAppBundleID)))
         return *it;
     Form form;
     form.contentHash = item.contentHash;
+    form.sourceAppBundleID = item.sourceAppBundleID;
+    if (item.sourceAppBundleID && !item.sourceAppBundleID->isEmpty())
+        form.applicationName = m_applications.searchName(*item.sourceAppBundleID);
     if (item.stringValue) {
         QString text = searchForm(*item.stringValue);
         if (item.stringValue->size() > longTextLength) {
@@ -77,11 +80,13 @@ const SearchForms::Form &SearchForms::form(const ClipboardItem &item)
     return *it;
 }
 
-bool SearchForms::textContains(const ClipboardItem &item, const QString &query)
+bool SearchForms::contains(const ClipboardItem &item, const QString &query)
 {
+    const Form &cached = form(item);
+    if (cached.applicationName.contains(query))
+        return true;
     if (!item.stringValue)
         return false;
-    const Form &cached = form(item);
     if (!cached.sketch)
         return cached.text.contains(query);
     if (!cached.sketch->mayContain(query))
@@ -107,9 +112,18 @@ bool SearchForms::longTextContains(const QString &text, const QString &query)
     return false;
 }
 
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+SearchForms::SearchForms(SourceApplications &applications)
+    : m_applications(applications)
+{ }
+
 SearchForms &SearchForms::shared()
 {
-    static SearchForms forms;
+    static SearchForms forms(SourceApplications::shared());
     return forms;
 }
 
@@ -118,8 +132,7 @@ qsizetype SearchForms::prepare(const QList<ClipboardItem> &items, qsizetype from
     for (; from < items.size(); ++from) {
         if (QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs() >= deadline)
             break;
-        if (items.at(from).stringValue)
-            form(items.at(from));
+        form(items.at(from));
     }
     return from;
 }

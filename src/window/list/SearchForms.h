@@ -9,6 +9,8 @@
 #include <array>
 #include <memory>
 
+class SourceApplications;
+
 // The search form (composed, lower-cased) of each entry's text, kept by id and content hash so
 // that a keystroke does not lower-case the whole history again. Short texts keep their form;
 // long texts keep only a small sketch of the letter runs they contain and are searched in place
@@ -17,11 +19,14 @@
 class SearchForms
 {
 public:
+    explicit SearchForms(SourceApplications &applications);
+
     // Texts longer than this are searched in place.
     static constexpr qsizetype longTextLength = 2048;
 
-    // Whether the entry's text contains the query (already in search form, not empty).
-    bool textContains(const ClipboardItem &item, const QString &query);
+    // Whether the entry's source application's name or its text contains the query (already
+    // in search form, not empty).
+    bool contains(const ClipboardItem &item, const QString &query);
 
     // Works out the forms of items from index from on, until the deadline (a steady-clock
     // time in nanoseconds) passes; returns the index to go on from, items.size() when done.
@@ -53,6 +58,9 @@ private:
     struct Form
     {
         QString contentHash;
+        std::optional<QString> sourceAppBundleID;
+        // The search form of the source application's name; empty without one.
+        QString applicationName;
         // The search form of a short text; empty for a long one.
         QString text;
         std::shared_ptr<const Sketch> sketch;
@@ -63,5 +71,10 @@ private:
     const Form &form(const ClipboardItem &item);
     static bool longTextContains(const QString &text, const QString &query);
 
+    SourceApplications &m_applications;
     QHash<QUuid, Form> m_forms;
 };
+
+// Whether two strings hold the same text. Versions of one entry share their strings, so where
+// they lie is compared first, which spares a walk through long texts.
+bool sameText(const QString &a, const QString &b);
