@@ -1,5 +1,6 @@
 #include "EntryActionsSupport.h"
 #include "capture/ClipboardMonitor.h"
+#include "l10n/LanguageManager.h"
 #include "platform/PasteboardType.h"
 #include "support/QtPrinters.h"
 #include "support/TestImages.h"
@@ -41,9 +42,8 @@ TEST_F(EntryContextMenuTest, ItemsFollowTheKindOfEntry)
         {text.id,
          {QStringLiteral("Preview Text"), QStringLiteral("-")},
          QStringLiteral("Favorite")},
-        // No table entry: the file manager item keeps its own fallback.
         {file.id,
-         {QStringLiteral("在访达中显示"), QStringLiteral("-")},
+         {QStringLiteral("Show in File Manager"), QStringLiteral("-")},
          QStringLiteral("Favorite")},
         {emptyImage.id, {}, QStringLiteral("Favorite")},
         {storedImage.id,
@@ -59,6 +59,12 @@ TEST_F(EntryContextMenuTest, ItemsFollowTheKindOfEntry)
     }
     EXPECT_FALSE(list->contextMenu(-1));
     EXPECT_FALSE(list->contextMenu(4));
+
+    LanguageManager::shared().setLanguage(AppLanguage::chinese);
+    const QStringList chinese = layout(*list->contextMenu(rowOf(file.id)));
+    LanguageManager::shared().setLanguage(AppLanguage::english);
+    EXPECT_EQ(chinese.first(), QStringLiteral("在文件管理器中显示"));
+    EXPECT_EQ(chinese.at(chinese.indexOf(QStringLiteral("标签…")) + 1), QStringLiteral("管理标签"));
 }
 
 TEST_F(EntryContextMenuTest, TitlesShowAmpersandsAsThemselves)
