@@ -77,6 +77,7 @@ public:
             while (m_process.canReadLine())
                 m_lines.append(QString::fromUtf8(m_process.readLine()).chopped(1));
         });
+        // Its diagnostics go with the test's own.
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(DROP_TARGET_WINDOW), {});
     }
@@ -107,7 +108,6 @@ public:
         return QByteArray::fromBase64(found.mid(format.size() + 1).toLatin1());
     }
     const QStringList &lines() const { return m_lines; }
-    QByteArray errors() { return m_process.readAllStandardError(); }
 
 private:
     QString line(const QByteArray &head) const
@@ -205,7 +205,7 @@ protected:
              }},
         });
         ASSERT_TRUE(waitUntil([&] { return target.hasLine(QStringLiteral("dropped")); }, 20s))
-            << target.lines().join(u'\n').toStdString() << target.errors().toStdString();
+            << target.lines().join(u'\n').toStdString();
         ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 5s));
     }
 
