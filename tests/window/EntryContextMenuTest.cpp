@@ -182,8 +182,9 @@ TEST_F(EntryContextMenuTest, DeletingMovesTheSelectionByTheRowThatWent)
         ASSERT_TRUE(waitUntil([&] { return list->tableView()->isEnabled(); }));
         EXPECT_EQ(list->filteredItems().size(), c.rows - 1);
         EXPECT_EQ(list->selectedRow(), c.selectedAfter) << c.rows << " rows, deleted " << c.deleted;
-        if (!next.isNull())
+        if (!next.isNull()) {
             EXPECT_EQ(list->filteredItems().at(c.selectedAfter).id, next);
+        }
         TearDown();
     }
 }

@@ -70,7 +70,7 @@ TEST(TagFields, TheLimitCountsWholeCharactersAndWaitsForTheInputMethod)
     MaxLengthTextField field;
     int beeps = 0;
     field.beep = [&beeps] { ++beeps; };
-    EXPECT_EQ(field.maxLength(), 20);
+    EXPECT_EQ(field.maxCharacters(), 20);
 
     QTest::keyClicks(&field, QStringLiteral("abcdefghijklmnopqrstu"));
     EXPECT_EQ(field.text(), QStringLiteral("abcdefghijklmnopqrst"));
@@ -312,9 +312,9 @@ TEST_F(TagEditingTest, TheManageTagsSheetDeletesOneExactName)
     QStringList buttons;
     for (QAbstractButton *button : alert->buttons())
         buttons << button->text();
-    EXPECT_TRUE(buttons.contains(QStringLiteral("删除")));
-    EXPECT_TRUE(buttons.contains(QStringLiteral("取消")));
-    alert->buttons().at(buttons.indexOf(QStringLiteral("删除")))->click();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Cancel")));
+    ASSERT_TRUE(buttons.contains(QStringLiteral("Delete")));
+    alert->buttons().at(buttons.indexOf(QStringLiteral("Delete")))->click();
 
     EXPECT_EQ(tags->tagNames(), (QStringList {QStringLiteral("Home"), QStringLiteral("work")}));
     EXPECT_EQ(list->currentTags(second.id), QStringList {QStringLiteral("Home")});

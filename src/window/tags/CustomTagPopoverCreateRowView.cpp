@@ -32,7 +32,7 @@ CustomTagPopoverCreateRowView::CustomTagPopoverCreateRowView(int maxTagLength,
     connect(m_addButton, &QPushButton::clicked, this,
             &CustomTagPopoverCreateRowView::showInputField);
 
-    m_inputField->setMaxLength(maxTagLength);
+    m_inputField->setMaxCharacters(maxTagLength);
     m_inputField->beep = m_beep;
     m_inputField->setPlaceholderText(localized(QStringLiteral("tag.popover.create.placeholder"),
                                                QStringLiteral("Enter tag (Return to save)")));

@@ -70,7 +70,7 @@ CustomTagPopoverTagRowView::CustomTagPopoverTagRowView(Model model, int maxTagLe
     connect(m_deleteButton, &QToolButton::clicked, this,
             &CustomTagPopoverTagRowView::handleDeleteTag);
 
-    m_editField->setMaxLength(maxTagLength);
+    m_editField->setMaxCharacters(maxTagLength);
     m_editField->beep = m_beep;
     m_editField->hide();
     m_editField->setFixedHeight(22);

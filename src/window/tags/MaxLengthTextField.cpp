@@ -8,25 +8,25 @@
 MaxLengthTextField::MaxLengthTextField(QWidget *parent)
     : QLineEdit(parent)
     , beep([] { QApplication::beep(); })
-    , m_maxLength(TagManager::maxTagLength)
+    , m_maxCharacters(TagManager::maxTagLength)
 {
     // The limit listens to the field itself, so no other listener can take it away.
     connect(this, &QLineEdit::textChanged, this, &MaxLengthTextField::enforceMaxLength);
 }
 
-void MaxLengthTextField::setMaxLength(int maxLength)
+void MaxLengthTextField::setMaxCharacters(int maxCharacters)
 {
-    m_maxLength = maxLength;
+    m_maxCharacters = maxCharacters;
     enforceMaxLength();
 }
 
 void MaxLengthTextField::enforceMaxLength()
 {
     // Composing text is not part of text() yet; the commit that ends it changes the text.
-    if (Graphemes::count(text()) <= m_maxLength)
+    if (Graphemes::count(text()) <= m_maxCharacters)
         return;
     const int cursor = cursorPosition();
-    setText(Graphemes::first(text(), m_maxLength));
+    setText(Graphemes::first(text(), m_maxCharacters));
     setCursorPosition(std::min<int>(cursor, int(text().size())));
     if (beep)
         beep();

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-// A line field that keeps at most maxLength user-perceived characters (a letter with its
+// A line field that keeps at most maxCharacters user-perceived characters (a letter with its
 // combining marks counts once). Longer text, typed or pasted, is cut back with a beep; text an
 // input method is still composing is left alone until it is committed.
 class MaxLengthTextField : public QLineEdit
@@ -14,8 +14,8 @@ class MaxLengthTextField : public QLineEdit
 public:
     explicit MaxLengthTextField(QWidget *parent = nullptr);
 
-    int maxLength() const { return m_maxLength; }
-    void setMaxLength(int maxLength);
+    int maxCharacters() const { return m_maxCharacters; }
+    void setMaxCharacters(int maxCharacters);
 
     // Played when text is cut; QApplication::beep() unless replaced.
     std::function<void()> beep;
@@ -24,5 +24,5 @@ public:
     void enforceMaxLength();
 
 private:
-    int m_maxLength;
+    int m_maxCharacters;
 };

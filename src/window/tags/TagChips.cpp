@@ -71,7 +71,7 @@ QString truncatedChipTitle(const QString &title, int maxWidth, const Measure &me
             return candidate;
         return std::nullopt;
     };
-    for (const auto [wantHead, wantTail] : {std::pair(3, 2), {3, 1}, {2, 2}, {2, 1}}) {
+    for (const auto &[wantHead, wantTail] : {std::pair(3, 2), {3, 1}, {2, 2}, {2, 1}}) {
         const qsizetype head = std::min<qsizetype>(wantHead, count - 1);
         const qsizetype tail = std::min<qsizetype>(wantTail, count - head);
         if (head + tail >= count)
