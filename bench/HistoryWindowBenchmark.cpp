@@ -150,16 +150,23 @@ void HotkeyToFirstFrame(benchmark::State &state)
     qApp->installEventFilter(&watch);
     processEventsUntil([] { return false; }, 300ms);
 
-    // The first window also loads what every later one shares (fonts, style, glyph caches):
-    // memory is measured around the second.
-    double closed = 0;
-    double open = 0;
-    double released = 0;
+    // The first window also loads what every later one shares (fonts, style, glyph caches, the
+    // list's search forms of the whole history): memory is measured around the first window
+    // and, once all that is loaded, around the last.
+    struct Memory
+    {
+        double closed = 0;
+        double open = 0;
+        double released = 0;
+    };
+    Memory first;
+    Memory last;
     std::vector<double> latencies;
     for (auto _ : state) {
         for (int i = 0; i < kPresses; ++i) {
-            if (i == 1)
-                closed = residentMegabytes();
+            Memory *measured = i == 0 ? &first : i == kPresses - 1 ? &last : nullptr;
+            if (measured)
+                measured->closed = residentMegabytes();
             watch.painted = false;
             QElapsedTimer timer;
             timer.start();
@@ -170,21 +177,23 @@ void HotkeyToFirstFrame(benchmark::State &state)
             }
             latencies.push_back(double(timer.nsecsElapsed()) / 1e6);
             processEventsUntil([] { return false; }, 50ms);
-            if (i == 1)
-                open = residentMegabytes();
+            if (measured)
+                measured->open = residentMegabytes();
             delegate.searchWindow()->hide();
             processEventsUntil([&] { return delegate.searchWindow() == nullptr; }, 5s);
             processEventsUntil([] { return false; }, 50ms);
-            if (i == 1)
-                released = residentMegabytes();
+            if (measured)
+                measured->released = residentMegabytes();
         }
     }
     qApp->removeEventFilter(&watch);
     state.counters["p50_ms"] = percentile(latencies, 0.5);
     state.counters["p95_ms"] = percentile(latencies, 0.95);
-    state.counters["closed_MB"] = closed;
-    state.counters["open_above_closed_MB"] = open - closed;
-    state.counters["released_above_closed_MB"] = released - closed;
+    state.counters["closed_MB"] = last.closed;
+    state.counters["open_above_closed_MB"] = last.open - last.closed;
+    state.counters["released_above_closed_MB"] = last.released - last.closed;
+    state.counters["first_open_above_closed_MB"] = first.open - first.closed;
+    state.counters["first_released_above_closed_MB"] = first.released - first.closed;
     state.counters["entries"] = double(ClipboardItemManager::shared().items().size());
 }
 BENCHMARK(HotkeyToFirstFrame)->Iterations(1)->Unit(benchmark::kSecond);

@@ -163,7 +163,6 @@ void ClipboardSearchWindowBase::setupSearchArea()
     QPalette fieldPalette = m_searchField->palette();
     fieldPalette.setColor(QPalette::Base, Qt::transparent);
     m_searchField->setPalette(fieldPalette);
-    m_searchField->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_searchField->setPlaceholderText(searchPlaceholder());
     m_searchField->onCommand
         = [this](SearchFieldCommand command) { return handleSearchFieldCommand(command); };
@@ -176,15 +175,15 @@ void ClipboardSearchWindowBase::setupSearchArea()
     m_pinButton->setGeometry(640, 26, 28, 28);
     connect(m_pinButton, &QAbstractButton::clicked, this, &ClipboardSearchWindowBase::togglePin);
 
-    m_separator = new QWidget(this);
-    m_separator->setObjectName(QStringLiteral("separatorLine"));
-    m_separator->setGeometry(24, 99, 632, 1);
-    m_separator->setAutoFillBackground(true);
-    QPalette separatorPalette = m_separator->palette();
+    auto *separator = new QWidget(this);
+    separator->setObjectName(QStringLiteral("separatorLine"));
+    separator->setGeometry(24, 99, 632, 1);
+    separator->setAutoFillBackground(true);
+    QPalette separatorPalette = separator->palette();
     QColor separatorColor = Appearance(palette()).tertiaryLabel();
     separatorColor.setAlphaF(0.35);
     separatorPalette.setColor(QPalette::Window, separatorColor);
-    m_separator->setPalette(separatorPalette);
+    separator->setPalette(separatorPalette);
 }
 
 void ClipboardSearchWindowBase::setupFilterBar()

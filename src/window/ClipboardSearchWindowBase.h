@@ -143,7 +143,6 @@ private:
     QLabel *m_searchIcon = nullptr;
     SearchField *m_searchField = nullptr;
     PinButton *m_pinButton = nullptr;
-    QWidget *m_separator = nullptr;
     FilterBarView *m_filterBar = nullptr;
     QWidget *m_tableContainerView = nullptr;
     EdgeResizeView *m_topResizeView = nullptr;

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDialog>
 
 namespace {
 RunningApplication otherApplication()
@@ -126,6 +127,21 @@ TEST_F(SearchWindowTest, ClicksOutsideAndOtherApplicationsDismissOnlyAnUnpinnedW
     showWindow();
     workspace.switchTo(otherApplication());
     EXPECT_TRUE(window->isHideAnimationInFlight());
+}
+
+TEST_F(SearchWindowTest, ADialogOfLarkspoolTakingTheFocusLeavesItUp)
+{
+    makeWindow();
+    showWindow();
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+
+    QDialog dialog;
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return dialog.isActiveWindow(); }));
+    EXPECT_FALSE(window->isHideAnimationInFlight());
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(SearchWindowTest, ThePinButtonFollowsItsPreference)

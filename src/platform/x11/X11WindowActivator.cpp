@@ -24,7 +24,7 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const QByteArray &name)
     const auto cookie = xcb_intern_atom(connection, 0, quint16(name.size()), name.constData());
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
         xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 xcb_window_t rootOf(xcb_connection_t *connection, xcb_window_t window)
@@ -32,7 +32,7 @@ xcb_window_t rootOf(xcb_connection_t *connection, xcb_window_t window)
     const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr),
         &std::free);
-    return geometry ? geometry->root : XCB_WINDOW_NONE;
+    return geometry ? geometry->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 } // namespace
 
