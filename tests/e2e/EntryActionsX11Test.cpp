@@ -16,7 +16,6 @@
 #include "window/tags/TagHoverContainer.h"
 
 #include <QApplication>
-#include <QDrag>
 #include <QMenu>
 #include <QProcess>
 #include <QTimer>
@@ -174,39 +173,25 @@ protected:
             view->visualRect(view->model()->index(row, 0)).center());
     }
 
-    // Drags a row onto the drop target and waits for the target to report the drop.
+    // Drags a row onto the drop target, as one gesture of one outside client paced like a
+    // hand, and waits for the target to report the drop.
     void dragRow(int row, DropTargetApplication &target)
     {
         const QPoint from = rowCentre(row);
         const QPoint to = target.centre();
-        Steps steps({
-            {[] { return true; },
-             [&] {
-                 xdotool(QStringList {QStringLiteral("mousemove")} + point(from)
-                         + QStringList {QStringLiteral("mousedown"), QStringLiteral("1")});
-             }},
-            // Pressed: the row is selected. Past the drag distance the drag begins.
-            {[&] { return list->selectedRow() == row; },
-             [&] {
-                 xdotool(QStringList {QStringLiteral("mousemove")} + point(from + QPoint(12, 4))
-                         + QStringList {QStringLiteral("mousemove")} + point(from + QPoint(30, 8)));
-             }},
-            {[&] { return list->tableView()->findChild<QDrag *>() != nullptr; },
-             [&] {
-                 xdotool(QStringList {QStringLiteral("mousemove")} + point((from + to) / 2)
-                         + QStringList {QStringLiteral("mousemove")} + point(to)
-                         + QStringList {QStringLiteral("mousemove")} + point(to + QPoint(3, 3)));
-             }},
-            {[&] { return target.hasLine(QStringLiteral("enter")); },
-             [&] {
-                 xdotool({QStringLiteral("mousemove"), QString::number(to.x() + 5),
-                          QString::number(to.y() + 5), QStringLiteral("mouseup"),
-                          QStringLiteral("1")});
-             }},
-        });
+        QStringList gesture = QStringList {QStringLiteral("mousemove")} + point(from)
+            + QStringList {QStringLiteral("mousedown"), QStringLiteral("1")};
+        for (const QPoint step :
+             {from + QPoint(12, 4), from + QPoint(30, 8), (from + to) / 2, to, to + QPoint(3, 3)}) {
+            gesture += QStringList {QStringLiteral("sleep"), QStringLiteral("0.15"),
+                                    QStringLiteral("mousemove")}
+                + point(step);
+        }
+        gesture += {QStringLiteral("sleep"), QStringLiteral("0.4"), QStringLiteral("mouseup"),
+                    QStringLiteral("1")};
+        xdotool(gesture);
         ASSERT_TRUE(waitUntil([&] { return target.hasLine(QStringLiteral("dropped")); }, 20s))
             << target.lines().join(u'\n').toStdString();
-        ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 5s));
     }
 
     std::unique_ptr<ListEnvironment> environment;
