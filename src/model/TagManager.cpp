@@ -1,12 +1,11 @@
 #include "TagManager.h"
 
+#include "Graphemes.h"
 #include "platform/JsonArray.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -17,24 +16,6 @@ const QString TagManager::tagColorStrategyDefaultsKey
 const QString TagManager::tagsDidChangeNotification = QStringLiteral("tagsDidChange");
 
 namespace {
-// The first count user-perceived characters of text.
-QString firstCharacters(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int taken = 0; taken < count; ++taken) {
-        end = finder.toNextBoundary();
-        if (end < 0)
-            return text;
-    }
-    return text.left(end);
-}
-
-QString cleanedTagName(const QString &name)
-{
-    return firstCharacters(name.trimmed(), TagManager::maxTagLength);
-}
-
 QSet<TagColor> colorSet(const QList<Tag> &tags)
 {
     const QList<TagColor> colors = usedColors(tags);
@@ -52,6 +33,11 @@ std::optional<QList<Tag>> decodeTags(const QByteArray &json)
     return decodeJsonArray<Tag>(json, &Tag::fromStoredForm);
 }
 } // namespace
+
+QString TagManager::normalizedTagName(const QString &name)
+{
+    return Graphemes::first(name.trimmed(), maxTagLength);
+}
 
 TagManager &TagManager::shared()
 {
@@ -117,7 +103,7 @@ qsizetype TagManager::indexOfTag(const QString &name) const
 
 bool TagManager::addTag(const QString &name, std::optional<TagColor> color)
 {
-    const QString cleaned = cleanedTagName(name);
+    const QString cleaned = normalizedTagName(name);
     if (cleaned.isEmpty() || indexOfTag(cleaned) >= 0 || m_tags.size() >= absoluteMaxTagCount)
         return false;
     const TagColor tagColor = color.value_or(pickColor(cleaned, colorSet(m_tags)));
@@ -129,7 +115,7 @@ bool TagManager::addTag(const QString &name, std::optional<TagColor> color)
 
 bool TagManager::renameTag(const QString &from, const QString &to)
 {
-    const QString cleaned = cleanedTagName(to);
+    const QString cleaned = normalizedTagName(to);
     if (cleaned.isEmpty())
         return false;
     const QString lowered = cleaned.toLower();

@@ -25,6 +25,10 @@ public:
     static const QString tagColorStrategyDefaultsKey;
     static const QString tagsDidChangeNotification;
 
+    // A tag name as the list keeps it: trimmed of white space and line breaks, cut to
+    // maxTagLength user-perceived characters. Everything that names a tag goes through it.
+    static QString normalizedTagName(const QString &name);
+
     // The shared instance over the standard settings, made on first use.
     static TagManager &shared();
 

@@ -2,8 +2,9 @@
 
 #include "model/ClipboardItemManager.h"
 #include "model/UuidText.h"
+#include "paste/drag/ClipboardFileURLPasteboardDataProvider.h"
+#include "paste/drag/ClipboardImagePasteboardDataProvider.h"
 #include "platform/DragPasteDebugLog.h"
-#include "platform/PasteboardContent.h"
 #include "platform/PasteboardType.h"
 
 #include <QBuffer>
@@ -161,4 +162,88 @@ void ClipboardItemPasteboardWriter::writeMixedItemToPasteboard(const ClipboardIt
 {
     if (item.stringValue)
         content.setString(*item.stringValue);
+}
+
+PasteboardContent ClipboardItemPasteboardWriter::content(const ClipboardItem &item) const
+{
+    PasteboardContent content;
+    switch (item.contentType) {
+    case ClipboardContentType::text:
+    case ClipboardContentType::url:
+        writeTextItemToPasteboard(item, content);
+        break;
+    case ClipboardContentType::image:
+        writeImageToPasteboard(item, content);
+        break;
+    case ClipboardContentType::file:
+        writeFileItemToPasteboard(item, content);
+        break;
+    case ClipboardContentType::mixed:
+        writeMixedItemToPasteboard(item, content);
+        break;
+    }
+    return content;
+}
+
+ClipboardItemPasteboardWriter::DragItem
+ClipboardItemPasteboardWriter::dragItem(const ClipboardItem &item) const
+{
+    PasteboardContent content;
+    DragItem drag;
+    switch (item.contentType) {
+    case ClipboardContentType::text:
+    case ClipboardContentType::url:
+        writeTextItemToPasteboard(item, content);
+        break;
+    case ClipboardContentType::image: {
+        const ImagesFolder &folder = m_itemManager.imagesFolder();
+        if (item.imageFileName) {
+            if (const std::optional<QString> path = folder.filePath(*item.imageFileName)) {
+                content.setURL(QUrl::fromLocalFile(*path));
+                dragPasteDebugLog([&path] {
+                    return QStringLiteral("pasteboardWriter image provides fileURL=") + *path;
+                });
+            }
+        }
+        drag.provider = std::make_shared<ClipboardImagePasteboardDataProvider>(
+            folder, item.imageFileName, item.imageRepresentation);
+        dragPasteDebugLog([&] {
+            return QStringLiteral("pasteboardWriter image advertisedTypes=")
+                + drag.provider->advertisedTypes().join(QLatin1Char(',')) + QStringLiteral(" id=")
+                + uuidText(item.id);
+        });
+        break;
+    }
+    case ClipboardContentType::file:
+        if (const std::optional<FileBookmark::Resolved> resolved
+            = m_itemManager.resolveFileURL(item)) {
+            drag.file = WrittenFile {resolved->path, FileSource::resolved, resolved->stale};
+            drag.provider
+                = std::make_shared<ClipboardFileURLPasteboardDataProvider>(resolved->path);
+            dragPasteDebugLog([&resolved] {
+                return QStringLiteral("pasteboardWriter file resolved url=") + resolved->path
+                    + QStringLiteral(" stale=")
+                    + (resolved->stale ? QStringLiteral("true") : QStringLiteral("false"));
+            });
+        } else if (item.filePath && QDir::isAbsolutePath(*item.filePath)) {
+            drag.file = WrittenFile {*item.filePath, FileSource::recordedPath, false};
+            content.setURL(QUrl::fromLocalFile(*item.filePath));
+            dragPasteDebugLog([&item] {
+                return QStringLiteral("pasteboardWriter file fallback path=") + *item.filePath;
+            });
+        }
+        break;
+    case ClipboardContentType::mixed:
+        writeMixedItemToPasteboard(item, content);
+        if (item.imageRepresentation) {
+            if (const std::optional<QByteArray> tiff
+                = encoded(QImage::fromData(*item.imageRepresentation), "TIFF"))
+                content.setData(PasteboardType::tiff, *tiff);
+        }
+        break;
+    }
+    drag.mimeData = std::make_unique<PasteboardItemMimeData>(std::move(content));
+    if (drag.provider)
+        drag.mimeData->setDataProvider(drag.provider);
+    return drag;
 }

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "model/ClipboardItem.h"
+#include "paste/drag/PasteboardItemMimeData.h"
+#include "platform/PasteboardContent.h"
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class ClipboardItemManager;
-class PasteboardContent;
 
 // Puts a history entry's content, kind by kind, into a clipboard content that the caller then
-// commits in one write: pasting an entry and copying it from the history list build on it.
+// commits in one write: pasting an entry and copying it from the history list build on it. It
+// also makes the data of an entry dragged out of the history list.
 class ClipboardItemPasteboardWriter
 {
 public:
@@ -29,7 +32,29 @@ public:
         bool stale = false;
     };
 
+    // What a drag of an entry carries.
+    struct DragItem
+    {
+        std::unique_ptr<PasteboardItemMimeData> mimeData;
+        // Serves the image or the file when a drop target asks; none for other kinds. The drag
+        // data holds it weakly: the caller keeps it alive.
+        std::shared_ptr<PasteboardItemDataProvider> provider;
+        // The file of a file entry, when there is one.
+        std::optional<WrittenFile> file;
+    };
+
     explicit ClipboardItemPasteboardWriter(const ClipboardItemManager &itemManager);
+
+    // The whole content of an entry by its kind, as a paste writes it; empty when the entry
+    // gives nothing (an image whose file is gone, a file that no longer resolves).
+    PasteboardContent content(const ClipboardItem &item) const;
+
+    // The data of a dragged entry. Text forms are set at once. An image carries its file's URL
+    // at once and its picture through a provider (read, and converted when the target asks for
+    // another format, only then); a file entry's URL comes from a provider when the history
+    // owner resolves the file, else its recorded path is set at once. A mixed entry carries
+    // its string and its image in memory as TIFF.
+    DragItem dragItem(const ClipboardItem &item) const;
 
     // The text forms of a text or link entry: its string as plain text (a link also as a URI
     // list when the string is an absolute URL), then its HTML and its RTF, which are written

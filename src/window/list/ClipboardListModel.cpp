@@ -84,3 +84,11 @@ void ClipboardListModel::removeRowAt(int row)
     m_items.remove(row);
     endRemoveRows();
 }
+
+Qt::ItemFlags ClipboardListModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractListModel::flags(index);
+    if (index.isValid())
+        flags |= Qt::ItemIsDragEnabled;
+    return flags;
+}

@@ -28,6 +28,8 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    // Rows can be dragged out.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     void replaceAll(QList<ClipboardItem> items);
     // Applies the changes that turn the current rows into items, then marks changedRows (rows

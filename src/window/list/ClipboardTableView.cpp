@@ -4,8 +4,10 @@
 #include "ClipboardTableViewController.h"
 
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 
 ClipboardTableView::ClipboardTableView(QWidget *parent)
     : QListView(parent)
@@ -22,6 +24,9 @@ ClipboardTableView::ClipboardTableView(QWidget *parent)
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
 }
 
 void ClipboardTableView::keyPressEvent(QKeyEvent *event)
@@ -96,4 +101,18 @@ void ClipboardTableView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (!sendToStar(event))
         QListView::mouseDoubleClickEvent(event);
+}
+
+void ClipboardTableView::startDrag(Qt::DropActions)
+{
+    const QModelIndex index = currentIndex();
+    if (!index.isValid() || !dataSource)
+        return;
+    std::unique_ptr<QMimeData> mimeData = dataSource->pasteboardWriterForRow(index.row());
+    if (!mimeData)
+        return;
+    // The drag owns its data and goes with it; the data's providers stay with the list.
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mimeData.release());
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }

@@ -21,7 +21,8 @@ public:
 // The history list's view: one column of 72-pixel rows, single selection, scrolled by the
 // pixel, drawn over the window's own background. Return pastes, Space previews, Backspace and
 // Delete delete the selected entry; a right click selects its row before asking for the menu.
-// Presses on a row's star go to the row delegate alone, so they neither select nor paste.
+// Presses on a row's star go to the row delegate alone, so they neither select nor paste. A row
+// dragged out of the view carries its entry to another application, as a copy.
 class ClipboardTableView : public QListView
 {
     Q_OBJECT
@@ -44,6 +45,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     // Hands a mouse event over a row's star to the delegate; true when it took it.

@@ -9,17 +9,33 @@
 #include "RowStates.h"
 #include "SourceApplications.h"
 #include "ThumbnailCache.h"
+#include "capture/ClipboardMonitor.h"
 #include "l10n/LanguageManager.h"
 #include "model/ClipboardItemManager.h"
 #include "model/PreviewableText.h"
+#include "model/TagManager.h"
+#include "paste/ClipboardItemPasteboardWriter.h"
 #include "platform/Clock.h"
+#include "platform/FileManager.h"
 #include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Pasteboard.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "window/Appearance.h"
+#include "window/tags/ManageTagsViewController.h"
+#include "window/tags/TagButton.h"
+#include "window/tags/TagChips.h"
+#include "window/tags/TagHoverContainer.h"
+#include "window/tags/TagSymbols.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
+#include <QWidgetAction>
 
 namespace {
 QList<QUuid> idsOf(const QList<ClipboardItem> &items)
@@ -39,7 +55,24 @@ qsizetype indexOf(const QList<ClipboardItem> &items, const QUuid &id)
     }
     return -1;
 }
+
+// A title from the localised table, with "&" shown as itself rather than as a mnemonic.
+QString menuTitle(const QString &key, const QString &fallback)
+{
+    return localized(key, fallback).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 } // namespace
+
+ClipboardTableViewController::ActionServices
+ClipboardTableViewController::ActionServices::standard()
+{
+    return {
+        .pasteboard = Pasteboard::general(),
+        .fileManager = FileManager::shared(),
+        .tags = TagManager::shared(),
+        .notifications = NotificationCenter::defaultCenter(),
+    };
+}
 
 ClipboardTableViewController::Services ClipboardTableViewController::Services::standard()
 {
@@ -80,6 +113,10 @@ ClipboardTableViewController::~ClipboardTableViewController()
     if (m_warmUpTask != 0)
         m_services.scheduler.cancel(m_warmUpTask);
     m_hints.clear();
+    if (m_tagPreviewPopover)
+        m_tagPreviewPopover->close();
+    if (m_tableView)
+        m_tableView->contextMenuProvider = nullptr;
     // A view the window has not taken into its own widgets is still ours.
     if (m_tableView && !m_tableView->parent())
         delete m_tableView.data();
@@ -96,6 +133,7 @@ void ClipboardTableViewController::configureTableView()
     m_tableView->setModel(m_model);
     m_tableView->setItemDelegate(m_delegate);
     m_tableView->dataSource = this;
+    m_tableView->contextMenuProvider = this;
 
     const QPointer self(this);
     m_tableView->onEnter = [self] {
@@ -388,4 +426,388 @@ const FavoriteLimitHint *ClipboardTableViewController::favoriteLimitHint(const Q
 void ClipboardTableViewController::dismissHintsOfHiddenRows()
 {
     std::erase_if(m_hints, [this](const auto &hint) { return m_model->rowOf(hint.first) < 0; });
+}
+
+// Entry actions ----------------------------------------------------------------------------
+
+void ClipboardTableViewController::setActionServices(ActionServices services)
+{
+    m_actions.emplace(services);
+}
+
+ClipboardTableViewController::ActionServices &ClipboardTableViewController::actions() const
+{
+    if (!m_actions)
+        m_actions.emplace(ActionServices::standard());
+    return *m_actions;
+}
+
+std::optional<ClipboardItem> ClipboardTableViewController::shownItem(const QUuid &id) const
+{
+    const int row = m_model->rowOf(id);
+    if (row < 0)
+        return std::nullopt;
+    return m_model->itemAt(row);
+}
+
+std::unique_ptr<QMenu> ClipboardTableViewController::contextMenu(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return nullptr;
+    const ClipboardItem item = m_model->itemAt(row);
+    const QUuid id = item.id;
+    auto menu = std::make_unique<QMenu>();
+    QMenu *menuPointer = menu.get();
+    const auto add = [&](const QString &key, const QString &fallback, auto &&action) {
+        QAction *menuAction = menuPointer->addAction(menuTitle(key, fallback));
+        menuAction->setData(id);
+        connect(menuAction, &QAction::triggered, this, action);
+        return menuAction;
+    };
+
+    if (item.contentType == ClipboardContentType::file && item.filePath) {
+        add(QStringLiteral("menu.show_in_finder"), QStringLiteral("在访达中显示"),
+            [this, id] { showInFinderFromMenu(id); });
+        menu->addSeparator();
+    }
+    if (canPreview(item)) {
+        const bool image = item.contentType == ClipboardContentType::image;
+        add(image ? QStringLiteral("menu.preview_image") : QStringLiteral("menu.preview_text"),
+            image ? QStringLiteral("Preview Image") : QStringLiteral("Preview Text"),
+            [this, id] { previewTextFromMenu(id); });
+        menu->addSeparator();
+    }
+    add(QStringLiteral("menu.paste"), QStringLiteral("Paste"), [this, id] { pasteFromMenu(id); });
+    add(QStringLiteral("menu.copy"), QStringLiteral("Copy"), [this, id] { copyFromMenu(id); });
+    menu->addSeparator();
+    add(item.isFavorite ? QStringLiteral("menu.unfavorite") : QStringLiteral("menu.favorite"),
+        item.isFavorite ? QStringLiteral("Unfavorite") : QStringLiteral("Favorite"),
+        [this, id] { toggleFavoriteFromMenu(id); });
+    menu->addSeparator();
+    menu->addAction(buildTagsSubmenu(item, menuPointer));
+    QAction *tags = add(QStringLiteral("menu.tags"), QStringLiteral("Tags…"),
+                        [this, id, menuPointer] { showCustomTagPopoverFromMenu(id, menuPointer); });
+    tags->setIcon(
+        TagSymbols::icon(TagSymbols::Symbol::tag, Appearance(m_tableView->palette()).label(), 12));
+    add(QStringLiteral("menu.manage_tags"), QStringLiteral("Manage Tags"),
+        [this] { openManageTagsWindow(); });
+    menu->addSeparator();
+    add(QStringLiteral("menu.delete"), QStringLiteral("Delete"),
+        [this, id] { deleteFromMenu(id); });
+    return menu;
+}
+
+void ClipboardTableViewController::showInFinderFromMenu(const QUuid &id)
+{
+    const std::optional<ClipboardItem> item = shownItem(id);
+    if (!item)
+        return;
+    const std::optional<FileBookmark::Resolved> resolved = m_services.history.resolveFileURL(*item);
+    if (!resolved)
+        return;
+    actions().fileManager.showItem(resolved->path);
+    if (onWindowHidden)
+        onWindowHidden();
+}
+
+void ClipboardTableViewController::previewTextFromMenu(const QUuid &id)
+{
+    if (const std::optional<ClipboardItem> item = shownItem(id))
+        requestPreview(*item);
+}
+
+void ClipboardTableViewController::pasteFromMenu(const QUuid &id)
+{
+    if (const std::optional<ClipboardItem> item = shownItem(id); item && onItemSelected)
+        onItemSelected(*item);
+}
+
+void ClipboardTableViewController::copyFromMenu(const QUuid &id)
+{
+    const std::optional<ClipboardItem> item = shownItem(id);
+    if (!item)
+        return;
+    // Built first: the user's clipboard is replaced only when there is something to put there.
+    const PasteboardContent content
+        = ClipboardItemPasteboardWriter(m_services.history).content(*item);
+    if (content.isEmpty()) {
+        if (m_services.beep)
+            m_services.beep();
+        return;
+    }
+    actions().notifications.post(ClipboardMonitor::internalCopyWillWriteNotification);
+    actions().pasteboard.write(content);
+}
+
+void ClipboardTableViewController::toggleFavoriteFromMenu(const QUuid &id)
+{
+    handleFavoriteToggle(id);
+}
+
+void ClipboardTableViewController::deleteFromMenu(const QUuid &id)
+{
+    const int row = m_model->rowOf(id);
+    if (row < 0)
+        return;
+    m_services.history.deleteItem(id, [self = QPointer(this), row] {
+        MainQueue::async([self, row] {
+            if (self)
+                self->fadeOutRowThenRefresh(row);
+        });
+    });
+}
+
+// Tags ---------------------------------------------------------------------------------------
+
+QWidgetAction *ClipboardTableViewController::buildTagsSubmenu(const ClipboardItem &item,
+                                                              QMenu *menu)
+{
+    auto *action = new QWidgetAction(menu);
+    auto *view = new QWidget;
+    auto *stack = new QVBoxLayout(view);
+    stack->setContentsMargins(8, 4, 8, 4);
+    stack->setSpacing(TagChips::spacing);
+    stack->setSizeConstraint(QLayout::SetFixedSize);
+
+    const QColor tint = Appearance(menu->palette()).secondaryLabel();
+    QList<TagHoverContainer *> chips;
+    QList<int> widths;
+    const QPointer self(this);
+    for (const QString &name : actions().tags.tagNames()) {
+        const bool selected = item.tags.contains(name);
+        auto *button = new TagButton;
+        button->tagText = name;
+        button->itemID = item.id;
+        const int width = TagChips::configureChipButton(
+            *button, name, selected,
+            selected ? TagSymbols::Symbol::checkmarkCircleFill : TagSymbols::Symbol::circle, tint,
+            0, TagChips::maxRowWidth);
+        auto *chip = new TagHoverContainer(name, item.id, button, width, m_services.scheduler,
+                                           m_services.clock, view);
+        chip->onToggle = [self, menu](const QString &tag, const QUuid &id) {
+            if (self)
+                self->toggleTag(tag, id);
+            menu->close();
+        };
+        // A name committed in a chip renames the tag everywhere, as the popover does.
+        chip->onRename = [self](const QString &from, const QString &to, const QUuid &) {
+            if (self)
+                self->renameTag(from, to);
+        };
+        chips.append(chip);
+        widths.append(width);
+    }
+    for (const QList<int> &indexes : TagChips::chipRows(widths)) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(TagChips::spacing);
+        row->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        for (const int index : indexes)
+            row->addWidget(chips.at(index));
+        stack->addLayout(row);
+    }
+    action->setDefaultWidget(view);
+    return action;
+}
+
+void ClipboardTableViewController::toggleTag(const QString &name, const QUuid &id)
+{
+    const qsizetype index = indexOf(items, id);
+    if (index < 0)
+        return;
+    const int row = m_model->rowOf(id);
+    QStringList tags = items.at(index).tags;
+    if (tags.contains(name))
+        tags.removeAll(name);
+    else
+        tags.append(name);
+    items[index].tags = tags;
+    m_services.history.updateTags(id, tags);
+    updateRow(items.at(index), row >= 0 ? std::optional(row) : std::nullopt);
+}
+
+QStringList ClipboardTableViewController::currentTags(const QUuid &id) const
+{
+    if (const qsizetype index = indexOf(items, id); index >= 0)
+        return items.at(index).tags;
+    if (const std::optional<ClipboardItem> item = shownItem(id))
+        return item->tags;
+    return {};
+}
+
+void ClipboardTableViewController::showCustomTagPopoverFromMenu(const QUuid &id, QMenu *menu)
+{
+    const int row = m_model->rowOf(id);
+    if (row < 0)
+        return;
+    if (menu)
+        menu->close();
+    // Once the menu's own event handling is over.
+    MainQueue::async([self = QPointer(this), id, row] {
+        if (self)
+            self->presentCustomTagPopover(id, row);
+    });
+}
+
+void ClipboardTableViewController::presentCustomTagPopover(const QUuid &id, int row)
+{
+    if (m_tagPreviewPopover)
+        m_tagPreviewPopover->close();
+    const QPointer self(this);
+    CustomTagPopoverViewController::Callbacks callbacks {
+        .dataProvider =
+            [self, id] {
+                return self ? self->customTagPopoverModels(id) : QList<CustomTagPopoverTagModel>();
+            },
+        .onToggle =
+            [self, id](const QString &name) {
+                if (self)
+                    self->toggleTag(name, id);
+            },
+        .onRename = [self](const QString &from,
+                           const QString &to) { return self && self->renameTag(from, to); },
+        .onDelete = [self](const QString &name) { return self && self->deleteTag(name); },
+        .onCreate = [self, id](const QString &name) { return self && self->createTag(name, id); },
+        .onMoveToFront
+        = [self](const QString &name) { return self && self->actions().tags.moveTagToFront(name); },
+        .onMoveUp
+        = [self](const QString &name) { return self && self->actions().tags.moveTagUp(name); },
+        .onMoveDown
+        = [self](const QString &name) { return self && self->actions().tags.moveTagDown(name); },
+    };
+    auto *popover = new CustomTagPopoverViewController(
+        TagManager::effectiveMaxTagCount, TagManager::maxTagLength, std::move(callbacks),
+        m_services.scheduler, m_services.beep, m_tableView);
+    // Below the row, a little into it; below the list when the row is gone.
+    const QRect anchor = row >= 0 && row < m_model->rowCount()
+        ? m_tableView->visualRect(m_model->index(row))
+        : m_tableView->viewport()->rect();
+    QPoint topLeft = m_tableView->viewport()->mapToGlobal(anchor.bottomLeft() + QPoint(68, 1));
+    if (const QScreen *screen = m_tableView->screen()) {
+        const QRect available = screen->availableGeometry();
+        topLeft.setX(std::clamp(topLeft.x(), available.left(),
+                                std::max(available.left(), available.right() - popover->width())));
+        topLeft.setY(std::clamp(topLeft.y(), available.top(),
+                                std::max(available.top(), available.bottom() - popover->height())));
+    }
+    popover->move(topLeft);
+    popover->show();
+    m_tagPreviewPopover = popover;
+}
+
+QList<CustomTagPopoverTagModel>
+ClipboardTableViewController::customTagPopoverModels(const QUuid &id) const
+{
+    const QStringList current = currentTags(id);
+    const QList<Tag> &tags = actions().tags.tags();
+    const bool dark = Appearance(m_tableView->palette()).isDark();
+    QList<CustomTagPopoverTagModel> models;
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        models.append({
+            .name = tags.at(i).name,
+            .color = displayColor(tags.at(i).color, dark),
+            .isSelected = current.contains(tags.at(i).name),
+            .canMoveToFront = i > 0,
+            .canMoveUp = i > 0,
+            .canMoveDown = i < tags.size() - 1,
+        });
+    }
+    return models;
+}
+
+bool ClipboardTableViewController::renameTag(const QString &from, const QString &to)
+{
+    if (!actions().tags.renameTag(from, to))
+        return false;
+    const QString name = TagManager::normalizedTagName(to);
+    m_services.history.renameTagInItems(from, name);
+    renameTagInList(from, name);
+    return true;
+}
+
+bool ClipboardTableViewController::deleteTag(const QString &name)
+{
+    actions().tags.deleteTag(name);
+    m_services.history.removeTagFromItems(name);
+    removeTagFromList(name);
+    return true;
+}
+
+bool ClipboardTableViewController::createTag(const QString &name, const QUuid &id)
+{
+    if (!actions().tags.addTag(name))
+        return false;
+    const QString created = TagManager::normalizedTagName(name);
+    // The new tag goes onto the entry; an entry that carries the name already keeps it.
+    if (!created.isEmpty() && !currentTags(id).contains(created))
+        toggleTag(created, id);
+    return true;
+}
+
+void ClipboardTableViewController::renameTagInList(const QString &from, const QString &to)
+{
+    for (ClipboardItem &item : items) {
+        if (const qsizetype at = item.tags.indexOf(from); at >= 0)
+            item.tags[at] = to;
+    }
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        ClipboardItem item = m_model->itemAt(row);
+        if (const qsizetype at = item.tags.indexOf(from); at >= 0) {
+            item.tags[at] = to;
+            m_model->replaceRow(row, std::move(item));
+        }
+    }
+}
+
+void ClipboardTableViewController::removeTagFromList(const QString &name)
+{
+    for (ClipboardItem &item : items)
+        item.tags.removeAll(name);
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        ClipboardItem item = m_model->itemAt(row);
+        if (item.tags.removeAll(name) > 0)
+            m_model->replaceRow(row, std::move(item));
+    }
+}
+
+ManageTagsViewController *ClipboardTableViewController::manageTagsWindow() const
+{
+    return m_manageTagsWindow;
+}
+
+void ClipboardTableViewController::openManageTagsWindow()
+{
+    QWidget *window = m_tableView ? m_tableView->window() : nullptr;
+    if (!window || window == m_tableView)
+        return;
+    if (m_manageTagsWindow) {
+        m_manageTagsWindow->raise();
+        return;
+    }
+    auto *sheet = new ManageTagsViewController(actions().tags, m_services.history, this, window);
+    m_manageTagsWindow = sheet;
+    sheet->open();
+}
+
+// Drag-out -----------------------------------------------------------------------------------
+
+std::unique_ptr<QMimeData> ClipboardTableViewController::pasteboardWriterForRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return nullptr;
+    const ClipboardItem item = m_model->itemAt(row);
+    ClipboardItemPasteboardWriter::DragItem drag
+        = ClipboardItemPasteboardWriter(m_services.history).dragItem(item);
+    if (drag.file && drag.file->source == ClipboardItemPasteboardWriter::FileSource::resolved)
+        m_services.history.refreshStaleBookmark(item, drag.file->path, drag.file->stale);
+    if (drag.provider)
+        retainDragProvider(std::move(drag.provider));
+    return std::move(drag.mimeData);
+}
+
+void ClipboardTableViewController::retainDragProvider(
+    std::shared_ptr<PasteboardItemDataProvider> provider)
+{
+    m_retainedDragProviders.append(std::move(provider));
+    while (m_retainedDragProviders.size() > maxRetainedDragProviders)
+        m_retainedDragProviders.removeFirst();
 }

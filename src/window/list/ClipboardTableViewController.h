@@ -4,6 +4,7 @@
 #include "HistoryFilter.h"
 #include "model/ClipboardItem.h"
 #include "window/filterbar/FilterCategory.h"
+#include "window/tags/CustomTagPopoverViewController.h"
 
 #include <QList>
 #include <QObject>
@@ -18,6 +19,14 @@
 
 class ClipboardItemManager;
 class ClipboardListModel;
+class FileManager;
+class ManageTagsViewController;
+class NotificationCenter;
+class Pasteboard;
+class PasteboardItemDataProvider;
+class QMimeData;
+class QWidgetAction;
+class TagManager;
 class ClipboardRowDelegate;
 class Clock;
 class FavoriteLimitHint;
@@ -33,8 +42,10 @@ class QWidget;
 // that pass the active filter and the search text, and brings its view up to date with little
 // disturbance (a few changes are animated row by row, many become one layout change, rows whose
 // entry changed in place are redrawn where they stand). Keys, clicks and the star reach the
-// window through the callbacks. Main thread only.
-class ClipboardTableViewController : public QObject
+// window through the callbacks. A right click opens the entry's menu (paste, copy, preview,
+// show the file, favourite, tags, delete); a dragged row carries its entry to other
+// applications. Main thread only.
+class ClipboardTableViewController : public QObject, public ClipboardTableViewContextMenuProvider
 {
     Q_OBJECT
 
@@ -55,6 +66,21 @@ public:
 
         static Services standard();
     };
+
+    // What the entry actions work with besides the list's own services.
+    struct ActionServices
+    {
+        Pasteboard &pasteboard;
+        FileManager &fileManager;
+        TagManager &tags;
+        // Told before Copy writes to the clipboard, so capture skips the write.
+        NotificationCenter &notifications;
+
+        static ActionServices standard();
+    };
+
+    // The drag data providers kept alive for drop targets that ask late.
+    static constexpr int maxRetainedDragProviders = 16;
 
     // The rows to show beyond which a change of more than this many rows is not animated.
     static constexpr int animatedListLimit = 100;
@@ -119,7 +145,54 @@ public:
     // The bubble shown over the entry's star, when there is one.
     const FavoriteLimitHint *favoriteLimitHint(const QUuid &id) const;
 
+    // Replaces the standard action services (tests).
+    void setActionServices(ActionServices services);
+
+    // The entry's menu; none for a row that is not shown.
+    std::unique_ptr<QMenu> contextMenu(int row) override;
+    // The menu's actions; each finds its entry among the shown rows and does nothing when it
+    // is gone.
+    void showInFinderFromMenu(const QUuid &id);
+    void previewTextFromMenu(const QUuid &id);
+    void pasteFromMenu(const QUuid &id);
+    // Puts the entry on the clipboard; an entry that gives nothing to write leaves the
+    // clipboard as it is and beeps.
+    void copyFromMenu(const QUuid &id);
+    void toggleFavoriteFromMenu(const QUuid &id);
+    // Closes the menu and opens the tag popover at the entry's row.
+    void showCustomTagPopoverFromMenu(const QUuid &id, QMenu *menu);
+    void openManageTagsWindow();
+    void deleteFromMenu(const QUuid &id);
+
+    // The menu item with the entry's tag chips; it belongs to menu.
+    QWidgetAction *buildTagsSubmenu(const ClipboardItem &item, QMenu *menu);
+    // Puts the tag on the entry, or takes it off when the entry carries it.
+    void toggleTag(const QString &name, const QUuid &id);
+    QStringList currentTags(const QUuid &id) const;
+    void presentCustomTagPopover(const QUuid &id, int row);
+    QList<CustomTagPopoverTagModel> customTagPopoverModels(const QUuid &id) const;
+    // Rename or remove a tag name in the list's entries, redrawing the rows that change.
+    void renameTagInList(const QString &from, const QString &to);
+    void removeTagFromList(const QString &name);
+    CustomTagPopoverViewController *tagPreviewPopover() const { return m_tagPreviewPopover; }
+    ManageTagsViewController *manageTagsWindow() const;
+
+    // The data of a dragged row; none for a row that is not shown.
+    std::unique_ptr<QMimeData> pasteboardWriterForRow(int row);
+    const QList<std::shared_ptr<PasteboardItemDataProvider>> &retainedDragProviders() const
+    {
+        return m_retainedDragProviders;
+    }
+
 private:
+    ActionServices &actions() const;
+    std::optional<ClipboardItem> shownItem(const QUuid &id) const;
+    // The tag controls' effects; each answers whether it was done.
+    bool renameTag(const QString &from, const QString &to);
+    bool deleteTag(const QString &name);
+    bool createTag(const QString &name, const QUuid &id);
+    void retainDragProvider(std::shared_ptr<PasteboardItemDataProvider> provider);
+
     void configureTableView();
     void selectRow(int row);
     void dismissHintsOfHiddenRows();
@@ -141,4 +214,8 @@ private:
     // The list the search forms are being worked out for.
     QList<ClipboardItem> m_warmingItems;
     quint64 m_warmUpTask = 0;
+    mutable std::optional<ActionServices> m_actions;
+    QPointer<CustomTagPopoverViewController> m_tagPreviewPopover;
+    QPointer<ManageTagsViewController> m_manageTagsWindow;
+    QList<std::shared_ptr<PasteboardItemDataProvider>> m_retainedDragProviders;
 };

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+
+class ClipboardItemManager;
+class ClipboardTableViewController;
+class QVBoxLayout;
+class TagManager;
+
+// The Manage Tags sheet: the user's tags, one row each with a Delete button. Deleting asks
+// first, then takes the tag (every tag of exactly that name) out of the tag list, out of every
+// history entry and out of the entries the open history list holds. A window-modal dialog over
+// the history window; Done closes it.
+class ManageTagsViewController : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ManageTagsViewController(TagManager &tags, ClipboardItemManager &history,
+                             ClipboardTableViewController *parentSearchWindowController,
+                             QWidget *parentWindow);
+
+    // Builds the rows from the current tag list.
+    void reloadList();
+    // Asks whether to delete the tag; deletes it when the user confirms.
+    void deleteTag(const QString &name);
+
+    // The confirmation being shown, when there is one.
+    QMessageBox *pendingAlert() const { return m_alert; }
+
+private:
+    void confirmDeletion(const QString &name);
+
+    TagManager &m_tags;
+    ClipboardItemManager &m_history;
+    QPointer<ClipboardTableViewController> m_parentSearchWindowController;
+    QWidget *m_listContainer;
+    QVBoxLayout *m_listLayout;
+    QPointer<QMessageBox> m_alert;
+};

@@ -1,0 +1,113 @@
+#include "TagChips.h"
+
+#include "TagButton.h"
+#include "model/Graphemes.h"
+#include "window/Appearance.h"
+
+#include <QFontMetricsF>
+
+#include <cmath>
+
+namespace TagChips {
+
+namespace {
+const QString ellipsis = QStringLiteral("…");
+constexpr int symbolSize = 11;
+} // namespace
+
+QFont chipFont()
+{
+    QFont font;
+    font.setPointSizeF(11.5);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+int chipTitleWidth(const QString &text, const QFont &font)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+Measure chipMeasure()
+{
+    return [font = chipFont()](const QString &text) { return chipTitleWidth(text, font); };
+}
+
+QList<QList<int>> chipRows(const QList<int> &widths, int maxWidth, int gap)
+{
+    QList<QList<int>> rows;
+    QList<int> row;
+    int rowWidth = 0;
+    for (int i = 0; i < widths.size(); ++i) {
+        const int needed = widths.at(i) + (row.isEmpty() ? 0 : gap);
+        if (!row.isEmpty() && rowWidth + needed > maxWidth) {
+            rows.append(row);
+            row.clear();
+            rowWidth = widths.at(i);
+        } else {
+            rowWidth += needed;
+        }
+        row.append(i);
+    }
+    if (!row.isEmpty())
+        rows.append(row);
+    return rows;
+}
+
+QString truncatedChipTitle(const QString &title, int maxWidth, const Measure &measure)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return title;
+    if (measure(trimmed) <= maxWidth)
+        return trimmed;
+    const qsizetype count = Graphemes::count(trimmed);
+    if (count < 3)
+        return ellipsis;
+    const auto fits = [&](qsizetype head, qsizetype tail) -> std::optional<QString> {
+        QString candidate
+            = Graphemes::first(trimmed, head) + ellipsis + Graphemes::last(trimmed, tail);
+        if (measure(candidate) <= maxWidth)
+            return candidate;
+        return std::nullopt;
+    };
+    for (const auto &[wantHead, wantTail] : {std::pair(3, 2), {3, 1}, {2, 2}, {2, 1}}) {
+        const qsizetype head = std::min<qsizetype>(wantHead, count - 1);
+        const qsizetype tail = std::min<qsizetype>(wantTail, count - head);
+        if (head + tail >= count)
+            continue;
+        if (std::optional<QString> candidate = fits(head, tail))
+            return *candidate;
+    }
+    if (std::optional<QString> candidate = fits(1, 1))
+        return *candidate;
+    return ellipsis;
+}
+
+int configureChipButton(TagButton &button, const QString &title, bool isSelected,
+                        TagSymbols::Symbol symbol, const QColor &tint, int minWidth, int maxWidth)
+{
+    const QFont font = chipFont();
+    const QString shown = truncatedChipTitle(title, std::max(maxWidth - 32, 18), chipMeasure());
+    button.setFont(font);
+    button.setFlat(true);
+    button.setFocusPolicy(Qt::NoFocus);
+    button.setIcon(TagSymbols::icon(symbol, tint, symbolSize));
+    button.setIconSize(QSize(symbolSize, symbolSize));
+    button.setPlainText(shown);
+    const Appearance appearance(button.palette());
+    QPalette palette = button.palette();
+    palette.setColor(QPalette::ButtonText,
+                     isSelected ? appearance.label() : appearance.secondaryLabel());
+    button.setPalette(palette);
+    button.setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 4px; }"));
+
+    const int fitting = symbolSize + 4 + chipTitleWidth(shown, font) + 8;
+    int width = maxWidth;
+    if (minWidth != maxWidth)
+        width = std::min(std::max(fitting + 14, minWidth), maxWidth);
+    button.setFixedSize(width, chipHeight);
+    return width;
+}
+
+} // namespace TagChips

@@ -1,0 +1,328 @@
+#include "EntryActionsSupport.h"
+#include "model/Graphemes.h"
+#include "support/QtPrinters.h"
+#include "window/tags/CustomTagPopoverCreateRowView.h"
+#include "window/tags/CustomTagPopoverViewController.h"
+#include "window/tags/ManageTagsViewController.h"
+#include "window/tags/MaxLengthTextField.h"
+#include "window/tags/MenuActionTextField.h"
+#include "window/tags/TagButton.h"
+#include "window/tags/TagChips.h"
+#include "window/tags/TagHoverContainer.h"
+
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TagChips, ChipsWrapAtTheMenuWidth)
+{
+    const struct
+    {
+        QList<int> widths;
+        QList<QList<int>> rows;
+    } cases[] = {
+        {{}, {}},
+        {{150, 150, 100}, {{0, 1}, {2}}},
+        {{100, 100, 96}, {{0, 1, 2}}},
+        {{100, 100, 97}, {{0, 1}, {2}}},
+        {{304, 10}, {{0}, {1}}},
+        {{20, 304, 20}, {{0}, {1}, {2}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TagChips::chipRows(c.widths), c.rows) << c.widths.size();
+}
+
+TEST(TagChips, TitlesAreCutAroundAnEllipsisBetweenWholeCharacters)
+{
+    // Every character is 10 wide, the ellipsis too.
+    const TagChips::Measure measure
+        = [](const QString &text) { return int(Graphemes::count(text)) * 10; };
+    const QString accented = QString(QStringLiteral("e\u0301")).repeated(8);
+    const struct
+    {
+        QString title;
+        int maxWidth;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("  Work  "), 100, QStringLiteral("Work")},
+        {QStringLiteral("   "), 10, QStringLiteral("   ")},
+        {QStringLiteral("abcdefghij"), 60, QStringLiteral("abc…ij")},
+        {QStringLiteral("abcdefghij"), 50, QStringLiteral("abc…j")},
+        {QStringLiteral("abcdefghij"), 40, QStringLiteral("ab…j")},
+        {QStringLiteral("abcdefghij"), 30, QStringLiteral("a…j")},
+        {QStringLiteral("abcdefghij"), 20, QStringLiteral("…")},
+        {QStringLiteral("ab"), 10, QStringLiteral("…")},
+        {accented, 60, accented.left(6) + QStringLiteral("…") + accented.right(4)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TagChips::truncatedChipTitle(c.title, c.maxWidth, measure), c.shown)
+            << c.title.toStdString();
+}
+
+TEST(TagFields, TheLimitCountsWholeCharactersAndWaitsForTheInputMethod)
+{
+    MaxLengthTextField field;
+    int beeps = 0;
+    field.beep = [&beeps] { ++beeps; };
+    EXPECT_EQ(field.maxCharacters(), 20);
+
+    QTest::keyClicks(&field, QStringLiteral("abcdefghijklmnopqrstu"));
+    EXPECT_EQ(field.text(), QStringLiteral("abcdefghijklmnopqrst"));
+    EXPECT_EQ(beeps, 1);
+
+    // A letter with a combining accent is one character: twenty of them fit.
+    const QString accented = QString(QStringLiteral("e\u0301")).repeated(20);
+    field.setText(accented);
+    EXPECT_EQ(field.text(), accented);
+    field.setText(accented + QStringLiteral("a\u0308"));
+    EXPECT_EQ(field.text(), accented);
+    EXPECT_EQ(beeps, 2);
+
+    // A 30-character paste keeps its first 20.
+    field.clear();
+    field.insert(QStringLiteral("123456789012345678901234567890"));
+    EXPECT_EQ(field.text(), QStringLiteral("12345678901234567890"));
+
+    // Composing text past the limit is left alone until it is committed.
+    field.setText(QStringLiteral("abcdefghijklmnopqr"));
+    beeps = 0;
+    QInputMethodEvent composing(QStringLiteral("xyzw"), {});
+    QCoreApplication::sendEvent(&field, &composing);
+    EXPECT_EQ(field.text(), QStringLiteral("abcdefghijklmnopqr"));
+    EXPECT_EQ(beeps, 0);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("xyzw"));
+    QCoreApplication::sendEvent(&field, &commit);
+    EXPECT_EQ(field.text(), QStringLiteral("abcdefghijklmnopqrxy"));
+    EXPECT_EQ(beeps, 1);
+}
+
+TEST(TagFields, ReturnCommitsOnceAndTheFocusLossAfterItIsNotReported)
+{
+    QWidget window;
+    auto *field = new MenuActionTextField(&window);
+    auto *other = new QLineEdit(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    int commits = 0;
+    int focusLosses = 0;
+    field->onCommit = [&] {
+        ++commits;
+        other->setFocus();
+    };
+    field->onFocusLost = [&] { ++focusLosses; };
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(focusLosses, 0);
+    field->setFocus();
+    other->setFocus();
+    EXPECT_EQ(focusLosses, 1);
+}
+
+class TagEditingTest : public EntryActionsFixture
+{
+protected:
+    void SetUp() override
+    {
+        first
+            = textItem(QStringLiteral("first"), [](auto &f) { f.tags = {QStringLiteral("Home")}; });
+        second = textItem(QStringLiteral("second"), [](auto &f) {
+            f.tags = {QStringLiteral("Work"), QStringLiteral("Home")};
+        });
+        makeList({first, second});
+        tags->addTag(QStringLiteral("Home"));
+        tags->addTag(QStringLiteral("Work"));
+    }
+
+    CustomTagPopoverTagRowView *popoverRow(const QString &name) const
+    {
+        for (const auto &row : list->tagPreviewPopover()->rows()) {
+            if (row && row->tagName() == name)
+                return row;
+        }
+        return nullptr;
+    }
+
+    ClipboardItem first;
+    ClipboardItem second;
+};
+
+TEST_F(TagEditingTest, AChipTogglesTheTagAndARenameInAChipRenamesTheTag)
+{
+    std::unique_ptr<QMenu> menu = list->contextMenu(rowOf(first.id));
+    auto chips = chipsItem(*menu)->defaultWidget()->findChildren<TagHoverContainer *>();
+    ASSERT_EQ(chips.size(), 2);
+    EXPECT_EQ(chips.at(0)->tagText(), QStringLiteral("Home"));
+    chips.at(1)->mainButton()->click();
+    EXPECT_EQ(list->currentTags(first.id),
+              (QStringList {QStringLiteral("Home"), QStringLiteral("Work")}));
+    ASSERT_TRUE(environment->history->waitForPendingWork());
+    EXPECT_EQ(stored(first.id).tags, list->currentTags(first.id));
+
+    menu = list->contextMenu(rowOf(first.id));
+    chips = chipsItem(*menu)->defaultWidget()->findChildren<TagHoverContainer *>();
+    chips.at(1)->mainButton()->click();
+    EXPECT_EQ(list->currentTags(first.id), QStringList {QStringLiteral("Home")});
+
+    // Rename, type and Return: the tag is renamed everywhere.
+    menu = list->contextMenu(rowOf(first.id));
+    TagHoverContainer *home
+        = chipsItem(*menu)->defaultWidget()->findChildren<TagHoverContainer *>().at(0);
+    home->scheduleStartEditing();
+    environment->scheduler.advance(TagHoverContainer::startEditingDelay);
+    ASSERT_TRUE(home->isEditing());
+    // Clicking the chip while it edits does nothing.
+    home->mainButton()->click();
+    EXPECT_EQ(list->currentTags(first.id), QStringList {QStringLiteral("Home")});
+    home->editField()->setText(QStringLiteral("  House "));
+    QTest::keyClick(home->editField(), Qt::Key_Return);
+    EXPECT_FALSE(home->isEditing());
+    EXPECT_EQ(tags->tagNames(), (QStringList {QStringLiteral("House"), QStringLiteral("Work")}));
+    EXPECT_EQ(list->currentTags(first.id), QStringList {QStringLiteral("House")});
+    EXPECT_EQ(list->currentTags(second.id),
+              (QStringList {QStringLiteral("Work"), QStringLiteral("House")}));
+    ASSERT_TRUE(environment->history->waitForPendingWork());
+    EXPECT_EQ(stored(second.id).tags, list->currentTags(second.id));
+}
+
+TEST_F(TagEditingTest, ThePopoverTogglesCreatesRenamesDeletesAndMoves)
+{
+    list->presentCustomTagPopover(first.id, rowOf(first.id));
+    CustomTagPopoverViewController *popover = list->tagPreviewPopover();
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(popover->countLabel()->text(), QStringLiteral("2/15"));
+    ASSERT_TRUE(popoverRow(QStringLiteral("Home")));
+    EXPECT_TRUE(popoverRow(QStringLiteral("Home"))->isSelectedTag());
+    EXPECT_FALSE(popoverRow(QStringLiteral("Work"))->isSelectedTag());
+    const QList<CustomTagPopoverTagModel> models = list->customTagPopoverModels(first.id);
+    EXPECT_FALSE(models.at(0).canMoveUp);
+    EXPECT_FALSE(models.at(0).canMoveToFront);
+    EXPECT_TRUE(models.at(0).canMoveDown);
+    EXPECT_FALSE(models.at(1).canMoveDown);
+
+    popoverRow(QStringLiteral("Work"))->handleToggleCircle();
+    EXPECT_EQ(list->currentTags(first.id),
+              (QStringList {QStringLiteral("Home"), QStringLiteral("Work")}));
+
+    // Created trimmed and put on the entry.
+    CustomTagPopoverCreateRowView *create = popover->createRow();
+    create->showInputField();
+    create->inputField()->setText(QStringLiteral("  Trip  "));
+    create->confirmCreate();
+    EXPECT_EQ(tags->tagNames().last(), QStringLiteral("Trip"));
+    EXPECT_TRUE(list->currentTags(first.id).endsWith(QStringLiteral("Trip")));
+    EXPECT_EQ(popover->countLabel()->text(), QStringLiteral("3/15"));
+    // A name the list has already is refused with a beep, and the field stays open.
+    create->showInputField();
+    create->inputField()->setText(QStringLiteral("Trip"));
+    create->confirmCreate();
+    EXPECT_EQ(environment->beeps, 1);
+    EXPECT_FALSE(create->inputField()->isHidden());
+
+    // Renamed: accepted, and refused (another tag has that name but for letter case).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CustomTagPopoverTagRowView *work = popoverRow(QStringLiteral("Work"));
+    work->beginEditing();
+    work->editField()->setText(QStringLiteral("Office"));
+    work->endEditing(true);
+    EXPECT_EQ(work->tagName(), QStringLiteral("Office"));
+    EXPECT_TRUE(tags->tagNames().contains(QStringLiteral("Office")));
+    EXPECT_TRUE(list->currentTags(second.id).contains(QStringLiteral("Office")));
+    work->beginEditing();
+    work->editField()->setText(QStringLiteral("home"));
+    work->endEditing(true);
+    EXPECT_EQ(work->tagName(), QStringLiteral("Office"));
+    EXPECT_EQ(environment->beeps, 2);
+    EXPECT_FALSE(tags->tagNames().contains(QStringLiteral("home")));
+
+    // Moves: the first tag cannot go up.
+    EXPECT_FALSE(popoverRow(QStringLiteral("Home"))->onMoveUpRequested(QStringLiteral("Home")));
+    EXPECT_TRUE(popoverRow(QStringLiteral("Trip"))->onMoveToFrontRequested(QStringLiteral("Trip")));
+    EXPECT_EQ(tags->tagNames().first(), QStringLiteral("Trip"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(popover->rows().first()->tagName(), QStringLiteral("Trip"));
+
+    // Deleted on the second click: gone from the list, the entries and the store.
+    CustomTagPopoverTagRowView *home = popoverRow(QStringLiteral("Home"));
+    home->handleDeleteTag();
+    EXPECT_TRUE(home->isDeleteConfirming());
+    EXPECT_TRUE(tags->tagNames().contains(QStringLiteral("Home")));
+    home->handleDeleteTag();
+    EXPECT_FALSE(tags->tagNames().contains(QStringLiteral("Home")));
+    EXPECT_FALSE(list->currentTags(first.id).contains(QStringLiteral("Home")));
+    EXPECT_FALSE(list->currentTags(second.id).contains(QStringLiteral("Home")));
+    ASSERT_TRUE(environment->history->waitForPendingWork());
+    EXPECT_FALSE(stored(second.id).tags.contains(QStringLiteral("Home")));
+}
+
+TEST_F(TagEditingTest, CreatingANameTheEntryCarriesKeepsItOn)
+{
+    // "Trip" is on the entry but not in the tag list.
+    list->toggleTag(QStringLiteral("Trip"), first.id);
+    list->presentCustomTagPopover(first.id, rowOf(first.id));
+    CustomTagPopoverCreateRowView *create = list->tagPreviewPopover()->createRow();
+    create->showInputField();
+    create->inputField()->setText(QStringLiteral("Trip"));
+    create->confirmCreate();
+    EXPECT_TRUE(tags->tagNames().contains(QStringLiteral("Trip")));
+    EXPECT_EQ(list->currentTags(first.id),
+              (QStringList {QStringLiteral("Home"), QStringLiteral("Trip")}));
+}
+
+TEST_F(TagEditingTest, ADeleteConfirmationLapsesAfterItsTime)
+{
+    list->presentCustomTagPopover(first.id, rowOf(first.id));
+    CustomTagPopoverTagRowView *home = popoverRow(QStringLiteral("Home"));
+    home->handleDeleteTag();
+    ASSERT_TRUE(home->isDeleteConfirming());
+    environment->scheduler.advance(CustomTagPopoverTagRowView::deleteConfirmTimeout);
+    EXPECT_FALSE(home->isDeleteConfirming());
+    home->handleDeleteTag();
+    popoverRow(QStringLiteral("Work"))->handleDeleteTag();
+    EXPECT_FALSE(home->isDeleteConfirming());
+    EXPECT_EQ(tags->tagNames().size(), 2);
+}
+
+TEST_F(TagEditingTest, TheManageTagsSheetDeletesOneExactName)
+{
+    tags->addTag(QStringLiteral("work"));
+    list->toggleTag(QStringLiteral("work"), first.id);
+    QWidget window;
+    list->tableView()->setParent(&window);
+    window.show();
+
+    list->openManageTagsWindow();
+    ManageTagsViewController *sheet = list->manageTagsWindow();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->parentWidget(), &window);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+
+    sheet->deleteTag(QStringLiteral("Work"));
+    QMessageBox *alert = sheet->pendingAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(alert->text().contains(QStringLiteral("“Work”")));
+    QStringList buttons;
+    for (QAbstractButton *button : alert->buttons())
+        buttons << button->text();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Cancel")));
+    ASSERT_TRUE(buttons.contains(QStringLiteral("Delete")));
+    alert->buttons().at(buttons.indexOf(QStringLiteral("Delete")))->click();
+
+    EXPECT_EQ(tags->tagNames(), (QStringList {QStringLiteral("Home"), QStringLiteral("work")}));
+    EXPECT_EQ(list->currentTags(second.id), QStringList {QStringLiteral("Home")});
+    EXPECT_EQ(list->currentTags(first.id),
+              (QStringList {QStringLiteral("Home"), QStringLiteral("work")}));
+    ASSERT_TRUE(environment->history->waitForPendingWork());
+    EXPECT_EQ(stored(second.id).tags, QStringList {QStringLiteral("Home")});
+    list->tableView()->setParent(nullptr);
+}
+
+} // namespace
