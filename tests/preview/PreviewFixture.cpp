@@ -1,5 +1,7 @@
 #include "PreviewFixture.h"
 
+#include <QTest>
+
 PreviewTest::PreviewTest()
 {
     m_history = std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
@@ -20,6 +22,8 @@ PreviewTest::PreviewTest()
     m_list.setFocusPolicy(Qt::StrongFocus);
     m_window.resize(680, 600);
     m_window.show();
+    m_window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&m_window));
 }
 
 PreviewTest::~PreviewTest()

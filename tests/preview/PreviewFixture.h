@@ -6,6 +6,7 @@
 #include "preview/ClipboardTextPreviewController.h"
 #include "preview/ClipboardTextPreviewPanel.h"
 #include "preview/ClipboardTextPreviewTextView.h"
+#include "preview/PreviewNavButton.h"
 #include "support/FakeBeeper.h"
 #include "support/FakeHistoryStore.h"
 #include "support/ManualScheduler.h"
