@@ -11,6 +11,7 @@
 #include "support/FakeHistoryStore.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
+#include "support/TestImages.h"
 
 #include <QCoreApplication>
 #include <QLabel>
