@@ -3,6 +3,7 @@
 #include "l10n/LanguageManager.h"
 #include "model/PreviewableText.h"
 #include "platform/Beeper.h"
+#include "platform/MainQueue.h"
 #include "platform/Scheduler.h"
 #include "preview/ClipboardPreviewImageView.h"
 #include "preview/ClipboardTextPreviewTextView.h"
@@ -16,11 +17,14 @@
 #include <QPainterPath>
 #include <QStackedWidget>
 #include <QTextBoundaryFinder>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int sideMargin = 18;
 constexpr int cornerRadius = 28;
+// Texts up to this length are counted on the spot, longer ones on another thread.
+constexpr qsizetype synchronousCountLength = 1'000'000;
 constexpr std::chrono::milliseconds transientHintDuration {1800};
 const QColor highlightColor(255, 204, 0, 102);
 const QColor hintOrange(255, 149, 0);
@@ -237,15 +241,36 @@ void ClipboardTextPreviewContentView::showText(const ClipboardItem &item, const 
         item.contentType == ClipboardContentType::url
             ? localized(QStringLiteral("preview.link.title"), QStringLiteral("Link Preview"))
             : localized(QStringLiteral("preview.text.title"), QStringLiteral("Text Preview")));
-    m_textCountLabel->setText(withNumbers(
-        localized(QStringLiteral("preview.text.count"), QStringLiteral("Total characters: %d")),
-        {characterCount(text)}));
+    showCharacterCount(text);
     m_matchCountLabel->clear();
     m_imageView->setImage({});
     resetSearchState();
     loadText(text);
     m_contentStack->setCurrentWidget(m_textView);
     updateTextEditingUI();
+}
+
+void ClipboardTextPreviewContentView::showCharacterCount(const QString &text)
+{
+    const auto label = [](qsizetype count) {
+        return withNumbers(
+            localized(QStringLiteral("preview.text.count"), QStringLiteral("Total characters: %d")),
+            {count});
+    };
+    if (text.size() <= synchronousCountLength) {
+        m_textCountLabel->setText(label(characterCount(text)));
+        return;
+    }
+    // Counting a long text takes a while: the label fills in once it is done.
+    m_textCountLabel->clear();
+    QThreadPool::globalInstance()->start(
+        [self = QPointer<ClipboardTextPreviewContentView>(this), showing = m_showing, text, label] {
+            const qsizetype count = characterCount(text);
+            MainQueue::async([self, showing, count, label] {
+                if (self && self->m_showing == showing)
+                    self->m_textCountLabel->setText(label(count));
+            });
+        });
 }
 
 void ClipboardTextPreviewContentView::showImage(const ClipboardItem &item, const QImage &image)

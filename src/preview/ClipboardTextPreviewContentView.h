@@ -105,6 +105,7 @@ private:
     void applyPreviewModeUI();
     void beginShowing(PreviewMode mode, const std::optional<ClipboardItem> &item, const QUuid &id);
     void loadText(const QString &text);
+    void showCharacterCount(const QString &text);
 
     // Search.
     void applySearchResults(const PreviewTextSearch::Result &result);

@@ -2,6 +2,7 @@
 
 #include "model/ClipboardItem.h"
 #include "preview/ClipboardTextPreviewContentView.h"
+#include "preview/ClipboardTextPreviewPanel.h"
 #include "preview/PreviewTextSearch.h"
 
 #include <QPointer>
@@ -11,7 +12,6 @@
 #include <optional>
 
 class Beeper;
-class ClipboardTextPreviewPanel;
 class ImagesFolder;
 class QWidget;
 class Scheduler;

@@ -120,8 +120,9 @@ void PreviewTextDocument::load(const QString &text)
 
     m_loadedContent = content;
     m_loadedSoftBreaks = m_softBreaks;
+    // Nothing changed yet: the first change sets both ends of the changed span.
     m_changedFrom = content.size();
-    m_unchangedTail = 0;
+    m_unchangedTail = content.size();
 }
 
 QString PreviewTextDocument::text() const

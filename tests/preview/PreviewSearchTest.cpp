@@ -1,5 +1,6 @@
 #include "PreviewFixture.h"
 #include "preview/PreviewTextDocument.h"
+#include "support/TestSupport.h"
 
 #include <QTest>
 
@@ -121,4 +122,16 @@ TEST_F(PreviewTest, ResultsOfOlderSearchesAreDropped)
     show(PreviewItems::text(QStringLiteral("beta beta beta")));
     runSearches();
     EXPECT_EQ(matchLabel(), QString());
+}
+
+TEST(PreviewWorkerSearchTest, SearchesOnAThreadOfItsOwn)
+{
+    ManualScheduler scheduler;
+    FakeBeeper beeper;
+    ClipboardTextPreviewContentView content(scheduler, beeper);
+    content.showText(PreviewItems::text(QStringLiteral("one two one")),
+                     QStringLiteral("one two one"));
+    content.updateSearch(QStringLiteral("one"), true);
+    EXPECT_TRUE(waitUntil([&] { return !content.matchCountLabel()->text().isEmpty(); }));
+    EXPECT_EQ(content.matchCountLabel()->text(), QStringLiteral("1/2"));
 }

@@ -3,6 +3,7 @@
 #include "support/QtPrinters.h"
 
 #include <QRandomGenerator>
+#include <QStringMatcher>
 
 #include <gtest/gtest.h>
 
@@ -111,5 +112,21 @@ TEST(TextMatchFinderTest, RefiningAgreesWithAFullSearchOnRandomTexts)
                   locations(findCappedMatches(text, query, 500)))
             << text.toStdString() << ": " << previous.toStdString() << " -> "
             << query.toStdString();
+    }
+}
+
+// One-letter queries take a quicker path that must find what the general search finds.
+TEST(TextMatchFinderTest, OneLetterQueriesFindWhatTheGeneralSearchFinds)
+{
+    const QString letters
+        = QStringLiteral("aAkK\u212a\u017fsS\u00df\u00e9\u00c9\u03c3\u03a3\u03c2");
+    QString text = letters.repeated(3) + QStringLiteral("\U0001F600x");
+    for (const QChar letter : letters + QStringLiteral("xz")) {
+        QList<qsizetype> expected;
+        const QStringMatcher matcher(QString(letter), Qt::CaseInsensitive);
+        for (qsizetype at = matcher.indexIn(text, 0); at >= 0; at = matcher.indexIn(text, at + 1))
+            expected.append(at);
+        EXPECT_EQ(locations(findCappedMatches(text, QString(letter), 500)), expected)
+            << QString(letter).toStdString();
     }
 }
