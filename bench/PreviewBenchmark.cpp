@@ -262,10 +262,14 @@ void memoryShown(benchmark::State &state, const QString &text)
     for (auto _ : state) {
         PreviewBench bench;
         const ClipboardItem item = textItem(text);
-        bench.waitForPaint();
+        QCoreApplication::processEvents();
         const qint64 before = residentBytes();
         bench.show(item);
         bench.waitForPaint();
+        // Once the character count is in: the memory held while the text is shown.
+        QLabel *count = bench.content().textCountLabel();
+        while (count->text().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const qint64 after = residentBytes();
         const double utf16 = double(text.size()) * 2;
         state.counters["above_before_MB"] = double(after - before) / 1e6;

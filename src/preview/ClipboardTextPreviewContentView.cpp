@@ -20,6 +20,8 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 constexpr int sideMargin = 18;
 constexpr int cornerRadius = 28;
@@ -29,13 +31,30 @@ constexpr std::chrono::milliseconds transientHintDuration {1800};
 const QColor highlightColor(255, 204, 0, 102);
 const QColor hintOrange(255, 149, 0);
 
-// The number of user-perceived characters of text.
+// The number of user-perceived characters of text. Two ASCII characters other than CR LF always
+// belong to different ones, so a long text is counted a run at a time, cut between two such
+// characters, with one buffer for the finder's working memory.
 qsizetype characterCount(const QString &text)
 {
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    constexpr qsizetype runLength = 1 << 16;
+    const auto isCut = [&text](qsizetype at) {
+        const char16_t before = text.at(at - 1).unicode();
+        const char16_t after = text.at(at).unicode();
+        return before < 0x80 && after < 0x80 && !(before == u'\r' && after == u'\n');
+    };
+    std::vector<unsigned char> buffer;
     qsizetype count = 0;
-    while (graphemes.toNextBoundary() != -1)
-        ++count;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = std::min(text.size(), start + runLength);
+        while (end < text.size() && !isCut(end))
+            ++end;
+        buffer.resize(std::max<std::size_t>(buffer.size(), std::size_t(end - start + 1) * 8));
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.constData() + start,
+                                      end - start, buffer.data(), qsizetype(buffer.size()));
+        while (graphemes.toNextBoundary() != -1)
+            ++count;
+        start = end;
+    }
     return count;
 }
 
