@@ -138,3 +138,13 @@ TEST_F(PreviewTest, SpaceAndEscapeCloseAReadOnlyPreview)
     QTest::keyClick(&textView(), Qt::Key_Space, Qt::ShiftModifier);
     EXPECT_TRUE(m_controller->panel()->isVisible());
 }
+
+TEST_F(PreviewTest, ClosingTheWindowClosesThePreviewWithoutTakingTheFocus)
+{
+    show(PreviewItems::text(QStringLiteral("text")));
+    m_window.close();
+    finishFade();
+    EXPECT_TRUE(m_controller->panel()->isHidden());
+    EXPECT_FALSE(m_list.hasFocus());
+    EXPECT_EQ(m_visibilityReports, (QList<bool> {true, false}));
+}
