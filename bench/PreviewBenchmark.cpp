@@ -1,6 +1,6 @@
 // What the preview costs on a 10 MB text: showing it to the first painted frame (ordinary
 // lines, and one minified line), searching it to the painted highlights (a word, one letter),
-// a keystroke while editing it, and the memory it holds while shown. Runs on Qt's offscreen
+// a keystroke while editing it, and the heap memory it holds while shown. Runs on Qt's offscreen
 // platform: the widgets lay out and paint as on a display, without one.
 
 #include "model/ClipboardItem.h"
@@ -22,8 +22,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 constexpr qsizetype textLength = 10'000'000;
@@ -75,13 +75,12 @@ public:
     void beep() override { }
 };
 
-qint64 residentBytes()
+// The bytes the process holds on its heap, whether or not the allocator keeps freed memory for
+// later: what earlier benchmarks freed does not hide what the preview holds.
+qint64 heapBytesInUse()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
+    const struct mallinfo2 info = ::mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 // A window standing for the history window with the real preview controller over it, and a
@@ -263,14 +262,14 @@ void memoryShown(benchmark::State &state, const QString &text)
         PreviewBench bench;
         const ClipboardItem item = textItem(text);
         QCoreApplication::processEvents();
-        const qint64 before = residentBytes();
+        const qint64 before = heapBytesInUse();
         bench.show(item);
         bench.waitForPaint();
         // Once the character count is in: the memory held while the text is shown.
         QLabel *count = bench.content().textCountLabel();
         while (count->text().isEmpty())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const qint64 after = residentBytes();
+        const qint64 after = heapBytesInUse();
         const double utf16 = double(text.size()) * 2;
         state.counters["above_before_MB"] = double(after - before) / 1e6;
         state.counters["times_utf16"] = double(after - before) / utf16;

@@ -7,8 +7,9 @@
 #include <array>
 
 namespace {
-// Characters that the document turns into block breaks of its own.
-constexpr std::array<char16_t, 3> blockBreakingCharacters {0x2029, 0xFDD0, 0xFDD1};
+// Characters that stand for line breaks in the document: held by stand-ins when the text has
+// them. U+2028 breaks a line inside a block; the others end a block.
+constexpr std::array<char16_t, 4> blockBreakingCharacters {0x2028, 0x2029, 0xFDD0, 0xFDD1};
 constexpr char16_t privateUseFirst = 0xE000;
 constexpr char16_t privateUseLast = 0xF8FF;
 // How far back from a chunk's end a soft break looks for a space or punctuation to follow.
@@ -70,45 +71,47 @@ void PreviewTextDocument::load(const QString &text)
     m_softBreaks.clear();
 
     QString content;
-    bool hasLongLine = false;
-    for (qsizetype start = 0; start < text.size() && !hasLongLine;) {
+    content.reserve(text.size() + text.size() / chunkLength + 1);
+    const auto append = [&](qsizetype from, qsizetype to) {
+        if (m_standIns.empty()) {
+            content.append(QStringView(text).sliced(from, to - from));
+            return;
+        }
+        for (qsizetype at = from; at < to; ++at) {
+            QChar c = text.at(at);
+            for (const auto &[standIn, original] : m_standIns) {
+                if (c == original)
+                    c = standIn;
+            }
+            content.append(c);
+        }
+    };
+    qsizetype blockStart = 0;
+    for (qsizetype start = 0; start <= text.size();) {
         qsizetype end = text.indexOf(u'\n', start);
         end = end < 0 ? text.size() : end;
-        hasLongLine = end - start > maxLineLength;
-        start = end + 1;
-    }
-    if (!hasLongLine && m_standIns.empty()) {
-        content = text;
-    } else {
-        content.reserve(text.size() + text.size() / chunkLength + 1);
-        const auto append = [&](qsizetype from, qsizetype to) {
-            for (qsizetype at = from; at < to; ++at) {
-                QChar c = text.at(at);
-                for (const auto &[standIn, original] : m_standIns) {
-                    if (c == original)
-                        c = standIn;
-                }
-                content.append(c);
+        qsizetype chunkStart = start;
+        if (end - start > maxLineLength) {
+            while (end - chunkStart > chunkLength) {
+                const qsizetype cut = chunkEnd(text, chunkStart, chunkStart + chunkLength);
+                append(chunkStart, cut);
+                m_softBreaks.push_back(content.size());
+                content.append(QChar::ParagraphSeparator);
+                blockStart = content.size();
+                chunkStart = cut;
             }
-        };
-        for (qsizetype start = 0; start <= text.size();) {
-            qsizetype end = text.indexOf(u'\n', start);
-            end = end < 0 ? text.size() : end;
-            qsizetype chunkStart = start;
-            if (end - start > maxLineLength) {
-                while (end - chunkStart > chunkLength) {
-                    const qsizetype cut = chunkEnd(text, chunkStart, chunkStart + chunkLength);
-                    append(chunkStart, cut);
-                    m_softBreaks.push_back(content.size());
-                    content.append(u'\n');
-                    chunkStart = cut;
-                }
-            }
-            append(chunkStart, end);
-            if (end < text.size())
-                content.append(u'\n');
-            start = end + 1;
         }
+        append(chunkStart, end);
+        if (end < text.size()) {
+            // Short lines share a block, each ended by a line break inside it.
+            if (content.size() - blockStart >= chunkLength) {
+                content.append(QChar::ParagraphSeparator);
+                blockStart = content.size();
+            } else {
+                content.append(QChar::LineSeparator);
+            }
+        }
+        start = end + 1;
     }
 
     m_loading = true;
@@ -127,19 +130,16 @@ void PreviewTextDocument::load(const QString &text)
 
 QString PreviewTextDocument::text() const
 {
-    QString raw = m_document->toRawText();
-    if (m_softBreaks.empty() && m_standIns.empty())
-        return raw.replace(QChar::ParagraphSeparator, u'\n');
-    QString text;
-    text.reserve(raw.size());
+    QString text = m_document->toRawText();
     auto soft = m_softBreaks.cbegin();
-    for (qsizetype at = 0; at < raw.size(); ++at) {
-        QChar c = raw.at(at);
-        if (c == QChar::ParagraphSeparator) {
-            if (soft != m_softBreaks.cend() && *soft == at) {
-                ++soft;
-                continue;
-            }
+    qsizetype kept = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        QChar c = text.at(at);
+        if (c == QChar::ParagraphSeparator && soft != m_softBreaks.cend() && *soft == at) {
+            ++soft;
+            continue;
+        }
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
             c = u'\n';
         } else {
             for (const auto &[standIn, original] : m_standIns) {
@@ -147,8 +147,9 @@ QString PreviewTextDocument::text() const
                     c = original;
             }
         }
-        text.append(c);
+        text[kept++] = c;
     }
+    text.truncate(kept);
     return text;
 }
 
@@ -167,7 +168,10 @@ bool PreviewTextDocument::isUnchanged() const
         cursor.setPosition(int(end), QTextCursor::KeepAnchor);
         changed = cursor.selectedText();
     }
-    // Compare the changed span character by character, passing over soft breaks on both sides.
+    // Compare the changed span as text: soft breaks passed over, either break a line break.
+    const auto asText = [](QChar c) {
+        return c == QChar::ParagraphSeparator || c == QChar::LineSeparator ? QChar(u'\n') : c;
+    };
     auto soft = std::lower_bound(m_softBreaks.cbegin(), m_softBreaks.cend(), m_changedFrom);
     auto loadedSoft
         = std::lower_bound(m_loadedSoftBreaks.cbegin(), m_loadedSoftBreaks.cend(), m_changedFrom);
@@ -180,9 +184,7 @@ bool PreviewTextDocument::isUnchanged() const
             ++loadedAt;
         if (at >= end || loadedAt >= loadedEnd)
             return at >= end && loadedAt >= loadedEnd;
-        const QChar c = changed.at(at - m_changedFrom);
-        const QChar loaded = m_loadedContent.at(loadedAt);
-        if (c != loaded && !(c == QChar::ParagraphSeparator && loaded == u'\n'))
+        if (asText(changed.at(at - m_changedFrom)) != asText(m_loadedContent.at(loadedAt)))
             return false;
         ++at;
         ++loadedAt;

@@ -12,12 +12,16 @@ class QTextDocument;
 // Keeps a text view's document in step with an entry's text, both ways, so that reading the
 // document back gives the text shown with only the user's own changes.
 //
-// The document holds the text with two differences, both undone on reading back:
-// - a line longer than maxLineLength is split into blocks of about chunkLength units at "soft"
-//   breaks, so that no block is laid out whole at once (a minified 10 MB line would otherwise
-//   take seconds and hundreds of megabytes to lay out);
-// - the characters the document would take as block breaks of its own (U+2029, U+FDD0, U+FDD1)
-//   are held by private-use stand-ins that the text does not contain.
+// The document holds the text in blocks of about chunkLength units, so that no block is laid
+// out whole at once and the document keeps few blocks (a block costs far more memory than its
+// characters: a 10 MB text of short lines would take six times its size as one block a line,
+// and a minified 10 MB line seconds to lay out). Reading back undoes three differences:
+// - short lines share a block, each ended by a line break inside it (U+2028);
+// - a line longer than maxLineLength is split at "soft" block breaks, which are no characters
+//   of the text;
+// - the characters the document holds for breaks (U+2028, U+2029, U+FDD0, U+FDD1) are held by
+//   private-use stand-ins that the text does not contain.
+// A line break the user types, of either kind, reads back as a line feed.
 // Edits are followed through the document's change reports: soft breaks move with the text
 // around them and vanish when deleted, and the span that may differ from the text as loaded is
 // kept, so that asking whether anything changed costs no more than that span.

@@ -17,7 +17,7 @@ TEST_F(PreviewTest, ShowsTextOverTheWindowBelowItsSearchArea)
     m_scheduler.advance(ClipboardTextPreviewPanel::slideInDuration);
     EXPECT_EQ(content().titleLabel()->text(), QStringLiteral("Text Preview"));
     EXPECT_EQ(content().currentText(), QStringLiteral("line one\nline two"));
-    EXPECT_EQ(textView().document()->toRawText(), QStringLiteral("line one\u2029line two"));
+    EXPECT_EQ(textView().document()->toRawText(), QStringLiteral("line one\u2028line two"));
     EXPECT_EQ(m_visibilityReports, QList<bool> {true});
 
     m_window.resize(680, 400);

@@ -51,7 +51,7 @@ TEST_F(PreviewTest, NoMatchShowsZeroAndLeavesTheArrowsToTheText)
     EXPECT_EQ(matchLabel(), QStringLiteral("0"));
     EXPECT_FALSE(content().nextMatchButton()->isEnabled());
     QTest::keyClick(&textView(), Qt::Key_Down);
-    EXPECT_EQ(textView().textCursor().blockNumber(), 1);
+    EXPECT_GE(textView().textCursor().position(), 11);
 }
 
 TEST_F(PreviewTest, KeepsFiveHundredMatchesButCountsThemAll)

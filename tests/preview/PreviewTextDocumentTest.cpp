@@ -65,10 +65,12 @@ TEST_F(PreviewTextDocumentTest, ReadsBackEveryCharacterAsLoaded)
     }
 }
 
-TEST_F(PreviewTextDocumentTest, SplitsOnlyLongLinesIntoBlocks)
+TEST_F(PreviewTextDocumentTest, KeepsBlocksNearTheChunkLength)
 {
     m_text.load(longLine(PreviewTextDocument::maxLineLength) + QStringLiteral("\nshort"));
     EXPECT_EQ(m_document.blockCount(), 2);
+    m_text.load(QStringLiteral("a short line\n").repeated(1000));
+    EXPECT_EQ(m_document.blockCount(), 13000 / PreviewTextDocument::chunkLength + 1);
     m_text.load(longLine(10'000'000));
     EXPECT_GT(m_document.blockCount(), 10'000'000 / PreviewTextDocument::chunkLength);
     for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next())
