@@ -121,8 +121,7 @@ void PreviewTextDocument::load(const QString &text)
     m_document->setUndoRedoEnabled(m_softBreaks.empty());
     m_loading = false;
 
-    m_loadedContent = content;
-    m_loadedSoftBreaks = m_softBreaks;
+    m_loadedText = text;
     // Nothing changed yet: the first change sets both ends of the changed span.
     m_changedFrom = content.size();
     m_unchangedTail = content.size();
@@ -134,20 +133,12 @@ QString PreviewTextDocument::text() const
     auto soft = m_softBreaks.cbegin();
     qsizetype kept = 0;
     for (qsizetype at = 0; at < text.size(); ++at) {
-        QChar c = text.at(at);
+        const QChar c = text.at(at);
         if (c == QChar::ParagraphSeparator && soft != m_softBreaks.cend() && *soft == at) {
             ++soft;
             continue;
         }
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
-            c = u'\n';
-        } else {
-            for (const auto &[standIn, original] : m_standIns) {
-                if (c == standIn)
-                    c = original;
-            }
-        }
-        text[kept++] = c;
+        text[kept++] = textCharacter(c);
     }
     text.truncate(kept);
     return text;
@@ -156,39 +147,39 @@ QString PreviewTextDocument::text() const
 bool PreviewTextDocument::isUnchanged() const
 {
     const qsizetype length = m_document->characterCount() - 1;
-    if (length - qsizetype(m_softBreaks.size())
-        != m_loadedContent.size() - qsizetype(m_loadedSoftBreaks.size()))
+    if (length - qsizetype(m_softBreaks.size()) != m_loadedText.size())
         return false;
+    // Before the changed span and after it the document is as loaded, so the span's text must
+    // be the loaded text at the same place.
     const qsizetype end = length - m_unchangedTail;
-    const qsizetype loadedEnd = m_loadedContent.size() - m_unchangedTail;
-    QString changed;
-    if (m_changedFrom < end) {
-        QTextCursor cursor(m_document);
-        cursor.setPosition(int(m_changedFrom));
-        cursor.setPosition(int(end), QTextCursor::KeepAnchor);
-        changed = cursor.selectedText();
-    }
-    // Compare the changed span as text: soft breaks passed over, either break a line break.
-    const auto asText = [](QChar c) {
-        return c == QChar::ParagraphSeparator || c == QChar::LineSeparator ? QChar(u'\n') : c;
-    };
+    if (m_changedFrom >= end)
+        return true;
+    QTextCursor cursor(m_document);
+    cursor.setPosition(int(m_changedFrom));
+    cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+    const QString changed = cursor.selectedText();
     auto soft = std::lower_bound(m_softBreaks.cbegin(), m_softBreaks.cend(), m_changedFrom);
-    auto loadedSoft
-        = std::lower_bound(m_loadedSoftBreaks.cbegin(), m_loadedSoftBreaks.cend(), m_changedFrom);
-    qsizetype at = m_changedFrom;
-    qsizetype loadedAt = m_changedFrom;
-    while (true) {
-        for (; soft != m_softBreaks.cend() && *soft == at; ++soft)
-            ++at;
-        for (; loadedSoft != m_loadedSoftBreaks.cend() && *loadedSoft == loadedAt; ++loadedSoft)
-            ++loadedAt;
-        if (at >= end || loadedAt >= loadedEnd)
-            return at >= end && loadedAt >= loadedEnd;
-        if (asText(changed.at(at - m_changedFrom)) != asText(m_loadedContent.at(loadedAt)))
+    qsizetype textAt = m_changedFrom - (soft - m_softBreaks.cbegin());
+    for (qsizetype at = m_changedFrom; at < end; ++at) {
+        if (soft != m_softBreaks.cend() && *soft == at) {
+            ++soft;
+            continue;
+        }
+        if (textCharacter(changed.at(at - m_changedFrom)) != m_loadedText.at(textAt++))
             return false;
-        ++at;
-        ++loadedAt;
     }
+    return true;
+}
+
+QChar PreviewTextDocument::textCharacter(QChar c) const
+{
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+        return u'\n';
+    for (const auto &[standIn, original] : m_standIns) {
+        if (c == standIn)
+            return original;
+    }
+    return c;
 }
 
 TextRange PreviewTextDocument::documentRange(const TextRange &range) const

@@ -49,15 +49,15 @@ public:
 
 private:
     void documentChanged(int position, int removed, int added);
+    // The text's character for a character of the document.
+    QChar textCharacter(QChar c) const;
     // Document position of the text position, before (false) or after (true) a soft break there.
     qsizetype documentPosition(qsizetype textPosition, bool afterBreak) const;
 
     QTextDocument *m_document;
     // Document positions of the soft block breaks, ascending.
     std::vector<qsizetype> m_softBreaks;
-    std::vector<qsizetype> m_loadedSoftBreaks;
-    // The document's content as loaded, block breaks as U+2029.
-    QString m_loadedContent;
+    QString m_loadedText;
     // Stand-in and the character it holds.
     std::vector<std::pair<QChar, QChar>> m_standIns;
     // The document is the loaded content with [m_changedFrom, end - m_unchangedTail) replaced.
