@@ -162,3 +162,21 @@ TEST_F(PreviewTest, OutlivesTheWindowItWasShownOver)
     m_controller->show(PreviewItems::text(QStringLiteral("text")), &m_window, &m_list);
     EXPECT_EQ(m_visibilityReports, QList<bool> {true});
 }
+
+TEST_F(PreviewTest, ButtonsDrawTheirIconsWithoutAnIconTheme)
+{
+    show(PreviewItems::text(QStringLiteral("text")));
+    for (PreviewNavButton *button : {content().previousMatchButton(), content().nextMatchButton(),
+                                     content().closeButton(), content().editTextButton()}) {
+        QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        button->render(&image, {}, {}, QWidget::DrawChildren);
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                drawn += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        }
+        EXPECT_GT(drawn, 0) << button->toolTip().toStdString();
+        EXPECT_LT(drawn, image.width() * image.height() / 2) << button->toolTip().toStdString();
+    }
+}
