@@ -158,7 +158,7 @@ void ClipboardTextPreviewContentView::setupUI()
     m_textActionStackView = new QWidget(this);
     auto *actions = new QHBoxLayout(m_textActionStackView);
     actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(4);
+    actions->setSpacing(PreviewNavButton::visibleGap(4));
     actions->addWidget(m_editTextButton);
     actions->addWidget(m_saveTextButton);
     actions->addWidget(m_cancelEditButton);
@@ -169,14 +169,15 @@ void ClipboardTextPreviewContentView::setupUI()
     header->addSpacing(12);
     header->addStretch();
     header->addWidget(m_matchCountLabel);
-    header->addSpacing(10);
+    header->addSpacing(10 - PreviewNavButton::hitOutset.left());
     header->addWidget(m_previousMatchButton);
-    header->addSpacing(4);
+    header->addSpacing(PreviewNavButton::visibleGap(4));
     header->addWidget(m_nextMatchButton);
-    header->addSpacing(8);
+    header->addSpacing(PreviewNavButton::visibleGap(8));
     header->addWidget(m_textActionStackView);
-    header->addSpacing(8);
+    header->addSpacing(PreviewNavButton::visibleGap(8));
     header->addWidget(m_closeButton);
+    header->addSpacing(-PreviewNavButton::hitOutset.right());
 
     m_textView = new ClipboardTextPreviewTextView(this);
     QFont monospace = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -205,10 +206,11 @@ void ClipboardTextPreviewContentView::setupUI()
     footer->addWidget(m_hintLabel);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(sideMargin, 16, sideMargin, 12);
+    // The header's buttons reach hitOutset above the title's row.
+    layout->setContentsMargins(sideMargin, 16 - PreviewNavButton::hitOutset.top(), sideMargin, 12);
     layout->setSpacing(0);
     layout->addLayout(header);
-    layout->addSpacing(14);
+    layout->addSpacing(14 - PreviewNavButton::hitOutset.bottom());
     layout->addWidget(m_contentStack, 1);
     layout->addSpacing(18);
     layout->addLayout(footer);

@@ -180,3 +180,17 @@ TEST_F(PreviewTest, ButtonsDrawTheirIconsWithoutAnIconTheme)
         EXPECT_LT(drawn, image.width() * image.height() / 2) << button->toolTip().toStdString();
     }
 }
+
+TEST_F(PreviewTest, AButtonTakesClicksJustBesideItsIcon)
+{
+    show(PreviewItems::text(QStringLiteral("text")));
+    PreviewNavButton *edit = content().editTextButton();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_TRUE(content().isTextEditing());
+    // A press that leaves the button before its release does nothing.
+    PreviewNavButton *cancel = content().cancelEditButton();
+    QTest::keyClick(&textView(), Qt::Key_A);
+    QTest::mousePress(cancel, Qt::LeftButton, {}, QPoint(10, 20));
+    QTest::mouseRelease(cancel, Qt::LeftButton, {}, QPoint(-20, 20));
+    EXPECT_TRUE(content().isTextEditing());
+}
