@@ -19,6 +19,7 @@
 #include <QTextBoundaryFinder>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <vector>
 
@@ -103,6 +104,14 @@ ClipboardTextPreviewContentView::ClipboardTextPreviewContentView(
     , m_search(new PreviewTextSearch(scheduler, std::move(searchExecutor), this))
 {
     setupUI();
+    m_hintFade = new QVariantAnimation(this);
+    m_hintFade->setDuration(150);
+    m_hintFade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_hintFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &alpha) {
+        QColor color = hintOrange;
+        color.setAlphaF(alpha.toReal());
+        setLabelColor(m_hintLabel, color);
+    });
     m_document = new PreviewTextDocument(m_textView->document(), this);
     m_search->onResult
         = [this](const PreviewTextSearch::Result &result) { applySearchResults(result); };
@@ -632,7 +641,11 @@ void ClipboardTextPreviewContentView::showUnsavedEditsHint()
     m_hintLabel->setText(localized(QStringLiteral("preview.text.unsaved.inline_hint"),
                                    QStringLiteral("You have unsaved edits. Save or revert before "
                                                   "closing.")));
-    setLabelColor(m_hintLabel, hintOrange);
+    // The warning comes up from a lighter orange.
+    m_hintFade->stop();
+    m_hintFade->setStartValue(0.68);
+    m_hintFade->setEndValue(1.0);
+    m_hintFade->start();
     m_pendingTransientHintReset = m_scheduler.schedule(transientHintDuration, [this] {
         m_pendingTransientHintReset.reset();
         m_isShowingTransientHint = false;
@@ -679,6 +692,7 @@ void ClipboardTextPreviewContentView::updateTextEditingUI()
         m_isShowingTransientHint = false;
     }
     if (!m_isShowingTransientHint) {
+        m_hintFade->stop();
         setLabelColor(m_hintLabel, palette().color(QPalette::PlaceholderText));
         if (!m_isTextEditing)
             m_hintLabel->setText(localized(QStringLiteral("preview.text.hint"),

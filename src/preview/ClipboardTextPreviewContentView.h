@@ -18,6 +18,7 @@ class PreviewNavButton;
 class PreviewTextDocument;
 class QLabel;
 class QStackedWidget;
+class QVariantAnimation;
 class Scheduler;
 
 // The whole user interface of the preview panel: a header with the title, the match counter
@@ -141,6 +142,7 @@ private:
     PreviewNavButton *m_cancelEditButton = nullptr;
     QLabel *m_textCountLabel = nullptr;
     QLabel *m_hintLabel = nullptr;
+    QVariantAnimation *m_hintFade = nullptr;
     QStackedWidget *m_contentStack = nullptr;
     ClipboardTextPreviewTextView *m_textView = nullptr;
     ClipboardPreviewImageView *m_imageView = nullptr;
