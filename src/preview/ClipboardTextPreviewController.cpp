@@ -115,7 +115,8 @@ void ClipboardTextPreviewController::hide(bool restoreFocus)
 {
     if (!m_panel || m_panel->isHidden()) {
         cancelPendingFinish();
-        m_contentView->resetPreviewState();
+        if (m_contentView)
+            m_contentView->resetPreviewState();
         m_currentItemID.reset();
         m_parentWindow.clear();
         m_restoreResponder.clear();

@@ -70,7 +70,8 @@ private:
     void cancelPendingFinish();
 
     Services m_services;
-    ClipboardTextPreviewContentView *m_contentView;
+    // Both go with the window the panel was laid over.
+    QPointer<ClipboardTextPreviewContentView> m_contentView;
     QPointer<ClipboardTextPreviewPanel> m_panel;
     QPointer<QWidget> m_parentWindow;
     QPointer<QWidget> m_restoreResponder;

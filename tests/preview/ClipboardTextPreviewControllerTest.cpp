@@ -148,3 +148,17 @@ TEST_F(PreviewTest, ClosingTheWindowClosesThePreviewWithoutTakingTheFocus)
     EXPECT_FALSE(m_list.hasFocus());
     EXPECT_EQ(m_visibilityReports, (QList<bool> {true, false}));
 }
+
+TEST_F(PreviewTest, OutlivesTheWindowItWasShownOver)
+{
+    auto window = std::make_unique<QWidget>();
+    window->resize(680, 400);
+    window->show();
+    m_controller->show(PreviewItems::text(QStringLiteral("text")), window.get(), nullptr);
+    window.reset();
+    EXPECT_FALSE(m_controller->panel());
+    m_controller->hide(true);
+    finishFade();
+    m_controller->show(PreviewItems::text(QStringLiteral("text")), &m_window, &m_list);
+    EXPECT_EQ(m_visibilityReports, QList<bool> {true});
+}
