@@ -9,6 +9,8 @@
 #include "preview/PreviewNavButton.h"
 #include "support/FakeBeeper.h"
 #include "support/FakeHistoryStore.h"
+#include "support/FakePasteboard.h"
+#include "support/FakeTextRecognizer.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
 #include "support/TestImages.h"
@@ -78,6 +80,8 @@ protected:
     QTemporaryDir m_dir;
     ManualScheduler m_scheduler;
     FakeBeeper m_beeper;
+    FakeTextRecognizer m_recognizer;
+    FakePasteboard m_pasteboard;
     UserDefaults m_defaults {m_dir.filePath(QStringLiteral("larkspool.conf"))};
     std::unique_ptr<ClipboardItemManager> m_history;
     std::deque<std::function<void()>> m_searchJobs;
