@@ -78,10 +78,12 @@ void ClipboardPreviewImageView::updateImageCanvas(qreal magnification)
 
 void ClipboardPreviewImageView::setMagnification(qreal magnification, QPointF anchor)
 {
+    // The anchor is held to the image, which moves on the canvas when the canvas changes size.
     const QPointF onScreen = (anchor - m_origin) * m_magnification;
+    const QPointF onImage = anchor - imageRectInCanvas().topLeft();
     m_magnification = std::max(magnification, smallestMagnification);
     updateImageCanvas(m_magnification);
-    setOrigin(anchor - onScreen / m_magnification);
+    setOrigin(imageRectInCanvas().topLeft() + onImage - onScreen / m_magnification);
 }
 
 QRectF ClipboardPreviewImageView::visibleCanvasRect() const

@@ -889,8 +889,9 @@ void ClipboardTextPreviewContentView::refitImageToViewport(bool resetToFit)
         viewLayout->activate();
     updateImageZoomLimits(resetToFit);
     const QSizeF visible = m_imageView->visibleSize();
-    // The first fit of a laid-out image is where the reset button goes back to.
-    if (m_initialImageMagnification <= 0 && visible.width() > 1 && visible.height() > 1)
+    // The first fit on screen is where the reset button goes back to.
+    if (m_initialImageMagnification <= 0 && isVisible() && visible.width() > 1
+        && visible.height() > 1)
         m_initialImageMagnification = m_imageView->magnification();
     m_lastImageViewportSize = visible;
     updateZoomControls();

@@ -4,6 +4,7 @@
 
 PreviewTest::PreviewTest()
 {
+    ImageAnalysisCache::shared().clear();
     m_history = std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
         m_dir.filePath(QStringLiteral("data")),
         [](const QString &) {
@@ -72,4 +73,18 @@ void PreviewTest::settleHistory()
     ASSERT_TRUE(m_history->waitForPendingWork());
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+QList<TextRecognizer::RequestId> PreviewTest::pendingRecognitions() const
+{
+    QList<TextRecognizer::RequestId> ids;
+    for (const auto &[id, request] : m_recognizer.pending())
+        ids.append(id);
+    return ids;
+}
+
+void PreviewTest::completeNextRecognition(const TextRecognizer::Result &result)
+{
+    ASSERT_FALSE(m_recognizer.pending().empty());
+    m_recognizer.complete(m_recognizer.pending().begin()->first, result);
 }
