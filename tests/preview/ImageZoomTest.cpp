@@ -176,3 +176,47 @@ TEST_F(PreviewTest, PansOnlyInPanModeAndAlwaysRestoresTheCursor)
     EXPECT_EQ(content().imageInteractionMode(),
               ClipboardTextPreviewContentView::ImageInteractionMode::textSelection);
 }
+
+namespace {
+
+// The header of a PNG claiming a size, without pixels behind it.
+QByteArray pngHeader(quint32 width, quint32 height)
+{
+    const auto bigEndian = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        for (int at = 0; at < 4; ++at)
+            bytes[at] = char(value >> (24 - 8 * at));
+        return bytes;
+    };
+    const auto crc32 = [](const QByteArray &bytes) {
+        quint32 crc = 0xFFFFFFFF;
+        for (const char byte : bytes) {
+            crc ^= quint8(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
+        }
+        return ~crc;
+    };
+    const QByteArray ihdr = QByteArray("IHDR") + bigEndian(width) + bigEndian(height)
+        + QByteArray::fromHex("0806000000");
+    return QByteArray::fromHex("89504e470d0a1a0a") + bigEndian(13) + ihdr + bigEndian(crc32(ihdr))
+        + bigEndian(0) + QByteArray("IDAT") + bigEndian(crc32(QByteArray("IDAT"))) + bigEndian(0)
+        + QByteArray("IEND") + bigEndian(crc32(QByteArray("IEND")));
+}
+
+} // namespace
+
+TEST_F(PreviewTest, RefusesImagesBeyondTheMemoryLimit)
+{
+    // 30000 x 30000 pixels would take 3.4 GiB: refused from the header, nothing allocated.
+    ClipboardItem huge = PreviewItems::make(ClipboardContentType::image, std::nullopt);
+    huge.imageRepresentation = pngHeader(30000, 30000);
+    ASSERT_TRUE(
+        m_history->imagesFolder().writeFile(QStringLiteral("huge.png"), pngHeader(30000, 30000)));
+    ClipboardItem hugeFile = PreviewItems::make(ClipboardContentType::image, std::nullopt);
+    hugeFile.imageFileName = QStringLiteral("huge.png");
+    show(huge);
+    show(hugeFile);
+    EXPECT_EQ(m_beeper.count(), 2);
+    EXPECT_FALSE(m_controller->isPreviewVisible());
+}
