@@ -25,6 +25,7 @@
 #include <QTextBoundaryFinder>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -145,6 +146,14 @@ ClipboardTextPreviewContentView::ClipboardTextPreviewContentView(
     , m_search(new PreviewTextSearch(scheduler, std::move(searchExecutor), this))
 {
     setupUI();
+    m_hintFade = new QVariantAnimation(this);
+    m_hintFade->setDuration(150);
+    m_hintFade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_hintFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &alpha) {
+        QColor color = hintOrange;
+        color.setAlphaF(alpha.toReal());
+        setLabelColor(m_hintLabel, color);
+    });
     m_document = new PreviewTextDocument(m_textView->document(), this);
     m_search->onResult
         = [this](const PreviewTextSearch::Result &result) { applySearchResults(result); };
@@ -225,10 +234,18 @@ void ClipboardTextPreviewContentView::setupUI()
     m_textActionStackView = new QWidget(this);
     auto *actions = new QHBoxLayout(m_textActionStackView);
     actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(4);
+    actions->setSpacing(PreviewNavButton::visibleGap(4));
     actions->addWidget(m_editTextButton);
     actions->addWidget(m_saveTextButton);
     actions->addWidget(m_cancelEditButton);
+
+    m_imageActionStackView = new QWidget(this);
+    auto *imageActions = new QHBoxLayout(m_imageActionStackView);
+    imageActions->setContentsMargins(0, 0, 0, 0);
+    imageActions->setSpacing(PreviewNavButton::visibleGap(4));
+    for (PreviewNavButton *button :
+         {m_ocrButton, m_interactionModeButton, m_zoomOutButton, m_zoomResetButton, m_zoomInButton})
+        imageActions->addWidget(button);
 
     auto *header = new QHBoxLayout;
     header->setSpacing(0);
@@ -236,21 +253,16 @@ void ClipboardTextPreviewContentView::setupUI()
     header->addSpacing(12);
     header->addStretch();
     header->addWidget(m_matchCountLabel);
-    header->addSpacing(10);
+    header->addSpacing(10 - PreviewNavButton::hitOutset.left());
     header->addWidget(m_previousMatchButton);
-    header->addSpacing(4);
+    header->addSpacing(PreviewNavButton::visibleGap(4));
     header->addWidget(m_nextMatchButton);
-    header->addSpacing(8);
+    header->addSpacing(PreviewNavButton::visibleGap(8));
     header->addWidget(m_textActionStackView);
-    header->addSpacing(6);
-    for (PreviewNavButton *button :
-         {m_ocrButton, m_interactionModeButton, m_zoomOutButton, m_zoomResetButton}) {
-        header->addWidget(button);
-        header->addSpacing(4);
-    }
-    header->addWidget(m_zoomInButton);
-    header->addSpacing(6);
+    header->addWidget(m_imageActionStackView);
+    header->addSpacing(PreviewNavButton::visibleGap(8));
     header->addWidget(m_closeButton);
+    header->addSpacing(-PreviewNavButton::hitOutset.right());
 
     m_textView = new ClipboardTextPreviewTextView(this);
     QFont monospace = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -291,10 +303,11 @@ void ClipboardTextPreviewContentView::setupUI()
     footer->addWidget(m_hintLabel);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(sideMargin, 16, sideMargin, 12);
+    // The header's buttons reach hitOutset above the title's row.
+    layout->setContentsMargins(sideMargin, 16 - PreviewNavButton::hitOutset.top(), sideMargin, 12);
     layout->setSpacing(0);
     layout->addLayout(header);
-    layout->addSpacing(14);
+    layout->addSpacing(14 - PreviewNavButton::hitOutset.bottom());
     layout->addWidget(m_contentStack, 1);
     layout->addSpacing(8);
     layout->addWidget(m_ocrPanel);
@@ -811,7 +824,11 @@ void ClipboardTextPreviewContentView::showUnsavedEditsHint()
     m_hintLabel->setText(localized(QStringLiteral("preview.text.unsaved.inline_hint"),
                                    QStringLiteral("You have unsaved edits. Save or revert before "
                                                   "closing.")));
-    setLabelColor(m_hintLabel, hintOrange);
+    // The warning comes up from a lighter orange.
+    m_hintFade->stop();
+    m_hintFade->setStartValue(0.68);
+    m_hintFade->setEndValue(1.0);
+    m_hintFade->start();
     m_pendingTransientHintReset = m_scheduler.schedule(transientHintDuration, [this] {
         m_pendingTransientHintReset.reset();
         m_isShowingTransientHint = false;
@@ -858,6 +875,7 @@ void ClipboardTextPreviewContentView::updateTextEditingUI()
         m_isShowingTransientHint = false;
     }
     if (!m_isShowingTransientHint) {
+        m_hintFade->stop();
         setLabelColor(m_hintLabel, palette().color(QPalette::PlaceholderText));
         if (!m_isTextEditing)
             m_hintLabel->setText(localized(QStringLiteral("preview.text.hint"),

@@ -24,6 +24,7 @@ class PreviewNavButton;
 class PreviewTextDocument;
 class QLabel;
 class QStackedWidget;
+class QVariantAnimation;
 
 // The whole user interface of the preview panel: a header with the title, the match counter
 // and the icon buttons, the text or the image of one history entry, and a footer with the
@@ -229,6 +230,7 @@ private:
     QLabel *m_matchCountLabel = nullptr;
     PreviewNavButton *m_previousMatchButton = nullptr;
     PreviewNavButton *m_nextMatchButton = nullptr;
+    QWidget *m_imageActionStackView = nullptr;
     PreviewNavButton *m_ocrButton = nullptr;
     PreviewNavButton *m_interactionModeButton = nullptr;
     PreviewNavButton *m_zoomOutButton = nullptr;
@@ -241,6 +243,7 @@ private:
     PreviewNavButton *m_cancelEditButton = nullptr;
     QLabel *m_textCountLabel = nullptr;
     QLabel *m_hintLabel = nullptr;
+    QVariantAnimation *m_hintFade = nullptr;
     QStackedWidget *m_contentStack = nullptr;
     ClipboardTextPreviewTextView *m_textView = nullptr;
     ClipboardPreviewImageView *m_imageView = nullptr;

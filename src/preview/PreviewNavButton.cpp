@@ -25,11 +25,16 @@ PreviewNavButton::PreviewNavButton(const QString &themeIconName, const QString &
     , m_icon(QIcon::fromTheme(themeIconName, QIcon(fallbackIconPath)))
     , m_preferredTint(palette().color(QPalette::PlaceholderText))
 {
-    setFixedSize(side, side);
+    setFixedSize(sizeHint());
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setToolTip(toolTip);
+}
+
+QSize PreviewNavButton::sizeHint() const
+{
+    return QSize(side, side).grownBy(hitOutset);
 }
 
 void PreviewNavButton::setPreferredTintColor(const QColor &color)

@@ -162,3 +162,35 @@ TEST_F(PreviewTest, OutlivesTheWindowItWasShownOver)
     m_controller->show(PreviewItems::text(QStringLiteral("text")), &m_window, &m_list);
     EXPECT_EQ(m_visibilityReports, QList<bool> {true});
 }
+
+TEST_F(PreviewTest, ButtonsDrawTheirIconsWithoutAnIconTheme)
+{
+    show(PreviewItems::text(QStringLiteral("text")));
+    for (PreviewNavButton *button : {content().previousMatchButton(), content().nextMatchButton(),
+                                     content().closeButton(), content().editTextButton()}) {
+        QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        button->render(&image, {}, {}, QWidget::DrawChildren);
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                drawn += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        }
+        EXPECT_GT(drawn, 0) << button->toolTip().toStdString();
+        EXPECT_LT(drawn, image.width() * image.height() / 2) << button->toolTip().toStdString();
+    }
+}
+
+TEST_F(PreviewTest, AButtonTakesClicksJustBesideItsIcon)
+{
+    show(PreviewItems::text(QStringLiteral("text")));
+    PreviewNavButton *edit = content().editTextButton();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_TRUE(content().isTextEditing());
+    // A press that leaves the button before its release does nothing.
+    PreviewNavButton *cancel = content().cancelEditButton();
+    QTest::keyClick(&textView(), Qt::Key_A);
+    QTest::mousePress(cancel, Qt::LeftButton, {}, QPoint(10, 20));
+    QTest::mouseRelease(cancel, Qt::LeftButton, {}, QPoint(-20, 20));
+    EXPECT_TRUE(content().isTextEditing());
+}
