@@ -11,9 +11,11 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 #include <fstream>
+#include <malloc.h>
 #include <optional>
 #include <unistd.h>
 
@@ -53,6 +55,12 @@ double secondsToRecognize(TextRecognizer &recognizer, const QImage &image, int *
     return timer.nsecsElapsed() / 1e9;
 }
 
+double heapMiB()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
 double residentMiB()
 {
     std::ifstream statm("/proc/self/statm");
@@ -87,17 +95,23 @@ void Memory(benchmark::State &state)
     for (auto _ : state) {
         TesseractTextRecognizer recognizer;
         const double before = residentMiB();
+        const double heapBefore = heapMiB();
         int lines = 0;
         secondsToRecognize(recognizer, image, &lines);
         const double during = residentMiB();
         QElapsedTimer idle;
         idle.start();
-        while (recognizer.isEngineLoaded())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+        // Waits without spinning: the machine is shared.
+        while (recognizer.isEngineLoaded()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(100);
+        }
         state.counters["before_MiB"] = before;
         state.counters["after_recognition_MiB"] = during;
         state.counters["released_after_s"] = idle.elapsed() / 1000.0;
         state.counters["after_release_MiB"] = residentMiB();
+        state.counters["heap_before_MiB"] = heapBefore;
+        state.counters["heap_after_release_MiB"] = heapMiB();
     }
 }
 BENCHMARK(Memory)->Iterations(1)->Unit(benchmark::kSecond);

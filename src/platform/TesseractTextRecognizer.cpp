@@ -280,6 +280,8 @@ private:
             return;
         m_engine->End();
         m_engine.reset();
+        // The dictionaries stay in a cache shared by all engines unless it is cleared too.
+        tesseract::TessBaseAPI::ClearPersistentCache();
         m_engineLoaded = false;
         // Hand the engine's freed heap back to the system instead of keeping it for later.
         malloc_trim(0);
