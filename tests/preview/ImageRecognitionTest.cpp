@@ -329,3 +329,24 @@ TEST_F(ImageRecognitionTest, SelectsWordsOnTheImageAndCopiesThem)
     content().toggleImageInteractionMode();
     EXPECT_TRUE(overlay.testAttribute(Qt::WA_TransparentForMouseEvents));
 }
+
+TEST_F(ImageRecognitionTest, ARunOverAnImageWithoutTextEndsWithItsMessage)
+{
+    // The pre-analysis found nothing; the run that follows recognises on its own and ends.
+    show(PreviewItems::image(QSize(40, 30)));
+    m_scheduler.advance(ClipboardTextPreviewContentView::imageAnalysisPrewarmDelay);
+    completeNextRecognition(FakeTextRecognizer::recognized({}));
+    ASSERT_TRUE(content().hasImageAnalysis());
+    content().startOCR();
+    ASSERT_EQ(m_recognizer.pending().size(), 1u) << "only the panel's own recognition";
+    EXPECT_EQ(panelText(), loading);
+    completeNextRecognition(FakeTextRecognizer::recognized({}));
+    EXPECT_EQ(panelText(), nothing);
+    EXPECT_FALSE(content().isRecognizingImageText());
+    EXPECT_TRUE(content().ocrButton()->isEnabled());
+
+    // Without an image or an entry, the button only beeps.
+    show(PreviewItems::text(QStringLiteral("text")));
+    content().startOCR();
+    EXPECT_EQ(m_beeper.count(), 1);
+}
