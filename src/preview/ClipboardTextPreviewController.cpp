@@ -5,7 +5,10 @@
 #include "model/ImagesFolder.h"
 #include "model/PreviewableText.h"
 #include "platform/Beeper.h"
+#include "platform/MainQueue.h"
+#include "platform/Pasteboard.h"
 #include "platform/Scheduler.h"
+#include "platform/TextRecognizer.h"
 #include "preview/ClipboardTextPreviewPanel.h"
 
 #include <QWidget>
@@ -19,8 +22,11 @@ ClipboardTextPreviewController::ClipboardTextPreviewController()
 
 ClipboardTextPreviewController::ClipboardTextPreviewController(Services services)
     : m_services(std::move(services))
-    , m_contentView(new ClipboardTextPreviewContentView(m_services.scheduler, m_services.beeper,
-                                                        m_services.searchExecutor))
+    , m_contentView(new ClipboardTextPreviewContentView(
+          m_services.scheduler, m_services.beeper,
+          m_services.recognizer ? *m_services.recognizer : TextRecognizer::shared(),
+          m_services.pasteboard ? *m_services.pasteboard : Pasteboard::general(),
+          m_services.searchExecutor))
     , m_panel(new ClipboardTextPreviewPanel(m_contentView))
 {
     m_contentView->setOnCloseRequested([this] { hide(true); });
@@ -62,7 +68,8 @@ std::optional<QImage> ClipboardTextPreviewController::previewImage(const Clipboa
     std::optional<QByteArray> bytes = item.imageRepresentation;
     if (!bytes && item.imageFileName)
         bytes = m_services.imagesFolder().readFile(*item.imageFileName);
-    return bytes ? ImageCodec::decode(*bytes) : std::nullopt;
+    // A file that decodes to more pixels than the limit allows is refused, not allocated.
+    return bytes ? ImageCodec::decode(*bytes, imageAllocationLimitMiB) : std::nullopt;
 }
 
 QRect ClipboardTextPreviewController::targetGeometry() const
@@ -106,6 +113,16 @@ void ClipboardTextPreviewController::show(const ClipboardItem &item, QWidget *pa
     m_panel->show();
     m_panel->raise();
     m_contentView->focusContent();
+    if (image) {
+        // Fitted to the panel as laid out now, and again once the window has settled.
+        m_contentView->refitImageToViewport(true);
+        MainQueue::async([contentView = QPointer<ClipboardTextPreviewContentView>(m_contentView)] {
+            if (contentView
+                && contentView->previewMode()
+                    == ClipboardTextPreviewContentView::PreviewMode::image)
+                contentView->refitImageToViewport(true);
+        });
+    }
     m_panel->slideIn(target);
     if (onVisibilityChanged)
         onVisibilityChanged(true);

@@ -13,6 +13,8 @@
 
 class Beeper;
 class ImagesFolder;
+class Pasteboard;
+class TextRecognizer;
 class QWidget;
 class Scheduler;
 
@@ -34,9 +36,16 @@ public:
         std::function<const ImagesFolder &()> imagesFolder;
         // Where text searches run; a thread of the preview's own when empty.
         PreviewTextSearch::Executor searchExecutor = {};
+        // Finds the text in images; the process's recognizer when none.
+        TextRecognizer *recognizer = nullptr;
+        // Where copies of recognised text go; the system clipboard when none.
+        Pasteboard *pasteboard = nullptr;
     };
+    // Decoded images larger than this are not shown: the preview never holds more pixels.
+    static constexpr int imageAllocationLimitMiB = 128;
 
-    // The main thread's timers, the system beep and the shared history's images.
+    // The main thread's timers, the system beep, the shared history's images, the process's
+    // text recognizer and the system clipboard.
     ClipboardTextPreviewController();
     explicit ClipboardTextPreviewController(Services services);
     ~ClipboardTextPreviewController();

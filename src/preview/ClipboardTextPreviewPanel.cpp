@@ -6,6 +6,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 ClipboardTextPreviewPanel::ClipboardTextPreviewPanel(ClipboardTextPreviewContentView *contentView)
     : m_contentView(contentView)
@@ -92,4 +93,12 @@ bool ClipboardTextPreviewPanel::eventFilter(QObject *watched, QEvent *event)
             onWindowClosing();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ClipboardTextPreviewPanel::wheelEvent(QWheelEvent *event)
+{
+    if (m_contentView->handleZoomScroll(event))
+        event->accept();
+    else
+        QWidget::wheelEvent(event);
 }

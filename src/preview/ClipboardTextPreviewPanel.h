@@ -45,6 +45,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A wheel anywhere on the panel zooms a shown image when it means zoom.
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void animateOpacity(qreal to, std::chrono::milliseconds duration, QEasingCurve curve);

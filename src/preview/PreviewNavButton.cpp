@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 
 namespace {
 constexpr int iconSide = 14;
@@ -42,6 +43,31 @@ void PreviewNavButton::setPreferredTintColor(const QColor &color)
     update();
 }
 
+void PreviewNavButton::setIcon(const QString &themeIconName, const QString &fallbackIconPath)
+{
+    m_icon = QIcon::fromTheme(themeIconName, QIcon(fallbackIconPath));
+    update();
+}
+
+void PreviewNavButton::pop(qreal fromScale, std::chrono::milliseconds duration)
+{
+    if (!m_pop) {
+        m_pop = new QVariantAnimation(this);
+        QEasingCurve spring(QEasingCurve::OutBack);
+        spring.setOvershoot(1.2);
+        m_pop->setEasingCurve(spring);
+        connect(m_pop, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_iconScale = value.toReal();
+            update();
+        });
+    }
+    m_pop->stop();
+    m_pop->setDuration(int(duration.count()));
+    m_pop->setStartValue(fromScale);
+    m_pop->setEndValue(1.0);
+    m_pop->start();
+}
+
 QColor PreviewNavButton::currentTint() const
 {
     const QColor label = palette().color(QPalette::WindowText);
@@ -69,6 +95,10 @@ void PreviewNavButton::paintEvent(QPaintEvent *)
         tint.fillRect(pixmap.rect(), currentTint());
     }
     QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(width() / 2.0, height() / 2.0);
+    painter.scale(m_iconScale, m_iconScale);
+    painter.translate(-width() / 2.0, -height() / 2.0);
     const QSizeF size = pixmap.deviceIndependentSize();
     painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2),
                        pixmap);

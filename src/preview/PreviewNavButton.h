@@ -5,6 +5,10 @@
 #include <QIcon>
 #include <QMargins>
 
+#include <chrono>
+
+class QVariantAnimation;
+
 // The small icon button of every preview control: a tinted icon that lightens on hover and
 // darkens while pressed, and fades when disabled. It acts on a release inside the button. The
 // widget is its visible square grown by hitOutset, so that a click just beside or above the
@@ -25,6 +29,9 @@ public:
                      const QString &toolTip, QWidget *parent = nullptr);
 
     void setPreferredTintColor(const QColor &color);
+    void setIcon(const QString &themeIconName, const QString &fallbackIconPath);
+    // Grows the icon from the given scale back to its size, springing a little past it.
+    void pop(qreal fromScale, std::chrono::milliseconds duration);
     QSize sizeHint() const override;
 
 protected:
@@ -36,4 +43,6 @@ private:
 
     QIcon m_icon;
     QColor m_preferredTint;
+    qreal m_iconScale = 1;
+    QVariantAnimation *m_pop = nullptr;
 };

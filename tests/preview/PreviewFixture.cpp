@@ -4,6 +4,7 @@
 
 PreviewTest::PreviewTest()
 {
+    ImageAnalysisCache::shared().clear();
     m_history = std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
         m_dir.filePath(QStringLiteral("data")),
         [](const QString &) {
@@ -14,7 +15,8 @@ PreviewTest::PreviewTest()
         ClipboardTextPreviewController::Services {
             m_scheduler, m_beeper,
             [this]() -> const ImagesFolder & { return m_history->imagesFolder(); },
-            [this](std::function<void()> job) { m_searchJobs.push_back(std::move(job)); }});
+            [this](std::function<void()> job) { m_searchJobs.push_back(std::move(job)); },
+            &m_recognizer, &m_pasteboard});
     m_controller->onVisibilityChanged
         = [this](bool visible) { m_visibilityReports.append(visible); };
     m_controller->onTextEditingStateChanged
@@ -71,4 +73,18 @@ void PreviewTest::settleHistory()
     ASSERT_TRUE(m_history->waitForPendingWork());
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+QList<TextRecognizer::RequestId> PreviewTest::pendingRecognitions() const
+{
+    QList<TextRecognizer::RequestId> ids;
+    for (const auto &[id, request] : m_recognizer.pending())
+        ids.append(id);
+    return ids;
+}
+
+void PreviewTest::completeNextRecognition(const TextRecognizer::Result &result)
+{
+    ASSERT_FALSE(m_recognizer.pending().empty());
+    m_recognizer.complete(m_recognizer.pending().begin()->first, result);
 }

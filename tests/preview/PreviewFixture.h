@@ -2,13 +2,17 @@
 
 #include "model/ClipboardItemManager.h"
 #include "model/ImagesFolder.h"
+#include "preview/ClipboardPreviewImageView.h"
 #include "preview/ClipboardTextPreviewContentView.h"
 #include "preview/ClipboardTextPreviewController.h"
 #include "preview/ClipboardTextPreviewPanel.h"
 #include "preview/ClipboardTextPreviewTextView.h"
+#include "preview/ImageAnalysisCache.h"
 #include "preview/PreviewNavButton.h"
 #include "support/FakeBeeper.h"
 #include "support/FakeHistoryStore.h"
+#include "support/FakePasteboard.h"
+#include "support/FakeTextRecognizer.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
 #include "support/TestImages.h"
@@ -45,6 +49,14 @@ inline ClipboardItem link(const QString &url)
     return make(ClipboardContentType::url, url);
 }
 
+// An image entry holding a plain PNG of the size.
+inline ClipboardItem image(QSize size)
+{
+    ClipboardItem item = make(ClipboardContentType::image, std::nullopt);
+    item.imageRepresentation = encodedImage(size);
+    return item;
+}
+
 } // namespace PreviewItems
 
 // A preview controller over a plain widget standing for the history window, with timers that
@@ -72,12 +84,20 @@ protected:
     void search(const QString &query);
     // Runs the history owner's queued work and its completions.
     void settleHistory();
+    ClipboardPreviewImageView &imageView() { return *content().imageView(); }
+    // The text recognizer's requests still waiting, oldest first.
+    QList<TextRecognizer::RequestId> pendingRecognitions() const;
+    // Completes the oldest waiting recognition with result.
+    void completeNextRecognition(const TextRecognizer::Result &result);
+
     // Lets a hide's fade-out finish.
     void finishFade() { m_scheduler.advance(ClipboardTextPreviewPanel::fadeOutDuration); }
 
     QTemporaryDir m_dir;
     ManualScheduler m_scheduler;
     FakeBeeper m_beeper;
+    FakeTextRecognizer m_recognizer;
+    FakePasteboard m_pasteboard;
     UserDefaults m_defaults {m_dir.filePath(QStringLiteral("larkspool.conf"))};
     std::unique_ptr<ClipboardItemManager> m_history;
     std::deque<std::function<void()>> m_searchJobs;

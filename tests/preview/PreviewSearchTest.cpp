@@ -128,7 +128,9 @@ TEST(PreviewWorkerSearchTest, SearchesOnAThreadOfItsOwn)
 {
     ManualScheduler scheduler;
     FakeBeeper beeper;
-    ClipboardTextPreviewContentView content(scheduler, beeper);
+    FakeTextRecognizer recognizer;
+    FakePasteboard pasteboard;
+    ClipboardTextPreviewContentView content(scheduler, beeper, recognizer, pasteboard);
     content.showText(PreviewItems::text(QStringLiteral("one two one")),
                      QStringLiteral("one two one"));
     content.updateSearch(QStringLiteral("one"), true);
