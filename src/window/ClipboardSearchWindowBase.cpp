@@ -347,8 +347,8 @@ void ClipboardSearchWindowBase::updateMasks()
 
 void ClipboardSearchWindowBase::searchTextDidChange(const QString &text)
 {
-    if (m_textPreviewController->isVisible()) {
-        m_textPreviewController->updateSearch(text, false);
+    if (m_textPreviewController->panel()->isVisible()) {
+        m_textPreviewController->contentView()->updateSearch(text, false);
         return;
     }
     m_tableViewController->searchText = text;
@@ -357,14 +357,14 @@ void ClipboardSearchWindowBase::searchTextDidChange(const QString &text)
 
 bool ClipboardSearchWindowBase::handleSearchFieldCommand(SearchFieldCommand command)
 {
-    switch (searchFieldAction(command, m_textPreviewController->isVisible(),
+    switch (searchFieldAction(command, m_textPreviewController->panel()->isVisible(),
                               m_searchField->text().isEmpty())) {
     case SearchFieldAction::closePreview:
         m_textPreviewController->hide(true);
         break;
     case SearchFieldAction::clearPreviewSearch:
         m_searchField->clear();
-        m_textPreviewController->updateSearch(QString(), false);
+        m_textPreviewController->contentView()->updateSearch(QString(), false);
         break;
     case SearchFieldAction::clearListSearch:
         resetListSearch();
@@ -376,10 +376,10 @@ bool ClipboardSearchWindowBase::handleSearchFieldCommand(SearchFieldCommand comm
         m_tableViewController->pasteSelectedItem();
         break;
     case SearchFieldAction::nextMatch:
-        m_textPreviewController->jumpToMatch(+1);
+        m_textPreviewController->contentView()->jumpToMatch(+1);
         break;
     case SearchFieldAction::previousMatch:
-        m_textPreviewController->jumpToMatch(-1);
+        m_textPreviewController->contentView()->jumpToMatch(-1);
         break;
     case SearchFieldAction::selectNextItem:
         m_tableViewController->selectNextItem();
@@ -402,7 +402,7 @@ void ClipboardSearchWindowBase::resetListSearch()
 
 void ClipboardSearchWindowBase::filterBarDidSelect(const FilterCategory &category)
 {
-    if (m_textPreviewController->isVisible())
+    if (m_textPreviewController->panel()->isVisible())
         m_textPreviewController->hide(false);
     m_tableViewController->activeFilter = category;
     m_tableViewController->applyFilter(true);
@@ -424,6 +424,11 @@ void ClipboardSearchWindowBase::togglePin()
 
 void ClipboardSearchWindowBase::previewVisibilityChanged(bool visible)
 {
+    // The preview reports "visible" again when it moves to another entry or is called back
+    // during its fade-out; the field then holds the preview's query, not the list's.
+    if (visible == m_isPreviewShown)
+        return;
+    m_isPreviewShown = visible;
     m_tableContainerView->setVisible(!visible);
     if (visible) {
         m_listSearchText = m_searchField->text();
@@ -446,7 +451,7 @@ void ClipboardSearchWindowBase::previewEditingStateChanged(bool editing)
 
 void ClipboardSearchWindowBase::updateSearchFieldEnabledState()
 {
-    const bool editing = m_textPreviewController->isVisible() && m_isPreviewTextEditing;
+    const bool editing = m_textPreviewController->panel()->isVisible() && m_isPreviewTextEditing;
     m_searchField->setEnabled(!editing);
     if (editing) {
         auto *effect = new QGraphicsOpacityEffect(m_searchField);
@@ -615,8 +620,9 @@ void ClipboardSearchWindowBase::changeEvent(QEvent *event)
     if (event->type() != QEvent::ActivationChange || isActiveWindow())
         return;
     // Only when the focus leaves Larkspool: its own dialogs and sheets keep the window up.
-    const bool willHide = isVisible() && !m_isPinned && !m_textPreviewController->isVisible()
-        && !m_isHideAnimationInFlight && QApplication::activeWindow() == nullptr;
+    const bool willHide = isVisible() && !m_isPinned
+        && !m_textPreviewController->panel()->isVisible() && !m_isHideAnimationInFlight
+        && QApplication::activeWindow() == nullptr;
     if (willHide)
         hide();
 }
@@ -632,7 +638,7 @@ void ClipboardSearchWindowBase::keyPressEvent(QKeyEvent *event)
 
 void ClipboardSearchWindowBase::cancelOperation()
 {
-    if (m_textPreviewController->isVisible())
+    if (m_textPreviewController->panel()->isVisible())
         m_textPreviewController->hide(true);
     else if (!m_isPinned)
         hide();

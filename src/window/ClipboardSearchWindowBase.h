@@ -152,6 +152,8 @@ private:
     const std::unique_ptr<ClipboardTextPreviewController> m_textPreviewController;
 
     QString m_listSearchText;
+    // As the preview last reported it.
+    bool m_isPreviewShown = false;
     bool m_isPreviewTextEditing = false;
     bool m_isPinned = false;
     bool m_isHideAnimationInFlight = false;
