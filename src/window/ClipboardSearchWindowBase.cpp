@@ -98,7 +98,9 @@ ClipboardSearchWindowBase::ClipboardSearchWindowBase(Look look, const QList<Clip
     , m_clickOutsideMonitor(std::move(services.clickOutsideMonitor))
     , m_fade(std::move(services.fade))
     , m_callbacks(std::move(callbacks))
-    , m_textPreviewController(std::make_unique<ClipboardTextPreviewController>())
+    , m_textPreviewController(services.preview ? std::make_unique<ClipboardTextPreviewController>(
+                                  std::move(*services.preview))
+                                               : std::make_unique<ClipboardTextPreviewController>())
 {
     resize(int(SearchWindowFrame::defaultWidth), int(SearchWindowFrame::defaultHeight));
     QPointer self(this);

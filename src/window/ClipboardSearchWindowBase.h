@@ -4,6 +4,7 @@
 #include "app/ClipboardSearchWindowProtocol.h"
 #include "platform/MouseDownMonitor.h"
 #include "platform/NotificationCenter.h"
+#include "preview/ClipboardTextPreviewController.h"
 #include "window/filterbar/FilterCategory.h"
 
 #include <QWidget>
@@ -12,7 +13,6 @@
 
 class ClipboardItemManager;
 class ClipboardTableViewController;
-class ClipboardTextPreviewController;
 class EdgeResizeView;
 class FilterBarView;
 class PinButton;
@@ -35,6 +35,8 @@ struct ClipboardSearchWindowServices
     std::unique_ptr<MouseDownMonitor> clickOutsideMonitor;
     // The entrance and exit.
     std::unique_ptr<WindowFade> fade;
+    // What the preview runs on; the desktop's timers, beep, recognizer and clipboard when none.
+    std::optional<ClipboardTextPreviewController::Services> preview = std::nullopt;
 };
 
 // The floating history window: a frameless tool window above the others with the search area
