@@ -6,8 +6,13 @@
 #include "support/OutsideClient.h"
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -127,13 +132,16 @@ protected:
             << "the other application's window did not appear";
     }
 
-    void startLarkspoolWithTwoCopies()
+    void startLarkspoolWithTwoCopies() { startLarkspoolWithCopies({"first copy", "second copy"}); }
+
+    // Texts copied in another application, oldest first.
+    void startLarkspoolWithCopies(const QList<QByteArray> &texts)
     {
         app = std::make_unique<LarkspoolRun>(home);
         ASSERT_TRUE(app->waitForLine(QStringLiteral("Larkspool fully initialized")))
             << app->lines().join(u'\n').toStdString() << app->errorOutput().toStdString();
         int count = 0;
-        for (const char *text : {"first copy", "second copy"}) {
+        for (const QByteArray &text : texts) {
             const XclipCopy copy(QStringLiteral("UTF8_STRING"), text);
             ASSERT_TRUE(app->waitForLine(QStringLiteral("New clipboard item: text"), ++count))
                 << app->lines().join(u'\n').toStdString();
@@ -163,6 +171,14 @@ protected:
     static bool waitUntilHistoryGone()
     {
         return waitUntil([] { return !visibleWindow(historyTitle).has_value(); }, 10s);
+    }
+
+    // A click at a point of the history window.
+    static void clickInWindow(const QString &window, int x, int y)
+    {
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                             QString::number(x), QString::number(y), QStringLiteral("click"),
+                             QStringLiteral("1")}));
     }
 
     void key(const QString &keys)
@@ -213,6 +229,78 @@ TEST_F(HistoryWindowX11, TypingFiltersTheListAndReturnPastesTheMatch)
     key(QStringLiteral("Return"));
     EXPECT_TRUE(target->waitForText(QStringLiteral("first copy")))
         << target->lines().join(u'\n').toStdString();
+    EXPECT_TRUE(waitUntilHistoryGone());
+}
+
+// What the history window shows below its search area, where the list or the preview is.
+QImage contentArea(const QString &window)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->grabWindow(window.toULongLong(nullptr, 0), 0, 100, 680, 400).toImage()
+                  : QImage();
+}
+
+// The content area once it has stopped changing (animations, a search under way) for a while.
+QImage settledContentArea(const QString &window)
+{
+    QImage last = contentArea(window);
+    QElapsedTimer unchanged;
+    unchanged.start();
+    const bool settled = waitUntil(
+        [&] {
+            const QImage now = contentArea(window);
+            if (now != last) {
+                last = now;
+                unchanged.restart();
+            }
+            return unchanged.elapsed() >= 500;
+        },
+        10s);
+    return settled ? last : QImage();
+}
+
+TEST_F(HistoryWindowX11, ThePreviewSearchesFromTheFieldAndClosesBackToTheListSearch)
+{
+    startLarkspoolWithCopies({"one alpha one", "two beta"});
+    openHistoryWithHotKey();
+    const std::optional<QString> history = visibleWindow(historyTitle);
+    ASSERT_TRUE(history);
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"),
+                         QStringLiteral("alpha")}));
+    // The only entry left in the list, clicked (which gives the list the focus), then Space.
+    clickInWindow(*history, 340, 136);
+    // The pointer waits over the search field, where it will be when the list comes back.
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), *history,
+                         QStringLiteral("300"), QStringLiteral("36")}));
+    const QImage list = settledContentArea(*history);
+    ASSERT_FALSE(list.isNull());
+    key(QStringLiteral("space"));
+    ASSERT_TRUE(waitUntil([&] { return contentArea(*history) != list; }, 10s))
+        << "Space did not open the preview";
+
+    // The search field now searches in the preview.
+    clickInWindow(*history, 300, 36);
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"),
+                         QStringLiteral("one")}));
+    const QImage firstMatch = settledContentArea(*history);
+    ASSERT_FALSE(firstMatch.isNull());
+    // Return is swallowed: the preview stays and nothing is pasted. Down then moves to the
+    // second match, which changes the counter and the highlight.
+    key(QStringLiteral("Return Down"));
+    EXPECT_TRUE(waitUntil([&] { return contentArea(*history) != firstMatch; }, 10s))
+        << "Down did not move to the next match";
+    EXPECT_TRUE(visibleWindow(historyTitle).has_value());
+    EXPECT_FALSE(target->lines().contains(QStringLiteral("one alpha one")));
+
+    // Escape empties the preview's search, a second one closes the preview: the list is back
+    // with its search, and Return pastes its entry.
+    key(QStringLiteral("Escape Escape"));
+    EXPECT_TRUE(waitUntil([&] { return contentArea(*history) == list; }, 10s))
+        << "the list did not come back as it was";
+    key(QStringLiteral("Return"));
+    EXPECT_TRUE(target->waitForText(QStringLiteral("one alpha one")))
+        << target->lines().join(u'\n').toStdString() << "\n"
+        << app->lines().join(u'\n').toStdString();
     EXPECT_TRUE(waitUntilHistoryGone());
 }
 
