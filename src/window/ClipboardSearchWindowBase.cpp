@@ -16,7 +16,9 @@
 #include "platform/UserDefaults.h"
 #include "platform/WindowActivator.h"
 #include "platform/Workspace.h"
+#include "preview/ClipboardPreviewImageView.h"
 #include "preview/ClipboardTextPreviewController.h"
+#include "preview/ClipboardTextPreviewTextView.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -29,6 +31,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScreen>
+#include <QWheelEvent>
 
 using namespace std::chrono_literals;
 
@@ -636,6 +639,25 @@ void ClipboardSearchWindowBase::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void ClipboardSearchWindowBase::wheelEvent(QWheelEvent *event)
+{
+    if (!m_textPreviewController->panel()->isVisible()) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    // While the preview shows, a wheel anywhere on the window zooms its image or scrolls it.
+    ClipboardTextPreviewContentView &content = *m_textPreviewController->contentView();
+    if (content.handleZoomScroll(event)) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea *scrollView
+        = content.previewMode() == ClipboardTextPreviewContentView::PreviewMode::text
+        ? static_cast<QAbstractScrollArea *>(content.textView())
+        : content.imageView();
+    QCoreApplication::sendEvent(scrollView->viewport(), event);
 }
 
 void ClipboardSearchWindowBase::cancelOperation()

@@ -1,17 +1,22 @@
 // The history window with its real preview offscreen: Space opens and closes the preview over
 // the list, the search field searches inside the preview while it shows and goes back to the
 // list's search afterwards, edits are saved and cancelled from the preview's keys, and a second
-// show (another entry, or during the fade-out) leaves the list's search alone.
+// show (another entry, or during the fade-out) leaves the list's search alone, and a wheel over
+// the window reaches the preview.
 #include "SearchWindowFixture.h"
+#include "preview/ClipboardPreviewImageView.h"
 #include "preview/ClipboardTextPreviewTextView.h"
 #include "preview/PreviewTextSearch.h"
+#include "support/TestImages.h"
 #include "support/TestSupport.h"
 #include "window/chrome/SearchField.h"
 #include "window/list/ClipboardTableViewController.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 class HistoryWindowPreviewTest : public SearchWindowTest
@@ -168,5 +173,37 @@ TEST_F(HistoryWindowPreviewTest, ASecondShowKeepsTheListSearch)
         EXPECT_FALSE(preview().panel()->isVisible());
         expectListSearch(QStringLiteral("entry"));
     }
+}
+} // namespace
+
+namespace {
+TEST_F(HistoryWindowPreviewTest, AWheelOnTheWindowZoomsAShownImageAndScrollsAShownText)
+{
+    QStringList lines;
+    for (int line = 0; line < 200; ++line)
+        lines.append(QStringLiteral("line %1").arg(line));
+    makeHistory({lines.join(u'\n')});
+    makeWindow();
+    showWindow();
+    previewFirstListedEntry();
+    QScrollBar *textScroll = content().textView()->verticalScrollBar();
+    const int top = textScroll->value();
+    QWheelEvent down(QPointF(300, 36), window->mapToGlobal(QPointF(300, 36)), QPoint(),
+                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window.get(), &down);
+    EXPECT_GT(textScroll->value(), top);
+
+    ClipboardItem::Fields fields;
+    fields.id = QUuid::createUuid();
+    fields.timestamp = QDateTime::currentDateTimeUtc();
+    fields.contentType = ClipboardContentType::image;
+    ClipboardItem image(std::move(fields));
+    image.imageRepresentation = encodedImage(QSize(400, 300));
+    preview().show(image, window.get(), list());
+    const qreal fitted = content().imageView()->magnification();
+    QWheelEvent zoom(QPointF(300, 36), window->mapToGlobal(QPointF(300, 36)), QPoint(),
+                     QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window.get(), &zoom);
+    EXPECT_GT(content().imageView()->magnification(), fitted);
 }
 } // namespace
