@@ -6,12 +6,17 @@
 
 namespace ImageCodec {
 
-std::optional<QImage> decode(const QByteArray &bytes)
+std::optional<QImage> decode(const QByteArray &bytes, int allocationLimitMiB)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // Qt's own limit is process-wide; this one is checked here, from the size in the header.
+    const QSize size = reader.size();
+    if (allocationLimitMiB > 0 && size.isValid()
+        && qint64(size.width()) * size.height() * 4 > qint64(allocationLimitMiB) * 1024 * 1024)
+        return std::nullopt;
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull())

@@ -9,8 +9,9 @@
 namespace ImageCodec {
 
 // The image the bytes hold, turned upright by its orientation tag; none when they hold no
-// image Qt can read.
-std::optional<QImage> decode(const QByteArray &bytes);
+// image Qt can read. With an allocation limit (in MiB), an image whose pixels would need more
+// memory is not decoded either.
+std::optional<QImage> decode(const QByteArray &bytes, int allocationLimitMiB = 0);
 
 // The image in the given format ("jpeg", "png", ...) at a quality from 0 to 100 (-1 for the
 // format's default); none when it cannot be encoded.

@@ -1,21 +1,175 @@
 #include "ClipboardTextPreviewController.h"
 
-ClipboardTextPreviewController::ClipboardTextPreviewController(QObject *parent)
-    : QObject(parent)
+#include "model/ClipboardItemManager.h"
+#include "model/ImageCodec.h"
+#include "model/ImagesFolder.h"
+#include "model/PreviewableText.h"
+#include "platform/Beeper.h"
+#include "platform/MainQueue.h"
+#include "platform/Pasteboard.h"
+#include "platform/Scheduler.h"
+#include "platform/TextRecognizer.h"
+#include "preview/ClipboardTextPreviewPanel.h"
+
+#include <QWidget>
+
+ClipboardTextPreviewController::ClipboardTextPreviewController()
+    : ClipboardTextPreviewController(
+        Services {Scheduler::main(), Beeper::system(), []() -> const ImagesFolder & {
+                      return ClipboardItemManager::shared().imagesFolder();
+                  }})
 { }
 
-void ClipboardTextPreviewController::show(const ClipboardItem &, QWidget *, QWidget *) { }
-
-void ClipboardTextPreviewController::hide(bool) { }
-
-void ClipboardTextPreviewController::updateSearch(const QString &, bool) { }
-
-bool ClipboardTextPreviewController::jumpToMatch(int)
+ClipboardTextPreviewController::ClipboardTextPreviewController(Services services)
+    : m_services(std::move(services))
+    , m_contentView(new ClipboardTextPreviewContentView(
+          m_services.scheduler, m_services.beeper,
+          m_services.recognizer ? *m_services.recognizer : TextRecognizer::shared(),
+          m_services.pasteboard ? *m_services.pasteboard : Pasteboard::general(),
+          m_services.searchExecutor))
+    , m_panel(new ClipboardTextPreviewPanel(m_contentView))
 {
-    return false;
+    m_contentView->setOnCloseRequested([this] { hide(true); });
+    m_contentView->onTextSaveRequested
+        = [this](const QUuid &id, const QString &text,
+                 ClipboardTextPreviewContentView::SaveCompletion completion) {
+              if (onTextSaveRequested)
+                  onTextSaveRequested(id, text, std::move(completion));
+              else
+                  completion(std::nullopt);
+          };
+    m_contentView->onTextEditingStateChanged = [this](bool editing) {
+        if (onTextEditingStateChanged)
+            onTextEditingStateChanged(editing);
+    };
+    m_panel->onWindowResized = [this] {
+        if (isPreviewVisible())
+            m_panel->settle(targetGeometry());
+    };
+    m_panel->onWindowClosing = [this] { hide(false); };
 }
 
-bool ClipboardTextPreviewController::isVisible() const
+ClipboardTextPreviewController::~ClipboardTextPreviewController()
 {
-    return false;
+    cancelPendingFinish();
+    // The panel belongs to the window it was laid over, which may be gone already.
+    delete m_panel.data();
+}
+
+bool ClipboardTextPreviewController::isPreviewVisible() const
+{
+    return m_panel && m_panel->isVisible();
+}
+
+std::optional<QImage> ClipboardTextPreviewController::previewImage(const ClipboardItem &item) const
+{
+    if (item.contentType != ClipboardContentType::image)
+        return std::nullopt;
+    std::optional<QByteArray> bytes = item.imageRepresentation;
+    if (!bytes && item.imageFileName)
+        bytes = m_services.imagesFolder().readFile(*item.imageFileName);
+    // A file that decodes to more pixels than the limit allows is refused, not allocated.
+    return bytes ? ImageCodec::decode(*bytes, imageAllocationLimitMiB) : std::nullopt;
+}
+
+QRect ClipboardTextPreviewController::targetGeometry() const
+{
+    if (!m_parentWindow)
+        return {};
+    const QSize window = m_parentWindow->size();
+    return {0, searchAreaHeight, window.width(), std::max(0, window.height() - searchAreaHeight)};
+}
+
+void ClipboardTextPreviewController::show(const ClipboardItem &item, QWidget *parentWindow,
+                                          QWidget *restoreResponder)
+{
+    if (!m_panel || !parentWindow)
+        return;
+    const std::optional<QString> text = previewableText(item);
+    const std::optional<QImage> image = text ? std::nullopt : previewImage(item);
+    if (!text && !image) {
+        m_services.beeper.beep();
+        return;
+    }
+    // A show during a hide's fade-out takes the panel over: that hide does not finish.
+    const bool hiding = m_pendingFinishHide.has_value();
+    if (isPreviewVisible() && !hiding && m_currentItemID == item.id) {
+        hide(true);
+        return;
+    }
+    cancelPendingFinish();
+    m_parentWindow = parentWindow;
+    m_restoreResponder = restoreResponder;
+    m_currentItemID = item.id;
+
+    m_panel->attach(parentWindow);
+    const QRect target = targetGeometry();
+    m_panel->setGeometry(target);
+    if (text)
+        m_contentView->showText(item, *text);
+    else
+        m_contentView->showImage(item, *image);
+    m_panel->resetAppearance();
+    m_panel->show();
+    m_panel->raise();
+    m_contentView->focusContent();
+    if (image) {
+        // Fitted to the panel as laid out now, and again once the window has settled.
+        m_contentView->refitImageToViewport(true);
+        MainQueue::async([contentView = QPointer<ClipboardTextPreviewContentView>(m_contentView)] {
+            if (contentView
+                && contentView->previewMode()
+                    == ClipboardTextPreviewContentView::PreviewMode::image)
+                contentView->refitImageToViewport(true);
+        });
+    }
+    m_panel->slideIn(target);
+    if (onVisibilityChanged)
+        onVisibilityChanged(true);
+}
+
+void ClipboardTextPreviewController::hide(bool restoreFocus)
+{
+    if (!m_panel || m_panel->isHidden()) {
+        cancelPendingFinish();
+        if (m_contentView)
+            m_contentView->resetPreviewState();
+        m_currentItemID.reset();
+        m_parentWindow.clear();
+        m_restoreResponder.clear();
+        return;
+    }
+    m_panel->fadeOut();
+    cancelPendingFinish();
+    m_pendingFinishHide
+        = m_services.scheduler.schedule(ClipboardTextPreviewPanel::fadeOutDuration, [this] {
+              m_pendingFinishHide.reset();
+              finishHide();
+          });
+    if (restoreFocus && m_parentWindow) {
+        m_parentWindow->activateWindow();
+        if (m_restoreResponder)
+            m_restoreResponder->setFocus(Qt::OtherFocusReason);
+    }
+    m_parentWindow.clear();
+    m_restoreResponder.clear();
+}
+
+void ClipboardTextPreviewController::finishHide()
+{
+    if (!m_panel)
+        return;
+    m_panel->hide();
+    m_panel->resetAppearance();
+    m_contentView->resetPreviewState();
+    m_currentItemID.reset();
+    if (onVisibilityChanged)
+        onVisibilityChanged(false);
+}
+
+void ClipboardTextPreviewController::cancelPendingFinish()
+{
+    if (m_pendingFinishHide)
+        m_services.scheduler.cancel(*m_pendingFinishHide);
+    m_pendingFinishHide.reset();
 }

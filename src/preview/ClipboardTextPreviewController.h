@@ -1,44 +1,89 @@
 #pragma once
 
 #include "model/ClipboardItem.h"
+#include "preview/ClipboardTextPreviewContentView.h"
+#include "preview/ClipboardTextPreviewPanel.h"
+#include "preview/PreviewTextSearch.h"
 
-#include <QObject>
+#include <QPointer>
 #include <QUuid>
 
 #include <functional>
 #include <optional>
 
+class Beeper;
+class ImagesFolder;
+class Pasteboard;
+class TextRecognizer;
 class QWidget;
+class Scheduler;
 
-// The preview of one history entry, shown inside its history window. This one shows nothing
-// yet: it never opens, so the window's search field always belongs to its list.
-class ClipboardTextPreviewController final : public QObject
+// The history window's way to the preview: shows an entry's text or image in a panel laid over
+// the window below its search area, closes it again, and passes the preview's reports on to
+// the window. Each history window makes one. Main thread only.
+class ClipboardTextPreviewController
 {
-    Q_OBJECT
-
 public:
-    using SaveCompletion = std::function<void(std::optional<ClipboardItem>)>;
+    // The strip at the top of the window, where the search field sits, that the panel leaves
+    // uncovered.
+    static constexpr int searchAreaHeight = 100;
 
-    explicit ClipboardTextPreviewController(QObject *parent = nullptr);
+    struct Services
+    {
+        Scheduler &scheduler;
+        Beeper &beeper;
+        // The folder image entries name their files in.
+        std::function<const ImagesFolder &()> imagesFolder;
+        // Where text searches run; a thread of the preview's own when empty.
+        PreviewTextSearch::Executor searchExecutor = {};
+        // Finds the text in images; the process's recognizer when none.
+        TextRecognizer *recognizer = nullptr;
+        // Where copies of recognised text go; the system clipboard when none.
+        Pasteboard *pasteboard = nullptr;
+    };
+    // Decoded images larger than this are not shown: the preview never holds more pixels.
+    static constexpr int imageAllocationLimitMiB = 128;
 
-    // Previews item over parentWindow's list; restoreResponder gets the focus back on closing.
+    // The main thread's timers, the system beep, the shared history's images, the process's
+    // text recognizer and the system clipboard.
+    ClipboardTextPreviewController();
+    explicit ClipboardTextPreviewController(Services services);
+    ~ClipboardTextPreviewController();
+    ClipboardTextPreviewController(const ClipboardTextPreviewController &) = delete;
+    ClipboardTextPreviewController &operator=(const ClipboardTextPreviewController &) = delete;
+
+    // Visible exactly while the preview is open (also while it fades out).
+    ClipboardTextPreviewPanel *panel() const { return m_panel; }
+    ClipboardTextPreviewContentView *contentView() const { return m_contentView; }
+    bool isPreviewVisible() const;
+
+    // Shows the entry over parentWindow, or closes the preview when that entry is on display
+    // already. An entry with nothing to show only beeps. restoreResponder gets the keyboard
+    // focus back when the preview closes with focus restoration.
     void show(const ClipboardItem &item, QWidget *parentWindow, QWidget *restoreResponder);
-    // Closes the preview; with restoreFocus the window and the remembered widget get the focus
-    // back. Harmless while nothing is shown.
+    // Fades the preview out; with restoreFocus the window's responder gets the focus at once.
     void hide(bool restoreFocus);
-    // Searches the previewed text; an empty query clears the highlights.
-    void updateSearch(const QString &query, bool immediate);
-    // Moves to the next (+1) or previous (-1) match; answers whether there was one.
-    bool jumpToMatch(int offset);
-    // The preview counts as open exactly while this is true.
-    bool isVisible() const;
 
-    // True once the preview has opened, false once it has closed.
-    std::function<void(bool visible)> onVisibilityChanged;
-    // The user saved edited text: the entry id, the new text and a completion taking the
-    // updated entry (none: the save was refused).
-    std::function<void(const QUuid &id, const QString &text, SaveCompletion completion)>
+    // True once shown, false when a hide has finished.
+    std::function<void(bool)> onVisibilityChanged;
+    // Saves an edit: the window stores it and calls the completion exactly once.
+    std::function<void(const QUuid &, const QString &,
+                       ClipboardTextPreviewContentView::SaveCompletion)>
         onTextSaveRequested;
-    // Text editing started (true) or ended (false).
-    std::function<void(bool editing)> onTextEditingStateChanged;
+    std::function<void(bool)> onTextEditingStateChanged;
+
+private:
+    std::optional<QImage> previewImage(const ClipboardItem &item) const;
+    QRect targetGeometry() const;
+    void finishHide();
+    void cancelPendingFinish();
+
+    Services m_services;
+    // Both go with the window the panel was laid over.
+    QPointer<ClipboardTextPreviewContentView> m_contentView;
+    QPointer<ClipboardTextPreviewPanel> m_panel;
+    QPointer<QWidget> m_parentWindow;
+    QPointer<QWidget> m_restoreResponder;
+    std::optional<QUuid> m_currentItemID;
+    std::optional<quint64> m_pendingFinishHide;
 };

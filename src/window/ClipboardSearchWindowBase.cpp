@@ -16,7 +16,9 @@
 #include "platform/UserDefaults.h"
 #include "platform/WindowActivator.h"
 #include "platform/Workspace.h"
+#include "preview/ClipboardPreviewImageView.h"
 #include "preview/ClipboardTextPreviewController.h"
+#include "preview/ClipboardTextPreviewTextView.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -29,6 +31,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScreen>
+#include <QWheelEvent>
 
 using namespace std::chrono_literals;
 
@@ -98,7 +101,9 @@ ClipboardSearchWindowBase::ClipboardSearchWindowBase(Look look, const QList<Clip
     , m_clickOutsideMonitor(std::move(services.clickOutsideMonitor))
     , m_fade(std::move(services.fade))
     , m_callbacks(std::move(callbacks))
-    , m_textPreviewController(std::make_unique<ClipboardTextPreviewController>())
+    , m_textPreviewController(services.preview ? std::make_unique<ClipboardTextPreviewController>(
+                                  std::move(*services.preview))
+                                               : std::make_unique<ClipboardTextPreviewController>())
 {
     resize(int(SearchWindowFrame::defaultWidth), int(SearchWindowFrame::defaultHeight));
     QPointer self(this);
@@ -347,8 +352,8 @@ void ClipboardSearchWindowBase::updateMasks()
 
 void ClipboardSearchWindowBase::searchTextDidChange(const QString &text)
 {
-    if (m_textPreviewController->isVisible()) {
-        m_textPreviewController->updateSearch(text, false);
+    if (m_textPreviewController->panel()->isVisible()) {
+        m_textPreviewController->contentView()->updateSearch(text, false);
         return;
     }
     m_tableViewController->searchText = text;
@@ -357,14 +362,14 @@ void ClipboardSearchWindowBase::searchTextDidChange(const QString &text)
 
 bool ClipboardSearchWindowBase::handleSearchFieldCommand(SearchFieldCommand command)
 {
-    switch (searchFieldAction(command, m_textPreviewController->isVisible(),
+    switch (searchFieldAction(command, m_textPreviewController->panel()->isVisible(),
                               m_searchField->text().isEmpty())) {
     case SearchFieldAction::closePreview:
         m_textPreviewController->hide(true);
         break;
     case SearchFieldAction::clearPreviewSearch:
         m_searchField->clear();
-        m_textPreviewController->updateSearch(QString(), false);
+        m_textPreviewController->contentView()->updateSearch(QString(), false);
         break;
     case SearchFieldAction::clearListSearch:
         resetListSearch();
@@ -376,10 +381,10 @@ bool ClipboardSearchWindowBase::handleSearchFieldCommand(SearchFieldCommand comm
         m_tableViewController->pasteSelectedItem();
         break;
     case SearchFieldAction::nextMatch:
-        m_textPreviewController->jumpToMatch(+1);
+        m_textPreviewController->contentView()->jumpToMatch(+1);
         break;
     case SearchFieldAction::previousMatch:
-        m_textPreviewController->jumpToMatch(-1);
+        m_textPreviewController->contentView()->jumpToMatch(-1);
         break;
     case SearchFieldAction::selectNextItem:
         m_tableViewController->selectNextItem();
@@ -402,7 +407,7 @@ void ClipboardSearchWindowBase::resetListSearch()
 
 void ClipboardSearchWindowBase::filterBarDidSelect(const FilterCategory &category)
 {
-    if (m_textPreviewController->isVisible())
+    if (m_textPreviewController->panel()->isVisible())
         m_textPreviewController->hide(false);
     m_tableViewController->activeFilter = category;
     m_tableViewController->applyFilter(true);
@@ -424,6 +429,11 @@ void ClipboardSearchWindowBase::togglePin()
 
 void ClipboardSearchWindowBase::previewVisibilityChanged(bool visible)
 {
+    // The preview reports "visible" again when it moves to another entry or is called back
+    // during its fade-out; the field then holds the preview's query, not the list's.
+    if (visible == m_isPreviewShown)
+        return;
+    m_isPreviewShown = visible;
     m_tableContainerView->setVisible(!visible);
     if (visible) {
         m_listSearchText = m_searchField->text();
@@ -446,7 +456,7 @@ void ClipboardSearchWindowBase::previewEditingStateChanged(bool editing)
 
 void ClipboardSearchWindowBase::updateSearchFieldEnabledState()
 {
-    const bool editing = m_textPreviewController->isVisible() && m_isPreviewTextEditing;
+    const bool editing = m_textPreviewController->panel()->isVisible() && m_isPreviewTextEditing;
     m_searchField->setEnabled(!editing);
     if (editing) {
         auto *effect = new QGraphicsOpacityEffect(m_searchField);
@@ -615,8 +625,9 @@ void ClipboardSearchWindowBase::changeEvent(QEvent *event)
     if (event->type() != QEvent::ActivationChange || isActiveWindow())
         return;
     // Only when the focus leaves Larkspool: its own dialogs and sheets keep the window up.
-    const bool willHide = isVisible() && !m_isPinned && !m_textPreviewController->isVisible()
-        && !m_isHideAnimationInFlight && QApplication::activeWindow() == nullptr;
+    const bool willHide = isVisible() && !m_isPinned
+        && !m_textPreviewController->panel()->isVisible() && !m_isHideAnimationInFlight
+        && QApplication::activeWindow() == nullptr;
     if (willHide)
         hide();
 }
@@ -630,9 +641,28 @@ void ClipboardSearchWindowBase::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void ClipboardSearchWindowBase::wheelEvent(QWheelEvent *event)
+{
+    if (!m_textPreviewController->panel()->isVisible()) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    // While the preview shows, a wheel anywhere on the window zooms its image or scrolls it.
+    ClipboardTextPreviewContentView &content = *m_textPreviewController->contentView();
+    if (content.handleZoomScroll(event)) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea *scrollView
+        = content.previewMode() == ClipboardTextPreviewContentView::PreviewMode::text
+        ? static_cast<QAbstractScrollArea *>(content.textView())
+        : content.imageView();
+    QCoreApplication::sendEvent(scrollView->viewport(), event);
+}
+
 void ClipboardSearchWindowBase::cancelOperation()
 {
-    if (m_textPreviewController->isVisible())
+    if (m_textPreviewController->panel()->isVisible())
         m_textPreviewController->hide(true);
     else if (!m_isPinned)
         hide();

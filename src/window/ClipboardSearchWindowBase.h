@@ -4,6 +4,7 @@
 #include "app/ClipboardSearchWindowProtocol.h"
 #include "platform/MouseDownMonitor.h"
 #include "platform/NotificationCenter.h"
+#include "preview/ClipboardTextPreviewController.h"
 #include "window/filterbar/FilterCategory.h"
 
 #include <QWidget>
@@ -12,7 +13,6 @@
 
 class ClipboardItemManager;
 class ClipboardTableViewController;
-class ClipboardTextPreviewController;
 class EdgeResizeView;
 class FilterBarView;
 class PinButton;
@@ -35,6 +35,8 @@ struct ClipboardSearchWindowServices
     std::unique_ptr<MouseDownMonitor> clickOutsideMonitor;
     // The entrance and exit.
     std::unique_ptr<WindowFade> fade;
+    // What the preview runs on; the desktop's timers, beep, recognizer and clipboard when none.
+    std::optional<ClipboardTextPreviewController::Services> preview = std::nullopt;
 };
 
 // The floating history window: a frameless tool window above the others with the search area
@@ -98,6 +100,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -152,6 +155,8 @@ private:
     const std::unique_ptr<ClipboardTextPreviewController> m_textPreviewController;
 
     QString m_listSearchText;
+    // As the preview last reported it.
+    bool m_isPreviewShown = false;
     bool m_isPreviewTextEditing = false;
     bool m_isPinned = false;
     bool m_isHideAnimationInFlight = false;

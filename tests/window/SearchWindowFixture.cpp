@@ -2,6 +2,7 @@
 
 #include "window/chrome/SearchField.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 void SearchWindowTest::makeHistory(const QStringList &texts)
@@ -36,8 +37,13 @@ void SearchWindowTest::makeWindow()
             .onWindowHidden = [this] { ++hiddenCount; },
             .onFavoriteToggled = {},
         },
-        ClipboardSearchWindowServices {activator, workspace, *itemManager, defaults,
-                                       std::move(monitor), std::move(manualFade)});
+        ClipboardSearchWindowServices {
+            activator, workspace, *itemManager, defaults, std::move(monitor), std::move(manualFade),
+            ClipboardTextPreviewController::Services {
+                scheduler, beeper,
+                [this]() -> const ImagesFolder & { return itemManager->imagesFolder(); },
+                [this](std::function<void()> job) { searchJobs.push_back(std::move(job)); },
+                &recognizer, &pasteboard}});
 }
 
 void SearchWindowTest::showWindow()
@@ -54,4 +60,15 @@ void SearchWindowTest::typeInSearchField(const QString &text)
 void SearchWindowTest::pressInSearchField(Qt::Key key)
 {
     QTest::keyClick(window->searchField(), key);
+}
+
+void SearchWindowTest::runPreviewSearches()
+{
+    while (!searchJobs.empty()) {
+        const std::function<void()> job = std::move(searchJobs.front());
+        searchJobs.pop_front();
+        job();
+    }
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }

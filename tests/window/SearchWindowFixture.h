@@ -2,8 +2,11 @@
 
 #include "model/ClipboardItemManager.h"
 #include "platform/UserDefaults.h"
+#include "support/FakeBeeper.h"
 #include "support/FakeHistoryStore.h"
 #include "support/FakeMouseDownMonitor.h"
+#include "support/FakePasteboard.h"
+#include "support/FakeTextRecognizer.h"
 #include "support/FakeWindowActivator.h"
 #include "support/FakeWorkspace.h"
 #include "support/ManualScheduler.h"
@@ -11,6 +14,7 @@
 
 #include <QTemporaryDir>
 
+#include <deque>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -49,7 +53,8 @@ private:
     QList<Pending> m_pending;
 };
 
-// A history window over a history of its own, with fakes for the desktop.
+// A history window over a history of its own, with fakes for the desktop. Its preview runs on
+// the test's timers, and its searches wait until the test runs them.
 class SearchWindowTest : public ::testing::Test
 {
 protected:
@@ -59,6 +64,10 @@ protected:
     FakeWorkspace workspace;
     FakeWindowActivator activator;
     std::unique_ptr<ClipboardItemManager> itemManager;
+    FakeBeeper beeper;
+    FakeTextRecognizer recognizer;
+    FakePasteboard pasteboard;
+    std::deque<std::function<void()>> searchJobs;
     FakeMouseDownMonitor *clickMonitor = nullptr;
     ManualWindowFade *fade = nullptr;
     std::unique_ptr<ClipboardSearchWindow> window;
@@ -73,4 +82,6 @@ protected:
     void showWindow();
     void typeInSearchField(const QString &text);
     void pressInSearchField(Qt::Key key);
+    // Runs the preview's searches handed to its worker so far and delivers their results.
+    void runPreviewSearches();
 };

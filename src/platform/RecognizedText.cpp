@@ -1,0 +1,63 @@
+#include "RecognizedText.h"
+
+#include <QStringList>
+
+namespace {
+
+bool isCjk(QChar::Script script, char32_t code)
+{
+    switch (script) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Hangul:
+    case QChar::Script_Bopomofo:
+        return true;
+    default:
+        // CJK punctuation (、。「」) and the full-width forms (，！？) are common script.
+        return (code >= 0x3000 && code <= 0x303F) || (code >= 0xFF00 && code <= 0xFFEF);
+    }
+}
+
+bool startsWithCjk(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const char32_t code = text.at(0).isHighSurrogate() && text.size() > 1
+        ? QChar::surrogateToUcs4(text.at(0), text.at(1))
+        : text.at(0).unicode();
+    return isCjk(QChar::script(code), code);
+}
+
+bool endsWithCjk(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const qsizetype last = text.size() - 1;
+    const char32_t code = text.at(last).isLowSurrogate() && last > 0
+        ? QChar::surrogateToUcs4(text.at(last - 1), text.at(last))
+        : text.at(last).unicode();
+    return isCjk(QChar::script(code), code);
+}
+
+} // namespace
+
+QString RecognizedText::transcript() const
+{
+    QStringList texts;
+    texts.reserve(lines.size());
+    for (const RecognizedLine &line : lines)
+        texts.append(line.text);
+    return texts.join(QLatin1Char('\n'));
+}
+
+QString joinRecognizedWords(const QList<RecognizedWord> &words)
+{
+    QString text;
+    for (const RecognizedWord &word : words) {
+        if (!text.isEmpty() && !(endsWithCjk(text) && startsWithCjk(word.text)))
+            text += QLatin1Char(' ');
+        text += word.text;
+    }
+    return text;
+}

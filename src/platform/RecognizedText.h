@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QString>
+
+// Text found in an image. Every box is in the image's own pixels, y pointing down.
+struct RecognizedSymbol
+{
+    QString text;
+    QRect box;
+};
+
+struct RecognizedWord
+{
+    QString text;
+    QRect box;
+    QList<RecognizedSymbol> symbols;
+};
+
+struct RecognizedLine
+{
+    QString text;
+    QRect box;
+    QList<RecognizedWord> words;
+};
+
+struct RecognizedText
+{
+    QList<RecognizedLine> lines;
+
+    bool isEmpty() const { return lines.isEmpty(); }
+    // The lines' texts, one per line, joined by line feeds.
+    QString transcript() const;
+};
+
+// The text of a line made of these words: nothing between two CJK characters (Chinese and
+// Japanese are written without spaces), one space between any other two words.
+QString joinRecognizedWords(const QList<RecognizedWord> &words);

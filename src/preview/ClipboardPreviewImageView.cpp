@@ -1,0 +1,287 @@
+#include "ClipboardPreviewImageView.h"
+
+#include "preview/ImageLiveTextOverlay.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr qreal minimumFit = 0.05;
+constexpr qreal smallestMagnification = 0.01;
+} // namespace
+
+ClipboardPreviewImageView::ClipboardPreviewImageView(QWidget *parent)
+    : QAbstractScrollArea(parent)
+    , m_overlay(new ImageLiveTextOverlay(this))
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void ClipboardPreviewImageView::setImage(const QImage &image)
+{
+    // Painting scaled is quickest from premultiplied pixels; convert once, not at every paint.
+    m_image = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                      : image.convertToFormat(QImage::Format_RGB32);
+    const QSize pixels = m_image.size();
+    m_imageCanvasSize = pixels.width() < 2 || pixels.height() < 2 ? QSizeF(1, 1) : QSizeF(pixels);
+    if (m_image.isNull())
+        m_imageCanvasSize = QSizeF();
+    m_magnification = 1;
+    m_minMagnification = 1;
+    m_maxMagnification = 1;
+    m_origin = {};
+    m_canvasSize = m_imageCanvasSize;
+    updateImageCanvas(1);
+    updateScrollBars();
+    layoutOverlay();
+    viewport()->update();
+}
+
+qreal ClipboardPreviewImageView::fitMagnification() const
+{
+    const QSizeF visible = visibleSize();
+    if (m_imageCanvasSize.width() <= 1 || m_imageCanvasSize.height() <= 1 || visible.width() <= 1
+        || visible.height() <= 1)
+        return 1;
+    const qreal fit = std::min(visible.width() / m_imageCanvasSize.width(),
+                               visible.height() / m_imageCanvasSize.height());
+    return std::clamp(fit, minimumFit, 1.0);
+}
+
+void ClipboardPreviewImageView::setMagnificationLimits(qreal minimum, qreal maximum)
+{
+    m_minMagnification = minimum;
+    m_maxMagnification = std::max(minimum, maximum);
+}
+
+void ClipboardPreviewImageView::updateImageCanvas(qreal magnification)
+{
+    const qreal m = std::max(magnification, smallestMagnification);
+    const QSizeF visible = visibleSize() / m;
+    const QSizeF canvas(std::max(m_imageCanvasSize.width(), visible.width()),
+                        std::max(m_imageCanvasSize.height(), visible.height()));
+    if (std::abs(canvas.width() - m_canvasSize.width()) <= 0.5
+        && std::abs(canvas.height() - m_canvasSize.height()) <= 0.5)
+        return;
+    m_canvasSize = canvas;
+    m_overlay->update();
+}
+
+void ClipboardPreviewImageView::setMagnification(qreal magnification, QPointF anchor)
+{
+    // The anchor is held to the image, which moves on the canvas when the canvas changes size.
+    const QPointF onScreen = (anchor - m_origin) * m_magnification;
+    const QPointF onImage = anchor - imageRectInCanvas().topLeft();
+    m_magnification = std::max(magnification, smallestMagnification);
+    updateImageCanvas(m_magnification);
+    setOrigin(imageRectInCanvas().topLeft() + onImage - onScreen / m_magnification);
+}
+
+QRectF ClipboardPreviewImageView::visibleCanvasRect() const
+{
+    return QRectF(m_origin, visibleSize() / m_magnification);
+}
+
+void ClipboardPreviewImageView::setOrigin(QPointF origin)
+{
+    const QSizeF visible = visibleSize() / m_magnification;
+    const qreal maxX = std::max(0.0, m_canvasSize.width() - visible.width());
+    const qreal maxY = std::max(0.0, m_canvasSize.height() - visible.height());
+    m_origin = QPointF(std::clamp(origin.x(), 0.0, maxX), std::clamp(origin.y(), 0.0, maxY));
+    updateScrollBars();
+    layoutOverlay();
+    viewport()->update();
+}
+
+QRectF ClipboardPreviewImageView::imageRectInCanvas() const
+{
+    const QPointF topLeft((m_canvasSize.width() - m_imageCanvasSize.width()) / 2,
+                          (m_canvasSize.height() - m_imageCanvasSize.height()) / 2);
+    return QRectF(topLeft, m_imageCanvasSize);
+}
+
+QPointF ClipboardPreviewImageView::mapToCanvas(QPointF viewportPoint) const
+{
+    return m_origin + viewportPoint / m_magnification;
+}
+
+QPointF ClipboardPreviewImageView::mapToImage(QPointF viewportPoint) const
+{
+    const QRectF image = imageRectInCanvas();
+    if (image.isEmpty() || m_image.isNull())
+        return {};
+    const QPointF inCanvas = mapToCanvas(viewportPoint) - image.topLeft();
+    return QPointF(inCanvas.x() * m_image.width() / image.width(),
+                   inCanvas.y() * m_image.height() / image.height());
+}
+
+QRectF ClipboardPreviewImageView::mapFromImage(const QRectF &imageRect) const
+{
+    const QRectF image = imageRectInCanvas();
+    if (image.isEmpty() || m_image.isNull())
+        return {};
+    const qreal sx = image.width() / m_image.width();
+    const qreal sy = image.height() / m_image.height();
+    const QPointF topLeft = image.topLeft() + QPointF(imageRect.x() * sx, imageRect.y() * sy);
+    return QRectF((topLeft - m_origin) * m_magnification,
+                  QSizeF(imageRect.width() * sx, imageRect.height() * sy) * m_magnification);
+}
+
+void ClipboardPreviewImageView::updateScrollBars()
+{
+    m_syncingScrollBars = true;
+    const QSize visible = viewport()->size();
+    const int width = int(std::lround(m_canvasSize.width() * m_magnification));
+    const int height = int(std::lround(m_canvasSize.height() * m_magnification));
+    horizontalScrollBar()->setRange(0, std::max(0, width - visible.width()));
+    horizontalScrollBar()->setPageStep(visible.width());
+    horizontalScrollBar()->setValue(int(std::lround(m_origin.x() * m_magnification)));
+    verticalScrollBar()->setRange(0, std::max(0, height - visible.height()));
+    verticalScrollBar()->setPageStep(visible.height());
+    verticalScrollBar()->setValue(int(std::lround(m_origin.y() * m_magnification)));
+    m_syncingScrollBars = false;
+}
+
+void ClipboardPreviewImageView::scrollContentsBy(int, int)
+{
+    if (m_syncingScrollBars)
+        return;
+    setOrigin(QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value())
+              / m_magnification);
+}
+
+void ClipboardPreviewImageView::layoutOverlay()
+{
+    m_overlay->setGeometry(viewport()->rect());
+    m_overlay->update();
+}
+
+void ClipboardPreviewImageView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    setOrigin(m_origin);
+    if (onViewportResized)
+        onViewportResized();
+}
+
+void ClipboardPreviewImageView::paintEvent(QPaintEvent *)
+{
+    if (m_image.isNull())
+        return;
+    QPainter painter(viewport());
+    if (m_magnification < 1)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF target = mapFromImage(QRectF(QPointF(0, 0), QSizeF(m_image.size())));
+    const QRectF visible = target.intersected(QRectF(viewport()->rect()));
+    if (visible.isEmpty())
+        return;
+    // Only the visible part of the image is scaled.
+    const qreal sx = m_image.width() / target.width();
+    const qreal sy = m_image.height() / target.height();
+    const QRectF source((visible.x() - target.x()) * sx, (visible.y() - target.y()) * sy,
+                        visible.width() * sx, visible.height() * sy);
+    painter.drawImage(visible, m_image, source);
+}
+
+void ClipboardPreviewImageView::wheelEvent(QWheelEvent *event)
+{
+    if (onScrollWheel && onScrollWheel(event)) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+bool ClipboardPreviewImageView::handleMouse(QMouseEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (event->button() != Qt::LeftButton || !m_panEnabled
+            || (shouldBeginPan && !shouldBeginPan()))
+            return false;
+        m_panning = true;
+        m_panStart = event->position();
+        if (onPan)
+            onPan(PanPhase::began, {});
+        return true;
+    case QEvent::MouseMove:
+        if (!m_panning)
+            return false;
+        if (onPan)
+            onPan(PanPhase::changed, event->position() - m_panStart);
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (!m_panning || event->button() != Qt::LeftButton)
+            return false;
+        m_panning = false;
+        if (onPan)
+            onPan(PanPhase::ended, event->position() - m_panStart);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ClipboardPreviewImageView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        if (handleMouse(static_cast<QMouseEvent *>(event)))
+            return true;
+        if (event->type() == QEvent::MouseMove)
+            updateCursor();
+        break;
+    case QEvent::Enter:
+        updateCursor();
+        break;
+    default:
+        break;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void ClipboardPreviewImageView::updateCursor()
+{
+    viewport()->setCursor(cursorProvider ? cursorProvider() : Qt::ArrowCursor);
+}
+
+bool ClipboardPreviewImageView::isCloseKey(const QKeyEvent *event)
+{
+    return event->modifiers() == Qt::NoModifier
+        && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Escape);
+}
+
+bool ClipboardPreviewImageView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Ctrl+C copies the text selected on the image rather than the window's entry.
+        if (isCloseKey(key) || (key->matches(QKeySequence::Copy) && m_overlay->selectedRange())) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void ClipboardPreviewImageView::keyPressEvent(QKeyEvent *event)
+{
+    if (isCloseKey(event) && onCloseRequested) {
+        onCloseRequested();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy) && m_overlay->copySelection())
+        return;
+    QAbstractScrollArea::keyPressEvent(event);
+}

@@ -1,0 +1,90 @@
+#include "PreviewFixture.h"
+
+#include <QTest>
+
+PreviewTest::PreviewTest()
+{
+    ImageAnalysisCache::shared().clear();
+    m_history = std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
+        m_dir.filePath(QStringLiteral("data")),
+        [](const QString &) {
+            return ClipboardItemManager::OpenedStore {std::make_unique<FakeHistoryStore>(), true};
+        },
+        m_defaults, m_scheduler});
+    m_controller = std::make_unique<ClipboardTextPreviewController>(
+        ClipboardTextPreviewController::Services {
+            m_scheduler, m_beeper,
+            [this]() -> const ImagesFolder & { return m_history->imagesFolder(); },
+            [this](std::function<void()> job) { m_searchJobs.push_back(std::move(job)); },
+            &m_recognizer, &m_pasteboard});
+    m_controller->onVisibilityChanged
+        = [this](bool visible) { m_visibilityReports.append(visible); };
+    m_controller->onTextEditingStateChanged
+        = [this](bool editing) { m_editingReports.append(editing); };
+    m_list.setFocusPolicy(Qt::StrongFocus);
+    m_window.resize(680, 600);
+    m_window.show();
+    m_window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&m_window));
+}
+
+PreviewTest::~PreviewTest()
+{
+    m_controller.reset();
+}
+
+QList<ClipboardItem> PreviewTest::addToHistory(const QList<ClipboardItem> &items)
+{
+    for (auto it = items.crbegin(); it != items.crend(); ++it)
+        m_history->addItem(*it);
+    settleHistory();
+    return m_history->items();
+}
+
+void PreviewTest::saveThroughHistory()
+{
+    m_controller->onTextSaveRequested
+        = [this](const QUuid &id, const QString &text,
+                 ClipboardTextPreviewContentView::SaveCompletion completion) {
+              m_history->updateTextContent(id, text, std::move(completion));
+          };
+}
+
+void PreviewTest::runSearches()
+{
+    while (!m_searchJobs.empty()) {
+        const std::function<void()> job = std::move(m_searchJobs.front());
+        m_searchJobs.pop_front();
+        job();
+    }
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+void PreviewTest::search(const QString &query)
+{
+    content().updateSearch(query, false);
+    m_scheduler.advance(PreviewTextSearch::searchDebounceInterval);
+    runSearches();
+}
+
+void PreviewTest::settleHistory()
+{
+    ASSERT_TRUE(m_history->waitForPendingWork());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+QList<TextRecognizer::RequestId> PreviewTest::pendingRecognitions() const
+{
+    QList<TextRecognizer::RequestId> ids;
+    for (const auto &[id, request] : m_recognizer.pending())
+        ids.append(id);
+    return ids;
+}
+
+void PreviewTest::completeNextRecognition(const TextRecognizer::Result &result)
+{
+    ASSERT_FALSE(m_recognizer.pending().empty());
+    m_recognizer.complete(m_recognizer.pending().begin()->first, result);
+}

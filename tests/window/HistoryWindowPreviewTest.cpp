@@ -1,0 +1,209 @@
+// The history window with its real preview offscreen: Space opens and closes the preview over
+// the list, the search field searches inside the preview while it shows and goes back to the
+// list's search afterwards, edits are saved and cancelled from the preview's keys, and a second
+// show (another entry, or during the fade-out) leaves the list's search alone, and a wheel over
+// the window reaches the preview.
+#include "SearchWindowFixture.h"
+#include "preview/ClipboardPreviewImageView.h"
+#include "preview/ClipboardTextPreviewTextView.h"
+#include "preview/PreviewTextSearch.h"
+#include "support/TestImages.h"
+#include "support/TestSupport.h"
+#include "window/chrome/SearchField.h"
+#include "window/list/ClipboardTableViewController.h"
+
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace {
+class HistoryWindowPreviewTest : public SearchWindowTest
+{
+protected:
+    ClipboardTextPreviewController &preview() { return window->textPreviewController(); }
+    ClipboardTextPreviewContentView &content() { return *preview().contentView(); }
+    QAbstractItemView *list() { return window->tableViewController()->tableView(); }
+    QString matchLabel() { return content().matchCountLabel()->text(); }
+
+    // Selects the first listed entry and presses Space on it.
+    void previewFirstListedEntry()
+    {
+        pressInSearchField(Qt::Key_Down);
+        list()->setFocus();
+        QTest::keyClick(list(), Qt::Key_Space);
+        ASSERT_TRUE(preview().panel()->isVisible());
+    }
+    void searchInPreview(const QString &query)
+    {
+        typeInSearchField(query);
+        scheduler.advance(PreviewTextSearch::searchDebounceInterval);
+        runPreviewSearches();
+    }
+    void finishPreviewFade() { scheduler.advance(ClipboardTextPreviewPanel::fadeOutDuration); }
+    void expectListSearch(const QString &text)
+    {
+        EXPECT_EQ(window->searchField()->text(), text);
+        EXPECT_EQ(window->searchField()->placeholderText(), QStringLiteral("Search"));
+        EXPECT_EQ(window->tableViewController()->searchText, text);
+        EXPECT_TRUE(list()->isVisible());
+    }
+};
+
+TEST_F(HistoryWindowPreviewTest, SpaceOpensThePreviewOverTheListAndClosesItBackToTheListSearch)
+{
+    makeHistory(
+        {QStringLiteral("alpha beta alpha"), QStringLiteral("alpha other"), QStringLiteral("zzz")});
+    makeWindow();
+    showWindow();
+    typeInSearchField(QStringLiteral("alpha"));
+    previewFirstListedEntry();
+
+    ClipboardTextPreviewPanel *panel = preview().panel();
+    EXPECT_EQ(panel->parentWidget(), window.get());
+    EXPECT_GE(panel->y(), ClipboardSearchWindowBase::searchAreaHeight);
+    EXPECT_EQ(content().currentText(), QStringLiteral("alpha beta alpha"));
+    EXPECT_FALSE(list()->isVisible());
+    EXPECT_EQ(window->searchField()->text(), QString());
+    EXPECT_EQ(window->searchField()->placeholderText(), QStringLiteral("Search in Preview"));
+
+    // Space in the preview closes it; the list comes back as it was.
+    QTest::keyClick(content().textView(), Qt::Key_Space);
+    finishPreviewFade();
+    EXPECT_FALSE(panel->isVisible());
+    expectListSearch(QStringLiteral("alpha"));
+    EXPECT_EQ(window->tableViewController()->filteredItems().size(), 2);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isHideAnimationInFlight());
+}
+
+TEST_F(HistoryWindowPreviewTest, TheSearchFieldSearchesInThePreviewWhileItShows)
+{
+    makeHistory({QStringLiteral("one two one three one")});
+    makeWindow();
+    showWindow();
+    previewFirstListedEntry();
+
+    searchInPreview(QStringLiteral("one"));
+    EXPECT_EQ(matchLabel(), QStringLiteral("1/3"));
+    EXPECT_EQ(window->tableViewController()->searchText, QString());
+
+    // Return is swallowed: nothing is pasted and the window stays.
+    pressInSearchField(Qt::Key_Return);
+    EXPECT_TRUE(pasted.isEmpty());
+    EXPECT_FALSE(window->isHideAnimationInFlight());
+
+    // Down and Up move through the matches, with wrap-around.
+    const QList<std::pair<Qt::Key, QString>> moves {{Qt::Key_Down, QStringLiteral("2/3")},
+                                                    {Qt::Key_Down, QStringLiteral("3/3")},
+                                                    {Qt::Key_Down, QStringLiteral("1/3")},
+                                                    {Qt::Key_Up, QStringLiteral("3/3")}};
+    for (const auto &[key, label] : moves) {
+        pressInSearchField(key);
+        EXPECT_EQ(matchLabel(), label);
+    }
+
+    // Escape first empties the preview's search, then closes the preview; the window stays.
+    pressInSearchField(Qt::Key_Escape);
+    EXPECT_EQ(window->searchField()->text(), QString());
+    EXPECT_EQ(content().totalMatchCount(), 0);
+    EXPECT_TRUE(preview().panel()->isVisible());
+    pressInSearchField(Qt::Key_Escape);
+    finishPreviewFade();
+    EXPECT_FALSE(preview().panel()->isVisible());
+    EXPECT_FALSE(window->isHideAnimationInFlight());
+    expectListSearch(QString());
+}
+
+TEST_F(HistoryWindowPreviewTest, CtrlSSavesAnEditAndEscapeCancelsOneWithoutClosingAnything)
+{
+    makeHistory({QStringLiteral("draft")});
+    makeWindow();
+    showWindow();
+    previewFirstListedEntry();
+    ClipboardTextPreviewTextView *textView = content().textView();
+
+    content().beginTextEditing();
+    EXPECT_FALSE(window->searchField()->isEnabled());
+    QTest::keyClick(textView, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(textView, QStringLiteral(" one"));
+    QTest::keyClick(textView, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !content().isTextEditing(); }));
+    EXPECT_EQ(itemManager->items().constFirst().stringValue, QStringLiteral("draft one"));
+    EXPECT_TRUE(window->searchField()->isEnabled());
+
+    content().beginTextEditing();
+    QTest::keyClicks(textView, QStringLiteral("xyz"));
+    QTest::keyClick(textView, Qt::Key_Escape);
+    EXPECT_FALSE(content().isTextEditing());
+    EXPECT_EQ(content().currentText(), QStringLiteral("draft one"));
+    EXPECT_TRUE(preview().panel()->isVisible());
+    EXPECT_FALSE(window->isHideAnimationInFlight());
+    EXPECT_TRUE(window->searchField()->isEnabled());
+}
+
+// The preview reports "visible" again when it moves to another entry, and when it is called
+// back during its fade-out; the field then holds the preview's query, which must not become the
+// list's search.
+TEST_F(HistoryWindowPreviewTest, ASecondShowKeepsTheListSearch)
+{
+    for (const bool duringFadeOut : {false, true}) {
+        SCOPED_TRACE(duringFadeOut ? "during the fade-out" : "while shown");
+        makeHistory({QStringLiteral("first entry"), QStringLiteral("second entry")});
+        makeWindow();
+        showWindow();
+        typeInSearchField(QStringLiteral("entry"));
+        previewFirstListedEntry();
+        searchInPreview(QStringLiteral("e"));
+
+        if (duringFadeOut) {
+            preview().hide(true);
+            scheduler.advance(ClipboardTextPreviewPanel::fadeOutDuration / 2);
+        }
+        preview().show(window->tableViewController()->filteredItems().at(1), window.get(), list());
+        finishPreviewFade();
+        EXPECT_TRUE(preview().panel()->isVisible());
+        EXPECT_EQ(content().currentText(), QStringLiteral("second entry"));
+        EXPECT_FALSE(list()->isVisible());
+
+        window->searchField()->clear();
+        pressInSearchField(Qt::Key_Escape);
+        finishPreviewFade();
+        EXPECT_FALSE(preview().panel()->isVisible());
+        expectListSearch(QStringLiteral("entry"));
+    }
+}
+} // namespace
+
+namespace {
+TEST_F(HistoryWindowPreviewTest, AWheelOnTheWindowZoomsAShownImageAndScrollsAShownText)
+{
+    QStringList lines;
+    for (int line = 0; line < 200; ++line)
+        lines.append(QStringLiteral("line %1").arg(line));
+    makeHistory({lines.join(u'\n')});
+    makeWindow();
+    showWindow();
+    previewFirstListedEntry();
+    QScrollBar *textScroll = content().textView()->verticalScrollBar();
+    const int top = textScroll->value();
+    QWheelEvent down(QPointF(300, 36), window->mapToGlobal(QPointF(300, 36)), QPoint(),
+                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window.get(), &down);
+    EXPECT_GT(textScroll->value(), top);
+
+    ClipboardItem::Fields fields;
+    fields.id = QUuid::createUuid();
+    fields.timestamp = QDateTime::currentDateTimeUtc();
+    fields.contentType = ClipboardContentType::image;
+    ClipboardItem image(std::move(fields));
+    image.imageRepresentation = encodedImage(QSize(400, 300));
+    preview().show(image, window.get(), list());
+    const qreal fitted = content().imageView()->magnification();
+    QWheelEvent zoom(QPointF(300, 36), window->mapToGlobal(QPointF(300, 36)), QPoint(),
+                     QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window.get(), &zoom);
+    EXPECT_GT(content().imageView()->magnification(), fitted);
+}
+} // namespace
