@@ -9,12 +9,12 @@
 #include "SilencedOutput.h"
 #include "capture/ClipboardMonitor.h"
 #include "capture/PrivacySettingsManager.h"
-#include "model/ClipboardHistoryStore.h"
 #include "model/ClipboardItemManager.h"
-#include "platform/Clock.h"
-#include "platform/DesktopEntryIndex.h"
-#include "platform/QtPasteboard.h"
-#include "platform/UserDefaults.h"
+#include "model/store/ClipboardHistoryStore.h"
+#include "platform/clipboard/QtPasteboard.h"
+#include "platform/core/Clock.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/x11/X11Workspace.h"
 
 #include <QDir>

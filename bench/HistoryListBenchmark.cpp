@@ -4,11 +4,11 @@
 // rows, and the memory the list and its caches add. Runs offscreen.
 
 #include "BenchmarkMain.h"
-#include "model/ClipboardHistoryStore.h"
 #include "model/ClipboardItemManager.h"
-#include "platform/Clock.h"
-#include "platform/Scheduler.h"
-#include "platform/UserDefaults.h"
+#include "model/store/ClipboardHistoryStore.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/UserDefaults.h"
 #include "window/list/ClipboardTableView.h"
 #include "window/list/ClipboardTableViewController.h"
 #include "window/list/SourceApplications.h"

@@ -10,7 +10,7 @@
 #include "SilencedOutput.h"
 #include "app/AppDelegate.h"
 #include "model/ClipboardItemManager.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
 #include "window/ClipboardSearchWindowBase.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 // up to the repainted frame, on Qt's offscreen platform. Recognition stays out of it.
 
 #include "model/ClipboardItem.h"
-#include "platform/Beeper.h"
-#include "platform/Pasteboard.h"
-#include "platform/Scheduler.h"
-#include "platform/TextRecognizer.h"
+#include "platform/clipboard/Pasteboard.h"
+#include "platform/core/Scheduler.h"
+#include "platform/desktop/Beeper.h"
+#include "platform/text/TextRecognizer.h"
 #include "preview/ClipboardPreviewImageView.h"
 #include "preview/ClipboardTextPreviewContentView.h"
 

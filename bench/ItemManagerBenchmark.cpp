@@ -7,7 +7,7 @@
 
 #include "SampleHistory.h"
 #include "model/ClipboardItemManager.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -4,9 +4,9 @@
 // platform: the widgets lay out and paint as on a display, without one.
 
 #include "model/ClipboardItem.h"
-#include "model/ImagesFolder.h"
-#include "platform/Beeper.h"
-#include "platform/Scheduler.h"
+#include "model/images/ImagesFolder.h"
+#include "platform/core/Scheduler.h"
+#include "platform/desktop/Beeper.h"
 #include "preview/ClipboardTextPreviewContentView.h"
 #include "preview/ClipboardTextPreviewController.h"
 #include "preview/ClipboardTextPreviewTextView.h"

@@ -6,7 +6,7 @@
 
 #include "BenchmarkMain.h"
 #include "SampleHistory.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,10 +2,10 @@
 
 // The history the benchmarks measure with: a full history as captures make it.
 
-#include "model/ClipboardHistoryTable.h"
-#include "model/SwiftDataClipboardHistoryStore.h"
 #include "model/sqlite/SqliteDatabase.h"
 #include "model/sqlite/SqliteTransaction.h"
+#include "model/store/ClipboardHistoryTable.h"
+#include "model/store/SwiftDataClipboardHistoryStore.h"
 
 #include <random>
 #include <vector>

@@ -2,7 +2,7 @@
 // and one capture reaching the database file.
 
 #include "SampleHistory.h"
-#include "model/JSONClipboardHistoryStore.h"
+#include "model/store/JSONClipboardHistoryStore.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -5,7 +5,7 @@
 // Run the memory benchmark alone for a clean figure (it waits out the 60 s idle time):
 //   TextRecognizerBenchmark --benchmark_filter=Memory
 
-#include "platform/TesseractTextRecognizer.h"
+#include "platform/text/TesseractTextRecognizer.h"
 
 #include <QElapsedTimer>
 #include <QFont>

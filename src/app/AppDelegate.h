@@ -2,8 +2,8 @@
 
 #include "app/ClipboardSearchWindowProtocol.h"
 #include "app/SettingsWindowProtocol.h"
-#include "platform/NotificationCenter.h"
-#include "platform/RunningApplication.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/desktop/RunningApplication.h"
 
 #include <QObject>
 #include <QSystemTrayIcon>

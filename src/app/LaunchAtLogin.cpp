@@ -1,6 +1,6 @@
 #include "LaunchAtLogin.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <QCoreApplication>
 

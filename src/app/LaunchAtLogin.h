@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AutostartEntry.h"
+#include "platform/desktop/AutostartEntry.h"
 
 #include <QObject>
 

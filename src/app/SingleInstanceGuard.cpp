@@ -1,6 +1,6 @@
 #include "SingleInstanceGuard.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/SingleInstanceGuard.h"
-#include "platform/Log.h"
-#include "platform/UnixSignalWatcher.h"
+#include "platform/core/Log.h"
+#include "platform/core/UnixSignalWatcher.h"
 #include "platform/x11/XcbConnection.h"
 
 #include <QApplication>

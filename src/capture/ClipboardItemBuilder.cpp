@@ -3,12 +3,12 @@
 #include "capture/HtmlBytesToPlainText.h"
 #include "capture/PrivacySettingsManager.h"
 #include "capture/RtfTextExtractor.h"
-#include "platform/Clock.h"
-#include "platform/DragPasteDebugLog.h"
-#include "platform/FileBookmark.h"
-#include "platform/Log.h"
-#include "platform/PasteboardReader.h"
-#include "platform/PasteboardType.h"
+#include "platform/clipboard/PasteboardReader.h"
+#include "platform/clipboard/PasteboardType.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DragPasteDebugLog.h"
+#include "platform/core/Log.h"
+#include "platform/desktop/FileBookmark.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/ClipboardItem.h"
-#include "platform/RunningApplication.h"
+#include "platform/desktop/RunningApplication.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -3,13 +3,13 @@
 #include "capture/ClipboardItemBuilder.h"
 #include "capture/PrivacySettingsManager.h"
 #include "model/ClipboardItemManager.h"
-#include "platform/Clock.h"
-#include "platform/Log.h"
-#include "platform/MainQueue.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Pasteboard.h"
-#include "platform/SerialQueue.h"
-#include "platform/Workspace.h"
+#include "platform/clipboard/Pasteboard.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/SerialQueue.h"
+#include "platform/desktop/Workspace.h"
 
 #include <QMimeData>
 

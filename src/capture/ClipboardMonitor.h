@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/ClipboardItem.h"
-#include "platform/Scheduler.h"
+#include "platform/core/Scheduler.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "HtmlBytesToPlainText.h"
 
 #include "capture/HtmlShape.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <QStringDecoder>
 #include <QTextDocument>

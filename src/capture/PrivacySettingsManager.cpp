@@ -1,9 +1,9 @@
 #include "PrivacySettingsManager.h"
 
 #include "l10n/LanguageManager.h"
-#include "platform/JsonArray.h"
-#include "platform/Log.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/JsonArray.h"
+#include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
 
 #include <QCollator>
 

@@ -1,6 +1,6 @@
 #include "RtfTextExtractor.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <QHash>
 #include <QStringDecoder>

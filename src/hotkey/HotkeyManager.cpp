@@ -1,7 +1,7 @@
 #include "HotkeyManager.h"
 
-#include "platform/GlobalHotkey.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
+#include "platform/desktop/GlobalHotkey.h"
 #include "platform/x11/X11GlobalHotkey.h"
 
 HotkeyManager::HotkeyManager(std::function<void()> callback)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HotkeySettings.h"
-#include "platform/GlobalHotkey.h"
+#include "platform/desktop/GlobalHotkey.h"
 
 #include <functional>
 #include <memory>

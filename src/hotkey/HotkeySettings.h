@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/GlobalHotkey.h"
+#include "platform/desktop/GlobalHotkey.h"
 
 #include <QMetaType>
 #include <QString>

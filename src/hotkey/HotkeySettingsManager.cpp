@@ -1,7 +1,7 @@
 #include "HotkeySettingsManager.h"
 
-#include "platform/Log.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

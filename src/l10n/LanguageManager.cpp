@@ -1,8 +1,8 @@
 #include "LanguageManager.h"
 
-#include "platform/Log.h"
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QEvent>

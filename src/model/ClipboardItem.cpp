@@ -1,9 +1,9 @@
 #include "ClipboardItem.h"
 
 #include "ClipboardItemManager.h"
-#include "ImageCodec.h"
-#include "ImagesFolder.h"
 #include "UuidText.h"
+#include "model/images/ImageCodec.h"
+#include "model/images/ImagesFolder.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>

@@ -1,14 +1,14 @@
 #include "ClipboardItemManager.h"
 
-#include "ClipboardHistoryStore.h"
-#include "JSONClipboardHistoryStore.h"
-#include "SwiftDataClipboardHistoryStore.h"
 #include "UuidText.h"
-#include "platform/Clock.h"
-#include "platform/DragPasteDebugLog.h"
-#include "platform/Log.h"
-#include "platform/MainQueue.h"
-#include "platform/NotificationCenter.h"
+#include "model/store/ClipboardHistoryStore.h"
+#include "model/store/JSONClipboardHistoryStore.h"
+#include "model/store/SwiftDataClipboardHistoryStore.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DragPasteDebugLog.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,12 +2,12 @@
 
 #include "model/ClipboardItem.h"
 #include "model/HistoryList.h"
-#include "model/ImageFileWriter.h"
-#include "model/ImagesFolder.h"
-#include "platform/Expected.h"
-#include "platform/FileBookmark.h"
-#include "platform/SerialQueue.h"
-#include "platform/UserDefaults.h"
+#include "model/images/ImageFileWriter.h"
+#include "model/images/ImagesFolder.h"
+#include "platform/core/Expected.h"
+#include "platform/core/SerialQueue.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/desktop/FileBookmark.h"
 
 #include <QList>
 #include <QString>

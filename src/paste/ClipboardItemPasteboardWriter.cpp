@@ -4,8 +4,8 @@
 #include "model/UuidText.h"
 #include "paste/drag/ClipboardFileURLPasteboardDataProvider.h"
 #include "paste/drag/ClipboardImagePasteboardDataProvider.h"
-#include "platform/DragPasteDebugLog.h"
-#include "platform/PasteboardType.h"
+#include "platform/clipboard/PasteboardType.h"
+#include "platform/core/DragPasteDebugLog.h"
 
 #include <QBuffer>
 #include <QDir>

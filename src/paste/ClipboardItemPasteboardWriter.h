@@ -2,7 +2,7 @@
 
 #include "model/ClipboardItem.h"
 #include "paste/drag/PasteboardItemMimeData.h"
-#include "platform/PasteboardContent.h"
+#include "platform/clipboard/PasteboardContent.h"
 
 #include <QString>
 

@@ -4,13 +4,13 @@
 #include "model/UuidText.h"
 #include "paste/ClipboardItemPasteboardWriter.h"
 #include "paste/ScopedFileLease.h"
-#include "platform/DragPasteDebugLog.h"
-#include "platform/KeystrokeSender.h"
-#include "platform/Log.h"
-#include "platform/Pasteboard.h"
-#include "platform/PasteboardContent.h"
-#include "platform/Scheduler.h"
-#include "platform/Workspace.h"
+#include "platform/clipboard/Pasteboard.h"
+#include "platform/clipboard/PasteboardContent.h"
+#include "platform/core/DragPasteDebugLog.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scheduler.h"
+#include "platform/desktop/KeystrokeSender.h"
+#include "platform/desktop/Workspace.h"
 
 namespace {
 // From the clipboard write to the target's activation.

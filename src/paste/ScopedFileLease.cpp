@@ -1,9 +1,9 @@
 #include "ScopedFileLease.h"
 
 #include "model/UuidText.h"
-#include "platform/Clock.h"
-#include "platform/DragPasteDebugLog.h"
-#include "platform/Scheduler.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DragPasteDebugLog.h"
+#include "platform/core/Scheduler.h"
 
 #include <QDateTime>
 #include <QUuid>

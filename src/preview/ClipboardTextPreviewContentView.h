@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/ClipboardItem.h"
-#include "platform/Scheduler.h"
-#include "platform/TextRecognizer.h"
+#include "platform/core/Scheduler.h"
+#include "platform/text/TextRecognizer.h"
 #include "preview/ClipboardPreviewImageView.h"
 #include "preview/PreviewOCRPanel.h"
 #include "preview/PreviewTextSearch.h"

@@ -1,14 +1,14 @@
 #include "ClipboardTextPreviewController.h"
 
 #include "model/ClipboardItemManager.h"
-#include "model/ImageCodec.h"
-#include "model/ImagesFolder.h"
 #include "model/PreviewableText.h"
-#include "platform/Beeper.h"
-#include "platform/MainQueue.h"
-#include "platform/Pasteboard.h"
-#include "platform/Scheduler.h"
-#include "platform/TextRecognizer.h"
+#include "model/images/ImageCodec.h"
+#include "model/images/ImagesFolder.h"
+#include "platform/clipboard/Pasteboard.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/Scheduler.h"
+#include "platform/desktop/Beeper.h"
+#include "platform/text/TextRecognizer.h"
 #include "preview/ClipboardTextPreviewPanel.h"
 
 #include <QWidget>

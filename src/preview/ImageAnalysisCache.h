@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RecognizedText.h"
+#include "platform/text/RecognizedText.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "PreviewOCRPanel.h"
 
 #include "l10n/LanguageManager.h"
-#include "platform/Scheduler.h"
+#include "platform/core/Scheduler.h"
 #include "preview/PreviewNavButton.h"
 
 #include <QHBoxLayout>

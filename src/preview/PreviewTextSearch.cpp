@@ -1,6 +1,6 @@
 #include "PreviewTextSearch.h"
 
-#include "platform/Scheduler.h"
+#include "platform/core/Scheduler.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "HotkeyRecorder.h"
 
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

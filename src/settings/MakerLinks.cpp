@@ -1,6 +1,6 @@
 #include "MakerLinks.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
 
 MakerLinks::MakerLinks(const UserDefaults &defaults)
     : m_defaults(defaults)

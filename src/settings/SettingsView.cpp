@@ -2,13 +2,13 @@
 
 #include "app/LaunchAtLogin.h"
 #include "l10n/LanguageManager.h"
-#include "platform/DesktopEntryIndex.h"
-#include "settings/AboutPane.h"
-#include "settings/GeneralPane.h"
-#include "settings/PrivacyPane.h"
+#include "platform/desktop/DesktopEntryIndex.h"
 #include "settings/SettingsViewModel.h"
-#include "settings/ShortcutsPane.h"
-#include "settings/StoragePane.h"
+#include "settings/panes/AboutPane.h"
+#include "settings/panes/GeneralPane.h"
+#include "settings/panes/PrivacyPane.h"
+#include "settings/panes/ShortcutsPane.h"
+#include "settings/panes/StoragePane.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

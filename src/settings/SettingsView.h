@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/NotificationCenter.h"
-#include "settings/SettingsPane.h"
+#include "platform/core/NotificationCenter.h"
+#include "settings/panes/SettingsPane.h"
 
 #include <QWidget>
 

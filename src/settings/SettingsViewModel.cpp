@@ -4,11 +4,11 @@
 #include "hotkey/HotkeySettingsManager.h"
 #include "l10n/LanguageManager.h"
 #include "model/ClipboardItemManager.h"
-#include "platform/Log.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Scheduler.h"
-#include "platform/UserDefaults.h"
-#include "settings/AppVersion.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/UserDefaults.h"
+#include "settings/update/AppVersion.h"
 #include "window/ClipboardSearchWindowPreferences.h"
 
 #include <QCollator>

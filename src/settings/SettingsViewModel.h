@@ -2,8 +2,8 @@
 
 #include "capture/IgnoredApp.h"
 #include "settings/MakerLinks.h"
-#include "settings/SettingsPane.h"
-#include "settings/UpdateManifestFetcher.h"
+#include "settings/panes/SettingsPane.h"
+#include "settings/update/UpdateManifestFetcher.h"
 
 #include <QList>
 #include <QNetworkAccessManager>

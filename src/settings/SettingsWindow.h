@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/SettingsWindowProtocol.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 #include "settings/SettingsView.h"
 #include "settings/SettingsViewModel.h"
 

@@ -2,8 +2,8 @@
 
 #include "WindowFade.h"
 #include "app/ClipboardSearchWindowProtocol.h"
-#include "platform/MouseDownMonitor.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/desktop/MouseDownMonitor.h"
 #include "preview/ClipboardTextPreviewController.h"
 #include "window/filterbar/FilterCategory.h"
 

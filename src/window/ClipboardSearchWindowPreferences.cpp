@@ -1,7 +1,7 @@
 #include "ClipboardSearchWindowPreferences.h"
 
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
 
 bool ClipboardSearchWindowPreferences::showsPinButton(const UserDefaults &defaults)
 {

@@ -4,9 +4,9 @@
 #include "ClipboardSearchWindowCompat.h"
 #include "WindowFade.h"
 #include "model/ClipboardItemManager.h"
-#include "platform/UserDefaults.h"
-#include "platform/WindowActivator.h"
-#include "platform/Workspace.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/desktop/WindowActivator.h"
+#include "platform/desktop/Workspace.h"
 #include "platform/x11/X11Compositor.h"
 #include "platform/x11/XInput2MouseDownMonitor.h"
 

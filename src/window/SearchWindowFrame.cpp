@@ -1,7 +1,7 @@
 #include "SearchWindowFrame.h"
 
-#include "platform/Log.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -5,7 +5,7 @@
 #include "capture/PrivacySettingsManager.h"
 #include "hotkey/HotkeySettingsManager.h"
 #include "model/ClipboardItemManager.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
 #include "support/FakeGlobalHotkey.h"
 #include "support/FakeHistoryStore.h"
 #include "support/FakeKeystrokeSender.h"

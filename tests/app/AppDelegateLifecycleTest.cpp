@@ -1,7 +1,7 @@
 // Start-up, shutdown, the internal-copy pause and hot-key changes of the application.
 #include "AppDelegateFixture.h"
 #include "l10n/LanguageManager.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
 #include "support/StdoutCapture.h"
 
 #include <QScopeGuard>

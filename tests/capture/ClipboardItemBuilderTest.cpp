@@ -1,9 +1,9 @@
 #include "capture/ClipboardItemBuilder.h"
 
 #include "capture/PrivacySettingsManager.h"
-#include "platform/FileBookmark.h"
-#include "platform/PasteboardType.h"
-#include "platform/UserDefaults.h"
+#include "platform/clipboard/PasteboardType.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/desktop/FileBookmark.h"
 #include "support/FakePasteboard.h"
 #include "support/FakeWorkspace.h"
 #include "support/ManualScheduler.h"

@@ -2,9 +2,9 @@
 
 #include "capture/PrivacySettingsManager.h"
 #include "model/ClipboardItemManager.h"
-#include "platform/NotificationCenter.h"
-#include "platform/PasteboardType.h"
-#include "platform/UserDefaults.h"
+#include "platform/clipboard/PasteboardType.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
 #include "support/FakeHistoryStore.h"
 #include "support/FakePasteboard.h"
 #include "support/FakeWorkspace.h"

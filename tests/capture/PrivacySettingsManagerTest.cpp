@@ -1,7 +1,7 @@
 #include "capture/PrivacySettingsManager.h"
 
 #include "l10n/LanguageManager.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
 #include "support/StdoutCapture.h"
 #include "support/UnwritableDefaults.h"
 

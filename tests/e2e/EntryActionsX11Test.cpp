@@ -2,11 +2,11 @@
 // client (xdotool) into another application's window, and a tag renamed inside the entry's real
 // menu. The list runs in this process; every outside step is started from the event loop, since
 // a drag and a menu each run an event loop of their own until they end.
-#include "model/ImagesFolder.h"
-#include "model/TagManager.h"
-#include "platform/Clock.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Scheduler.h"
+#include "model/images/ImagesFolder.h"
+#include "model/tags/TagManager.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Scheduler.h"
 #include "support/FakeFileManager.h"
 #include "support/FakePasteboard.h"
 #include "support/TestImages.h"

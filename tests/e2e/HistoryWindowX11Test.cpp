@@ -3,8 +3,8 @@
 // clicks and window switches made by outside clients; the preview of a text entry and of an
 // image entry with its text recognition.
 #include "LarkspoolRun.h"
-#include "model/ImagesFolder.h"
-#include "platform/Scheduler.h"
+#include "model/images/ImagesFolder.h"
+#include "platform/core/Scheduler.h"
 #include "platform/x11/X11Compositor.h"
 #include "preview/ClipboardPreviewImageView.h"
 #include "preview/ClipboardTextPreviewController.h"

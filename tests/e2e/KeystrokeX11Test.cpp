@@ -1,4 +1,4 @@
-#include "platform/QtPasteboard.h"
+#include "platform/clipboard/QtPasteboard.h"
 #include "platform/x11/XTestKeystrokeSender.h"
 #include "support/OutsideClient.h"
 #include "support/TestSupport.h"

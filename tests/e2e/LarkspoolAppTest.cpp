@@ -1,8 +1,8 @@
 // The larkspool program itself on a real X server with a tray, driven by outside clients.
 #include "LarkspoolRun.h"
 #include "hotkey/HotkeySettingsManager.h"
-#include "model/SwiftDataClipboardHistoryStore.h"
-#include "platform/UserDefaults.h"
+#include "model/store/SwiftDataClipboardHistoryStore.h"
+#include "platform/core/UserDefaults.h"
 #include "support/OutsideClient.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"

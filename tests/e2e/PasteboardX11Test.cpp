@@ -1,5 +1,5 @@
-#include "platform/PasteboardType.h"
-#include "platform/QtPasteboard.h"
+#include "platform/clipboard/PasteboardType.h"
+#include "platform/clipboard/QtPasteboard.h"
 #include "platform/x11/X11ClipboardReader.h"
 #include "support/OutsideClient.h"
 #include "support/OutsideClipboardOwner.h"

@@ -1,5 +1,5 @@
 #include "hotkey/HotkeySettingsManager.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/x11/X11HotkeyGrab.h"
 #include "support/StdoutCapture.h"
 #include "support/UnwritableDefaults.h"

@@ -1,4 +1,4 @@
-#include "model/ClipboardHistoryRecord.h"
+#include "model/store/ClipboardHistoryRecord.h"
 
 #include "model/StoreTestSupport.h"
 

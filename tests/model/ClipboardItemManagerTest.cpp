@@ -1,6 +1,6 @@
 #include "ManagerTestSupport.h"
-#include "platform/MainQueue.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/NotificationCenter.h"
 #include "support/StdoutCapture.h"
 #include "support/TestSupport.h"
 

@@ -1,10 +1,10 @@
 // The promises of the store interface, checked on both stores alike.
 
-#include "model/ClipboardHistoryTable.h"
-#include "model/JSONClipboardHistoryStore.h"
 #include "model/StoreTestSupport.h"
-#include "model/SwiftDataClipboardHistoryStore.h"
 #include "model/sqlite/SqliteDatabase.h"
+#include "model/store/ClipboardHistoryTable.h"
+#include "model/store/JSONClipboardHistoryStore.h"
+#include "model/store/SwiftDataClipboardHistoryStore.h"
 #include "support/ManualScheduler.h"
 
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #include "ManagerTestSupport.h"
-#include "model/ImageCodec.h"
-#include "model/ImagesFolder.h"
+#include "model/images/ImageCodec.h"
+#include "model/images/ImagesFolder.h"
 #include "support/StdoutCapture.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "model/JSONClipboardHistoryStore.h"
+#include "model/store/JSONClipboardHistoryStore.h"
 
 #include "model/StoreTestSupport.h"
 #include "model/UuidText.h"

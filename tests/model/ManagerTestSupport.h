@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/ClipboardItemManager.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
 #include "support/FakeHistoryStore.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"

@@ -1,6 +1,6 @@
 #include "ManagerTestSupport.h"
-#include "model/JSONClipboardHistoryStore.h"
-#include "model/SwiftDataClipboardHistoryStore.h"
+#include "model/store/JSONClipboardHistoryStore.h"
+#include "model/store/SwiftDataClipboardHistoryStore.h"
 #include "support/StdoutCapture.h"
 
 #include <QDir>

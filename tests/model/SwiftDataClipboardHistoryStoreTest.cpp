@@ -1,4 +1,4 @@
-#include "model/SwiftDataClipboardHistoryStore.h"
+#include "model/store/SwiftDataClipboardHistoryStore.h"
 
 #include "model/StoreTestSupport.h"
 #include "model/UuidText.h"

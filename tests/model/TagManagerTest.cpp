@@ -1,7 +1,7 @@
-#include "model/TagManager.h"
+#include "model/tags/TagManager.h"
 
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
 #include "support/StdoutCapture.h"
 #include "support/UnwritableDefaults.h"
 

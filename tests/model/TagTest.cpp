@@ -1,4 +1,4 @@
-#include "model/Tag.h"
+#include "model/tags/Tag.h"
 
 #include <QJsonDocument>
 

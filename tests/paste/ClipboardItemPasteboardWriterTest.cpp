@@ -2,9 +2,9 @@
 
 #include "PasteFixture.h"
 #include "model/UuidText.h"
-#include "platform/FileBookmark.h"
-#include "platform/PasteboardContent.h"
-#include "platform/PasteboardType.h"
+#include "platform/clipboard/PasteboardContent.h"
+#include "platform/clipboard/PasteboardType.h"
+#include "platform/desktop/FileBookmark.h"
 #include "support/StdoutCapture.h"
 
 #include <QUrl>

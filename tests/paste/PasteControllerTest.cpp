@@ -3,8 +3,8 @@
 #include "PasteFixture.h"
 #include "model/UuidText.h"
 #include "paste/ScopedFileLease.h"
-#include "platform/FileBookmark.h"
-#include "platform/PasteboardType.h"
+#include "platform/clipboard/PasteboardType.h"
+#include "platform/desktop/FileBookmark.h"
 #include "support/StdoutCapture.h"
 
 #include <QUrl>

@@ -2,7 +2,7 @@
 
 #include "DragPasteDiagnostics.h"
 #include "model/ClipboardItemManager.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
 #include "support/FakeHistoryStore.h"
 #include "support/FakeKeystrokeSender.h"
 #include "support/FakePasteboard.h"

@@ -1,4 +1,4 @@
-#include "platform/AutostartEntry.h"
+#include "platform/desktop/AutostartEntry.h"
 
 #include "support/ScopedEnvironment.h"
 

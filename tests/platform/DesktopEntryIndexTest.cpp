@@ -1,4 +1,4 @@
-#include "platform/DesktopEntryIndex.h"
+#include "platform/desktop/DesktopEntryIndex.h"
 
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeystrokeSender.h"

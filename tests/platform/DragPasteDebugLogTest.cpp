@@ -1,6 +1,6 @@
-#include "platform/DragPasteDebugLog.h"
+#include "platform/core/DragPasteDebugLog.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/FileBookmark.h"
+#include "platform/desktop/FileBookmark.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "platform/PasteboardReader.h"
+#include "platform/clipboard/PasteboardReader.h"
 
-#include "platform/PasteboardContent.h"
-#include "platform/PasteboardType.h"
+#include "platform/clipboard/PasteboardContent.h"
+#include "platform/clipboard/PasteboardType.h"
 #include "support/TestImages.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
-#include "platform/MainQueue.h"
-#include "platform/NotificationCenter.h"
-#include "platform/SerialQueue.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/SerialQueue.h"
+#include "platform/core/UserDefaults.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/TesseractTextRecognizer.h"
+#include "platform/text/TesseractTextRecognizer.h"
 #include "support/TestSupport.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "platform/x11/X11HotkeyGrab.h"
 
-#include "platform/GlobalHotkey.h"
-#include "platform/KeyRepeatFilter.h"
+#include "platform/desktop/GlobalHotkey.h"
+#include "platform/desktop/KeyRepeatFilter.h"
 #include "platform/x11/X11Keymap.h"
 
 #include <X11/keysym.h>

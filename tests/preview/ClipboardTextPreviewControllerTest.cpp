@@ -1,5 +1,5 @@
 #include "PreviewFixture.h"
-#include "model/ImagesFolder.h"
+#include "model/images/ImagesFolder.h"
 #include "preview/ClipboardPreviewImageView.h"
 #include "support/TestImages.h"
 

@@ -1,6 +1,6 @@
 #include "PreviewFixture.h"
-#include "platform/PasteboardType.h"
-#include "platform/TesseractTextRecognizer.h"
+#include "platform/clipboard/PasteboardType.h"
+#include "platform/text/TesseractTextRecognizer.h"
 #include "preview/ImageLiveTextOverlay.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "PreviewFixture.h"
 #include "model/UuidText.h"
-#include "platform/NotificationCenter.h"
-#include "platform/PasteboardType.h"
+#include "platform/clipboard/PasteboardType.h"
+#include "platform/core/NotificationCenter.h"
 #include "preview/ImageLiveTextOverlay.h"
 #include "support/StdoutCapture.h"
 

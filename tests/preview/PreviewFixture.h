@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/ClipboardItemManager.h"
-#include "model/ImagesFolder.h"
+#include "model/images/ImagesFolder.h"
 #include "preview/ClipboardPreviewImageView.h"
 #include "preview/ClipboardTextPreviewContentView.h"
 #include "preview/ClipboardTextPreviewController.h"

@@ -1,8 +1,8 @@
 // The settings' state and rules without any widget: pane history, loading and saving, the
 // ignored applications and the pieces of the update check.
 #include "SettingsFixture.h"
-#include "settings/AppVersion.h"
-#include "settings/UpdateManifest.h"
+#include "settings/update/AppVersion.h"
+#include "settings/update/UpdateManifest.h"
 #include "support/StdoutCapture.h"
 
 namespace {

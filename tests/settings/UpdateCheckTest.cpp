@@ -2,9 +2,9 @@
 #include "LocalManifestServer.h"
 #include "SettingsFixture.h"
 #include "l10n/LanguageManager.h"
-#include "settings/AboutPane.h"
-#include "settings/AppVersion.h"
 #include "settings/SettingsWindow.h"
+#include "settings/panes/AboutPane.h"
+#include "settings/update/AppVersion.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Beeper.h"
+#include "platform/desktop/Beeper.h"
 
 // Counts beeps instead of sounding them.
 class FakeBeeper final : public Beeper

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileManager.h"
+#include "platform/desktop/FileManager.h"
 
 #include <QStringList>
 

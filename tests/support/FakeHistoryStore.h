@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/ClipboardHistoryStore.h"
 #include "model/ClipboardItemManager.h"
+#include "model/store/ClipboardHistoryStore.h"
 
 #include <QHash>
 #include <QString>

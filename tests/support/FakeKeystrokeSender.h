@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeystrokeSender.h"
+#include "platform/desktop/KeystrokeSender.h"
 
 // Counts the pastes it is asked to type instead of typing them.
 class FakeKeystrokeSender final : public KeystrokeSender

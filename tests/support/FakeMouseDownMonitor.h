@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MouseDownMonitor.h"
+#include "platform/desktop/MouseDownMonitor.h"
 
 // Presses that a test makes happen while the monitor is started.
 class FakeMouseDownMonitor final : public MouseDownMonitor

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WindowActivator.h"
+#include "platform/desktop/WindowActivator.h"
 
 #include <QList>
 #include <QWindow>

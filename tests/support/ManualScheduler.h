@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/Scheduler.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Scheduler.h"
 
 #include <QTimeZone>
 

@@ -2,10 +2,10 @@
 #include "l10n/LanguageManager.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
-#include "window/list/ClipboardRowDelegate.h"
 #include "window/list/ClipboardTableView.h"
 #include "window/list/FavoriteLimitHint.h"
 #include "window/list/FavoriteLimitHintOverlayView.h"
+#include "window/list/rows/ClipboardRowDelegate.h"
 
 #include <QAbstractItemModelTester>
 #include <QContextMenuEvent>

@@ -2,7 +2,7 @@
 #include "paste/DragPasteDiagnostics.h"
 #include "paste/drag/ClipboardImagePasteboardDataProvider.h"
 #include "paste/drag/PasteboardItemDataProvider.h"
-#include "platform/PasteboardType.h"
+#include "platform/clipboard/PasteboardType.h"
 #include "support/QtPrinters.h"
 #include "support/StdoutCapture.h"
 #include "support/TestImages.h"

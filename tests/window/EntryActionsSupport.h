@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ListTestSupport.h"
-#include "model/ImagesFolder.h"
-#include "model/TagManager.h"
-#include "platform/NotificationCenter.h"
+#include "model/images/ImagesFolder.h"
+#include "model/tags/TagManager.h"
+#include "platform/core/NotificationCenter.h"
 #include "support/FakeFileManager.h"
 #include "support/FakePasteboard.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
 #include "EntryActionsSupport.h"
 #include "capture/ClipboardMonitor.h"
 #include "l10n/LanguageManager.h"
-#include "platform/PasteboardType.h"
+#include "platform/clipboard/PasteboardType.h"
 #include "support/QtPrinters.h"
 #include "support/TestImages.h"
 

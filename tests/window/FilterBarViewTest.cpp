@@ -1,8 +1,8 @@
 #include "window/filterbar/FilterBarView.h"
 
 #include "l10n/LanguageManager.h"
-#include "model/TagManager.h"
-#include "platform/UserDefaults.h"
+#include "model/tags/TagManager.h"
+#include "platform/core/UserDefaults.h"
 #include "support/QtPrinters.h"
 #include "window/filterbar/FilterButton.h"
 

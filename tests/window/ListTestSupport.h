@@ -2,8 +2,8 @@
 
 #include "model/ClipboardItem.h"
 #include "model/ClipboardItemManager.h"
-#include "platform/DesktopEntryIndex.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/desktop/DesktopEntryIndex.h"
 #include "support/FakeHistoryStore.h"
 #include "support/ManualScheduler.h"
 #include "window/list/ClipboardTableViewController.h"

@@ -3,9 +3,9 @@
 #include "support/QtPrinters.h"
 #include "support/TestImages.h"
 #include "window/Appearance.h"
-#include "window/list/ClipboardRowDelegate.h"
-#include "window/list/RelativeTimeFormatter.h"
-#include "window/list/RowPresenter.h"
+#include "window/list/rows/ClipboardRowDelegate.h"
+#include "window/list/rows/RelativeTimeFormatter.h"
+#include "window/list/rows/RowPresenter.h"
 
 #include <QTest>
 

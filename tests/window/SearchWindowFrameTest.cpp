@@ -2,7 +2,7 @@
 // window on its screen.
 #include "window/SearchWindowFrame.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
 #include "support/QtPrinters.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/EntryText.h"
-#include "platform/Expected.h"
+#include "platform/core/Expected.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ClipboardFileURLPasteboardDataProvider.h"
 
-#include "platform/DragPasteDebugLog.h"
-#include "platform/PasteboardType.h"
+#include "platform/clipboard/PasteboardType.h"
+#include "platform/core/DragPasteDebugLog.h"
 
 #include <QUrl>
 

@@ -1,8 +1,8 @@
 #include "ClipboardImagePasteboardDataProvider.h"
 
-#include "model/ImagesFolder.h"
-#include "platform/DragPasteDebugLog.h"
-#include "platform/PasteboardType.h"
+#include "model/images/ImagesFolder.h"
+#include "platform/clipboard/PasteboardType.h"
+#include "platform/core/DragPasteDebugLog.h"
 
 #include <QBuffer>
 #include <QFileInfo>

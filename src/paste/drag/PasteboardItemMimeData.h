@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PasteboardItemDataProvider.h"
-#include "platform/PasteboardContent.h"
+#include "platform/clipboard/PasteboardContent.h"
 
 #include <QList>
 #include <QMimeData>

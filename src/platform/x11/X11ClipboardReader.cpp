@@ -1,7 +1,7 @@
 #include "X11ClipboardReader.h"
 
-#include "platform/Log.h"
-#include "platform/PasteboardType.h"
+#include "platform/clipboard/PasteboardType.h"
+#include "platform/core/Log.h"
 
 namespace {
 // The X names of plain text, the best first. Latin-1 is what the oldest one, STRING, holds.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Pasteboard.h"
-#include "platform/SerialQueue.h"
+#include "platform/clipboard/Pasteboard.h"
+#include "platform/core/SerialQueue.h"
 #include "platform/x11/X11SelectionTransfer.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/GlobalHotkey.h"
-#include "platform/KeyRepeatFilter.h"
+#include "platform/desktop/GlobalHotkey.h"
+#include "platform/desktop/KeyRepeatFilter.h"
 #include "platform/x11/X11HotkeyGrab.h"
 
 #include <QAbstractNativeEventFilter>

@@ -1,6 +1,6 @@
 #include "platform/x11/X11HotkeyGrab.h"
 
-#include "platform/GlobalHotkey.h"
+#include "platform/desktop/GlobalHotkey.h"
 #include "platform/x11/X11Keymap.h"
 
 #include <X11/keysym.h>

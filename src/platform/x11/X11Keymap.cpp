@@ -1,6 +1,6 @@
 #include "platform/x11/X11Keymap.h"
 
-#include "platform/GlobalHotkey.h"
+#include "platform/desktop/GlobalHotkey.h"
 #include "platform/x11/XcbReply.h"
 
 #include <algorithm>

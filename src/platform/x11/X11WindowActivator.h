@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WindowActivator.h"
+#include "platform/desktop/WindowActivator.h"
 
 // Activation on an EWMH desktop: a _NET_ACTIVE_WINDOW request with the source indication of a
 // user's request and the time of the user's latest input. Off X11 it asks Qt.

@@ -1,7 +1,7 @@
 #include "X11Workspace.h"
 
 #include "XcbConnection.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <QLocale>
 #include <QSocketNotifier>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DesktopEntryIndex.h"
-#include "platform/Workspace.h"
+#include "platform/desktop/DesktopEntryIndex.h"
+#include "platform/desktop/Workspace.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "XInput2MouseDownMonitor.h"
 
 #include "XcbConnection.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <QSocketNotifier>
 

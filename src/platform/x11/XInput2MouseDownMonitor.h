@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MouseDownMonitor.h"
+#include "platform/desktop/MouseDownMonitor.h"
 
 #include <memory>
 

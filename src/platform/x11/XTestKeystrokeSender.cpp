@@ -1,7 +1,7 @@
 #include "XTestKeystrokeSender.h"
 
 #include "XcbConnection.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

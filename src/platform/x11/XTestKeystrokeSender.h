@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeystrokeSender.h"
+#include "platform/desktop/KeystrokeSender.h"
 
 #include <memory>
 

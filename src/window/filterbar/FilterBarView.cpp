@@ -2,7 +2,7 @@
 
 #include "FilterButton.h"
 #include "l10n/LanguageManager.h"
-#include "model/TagManager.h"
+#include "model/tags/TagManager.h"
 #include "window/Appearance.h"
 
 #include <QEvent>

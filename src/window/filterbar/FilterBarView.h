@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FilterCategory.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <QList>
 #include <QPointer>

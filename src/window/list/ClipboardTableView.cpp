@@ -1,7 +1,7 @@
 #include "ClipboardTableView.h"
 
-#include "ClipboardRowDelegate.h"
 #include "ClipboardTableViewController.h"
+#include "window/list/rows/ClipboardRowDelegate.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>

@@ -1,6 +1,6 @@
 #include "SourceApplications.h"
 
-#include "platform/DesktopEntryIndex.h"
+#include "platform/desktop/DesktopEntryIndex.h"
 #include "window/SymbolIcons.h"
 
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "MenuActionTextField.h"
 #include "TagSymbols.h"
 #include "l10n/LanguageManager.h"
-#include "platform/Scheduler.h"
+#include "platform/core/Scheduler.h"
 #include "window/Appearance.h"
 
 #include <QContextMenuEvent>

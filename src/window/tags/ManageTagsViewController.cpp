@@ -3,7 +3,7 @@
 #include "TagButton.h"
 #include "l10n/LanguageManager.h"
 #include "model/ClipboardItemManager.h"
-#include "model/TagManager.h"
+#include "model/tags/TagManager.h"
 #include "window/Appearance.h"
 #include "window/list/ClipboardTableViewController.h"
 

@@ -1,7 +1,7 @@
 #include "MaxLengthTextField.h"
 
 #include "model/Graphemes.h"
-#include "model/TagManager.h"
+#include "model/tags/TagManager.h"
 
 #include <QApplication>
 

@@ -4,8 +4,8 @@
 #include "TagButton.h"
 #include "TagChips.h"
 #include "l10n/LanguageManager.h"
-#include "platform/Clock.h"
-#include "platform/Scheduler.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Scheduler.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

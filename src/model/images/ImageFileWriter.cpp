@@ -1,0 +1,102 @@
+#include "ImageFileWriter.h"
+
+#include "ImageCodec.h"
+#include "ImagesFolder.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QImage>
+#include <QUuid>
+
+ImageFileWriter::ImageFileWriter(const ImagesFolder &folder, const UserDefaults &defaults,
+                                 const Clock &clock)
+    : m_folder(folder)
+    , m_defaults(defaults)
+    , m_clock(clock)
+{ }
+
+ImageFileWriter::Format ImageFileWriter::storageFormat(const UserDefaults &defaults)
+{
+    const QString value
+        = defaults.stringValue(QStringLiteral("image.storage.format")).value_or(QString());
+    if (value == u"png")
+        return Format::png;
+    if (value == u"tiff")
+        return Format::tiff;
+    return Format::jpeg;
+}
+
+std::optional<ImageFileWriter::SavedImage> ImageFileWriter::saveImage(const QByteArray &bytes) const
+{
+    const QString baseName = newBaseName();
+    // Decoded once, for both the image file and the thumbnail.
+    const std::optional<QImage> image = ImageCodec::decode(bytes);
+    const std::optional<QString> imageFileName = writeImageFile(baseName, bytes, image);
+    // A thumbnail only ever goes with an image file, so a failed save leaves nothing behind.
+    if (!imageFileName)
+        return std::nullopt;
+    return SavedImage {*imageFileName, image ? writeThumbnail(baseName, *image) : std::nullopt};
+}
+
+QString ImageFileWriter::newBaseName() const
+{
+    const QString time
+        = m_clock.now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    const QString unique = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper();
+    return time + u'_' + unique;
+}
+
+std::optional<QString> ImageFileWriter::writeImageFile(const QString &baseName,
+                                                       const QByteArray &bytes,
+                                                       const std::optional<QImage> &image) const
+{
+    const Format format = storageFormat(m_defaults);
+    if (format == Format::tiff)
+        return writeTIFF(baseName, bytes, QStringLiteral("Failed to save TIFF image: "));
+
+    // JPEG has no transparency and would turn transparent parts black: such an image is kept as
+    // PNG, and its file name says so.
+    const bool png = format == Format::png || (image && ImageCodec::hasTransparency(*image));
+    const QString name = baseName + (png ? QStringLiteral(".png") : QStringLiteral(".jpg"));
+    const std::optional<QByteArray> encoded = image
+        ? ImageCodec::encode(*image, png ? "png" : "jpeg", png ? -1 : kJPEGQuality)
+        : std::nullopt;
+    if (encoded && m_folder.writeFile(name, *encoded).ok())
+        return name;
+    logLine(png ? QStringLiteral("Failed to save image as PNG, fallback to TIFF")
+                : QStringLiteral("Failed to save image as JPEG, fallback to TIFF"));
+    return writeTIFF(baseName, bytes, QStringLiteral("Failed to save fallback TIFF image: "));
+}
+
+std::optional<QString> ImageFileWriter::writeTIFF(const QString &baseName, const QByteArray &bytes,
+                                                  const QString &failurePrefix) const
+{
+    const QString name = baseName + QStringLiteral(".tiff");
+    const Expected<void> written = m_folder.writeFile(name, bytes);
+    if (!written) {
+        logLine(failurePrefix + written.error().description);
+        return std::nullopt;
+    }
+    return name;
+}
+
+std::optional<QString> ImageFileWriter::writeThumbnail(const QString &baseName,
+                                                       const QImage &image) const
+{
+    const QImage thumbnail = std::max(image.width(), image.height()) > kThumbnailMaxPixelSize
+        ? image.scaled(kThumbnailMaxPixelSize, kThumbnailMaxPixelSize, Qt::KeepAspectRatio,
+                       Qt::SmoothTransformation)
+        : image;
+    const std::optional<QByteArray> encoded
+        = ImageCodec::encode(thumbnail, "jpeg", kThumbnailJPEGQuality);
+    if (!encoded)
+        return std::nullopt;
+    const QString name = baseName + QStringLiteral("_thumb.jpg");
+    const Expected<void> written = m_folder.writeFile(name, *encoded);
+    if (!written) {
+        logLine(QStringLiteral("Failed to save thumbnail: ") + written.error().description);
+        return std::nullopt;
+    }
+    return name;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "model/ClipboardItem.h"
+#include "platform/core/Expected.h"
+
+#include <QList>
+#include <QUuid>
+
+#include <vector>
+
+// Keeps the history on disk. A store holds at most one entry per id, live or soft-deleted; it
+// interprets no content. Calls never overlap: the history owner makes them one at a time.
+class ClipboardHistoryStore
+{
+public:
+    virtual ~ClipboardHistoryStore() = default;
+
+    // Every live entry (soft-deleted entries and tombstones are never returned).
+    virtual Expected<std::vector<ClipboardItem>> loadAll() = 0;
+    // How many stored entries the last loadAll() left out: unreadable, of an unknown kind or
+    // repeating an id. Whatever files they name belong to no entry in memory.
+    virtual qsizetype entriesLeftOut() const = 0;
+    // Inserts or replaces by id; a write older than the stored entry's effective update time
+    // is ignored without error.
+    virtual Expected<void> upsert(const ClipboardItem &item) = 0;
+    // Soft-deletes the listed entries; ids the store does not hold get a tombstone.
+    virtual Expected<void> markDeleted(const QList<QUuid> &ids) = 0;
+    // Deletes the listed entries for good, live or not.
+    virtual Expected<void> purge(const QList<QUuid> &ids) = 0;
+    // Deletes every soft-deleted entry and tombstone for good.
+    virtual Expected<void> purgeDeletedItems() = 0;
+    // Compacts the storage after deletions.
+    virtual Expected<void> performMaintenance() = 0;
+    // Leaves the storage whole and closed at exit; no call may follow.
+    virtual void close() = 0;
+};
+
+// The rules every store applies the same way.
+namespace HistoryStoreRules {
+// Whether a write stamped incomingUpdatedAt is older than the stored entry's effective update
+// time (its updatedAt, or its timestamp when it has none) and must be ignored.
+bool isStale(const QDateTime &incomingUpdatedAt, const QDateTime &storedEffectiveUpdatedAt);
+// The same test between entries (an entry read from storage has its updatedAt defaulted).
+bool isStale(const ClipboardItem &incoming, const ClipboardItem &stored);
+// Whether a soft deletion sends an entry back to pending and clears its last sync time: always,
+// unless no cloud record knows the entry and its stored status name is exactly "local".
+bool softDeletionResetsSync(const std::optional<QString> &cloudRecordID,
+                            const QString &syncStatusName);
+// Marks a stored entry deleted at now and drops its content (texts, rich forms, file path and
+// bookmark, image names, digest and content hash): what the user deleted does not stay on disk.
+// Id, kind, dates and sync state stay for the deletion rules; a synchronised or cloud-known
+// entry goes back to pending.
+void applySoftDeletion(ClipboardItem &stored, const QDateTime &now);
+// The deleted record kept for an id the store does not hold.
+ClipboardItem tombstone(const QUuid &id, const QDateTime &now);
+// The content hash of a deleted record: "tombstone:" and the id in lower case.
+QString tombstoneHash(const QUuid &id);
+// Prints how many stored entries a load left out (unreadable, of an unknown kind or repeating
+// an id); nothing when it left out none.
+void reportLeftOut(qsizetype count);
+} // namespace HistoryStoreRules

@@ -1,0 +1,362 @@
+#include "ClipboardHistoryTable.h"
+
+#include "model/UuidText.h"
+#include "model/sqlite/SqliteDatabase.h"
+
+#include <QStringList>
+
+#include <array>
+#include <set>
+
+namespace {
+
+struct Column
+{
+    const char *name;
+    const char *declaration;
+};
+
+// The columns in the order statements bind and read them.
+constexpr std::array kColumns = {
+    Column {"id", "TEXT NOT NULL PRIMARY KEY"},
+    Column {"position", "INTEGER NOT NULL DEFAULT 0"},
+    Column {"timestamp", "INTEGER NOT NULL"},
+    Column {"content_type_raw", "TEXT NOT NULL"},
+    Column {"string_value", "TEXT"},
+    Column {"html_representation", "BLOB"},
+    Column {"rtf_representation", "BLOB"},
+    Column {"image_file_name", "TEXT"},
+    Column {"image_thumbnail_file_name", "TEXT"},
+    Column {"image_digest", "TEXT"},
+    Column {"file_path", "TEXT"},
+    Column {"file_bookmark_data", "BLOB"},
+    Column {"file_types_json", "BLOB NOT NULL"},
+    Column {"tags_json", "BLOB NOT NULL DEFAULT x''"},
+    Column {"is_favorite", "INTEGER NOT NULL"},
+    Column {"cloud_record_id", "TEXT"},
+    Column {"sync_status_raw", "TEXT NOT NULL DEFAULT 'local'"},
+    Column {"last_sync_time", "INTEGER"},
+    Column {"source_app_bundle_id", "TEXT"},
+    Column {"is_remote_clipboard", "INTEGER"},
+    Column {"updated_at", "INTEGER"},
+    Column {"content_hash", "TEXT"},
+    Column {"deleted_at", "INTEGER"},
+};
+
+const QString kTable = QStringLiteral("clipboard_history_record");
+
+QStringList columnNames()
+{
+    QStringList names;
+    for (const Column &column : kColumns)
+        names.append(QString::fromLatin1(column.name));
+    return names;
+}
+
+QString selectSql(const QString &condition)
+{
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3;")
+        .arg(columnNames().join(QStringLiteral(", ")), kTable, condition);
+}
+
+QString writeSql()
+{
+    QStringList parameters;
+    QStringList updates;
+    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+        parameters.append(u'?' + QString::number(i + 1));
+        if (i > 0) {
+            const QString name = QString::fromLatin1(kColumns[i].name);
+            updates.append(name + QStringLiteral(" = excluded.") + name);
+        }
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT(id) DO UPDATE SET %4;")
+        .arg(kTable, columnNames().join(QStringLiteral(", ")),
+             parameters.join(QStringLiteral(", ")), updates.join(QStringLiteral(", ")));
+}
+
+std::optional<qint64> milliseconds(const std::optional<QDateTime> &date)
+{
+    if (!date)
+        return std::nullopt;
+    return date->toMSecsSinceEpoch();
+}
+
+std::optional<QDateTime> date(const std::optional<qint64> &milliseconds)
+{
+    if (!milliseconds)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*milliseconds, Qt::UTC);
+}
+
+std::optional<qint64> number(const std::optional<bool> &flag)
+{
+    if (!flag)
+        return std::nullopt;
+    return *flag ? 1 : 0;
+}
+
+void bindRecord(SqliteStatement &statement, const ClipboardHistoryRecord &record)
+{
+    int index = 0;
+    statement.bind(++index, std::optional(uuidText(record.id)));
+    statement.bind(++index, std::optional(record.position));
+    statement.bind(++index, milliseconds(record.timestamp));
+    statement.bind(++index, std::optional(record.contentTypeRaw));
+    statement.bind(++index, record.stringValue);
+    statement.bind(++index, record.htmlRepresentation);
+    statement.bind(++index, record.rtfRepresentation);
+    statement.bind(++index, record.imageFileName);
+    statement.bind(++index, record.imageThumbnailFileName);
+    statement.bind(++index, record.imageDigest);
+    statement.bind(++index, record.filePath);
+    statement.bind(++index, record.fileBookmarkData);
+    statement.bind(++index, std::optional(record.fileTypesJSON));
+    statement.bind(++index, std::optional(record.tagsJSON));
+    statement.bind(++index, number(record.isFavorite));
+    statement.bind(++index, record.cloudRecordID);
+    statement.bind(++index, std::optional(record.syncStatusRaw));
+    statement.bind(++index, milliseconds(record.lastSyncTime));
+    statement.bind(++index, record.sourceAppBundleID);
+    statement.bind(++index, number(record.isRemoteClipboard));
+    statement.bind(++index, milliseconds(record.updatedAt));
+    statement.bind(++index, record.contentHash);
+    statement.bind(++index, milliseconds(record.deletedAt));
+}
+
+ClipboardHistoryRecord readRecord(const SqliteStatement &row)
+{
+    int column = 0;
+    ClipboardHistoryRecord record;
+    // An id that is not a UUID in the form the table writes leaves the record's id null: no
+    // operation could reach that row by its id.
+    const QString idText = row.text(column++).value_or(QString());
+    const std::optional<QUuid> id = uuidFromText(idText);
+    record.id = id && uuidText(*id) == idText ? *id : QUuid();
+    record.position = row.number(column++).value_or(0);
+    record.timestamp = date(row.number(column++).value_or(0)).value();
+    record.contentTypeRaw = row.text(column++).value_or(QString());
+    record.stringValue = row.entryText(column++);
+    record.htmlRepresentation = row.bytes(column++);
+    record.rtfRepresentation = row.bytes(column++);
+    record.imageFileName = row.text(column++);
+    record.imageThumbnailFileName = row.text(column++);
+    record.imageDigest = row.text(column++);
+    record.filePath = row.text(column++);
+    record.fileBookmarkData = row.bytes(column++);
+    record.fileTypesJSON = row.bytes(column++).value_or(QByteArray());
+    record.tagsJSON = row.bytes(column++).value_or(QByteArray());
+    record.isFavorite = row.number(column++).value_or(0) != 0;
+    record.cloudRecordID = row.text(column++);
+    record.syncStatusRaw = row.text(column++).value_or(QString());
+    record.lastSyncTime = date(row.number(column++));
+    record.sourceAppBundleID = row.text(column++);
+    if (const auto remote = row.number(column++))
+        record.isRemoteClipboard = *remote != 0;
+    record.updatedAt = date(row.number(column++));
+    record.contentHash = row.text(column++);
+    record.deletedAt = date(row.number(column++));
+    return record;
+}
+
+// The single value of a query that returns one row.
+Expected<std::optional<qint64>> queryNumber(SqliteDatabase &database, const QString &sql)
+{
+    auto statement = database.prepare(sql);
+    if (!statement)
+        return statement.error();
+    const auto row = statement->step();
+    if (!row)
+        return row.error();
+    return *row ? statement->number(0) : std::nullopt;
+}
+
+} // namespace
+
+Expected<void> ClipboardHistoryTable::checkLayout(SqliteDatabase &database)
+{
+    const auto version = queryNumber(database, QStringLiteral("PRAGMA user_version;"));
+    if (!version)
+        return version.error();
+    if (version->value_or(0) > schemaVersion) {
+        return Error {QStringLiteral("it holds schema version %1, newer than version %2 that this "
+                                     "program reads")
+                          .arg(version->value_or(0))
+                          .arg(schemaVersion)};
+    }
+
+    auto columns = database.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?1);"));
+    if (!columns)
+        return columns.error();
+    columns->bind(1, std::optional(kTable));
+    QStringList found;
+    for (;;) {
+        const auto row = columns->step();
+        if (!row)
+            return row.error();
+        if (!*row)
+            break;
+        found.append(columns->text(0).value_or(QString()));
+    }
+    if (!found.isEmpty() && found != columnNames()) {
+        return Error {QStringLiteral("its table %1 has the columns %2 instead of %3")
+                          .arg(kTable, found.join(QStringLiteral(", ")),
+                               columnNames().join(QStringLiteral(", ")))};
+    }
+    return {};
+}
+
+Expected<void> ClipboardHistoryTable::create(SqliteDatabase &database)
+{
+    QStringList declarations;
+    for (const Column &column : kColumns)
+        declarations.append(QString::fromLatin1(column.name) + u' '
+                            + QString::fromLatin1(column.declaration));
+    const QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2);"
+                                       "CREATE INDEX IF NOT EXISTS %1_live ON %1 (deleted_at, "
+                                       "timestamp);"
+                                       "PRAGMA user_version = %3;")
+                            .arg(kTable, declarations.join(QStringLiteral(", ")))
+                            .arg(schemaVersion);
+    return database.execute(sql);
+}
+
+Expected<bool> ClipboardHistoryTable::isDamaged(SqliteDatabase &database)
+{
+    auto check = database.prepare(QStringLiteral("PRAGMA quick_check;"));
+    if (!check)
+        return database.lastFailureIsDamage() ? Expected<bool>(true) : check.error();
+    const auto row = check->step();
+    if (!row)
+        return database.lastFailureIsDamage() ? Expected<bool>(true) : row.error();
+    return !*row || check->text(0) != u"ok";
+}
+
+ClipboardHistoryTable::Salvaged ClipboardHistoryTable::salvage(SqliteDatabase &database)
+{
+    // Each scan stops at the first page it cannot read; together they reach the rows on either
+    // side of a damaged page.
+    std::set<qint64> rowids;
+    for (const QString &order :
+         {QString(), QStringLiteral(" ORDER BY rowid DESC"), QStringLiteral(" ORDER BY id"),
+          QStringLiteral(" ORDER BY deleted_at, timestamp")}) {
+        auto scan = database.prepare(QStringLiteral("SELECT rowid FROM %1%2;").arg(kTable, order));
+        if (!scan)
+            continue;
+        for (auto row = scan->step(); row && *row; row = scan->step())
+            rowids.insert(scan->number(0).value_or(0));
+    }
+
+    Salvaged salvaged;
+    auto read = database.prepare(selectSql(QStringLiteral("rowid = ?1")));
+    if (!read) {
+        salvaged.unreadable = qsizetype(rowids.size());
+        return salvaged;
+    }
+    for (const qint64 rowid : rowids) {
+        read->bind(1, std::optional(rowid));
+        const auto row = read->step();
+        std::optional<ClipboardHistoryRecord> record;
+        if (row && *row)
+            record = readRecord(*read);
+        read->reset();
+        if (record && !record->id.isNull())
+            salvaged.records.push_back(std::move(*record));
+        else
+            ++salvaged.unreadable;
+    }
+    return salvaged;
+}
+
+ClipboardHistoryTable::ClipboardHistoryTable(SqliteDatabase &database)
+    : m_database(database)
+{ }
+
+Expected<void> ClipboardHistoryTable::forEachLiveNewestFirst(
+    const std::function<void(ClipboardHistoryRecord &&record)> &visit)
+{
+    const auto statement = prepared(
+        m_fetchLive, selectSql(QStringLiteral("deleted_at IS NULL ORDER BY timestamp DESC")));
+    if (!statement)
+        return statement.error();
+    SqliteStatement &query = **statement;
+    for (;;) {
+        const auto row = query.step();
+        if (!row) {
+            query.reset();
+            return row.error();
+        }
+        if (!*row)
+            break;
+        visit(readRecord(query));
+    }
+    query.reset();
+    return {};
+}
+
+Expected<std::optional<ClipboardHistoryRecord>> ClipboardHistoryTable::fetch(const QUuid &id)
+{
+    const auto statement = prepared(m_fetch, selectSql(QStringLiteral("id = ?1")));
+    if (!statement)
+        return statement.error();
+    SqliteStatement &query = **statement;
+    query.bind(1, std::optional(uuidText(id)));
+    const auto row = query.step();
+    std::optional<ClipboardHistoryRecord> record;
+    if (row && *row)
+        record = readRecord(query);
+    query.reset();
+    if (!row)
+        return row.error();
+    return record;
+}
+
+Expected<void> ClipboardHistoryTable::write(const ClipboardHistoryRecord &record)
+{
+    const auto statement = prepared(m_write, writeSql());
+    if (!statement)
+        return statement.error();
+    bindRecord(**statement, record);
+    return run(**statement);
+}
+
+Expected<void> ClipboardHistoryTable::remove(const QUuid &id)
+{
+    const auto statement
+        = prepared(m_remove, QStringLiteral("DELETE FROM %1 WHERE id = ?1;").arg(kTable));
+    if (!statement)
+        return statement.error();
+    (*statement)->bind(1, std::optional(uuidText(id)));
+    return run(**statement);
+}
+
+Expected<void> ClipboardHistoryTable::removeSoftDeleted()
+{
+    const auto statement
+        = prepared(m_removeSoftDeleted,
+                   QStringLiteral("DELETE FROM %1 WHERE deleted_at IS NOT NULL;").arg(kTable));
+    if (!statement)
+        return statement.error();
+    return run(**statement);
+}
+
+Expected<SqliteStatement *> ClipboardHistoryTable::prepared(std::optional<SqliteStatement> &slot,
+                                                            const QString &sql)
+{
+    if (!slot) {
+        auto prepared = m_database.prepare(sql);
+        if (!prepared)
+            return prepared.error();
+        slot.emplace(std::move(*prepared));
+    }
+    return &*slot;
+}
+
+Expected<void> ClipboardHistoryTable::run(SqliteStatement &statement)
+{
+    const auto done = statement.step();
+    statement.reset();
+    if (!done)
+        return done.error();
+    return {};
+}

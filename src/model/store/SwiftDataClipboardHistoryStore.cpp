@@ -1,0 +1,339 @@
+#include "SwiftDataClipboardHistoryStore.h"
+
+#include "ClipboardHistoryTable.h"
+#include "SQLiteMaintenanceError.h"
+#include "model/sqlite/SqliteTransaction.h"
+#include "platform/core/Log.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <array>
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+// Write-ahead log with full synchronisation: a committed write survives a power cut. The log
+// is cut back to this size after checkpoints, so the copy a VACUUM leaves in it does not stay.
+// Space freed by a deletion is overwritten with zeros, so deleted content does not linger in
+// the file.
+const QString kConnectionSettings = QStringLiteral("PRAGMA journal_mode = WAL;"
+                                                   "PRAGMA synchronous = FULL;"
+                                                   "PRAGMA journal_size_limit = 4194304;"
+                                                   "PRAGMA secure_delete = ON;");
+
+// The history holds whatever the user copied, passwords included, so a new database file is
+// private from the start; SQLite gives its -wal and -shm files the same permissions.
+Expected<void> createPrivateFileIfMissing(const QString &filePath)
+{
+    if (QFileInfo::exists(filePath))
+        return {};
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && !QFileInfo::exists(filePath)) {
+        return Error {file.errorString()};
+    }
+    return {};
+}
+
+// The files SQLite keeps beside a database file in write-ahead-log mode.
+const std::array kCompanionSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm")};
+
+void removeDatabaseFiles(const QString &filePath)
+{
+    QFile::remove(filePath);
+    for (const QString &suffix : kCompanionSuffixes)
+        QFile::remove(filePath + suffix);
+}
+
+// A free name beside the database file that says what the file is: the file's name, then
+// ".damaged-" and the time in UTC.
+QString damagedFileName(const QString &filePath, const QDateTime &now)
+{
+    const QString base = filePath + QStringLiteral(".damaged-")
+        + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = base + u'-' + QString::number(n);
+    return name;
+}
+
+// Moves the database file, and its log with it, to the new name.
+Expected<void> setAside(const QString &filePath, const QString &newName)
+{
+    QFile file(filePath);
+    if (!file.rename(newName))
+        return Error {QStringLiteral("the damaged file cannot be set aside: ")
+                      + file.errorString()};
+    for (const QString &suffix : kCompanionSuffixes) {
+        if (QFileInfo::exists(filePath + suffix))
+            QFile::rename(filePath + suffix, newName + suffix);
+    }
+    return {};
+}
+
+// Opens the file, creating it when missing; a file that is not a database this program can read
+// fails without anything being written to it.
+Expected<SqliteDatabase> openReadable(const QString &filePath)
+{
+    if (const auto created = createPrivateFileIfMissing(filePath); !created)
+        return created.error();
+    auto database = SqliteDatabase::open(filePath);
+    if (!database)
+        return database;
+    if (const auto checked = ClipboardHistoryTable::checkLayout(*database); !checked)
+        return checked.error();
+    return database;
+}
+
+// Sets the connection up and creates the table where it is missing.
+Expected<void> prepare(SqliteDatabase &database)
+{
+    if (const auto configured = database.execute(kConnectionSettings); !configured)
+        return configured;
+    auto transaction = SqliteTransaction::begin(database, SqliteTransaction::Mode::immediate);
+    if (!transaction)
+        return transaction.error();
+    if (const auto created = ClipboardHistoryTable::create(database); !created)
+        return created;
+    return transaction->commit();
+}
+
+// A new database at the path holding the records.
+Expected<SqliteDatabase> createHolding(const QString &filePath,
+                                       const std::vector<ClipboardHistoryRecord> &records)
+{
+    auto database = openReadable(filePath);
+    if (!database)
+        return database;
+    if (const auto prepared = prepare(*database); !prepared)
+        return prepared.error();
+    auto transaction = SqliteTransaction::begin(*database, SqliteTransaction::Mode::immediate);
+    if (!transaction)
+        return transaction.error();
+    {
+        ClipboardHistoryTable table(*database);
+        for (const ClipboardHistoryRecord &record : records) {
+            if (const auto written = table.write(record); !written)
+                return written.error();
+        }
+    }
+    if (const auto committed = transaction->commit(); !committed)
+        return committed.error();
+    return database;
+}
+
+// Sets a damaged database file aside, never deleting it, and starts a new one at its place
+// holding every record that still reads.
+Expected<SqliteDatabase> startAfresh(SqliteDatabase damaged, const QString &filePath,
+                                     const Clock &clock)
+{
+    const ClipboardHistoryTable::Salvaged salvaged = ClipboardHistoryTable::salvage(damaged);
+    damaged.keepLogOnClose();
+    {
+        const SqliteDatabase closed = std::move(damaged);
+    }
+    const QString aside = damagedFileName(filePath, clock.now());
+    if (const auto moved = setAside(filePath, aside); !moved)
+        return moved.error();
+    auto database = createHolding(filePath, salvaged.records);
+    if (!database) {
+        // Without a new database the damaged file goes back, to be tried again at the next start.
+        removeDatabaseFiles(filePath);
+        (void)setAside(aside, filePath);
+        return database;
+    }
+    logLine(QStringLiteral("The history database was damaged: %1 of its records were saved into a "
+                           "new one, %2 could not be read; the damaged file is kept as %3")
+                .arg(salvaged.records.size())
+                .arg(salvaged.unreadable)
+                .arg(aside));
+    return database;
+}
+
+// The history database at the path, ready for use: created when missing, started afresh from
+// what still reads when the file is damaged.
+Expected<SqliteDatabase> openHistoryDatabase(const QString &filePath, const Clock &clock)
+{
+    auto database = openReadable(filePath);
+    if (!database)
+        return database;
+    const Expected<bool> damaged = ClipboardHistoryTable::isDamaged(*database);
+    if (!damaged)
+        return damaged.error();
+    if (*damaged)
+        return startAfresh(std::move(*database), filePath, clock);
+    if (const auto prepared = prepare(*database); !prepared)
+        return prepared.error();
+    return database;
+}
+
+// Runs work on the table inside one transaction, committed only when the work succeeds.
+template<typename Work>
+auto inTransaction(SqliteDatabase &database, SqliteTransaction::Mode mode, Work &&work)
+    -> std::invoke_result_t<Work &, ClipboardHistoryTable &>
+{
+    auto transaction = SqliteTransaction::begin(database, mode);
+    if (!transaction)
+        return transaction.error();
+    auto result = [&] {
+        ClipboardHistoryTable table(database);
+        return work(table);
+    }();
+    if (!result)
+        return result;
+    if (auto committed = transaction->commit(); !committed)
+        return committed.error();
+    return result;
+}
+
+} // namespace
+
+Expected<std::unique_ptr<SwiftDataClipboardHistoryStore>>
+SwiftDataClipboardHistoryStore::open(const QString &filePath, const Clock &clock)
+{
+    const bool existed = QFileInfo::exists(filePath);
+    auto database = openHistoryDatabase(filePath, clock);
+    if (!database) {
+        // A file left by a failed first open would pass for a history at the next start.
+        if (!existed)
+            removeDatabaseFiles(filePath);
+        return Error {QStringLiteral("Cannot open the history database %1: %2")
+                          .arg(filePath, database.error().description)};
+    }
+    return std::make_unique<SwiftDataClipboardHistoryStore>(OpenKey(), std::move(*database),
+                                                            filePath, clock);
+}
+
+SwiftDataClipboardHistoryStore::SwiftDataClipboardHistoryStore(OpenKey, SqliteDatabase container,
+                                                               QString storeURL, const Clock &clock)
+    : m_container(std::move(container))
+    , m_storeURL(std::move(storeURL))
+    , m_clock(clock)
+{ }
+
+Expected<std::vector<ClipboardItem>> SwiftDataClipboardHistoryStore::loadAll()
+{
+    return inTransaction(
+        m_container, SqliteTransaction::Mode::deferred,
+        [this](ClipboardHistoryTable &table) -> Expected<std::vector<ClipboardItem>> {
+            std::vector<ClipboardItem> items;
+            qsizetype skipped = 0;
+            const auto read = table.forEachLiveNewestFirst([&](ClipboardHistoryRecord &&record) {
+                auto item = record.id.isNull() ? std::nullopt : std::move(record).toClipboardItem();
+                if (item)
+                    items.push_back(std::move(*item));
+                else
+                    ++skipped;
+            });
+            if (!read)
+                return read.error();
+            HistoryStoreRules::reportLeftOut(skipped);
+            m_entriesLeftOut = skipped;
+            return items;
+        });
+}
+
+Expected<void> SwiftDataClipboardHistoryStore::upsert(const ClipboardItem &item)
+{
+    return inTransaction(
+        m_container, SqliteTransaction::Mode::immediate,
+        [&item](ClipboardHistoryTable &table) -> Expected<void> {
+            auto stored = table.fetch(item.id);
+            if (!stored)
+                return stored.error();
+            if (!*stored)
+                return table.write(ClipboardHistoryRecord(item, 0));
+            ClipboardHistoryRecord &record = **stored;
+            if (HistoryStoreRules::isStale(item.updatedAt, record.effectiveUpdatedAt()))
+                return {};
+            record.update(item, 0);
+            return table.write(record);
+        });
+}
+
+Expected<void> SwiftDataClipboardHistoryStore::markDeleted(const QList<QUuid> &ids)
+{
+    if (ids.isEmpty())
+        return {};
+    return removingContent(inTransaction(
+        m_container, SqliteTransaction::Mode::immediate,
+        [this, &ids](ClipboardHistoryTable &table) -> Expected<void> {
+            // Each distinct id once, with its record when the store holds one.
+            std::vector<std::pair<QUuid, std::optional<ClipboardHistoryRecord>>> listed;
+            QSet<QUuid> seen;
+            for (const QUuid &id : ids) {
+                if (seen.contains(id))
+                    continue;
+                seen.insert(id);
+                auto record = table.fetch(id);
+                if (!record)
+                    return record.error();
+                listed.emplace_back(id, std::move(*record));
+            }
+            const QDateTime now = m_clock.now();
+            for (auto &[id, record] : listed) {
+                if (record)
+                    record->markDeleted(now);
+                else
+                    record = ClipboardHistoryRecord(HistoryStoreRules::tombstone(id, now), 0);
+                if (auto written = table.write(*record); !written)
+                    return written;
+            }
+            return {};
+        }));
+}
+
+Expected<void> SwiftDataClipboardHistoryStore::purge(const QList<QUuid> &ids)
+{
+    if (ids.isEmpty())
+        return {};
+    return removingContent(inTransaction(m_container, SqliteTransaction::Mode::immediate,
+                                         [&ids](ClipboardHistoryTable &table) -> Expected<void> {
+                                             for (const QUuid &id : ids) {
+                                                 if (auto removed = table.remove(id); !removed)
+                                                     return removed;
+                                             }
+                                             return {};
+                                         }));
+}
+
+Expected<void> SwiftDataClipboardHistoryStore::purgeDeletedItems()
+{
+    return removingContent(
+        inTransaction(m_container, SqliteTransaction::Mode::immediate,
+                      [](ClipboardHistoryTable &table) { return table.removeSoftDeleted(); }));
+}
+
+void SwiftDataClipboardHistoryStore::close()
+{
+    m_container.close();
+}
+
+Expected<void> SwiftDataClipboardHistoryStore::removingContent(Expected<void> committed)
+{
+    // The write-ahead log still holds the pages as they were before: copying the log into the
+    // database file and cutting it to nothing leaves the removed content nowhere on disk. A
+    // checkpoint that cannot finish now is finished by a later one.
+    if (committed)
+        (void)m_container.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+    return committed;
+}
+
+Expected<void> SwiftDataClipboardHistoryStore::performMaintenance()
+{
+    // A connection of its own, which never creates a missing file and is closed on every path.
+    auto connection = SqliteDatabase::open(m_storeURL);
+    if (!connection)
+        return SQLiteMaintenanceError::openFailed(m_storeURL).toError();
+    for (const QString &sql :
+         {QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"), QStringLiteral("VACUUM;")}) {
+        if (const auto executed = connection->execute(sql); !executed)
+            return SQLiteMaintenanceError::executeFailed(sql, executed.error().description)
+                .toError();
+    }
+    return {};
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ClipboardHistoryStore.h"
+#include "model/sqlite/SqliteDatabase.h"
+#include "platform/core/Clock.h"
+
+#include <QString>
+
+#include <memory>
+
+// Keeps the history in an SQLite database file, one row per entry, live, soft-deleted or
+// tombstone. Every operation is one transaction; the database runs in write-ahead-log mode with
+// full synchronisation, so a committed write survives a power cut. Files the store creates are
+// readable by their owner only. A soft-deleted row keeps no content, and neither the database
+// file nor its log keeps a copy of content once it was deleted.
+//
+// The connection is opened on one thread and may be used later from another, one call at a time.
+class SwiftDataClipboardHistoryStore final : public ClipboardHistoryStore
+{
+    struct OpenKey
+    {
+        explicit OpenKey() = default;
+    };
+
+public:
+    // Opens the database file, creating it when missing. A file that is not a database, or that
+    // holds a newer schema, fails with a readable error and is left as it was; a file the store
+    // created for a failed open is removed. A database with damaged pages is set aside under
+    // the name of the file followed by ".damaged-" and the time, and a new one holding every
+    // record that still reads takes its place, with one line saying so.
+    static Expected<std::unique_ptr<SwiftDataClipboardHistoryStore>>
+    open(const QString &filePath, const Clock &clock = Clock::system());
+
+    SwiftDataClipboardHistoryStore(OpenKey, SqliteDatabase container, QString storeURL,
+                                   const Clock &clock);
+
+    const QString &storeURL() const { return m_storeURL; }
+
+    // Newest timestamp first; records of an unknown content type or whose id does not read are
+    // left out and kept.
+    Expected<std::vector<ClipboardItem>> loadAll() override;
+    qsizetype entriesLeftOut() const override { return m_entriesLeftOut; }
+    Expected<void> upsert(const ClipboardItem &item) override;
+    Expected<void> markDeleted(const QList<QUuid> &ids) override;
+    Expected<void> purge(const QList<QUuid> &ids) override;
+    Expected<void> purgeDeletedItems() override;
+    // Checkpoints the write-ahead log and rebuilds the file through a second connection; fails
+    // with an SQLiteMaintenanceError description, and never creates a missing file.
+    Expected<void> performMaintenance() override;
+    // Closes the connection, which folds the write-ahead log into the database file and removes
+    // the log.
+    void close() override;
+
+private:
+    // After a committed deletion, makes sure the content it removed is in no file any more.
+    Expected<void> removingContent(Expected<void> committed);
+
+    SqliteDatabase m_container;
+    QString m_storeURL;
+    const Clock &m_clock;
+    qsizetype m_entriesLeftOut = 0;
+};

@@ -1,0 +1,56 @@
+#include "ThumbnailCache.h"
+
+#include "model/images/ImagesFolder.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace {
+QImage decodeScaled(QImageReader &reader, const QSize &size)
+{
+    const QSize full = reader.size();
+    if (full.isValid() && (full.width() > size.width() || full.height() > size.height()))
+        reader.setScaledSize(full.scaled(size, Qt::KeepAspectRatio).expandedTo({1, 1}));
+    QImage image = reader.read();
+    if (!image.isNull() && (image.width() > size.width() || image.height() > size.height()))
+        image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+} // namespace
+
+ThumbnailCache::ThumbnailCache(const ImagesFolder &folder)
+    : m_folder(folder)
+    , m_images(capacity)
+{ }
+
+QImage ThumbnailCache::thumbnail(const ClipboardItem &item, const QSize &size)
+{
+    const QString key = item.id.toString(QUuid::WithoutBraces) + QLatin1Char('/') + item.contentHash
+        + QLatin1Char('/') + QString::number(size.width()) + QLatin1Char('x')
+        + QString::number(size.height());
+    if (const QImage *cached = m_images.find(key))
+        return *cached;
+
+    QImage image;
+    if (item.imageThumbnailFileName)
+        image = decodeFile(*item.imageThumbnailFileName, size);
+    if (image.isNull() && item.imageRepresentation) {
+        QBuffer buffer;
+        buffer.setData(*item.imageRepresentation);
+        QImageReader reader(&buffer);
+        image = decodeScaled(reader, size);
+    }
+    if (image.isNull() && item.imageFileName)
+        image = decodeFile(*item.imageFileName, size);
+    m_images.insert(key, image);
+    return image;
+}
+
+QImage ThumbnailCache::decodeFile(const QString &name, const QSize &size) const
+{
+    const auto path = m_folder.filePath(name);
+    if (!path)
+        return {};
+    QImageReader reader(*path);
+    return decodeScaled(reader, size);
+}
