@@ -1,6 +1,7 @@
 // The main thread's cost of one wheel-zoom step and of one pan step on a 4000x3000 image, each
 // up to the repainted frame, on Qt's offscreen platform. Recognition stays out of it.
 
+#include "BenchmarkMain.h"
 #include "model/ClipboardItem.h"
 #include "platform/clipboard/Pasteboard.h"
 #include "platform/core/Scheduler.h"
@@ -133,10 +134,5 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

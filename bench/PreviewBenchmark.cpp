@@ -3,6 +3,7 @@
 // a keystroke while editing it, and the heap memory it holds while shown. Runs on Qt's offscreen
 // platform: the widgets lay out and paint as on a display, without one.
 
+#include "BenchmarkMain.h"
 #include "model/ClipboardItem.h"
 #include "model/images/ImagesFolder.h"
 #include "platform/core/Scheduler.h"
@@ -291,17 +292,8 @@ BENCHMARK(MemoryWhileShowingTenMegabytesOnOneLine)->Iterations(1)->Unit(benchmar
 
 int main(int argc, char **argv)
 {
-    // Settings and history of its own, never the user's.
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/larkspool-bench-XXXXXX"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
+    const PrivateHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 // Run the memory benchmark alone for a clean figure (it waits out the 60 s idle time):
 //   TextRecognizerBenchmark --benchmark_filter=Memory
 
+#include "BenchmarkMain.h"
 #include "platform/text/TesseractTextRecognizer.h"
 
 #include <QElapsedTimer>
@@ -122,10 +123,5 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -459,3 +459,12 @@ std::optional<ClipboardItem> ClipboardItem::fromStoredForm(const QJsonObject &ob
     }
     return ClipboardItem(std::move(fields));
 }
+
+QList<QUuid> idsOf(const QList<ClipboardItem> &items)
+{
+    QList<QUuid> ids;
+    ids.reserve(items.size());
+    for (const ClipboardItem &item : items)
+        ids.append(item.id);
+    return ids;
+}

@@ -134,6 +134,9 @@ QString normalizeLineBreaks(QString text);
 // equivalence test, the duplicate search and the add step all ask this one question.
 bool hasImageDigest(const std::optional<QString> &digest);
 
+// The entries' ids, in their order.
+QList<QUuid> idsOf(const QList<ClipboardItem> &items);
+
 // Lower-case hexadecimal SHA-256 of bytes.
 QString sha256Hex(const QByteArray &bytes);
 

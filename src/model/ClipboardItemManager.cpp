@@ -39,15 +39,6 @@ bool isImage(const ClipboardItem &item)
     return item.contentType == ClipboardContentType::image;
 }
 
-QList<QUuid> idsOf(const QList<ClipboardItem> &items)
-{
-    QList<QUuid> ids;
-    ids.reserve(items.size());
-    for (const ClipboardItem &item : items)
-        ids.append(item.id);
-    return ids;
-}
-
 qint64 utf8Length(const std::optional<QString> &text)
 {
     return text ? text->toUtf8().size() : 0;

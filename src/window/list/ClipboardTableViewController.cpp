@@ -38,15 +38,6 @@
 #include <QWidgetAction>
 
 namespace {
-QList<QUuid> idsOf(const QList<ClipboardItem> &items)
-{
-    QList<QUuid> ids;
-    ids.reserve(items.size());
-    for (const ClipboardItem &item : items)
-        ids.append(item.id);
-    return ids;
-}
-
 qsizetype indexOf(const QList<ClipboardItem> &items, const QUuid &id)
 {
     for (qsizetype i = 0; i < items.size(); ++i) {
