@@ -6,6 +6,7 @@
 // display: scripts/bench.sh runs it under scripts/with-xvfb.sh.
 
 #include "BenchmarkMain.h"
+#include "Measurements.h"
 #include "SilencedOutput.h"
 #include "capture/ClipboardMonitor.h"
 #include "capture/PrivacySettingsManager.h"
@@ -142,16 +143,6 @@ private:
     std::list<std::unique_ptr<QProcess>> m_copies;
 };
 
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index
-        = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
 // 300 copies 200 ms apart: how many are recorded (all of them, the goal), and the time from each
 // copy to its entry in the history over those that were.
 void CopyToEntryLatency(benchmark::State &state)
@@ -185,16 +176,6 @@ void CopyToEntryLatency(benchmark::State &state)
     state.counters["copies"] = copies;
 }
 BENCHMARK(CopyToEntryLatency)->Iterations(1)->Unit(benchmark::kSecond);
-
-long residentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return 0;
-}
 
 // Ten copies of 21 MB and one of 100 MB, one after the other, each once the one before is
 // stored: the longest the main thread went without running a 10 ms timer, and how much the

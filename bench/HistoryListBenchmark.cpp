@@ -4,6 +4,7 @@
 // rows, and the memory the list and its caches add. Runs offscreen.
 
 #include "BenchmarkMain.h"
+#include "Measurements.h"
 #include "model/ClipboardItemManager.h"
 #include "model/store/ClipboardHistoryStore.h"
 #include "platform/core/Clock.h"
@@ -49,15 +50,6 @@ QString words(std::mt19937 &random, int length)
     while (text.size() < length)
         text += kWords.at(pick(random)) + QLatin1Char(' ');
     return text;
-}
-
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
 }
 
 class Sample
@@ -247,7 +239,7 @@ void ListMemory(benchmark::State &state)
     for (auto _ : state) {
         // Freed heap is handed back first, so only what is kept counts.
         malloc_trim(0);
-        const qint64 before = residentBytes();
+        const qint64 before = qint64(residentKilobytes()) * 1024;
         SearchForms forms(SourceApplications::shared());
         ClipboardTableViewController list(sample().items, {}, {}, {}, sample().services(forms));
         list.applyFilter(true);
@@ -261,7 +253,8 @@ void ListMemory(benchmark::State &state)
         list.tableView()->show();
         QApplication::processEvents();
         malloc_trim(0);
-        state.counters["added_MB"] = double(residentBytes() - before) / (1024 * 1024);
+        state.counters["added_MB"]
+            = double(qint64(residentKilobytes()) * 1024 - before) / (1024 * 1024);
     }
     state.counters["long_texts_MB"] = double(sample().longTextBytes) / (1024 * 1024);
 }

@@ -6,6 +6,7 @@
 // scripts/with-xvfb.sh.
 
 #include "BenchmarkMain.h"
+#include "Measurements.h"
 #include "SampleHistory.h"
 #include "SilencedOutput.h"
 #include "app/AppDelegate.h"
@@ -33,16 +34,6 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr int kPresses = 40;
-
-// The process's resident memory in megabytes.
-double residentMegabytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / 1e6 : 0;
-}
 
 bool processEventsUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
 {
@@ -109,13 +100,6 @@ public:
     }
 };
 
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    const auto index = std::size_t(fraction * double(values.size() - 1) + 0.5);
-    return values[index];
-}
-
 void HotkeyToFirstFrame(benchmark::State &state)
 {
     HotkeyPresser hotkey;
@@ -146,7 +130,7 @@ void HotkeyToFirstFrame(benchmark::State &state)
         for (int i = 0; i < kPresses; ++i) {
             Memory *measured = i == 0 ? &first : i == kPresses - 1 ? &last : nullptr;
             if (measured)
-                measured->closed = residentMegabytes();
+                measured->closed = double(residentKilobytes()) * 1024 / 1e6;
             watch.painted = false;
             QElapsedTimer timer;
             timer.start();
@@ -158,12 +142,12 @@ void HotkeyToFirstFrame(benchmark::State &state)
             latencies.push_back(double(timer.nsecsElapsed()) / 1e6);
             processEventsUntil([] { return false; }, 50ms);
             if (measured)
-                measured->open = residentMegabytes();
+                measured->open = double(residentKilobytes()) * 1024 / 1e6;
             delegate.searchWindow()->hide();
             processEventsUntil([&] { return delegate.searchWindow() == nullptr; }, 5s);
             processEventsUntil([] { return false; }, 50ms);
             if (measured)
-                measured->released = residentMegabytes();
+                measured->released = double(residentKilobytes()) * 1024 / 1e6;
         }
     }
     qApp->removeEventFilter(&watch);

@@ -5,6 +5,7 @@
 // Run the start-up benchmark alone for a clean peak-memory figure:
 //   ItemManagerBenchmark --benchmark_filter=StartUp
 
+#include "Measurements.h"
 #include "SampleHistory.h"
 #include "model/ClipboardItemManager.h"
 #include "platform/core/UserDefaults.h"
@@ -87,16 +88,6 @@ std::unique_ptr<ClipboardItemManager> openOwner(const QString &dataFolder, UserD
 double megabytes(long kilobytes)
 {
     return double(kilobytes) / 1024.0;
-}
-
-long residentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return 0;
 }
 
 long peakResidentKilobytes()

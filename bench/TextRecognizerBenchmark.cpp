@@ -6,6 +6,7 @@
 //   TextRecognizerBenchmark --benchmark_filter=Memory
 
 #include "BenchmarkMain.h"
+#include "Measurements.h"
 #include "platform/text/TesseractTextRecognizer.h"
 
 #include <QElapsedTimer>
@@ -62,14 +63,6 @@ double heapMiB()
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
-double residentMiB()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 void Screenshot(benchmark::State &state)
 {
     const QImage image = screenshot();
@@ -95,11 +88,11 @@ void Memory(benchmark::State &state)
     const QImage image = screenshot();
     for (auto _ : state) {
         TesseractTextRecognizer recognizer;
-        const double before = residentMiB();
+        const double before = double(residentKilobytes()) / 1024;
         const double heapBefore = heapMiB();
         int lines = 0;
         secondsToRecognize(recognizer, image, &lines);
-        const double during = residentMiB();
+        const double during = double(residentKilobytes()) / 1024;
         QElapsedTimer idle;
         idle.start();
         // Waits without spinning: the machine is shared.
@@ -110,7 +103,7 @@ void Memory(benchmark::State &state)
         state.counters["before_MiB"] = before;
         state.counters["after_recognition_MiB"] = during;
         state.counters["released_after_s"] = idle.elapsed() / 1000.0;
-        state.counters["after_release_MiB"] = residentMiB();
+        state.counters["after_release_MiB"] = double(residentKilobytes()) / 1024;
         state.counters["heap_before_MiB"] = heapBefore;
         state.counters["heap_after_release_MiB"] = heapMiB();
     }
