@@ -41,7 +41,6 @@ constexpr std::chrono::milliseconds exitDuration = 160ms;
 constexpr int searchFieldWidth = 590;
 constexpr int searchFieldWidthWithoutPin = 604;
 constexpr qreal editingSearchFieldOpacity = 0.55;
-constexpr qreal translucentBackgroundAlpha = 0.98;
 
 QString searchPlaceholder()
 {
@@ -326,11 +325,10 @@ void ClipboardSearchWindowBase::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = Appearance(palette()).windowBackground();
+    const QColor fill = Appearance(palette()).windowBackground();
     if (m_look.translucent) {
-        // X11 compositing managers do not blur what lies behind, so the background lets too
-        // little through for anything behind it to be read.
-        fill.setAlphaF(translucentBackgroundAlpha);
+        // X11 compositing managers do not blur what lies behind, so the background lets
+        // nothing through: only its rounded, antialiased edge and the fade are translucent.
         painter.setPen(QPen(QColor(0, 0, 0, 77), 1));
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_look.cornerRadius,

@@ -47,7 +47,7 @@ TEST_P(HistoryWindowDrawingX11, EveryRowIsDrawnAndTheLowestVisibleOneTakesAClick
     const QImage picture = settledPicture(*history);
     ASSERT_EQ(picture.size(), QSize(680, height));
     EXPECT_TRUE(WindowPixels::holdsText(picture, QRect(0, 62, 680, 32))) << "the filter bar";
-    expectRowsDrawn(picture, (height - listTop + rowHeight - minimumBandHeight) / rowHeight);
+    expectRowsDrawn(picture, bandCount(picture));
 
     // The lowest row whose middle is above the bottom resize strip.
     const int row = (height - 8 - 1 - listTop - rowHeight / 2) / rowHeight;
@@ -87,20 +87,22 @@ TEST_F(HistoryWindowX11, DeleteThenBackspaceDeleteTwoEntriesAndLeaveTheSearchAlo
     ASSERT_TRUE(history);
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"),
                          QStringLiteral("copy")}));
+    expectRowsDrawn(settledPicture(*history), 4);
+
+    // The newest entry clicked, which gives the list the keyboard (the field's caret goes);
+    // then real keys.
+    clickInWindow(*history, 340, listTop + rowHeight / 2);
     const QRect searchArea(64, 18, 560, 36);
     const QImage searched = settledPicture(*history);
-    expectRowsDrawn(searched, 4);
-
-    // The newest entry clicked, which gives the list the keyboard; then real keys.
-    clickInWindow(*history, 340, listTop + rowHeight / 2);
     const auto rowsShown = [&](int rows) {
         return waitUntil(
             [&] {
                 const QImage now = WindowPixels::settledWindowPicture(*history, 300);
                 return !now.isNull()
-                    && WindowPixels::blankBands(now, listArea(now), rowHeight, minimumBandHeight)
-                           .size()
-                    == 6 - rows;
+                    && bandCount(now)
+                        - WindowPixels::blankBands(now, listArea(now), rowHeight, minimumBandHeight)
+                              .size()
+                    == rows;
             },
             std::chrono::seconds(10));
     };

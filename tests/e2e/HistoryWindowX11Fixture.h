@@ -219,21 +219,27 @@ protected:
     // The list's row bands that hold text, from its top: the first rows, and no other.
     static void expectRowsDrawn(const QImage &picture, int rows)
     {
+        const QRect area = listArea(picture);
         QList<int> blank;
-        for (int band = rows; band * rowHeight + listTop < picture.height(); ++band) {
-            if (picture.height() - (band * rowHeight + listTop) >= minimumBandHeight)
-                blank.append(band);
-        }
+        for (int band = rows; band < bandCount(picture); ++band)
+            blank.append(band);
         const QList<int> found
-            = WindowPixels::blankBands(picture, listArea(picture), rowHeight, minimumBandHeight);
+            = WindowPixels::blankBands(picture, area, rowHeight, minimumBandHeight);
         EXPECT_EQ(found, blank) << "rows without text (from 0), picture kept in "
                                 << keptPicture(picture).toStdString();
     }
 
-    // The list's area, clear of the window's rounded corners.
+    // The list's row bands, a last one cut short by the bottom edge included when it shows
+    // the row's text line.
+    static int bandCount(const QImage &picture)
+    {
+        return (listArea(picture).height() + rowHeight - minimumBandHeight) / rowHeight;
+    }
+
+    // The list's area, clear of the window's rounded corners and its border.
     static QRect listArea(const QImage &picture)
     {
-        return QRect(28, listTop, picture.width() - 56, picture.height() - listTop);
+        return QRect(28, listTop, picture.width() - 56, picture.height() - listTop - 2);
     }
 
     // Saves a picture for a look after a failure; gives its path.
@@ -249,7 +255,7 @@ protected:
     // cut short by the bottom edge shows its text line.
     static constexpr int listTop = 100;
     static constexpr int rowHeight = 72;
-    static constexpr int minimumBandHeight = 40;
+    static constexpr int minimumBandHeight = 36;
 
     // Down twice then Return in the history window (the first Down selects the newest entry):
     // the older of the two copies lands in the other application's field, and the window is
@@ -260,8 +266,15 @@ protected:
         const std::optional<QString> history = visibleWindow(historyTitle);
         ASSERT_TRUE(history);
         EXPECT_EQ(windowDepth(*history), expectedDepth);
-        // Both entries drawn, and nothing below them.
-        expectRowsDrawn(settledPicture(*history), 2);
+        // Both entries drawn, and nothing below them: not even a trace of the other
+        // application's window behind.
+        const QImage picture = settledPicture(*history);
+        expectRowsDrawn(picture, 2);
+        const QRect empty = listArea(picture).adjusted(0, 2 * rowHeight, 0, 0);
+        EXPECT_EQ(
+            WindowPixels::inkCount(picture, empty, WindowPixels::dominantColor(picture, empty), 2),
+            0)
+            << "picture kept in " << keptPicture(picture).toStdString();
         key(QStringLiteral("Down Down Return"));
         EXPECT_TRUE(target->waitForText(QStringLiteral("first copy")))
             << target->lines().join(u'\n').toStdString() << "\n"
