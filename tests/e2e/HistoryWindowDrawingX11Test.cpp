@@ -89,9 +89,9 @@ TEST_F(HistoryWindowX11, DeleteThenBackspaceDeleteTwoEntriesAndLeaveTheSearchAlo
                          QStringLiteral("copy")}));
     expectRowsDrawn(settledPicture(*history), 4);
 
-    // The newest entry clicked, which gives the list the keyboard (the field's caret goes);
-    // then real keys.
-    clickInWindow(*history, 340, listTop + rowHeight / 2);
+    // Down selects the newest entry and Tab gives the list the keyboard (the field's caret
+    // goes), as the README tells; then real keys.
+    key(QStringLiteral("Down Tab"));
     const QRect searchArea(64, 18, 560, 36);
     const QImage searched = settledPicture(*history);
     const auto rowsShown = [&](int rows) {
