@@ -12,6 +12,7 @@ packages=(
   libx11-dev libxtst-dev libxi-dev libx11-xcb-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox trayer xclip xdotool x11-utils xcompmgr
+  xdg-utils
   openssl
   fonts-dejavu-core fonts-wqy-microhei
 )

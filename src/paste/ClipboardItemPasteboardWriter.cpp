@@ -2,6 +2,7 @@
 
 #include "model/ClipboardItemManager.h"
 #include "model/UuidText.h"
+#include "model/images/ImageFileType.h"
 #include "paste/drag/ClipboardFileURLPasteboardDataProvider.h"
 #include "paste/drag/ClipboardImagePasteboardDataProvider.h"
 #include "platform/clipboard/PasteboardType.h"
@@ -14,16 +15,6 @@
 #include <QUrl>
 
 namespace {
-
-// The clipboard type of an image file, by its lower-case extension.
-QString imageTypeForExtension(const QString &extension)
-{
-    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
-        return PasteboardType::jpeg;
-    if (extension == QLatin1String("png"))
-        return PasteboardType::png;
-    return PasteboardType::tiff;
-}
 
 // The image encoded in format ("TIFF", "PNG"); none when there is no image or it cannot be
 // encoded.
@@ -95,23 +86,32 @@ bool ClipboardItemPasteboardWriter::writeImageToPasteboard(const ClipboardItem &
     const ImagesFolder &folder = m_itemManager.imagesFolder();
     if (item.imageFileName) {
         const QString &name = *item.imageFileName;
-        if (const std::optional<QByteArray> bytes = folder.readFile(name)) {
-            const QString extension = QFileInfo(name).suffix().toLower();
-            const QString type = imageTypeForExtension(extension);
+        const QString type = mimeType(imageFileType(name));
+        const std::optional<QByteArray> bytes = folder.readFile(name);
+        if (bytes && !type.isEmpty()) {
             content.setData(type, *bytes);
             if (type != PasteboardType::png)
                 offerAsPng(QImage::fromData(*bytes), content);
             dragPasteDebugLog([&] {
                 return QStringLiteral("writeImageToPasteboard from file name=") + name
-                    + QStringLiteral(" ext=") + extension + QStringLiteral(" bytes=")
-                    + QString::number(bytes->size()) + QStringLiteral(" type=") + type;
+                    + QStringLiteral(" ext=") + QFileInfo(name).suffix().toLower()
+                    + QStringLiteral(" bytes=") + QString::number(bytes->size())
+                    + QStringLiteral(" type=") + type;
             });
             return true;
         }
-        dragPasteDebugLog([&name] {
-            return QStringLiteral("writeImageToPasteboard failed reading file name=") + name;
-        });
-        if (!item.imageRepresentation) {
+        // A file whose name does not tell its kind goes out decoded, as TIFF and PNG.
+        if (bytes
+            && writeAsTiff(QImage::fromData(*bytes), content,
+                           QStringLiteral("writeImageToPasteboard from file of unknown kind -> "
+                                          "tiff bytes=")))
+            return true;
+        if (!bytes) {
+            dragPasteDebugLog([&name] {
+                return QStringLiteral("writeImageToPasteboard failed reading file name=") + name;
+            });
+        }
+        if (!bytes && !item.imageRepresentation) {
             // A read can fail for a moment (a file being replaced); try once more.
             const std::optional<QByteArray> bytes = folder.readFile(name);
             if (bytes

@@ -15,12 +15,20 @@ public:
     bool isDark() const { return m_dark; }
 
     QColor label() const;
+    // Keeps at least minimumTextContrast against the window background, so small secondary
+    // text stays legible in light and dark palettes.
     QColor secondaryLabel() const;
     QColor tertiaryLabel() const;
     QColor accent() const;
     QColor windowBackground() const;
     QColor systemBlue() const;
     QColor systemPurple() const;
+
+    // The least contrast ratio of small text against its background.
+    static constexpr double minimumTextContrast = 4.5;
+    // The contrast ratio (1 to 21) of a colour drawn over an opaque background, by relative
+    // luminance.
+    static double contrastRatio(const QColor &color, const QColor &background);
 
 private:
     QPalette m_palette;

@@ -2,8 +2,8 @@
 
 #include "ClipboardSearchWindowBase.h"
 
-// The history window for a desktop with a compositing manager: a translucent rounded background
-// (radius 28) with a thin dark border, faded in and out.
+// The history window for a desktop with a compositing manager: a rounded background (radius 28)
+// with a thin dark border, opaque inside its soft edge, faded in and out.
 class ClipboardSearchWindow final : public ClipboardSearchWindowBase
 {
     Q_OBJECT

@@ -75,17 +75,24 @@ QPixmap magnifyingGlass(int size, const QColor &color, qreal devicePixelRatio)
     return pixmap;
 }
 
+// The rectangle with all four corners rounded, or only the two bottom ones, as one outline:
+// overlapping pieces would cancel each other out where they overlap.
 QPainterPath roundedPath(const QRectF &rect, qreal radius, bool bottomCornersOnly)
 {
     QPainterPath path;
+    const qreal r = std::min({radius, rect.width() / 2, rect.height() / 2});
     if (!bottomCornersOnly) {
-        path.addRoundedRect(rect, radius, radius);
+        path.addRoundedRect(rect, r, r);
         return path;
     }
-    path.addRect(rect.adjusted(0, 0, 0, -radius));
-    path.addRoundedRect(rect, radius, radius);
-    path.addRect(rect.adjusted(0, 0, 0, -rect.height() / 2));
-    return path.simplified();
+    path.moveTo(rect.topLeft());
+    path.lineTo(rect.topRight());
+    path.lineTo(rect.right(), rect.bottom() - r);
+    path.arcTo(QRectF(rect.right() - 2 * r, rect.bottom() - 2 * r, 2 * r, 2 * r), 0, -90);
+    path.lineTo(rect.left() + r, rect.bottom());
+    path.arcTo(QRectF(rect.left(), rect.bottom() - 2 * r, 2 * r, 2 * r), -90, -90);
+    path.closeSubpath();
+    return path;
 }
 } // namespace
 
@@ -318,9 +325,10 @@ void ClipboardSearchWindowBase::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = Appearance(palette()).windowBackground();
+    const QColor fill = Appearance(palette()).windowBackground();
     if (m_look.translucent) {
-        fill.setAlphaF(0.94);
+        // X11 compositing managers do not blur what lies behind, so the background lets
+        // nothing through: only its rounded, antialiased edge and the fade are translucent.
         painter.setPen(QPen(QColor(0, 0, 0, 77), 1));
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_look.cornerRadius,

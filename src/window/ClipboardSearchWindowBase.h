@@ -89,8 +89,8 @@ protected:
     struct Look
     {
         qreal cornerRadius;
-        // A translucent fill with a thin border, for a desktop with a compositing manager;
-        // otherwise an opaque fill cut to the rounded shape.
+        // A window with an alpha channel: a rounded fill with soft edges and a thin border, for
+        // a desktop with a compositing manager; otherwise a fill cut to the rounded shape.
         bool translucent;
     };
 

@@ -70,7 +70,7 @@ private:
 class DropTargetApplication
 {
 public:
-    DropTargetApplication()
+    explicit DropTargetApplication(const QStringList &arguments = {})
     {
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
             while (m_process.canReadLine())
@@ -78,7 +78,7 @@ public:
         });
         // Its diagnostics go with the test's own.
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(DROP_TARGET_WINDOW), {});
+        m_process.start(QStringLiteral(DROP_TARGET_WINDOW), arguments);
     }
     ~DropTargetApplication()
     {
@@ -247,6 +247,30 @@ TEST_F(EntryActionsX11, EntriesDraggedIntoAnotherApplicationArriveAsTextImageAnd
     }
 }
 
+TEST_F(EntryActionsX11, AJpegImageDroppedOnAnApplicationThatTakesOnlyPngArrivesAsPng)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(40, 120, 200));
+    for (int x = 0; x < 40; ++x)
+        picture.setPixelColor(x, x * 3 / 4, Qt::yellow);
+    const QByteArray jpeg = encodedImage(picture, "jpeg");
+    const ClipboardItem image = makeItem(ClipboardContentType::image, std::nullopt, [](auto &f) {
+        f.imageFileName = QStringLiteral("photo.jpg");
+    });
+    makeList({image});
+    ASSERT_TRUE(environment->history->imagesFolder().writeFile(QStringLiteral("photo.jpg"), jpeg));
+
+    DropTargetApplication target({QStringLiteral("--only"), QStringLiteral("image/png")});
+    ASSERT_TRUE(target.waitUntilReady());
+    dragRow(0, target);
+    const std::optional<QByteArray> png = target.received(QStringLiteral("image/png"));
+    ASSERT_TRUE(png) << target.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(png->startsWith("\x89PNG"));
+    // The stored picture, pixel for pixel, as the JPEG decodes.
+    EXPECT_EQ(QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32),
+              QImage::fromData(jpeg, "JPEG").convertToFormat(QImage::Format_RGB32));
+}
+
 TEST_F(EntryActionsX11, ReturnInAChipRenamesTheTagOnceAndClosesTheMenu)
 {
     makeList(
@@ -302,7 +326,7 @@ TEST_F(EntryActionsX11, ReturnInAChipRenamesTheTagOnceAndClosesTheMenu)
         << tags->tagNames().join(u',').toStdString();
     ASSERT_TRUE(waitUntil([&] { return popup() == nullptr; }, 5s));
     EXPECT_EQ(tags->tagNames(), (QStringList {QStringLiteral("Home"), QStringLiteral("Office")}));
-    EXPECT_EQ(list->currentTags(list->filteredItems().at(0).id),
+    EXPECT_EQ(list->tagActions().currentTags(list->filteredItems().at(0).id),
               QStringList {QStringLiteral("Office")});
     // One rename: announced at once and once more by the save.
     ASSERT_TRUE(waitUntil([&] { return changes == 2; }, 5s));

@@ -2,6 +2,8 @@
 // prints "ready" and the screen rectangle of its window ("ready x y width height"); on a drag's
 // arrival it prints "enter"; on a drop it prints, for each of text/plain, image/png and
 // text/uri-list that the drop offers, the format and its bytes in Base64, then "dropped".
+// Started with "--only" and a format, it is an application that takes nothing else: it accepts
+// only drags that offer that format, and reads only that format.
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -9,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -20,9 +23,23 @@ void printLine(const QByteArray &line)
 
 class DropTarget final : public QWidget
 {
+public:
+    explicit DropTarget(QStringList formats)
+        : m_formats(std::move(formats))
+    { }
+
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override
     {
+        const bool takes
+            = std::any_of(m_formats.cbegin(), m_formats.cend(), [event](const QString &format) {
+                  return event->mimeData()->hasFormat(format);
+              });
+        if (!takes) {
+            event->ignore();
+            printLine("refused");
+            return;
+        }
         event->setDropAction(Qt::CopyAction);
         event->accept();
         printLine("enter");
@@ -35,21 +52,29 @@ protected:
     void dropEvent(QDropEvent *event) override
     {
         const QMimeData *data = event->mimeData();
-        for (const char *format : {"text/plain", "image/png", "text/uri-list"}) {
-            if (data->hasFormat(QLatin1String(format)))
-                printLine(QByteArray(format) + ' ' + data->data(QLatin1String(format)).toBase64());
+        for (const QString &format : m_formats) {
+            if (data->hasFormat(format))
+                printLine(format.toLatin1() + ' ' + data->data(format).toBase64());
         }
         event->setDropAction(Qt::CopyAction);
         event->accept();
         printLine("dropped");
     }
+
+private:
+    const QStringList m_formats;
 };
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    DropTarget target;
+    const QStringList arguments = QApplication::arguments();
+    const qsizetype only = arguments.indexOf(QStringLiteral("--only"));
+    DropTarget target(only > 0 && only + 1 < arguments.size()
+                          ? QStringList {arguments.at(only + 1)}
+                          : QStringList {QStringLiteral("text/plain"), QStringLiteral("image/png"),
+                                         QStringLiteral("text/uri-list")});
     target.setAcceptDrops(true);
     target.setWindowTitle(QStringLiteral("Larkspool drop target"));
     target.resize(300, 200);

@@ -207,6 +207,12 @@ TEST_F(ManagerTest, AnImageWithTransparencyIsKeptAsPNGUnderTheJPEGPreference)
         const auto stored = ImageCodec::decode(fileBytes(imagePath(*item.imageFileName)));
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->pixelColor(0, 0).alpha(), extension == u".png" ? 0 : 255);
+        // The list's thumbnail keeps the transparency too.
+        ASSERT_TRUE(item.imageThumbnailFileName);
+        const auto thumbnail
+            = ImageCodec::decode(fileBytes(imagePath(*item.imageThumbnailFileName)));
+        ASSERT_TRUE(thumbnail);
+        EXPECT_EQ(thumbnail->pixelColor(0, 0).alpha(), extension == u".png" ? 0 : 255);
     }
 }
 

@@ -122,8 +122,6 @@ TEST_F(ClipboardItemPasteboardWriterTest,
         {u"photo.JPEG"_qs, jpeg, PasteboardType::jpeg},
         {u"scan.tiff"_qs, tiff, PasteboardType::tiff},
         {u"scan.tif"_qs, tiff, PasteboardType::tiff},
-        // An unknown extension: the bytes go out as TIFF unchanged.
-        {u"picture.bmp"_qs, bmp, PasteboardType::tiff},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fileName.toStdString());
@@ -150,6 +148,16 @@ TEST_F(ClipboardItemPasteboardWriterTest,
             EXPECT_EQ(decoded(content, PasteboardType::png).size(), size);
         }
     }
+
+    // A name that does not tell the kind: the picture goes out decoded, as TIFF and PNG, never
+    // as bytes under a type they are not.
+    writeFile(imagesFolder() + u"/picture.bmp"_qs, bmp);
+    ClipboardItem item = historyEntry(ClipboardContentType::image);
+    item.imageFileName = u"picture.bmp"_qs;
+    PasteboardContent content;
+    EXPECT_TRUE(Writer(*m_manager).writeImageToPasteboard(item, content));
+    EXPECT_EQ(content.types(), (QStringList {PasteboardType::tiff, PasteboardType::png}));
+    EXPECT_EQ(decoded(content, PasteboardType::tiff).size(), size);
 }
 
 TEST_F(ClipboardItemPasteboardWriterTest, ImageFallsBackToMemoryAndReportsWhenNothingIsLeft)

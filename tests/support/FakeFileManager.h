@@ -4,11 +4,18 @@
 
 #include <QStringList>
 
-// A file manager that records the files it was asked to show.
+// A file manager that records the files it was asked to show, and shows them unless told not
+// to.
 class FakeFileManager final : public FileManager
 {
 public:
-    void showItem(const QString &path) override { shownItems.append(path); }
+    void showItem(const QString &path, std::function<void(bool shown)> done = {}) override
+    {
+        shownItems.append(path);
+        if (done)
+            done(shows);
+    }
 
     QStringList shownItems;
+    bool shows = true;
 };

@@ -2,14 +2,18 @@
 #include "l10n/LanguageManager.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
+#include "support/WindowPixels.h"
+#include "window/Appearance.h"
 #include "window/list/ClipboardTableView.h"
 #include "window/list/FavoriteLimitHint.h"
 #include "window/list/FavoriteLimitHintOverlayView.h"
+#include "window/list/LeavingRowsOverlay.h"
 #include "window/list/rows/ClipboardRowDelegate.h"
 
 #include <QAbstractItemModelTester>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -252,15 +256,17 @@ TEST_F(ListTest, DeleteKeysDeleteTheSelectedEntryThroughTheOwner)
     list->selectNextItem();
     const QUuid last = list->filteredItems().at(2).id;
     QTest::keyClick(view(), Qt::Key_Delete);
-    EXPECT_FALSE(view()->isEnabled());
-    ASSERT_TRUE(waitUntil([this] { return view()->isEnabled(); }));
+    EXPECT_FALSE(view()->acceptsInput());
+    // A key pressed while the row fades out is dropped, not taken as a second deletion.
+    QTest::keyClick(view(), Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([this] { return view()->acceptsInput(); }));
     EXPECT_FALSE(shownIds().contains(last));
     EXPECT_EQ(list->filteredItems().size(), 2);
     EXPECT_EQ(list->selectedRow(), 1);
 
     QTest::keyClick(view(), Qt::Key_Backspace);
     ASSERT_TRUE(
-        waitUntil([this] { return list->filteredItems().size() == 1 && view()->isEnabled(); }));
+        waitUntil([this] { return list->filteredItems().size() == 1 && view()->acceptsInput(); }));
     EXPECT_EQ(list->selectedRow(), 0);
 }
 
@@ -288,6 +294,48 @@ TEST_F(ListTest, ADeletedRowOutOfSightGoesAtOnceAVisibleOneFadesFirst)
     ASSERT_TRUE(waitUntil([&refreshed] { return refreshed; }));
     EXPECT_FALSE(shownIds().contains(top));
     EXPECT_EQ(list->filteredItems().size(), 18);
+    // Faded once, where it stood, not a second time as it leaves.
+    EXPECT_EQ(list->leavingRows().count(), 0);
+}
+
+TEST_F(ListTest, RowsLeavingByASearchOrAFavouriteFadeOutWhereTheyStood)
+{
+    QList<ClipboardItem> items
+        = texts(4, QStringLiteral("apple ")) + texts(2, QStringLiteral("pear "));
+    items[1].isFavorite = true;
+    items[2].isFavorite = true;
+    makeList(items);
+    showList();
+    // The list over the window's background, as the window shows it.
+    const auto picture = [this] {
+        QImage image(view()->size(), QImage::Format_RGB32);
+        image.fill(Appearance(view()->palette()).windowBackground());
+        QPainter painter(&image);
+        painter.drawPixmap(view()->viewport()->pos(), view()->viewport()->grab());
+        return image;
+    };
+    const auto rowBand = [](int row) {
+        return QRect(0, row * ClipboardTableView::rowHeight, 680, ClipboardTableView::rowHeight);
+    };
+
+    // The pears leave the list at once; their pictures fade out where they stood.
+    list->searchText = QStringLiteral("apple");
+    list->applyFilter(false);
+    EXPECT_EQ(list->filteredItems().size(), 4);
+    EXPECT_EQ(list->leavingRows().count(), 2);
+    EXPECT_TRUE(WindowPixels::holdsText(picture(), rowBand(5)));
+    ASSERT_TRUE(waitUntil([this] { return list->leavingRows().count() == 0; }));
+    EXPECT_FALSE(WindowPixels::holdsText(picture(), rowBand(5)));
+
+    // A favourite taken off under the favourites filter leaves the same way.
+    list->activeFilter = FilterCategory::favorites();
+    list->applyFilter(false);
+    ASSERT_TRUE(waitUntil([this] { return list->leavingRows().count() == 0; }));
+    ASSERT_EQ(list->filteredItems().size(), 2);
+    list->handleFavoriteToggle(list->filteredItems().at(1).id);
+    EXPECT_EQ(list->filteredItems().size(), 1);
+    EXPECT_EQ(list->leavingRows().count(), 1);
+    EXPECT_TRUE(WindowPixels::holdsText(picture(), rowBand(1)));
 }
 
 namespace {

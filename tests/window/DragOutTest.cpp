@@ -76,18 +76,20 @@ TEST_F(DragOutTest, ImagesAreServedInTheirOwnFormatOrConvertedOnRequest)
     ASSERT_TRUE(images().writeFile(QStringLiteral("a.JPG"), jpeg));
     ASSERT_TRUE(images().writeFile(QStringLiteral("b.heic"), jpeg));
 
-    // A stored JPEG: its file's URL, and its bytes unchanged.
+    // A stored JPEG: its file's URL, its bytes unchanged, and PNG for the applications that
+    // take nothing else.
     const auto jpegDrag = drag(jpegFile);
-    EXPECT_EQ(jpegDrag->formats(), (QStringList {PasteboardType::uriList, PasteboardType::jpeg}));
+    EXPECT_EQ(jpegDrag->formats(),
+              (QStringList {PasteboardType::uriList, PasteboardType::jpeg, PasteboardType::png}));
     EXPECT_EQ(jpegDrag->urls(),
               QList<QUrl> {QUrl::fromLocalFile(*images().filePath(QStringLiteral("a.JPG")))});
     EXPECT_EQ(jpegDrag->data(PasteboardType::jpeg), jpeg);
-    const auto provider = list->retainedDragProviders().last();
-    const std::optional<QByteArray> asPng = provider->provideData(PasteboardType::png);
-    ASSERT_TRUE(asPng);
-    EXPECT_EQ(ClipboardImagePasteboardDataProvider::imageSourceType(*asPng),
+    const QByteArray asPng = jpegDrag->data(PasteboardType::png);
+    EXPECT_EQ(ClipboardImagePasteboardDataProvider::imageSourceType(asPng),
               ClipboardImagePasteboardDataProvider::SourceType::png);
-    EXPECT_EQ(decoded(*asPng).size(), picture.size());
+    EXPECT_EQ(decoded(asPng).convertToFormat(QImage::Format_RGB32),
+              decoded(jpeg).convertToFormat(QImage::Format_RGB32));
+    const auto provider = list->retainedDragProviders().last();
     EXPECT_FALSE(provider->provideData(PasteboardType::string));
 
     // Bytes in memory only: PNG unchanged, TIFF converted.
@@ -184,7 +186,8 @@ TEST_F(DragOutTest, DiagnosticsPrintOnlyWhenSwitchedOn)
         output.lines(),
         (QStringList {
             QStringLiteral("[DragPaste] pasteboardWriter image provides fileURL=") + path,
-            QStringLiteral("[DragPaste] pasteboardWriter image advertisedTypes=image/jpeg id=")
+            QStringLiteral(
+                "[DragPaste] pasteboardWriter image advertisedTypes=image/jpeg,image/png id=")
                 + image.id.toString(QUuid::WithoutBraces).toUpper(),
             QStringLiteral("[DragPaste] drag provider requested type=image/jpeg sourceType=jpeg"),
             QStringLiteral("[DragPaste] drag provider loaded source file name=c.jpg bytes=") + size,

@@ -76,7 +76,8 @@ TEST_F(EntryContextMenuTest, TitlesShowAmpersandsAsThemselves)
     ASSERT_TRUE(chips);
     const auto buttons = chips->defaultWidget()->findChildren<QPushButton *>();
     ASSERT_EQ(buttons.size(), 1);
-    EXPECT_EQ(buttons.first()->text(), QStringLiteral("R&&D"));
+    // Isolated, so that bidirectional controls in a name reorder nothing around it.
+    EXPECT_EQ(buttons.first()->text(), QChar(0x2068) + QStringLiteral("R&&D") + QChar(0x2069));
 }
 
 TEST_F(EntryContextMenuTest, ActionsReachTheirEntry)
@@ -89,23 +90,29 @@ TEST_F(EntryContextMenuTest, ActionsReachTheirEntry)
                                         [&](ClipboardItem::Fields &f) { f.filePath = path; });
     makeList({text, file});
 
-    list->pasteFromMenu(text.id);
-    list->previewTextFromMenu(text.id);
+    list->entryActions().pasteFromMenu(text.id);
+    list->entryActions().previewTextFromMenu(text.id);
     EXPECT_EQ(pasted, QList<QUuid> {text.id});
     EXPECT_EQ(previewed, QList<QUuid> {text.id});
 
-    list->showInFinderFromMenu(file.id);
+    list->entryActions().showInFinderFromMenu(file.id);
     EXPECT_EQ(fileManager.shownItems, QStringList {path});
+    EXPECT_EQ(hides, 1);
+    // When nothing on the desktop can show it, the user hears so and the window stays.
+    fileManager.shows = false;
+    list->entryActions().showInFinderFromMenu(file.id);
+    EXPECT_EQ(fileManager.shownItems.size(), 2);
+    EXPECT_EQ(environment->beeps, 1);
     EXPECT_EQ(hides, 1);
 
     // Gone from the shown rows: nothing happens.
     list->searchText = QStringLiteral("no such entry");
     list->applyFilter(false);
-    list->pasteFromMenu(text.id);
-    list->showInFinderFromMenu(file.id);
-    list->copyFromMenu(text.id);
+    list->entryActions().pasteFromMenu(text.id);
+    list->entryActions().showInFinderFromMenu(file.id);
+    list->entryActions().copyFromMenu(text.id);
     EXPECT_EQ(pasted.size(), 1);
-    EXPECT_EQ(fileManager.shownItems.size(), 1);
+    EXPECT_EQ(fileManager.shownItems.size(), 2);
     EXPECT_TRUE(pasteboard.writes().isEmpty());
 }
 
@@ -137,9 +144,9 @@ TEST_F(EntryContextMenuTest, CopyWritesTheEntryOrLeavesTheClipboardAlone)
             ++announced;
         });
 
-    list->copyFromMenu(link.id);
-    list->copyFromMenu(htmlOnly.id);
-    list->copyFromMenu(image.id);
+    list->entryActions().copyFromMenu(link.id);
+    list->entryActions().copyFromMenu(htmlOnly.id);
+    list->entryActions().copyFromMenu(image.id);
     ASSERT_EQ(pasteboard.writes().size(), 3);
     EXPECT_EQ(
         pasteboard.writes().at(0).types(),
@@ -150,8 +157,8 @@ TEST_F(EntryContextMenuTest, CopyWritesTheEntryOrLeavesTheClipboardAlone)
     EXPECT_EQ(environment->beeps, 0);
 
     // Nothing to write: the user's clipboard is neither cleared nor replaced, and a beep says so.
-    list->copyFromMenu(missingImage.id);
-    list->copyFromMenu(badName.id);
+    list->entryActions().copyFromMenu(missingImage.id);
+    list->entryActions().copyFromMenu(badName.id);
     EXPECT_EQ(pasteboard.writes().size(), 3);
     EXPECT_EQ(pasteboard.clearCount(), 0);
     EXPECT_EQ(announced, 3);
@@ -179,7 +186,7 @@ TEST_F(EntryContextMenuTest, DeletingMovesTheSelectionByTheRowThatWent)
             : QUuid();
         list->tableView()->setCurrentIndex(list->tableView()->model()->index(c.deleted, 0));
         list->deleteSelectedItem();
-        ASSERT_TRUE(waitUntil([&] { return list->tableView()->isEnabled(); }));
+        ASSERT_TRUE(waitUntil([&] { return list->tableView()->acceptsInput(); }));
         EXPECT_EQ(list->filteredItems().size(), c.rows - 1);
         EXPECT_EQ(list->selectedRow(), c.selectedAfter) << c.rows << " rows, deleted " << c.deleted;
         if (!next.isNull()) {
@@ -203,9 +210,9 @@ TEST_F(EntryContextMenuTest, DeletingFromTheMenuLeavesTheSelectionToTheList)
 
     const std::unique_ptr<QMenu> menu = list->contextMenu(1);
     action(*menu, QStringLiteral("Delete"))->trigger();
-    EXPECT_TRUE(list->tableView()->isEnabled());
+    EXPECT_TRUE(list->tableView()->acceptsInput());
     ASSERT_TRUE(waitUntil([&] { return list->filteredItems().size() == 3; }));
-    EXPECT_TRUE(list->tableView()->isEnabled());
+    EXPECT_TRUE(list->tableView()->acceptsInput());
     EXPECT_EQ(list->filteredItems().at(list->selectedRow()).id, selected);
     EXPECT_EQ(environment->history->items().size(), 3);
     EXPECT_TRUE(stored(deleted).id.isNull());

@@ -78,7 +78,10 @@ TEST_F(FilterBarTest, FixedButtonsThenAtMostThreeTagsAndTheRestInAMenu)
     QStringList items;
     for (const QAction *action : bar->overflowMenu()->actions())
         items << action->text();
-    EXPECT_EQ(items, (QStringList {"d", "e"}));
+    // Names set apart, so that a bidirectional control in one reorders nothing else.
+    EXPECT_EQ(items,
+              (QStringList {QChar(0x2068) + QStringLiteral("d") + QChar(0x2069),
+                            QChar(0x2068) + QStringLiteral("e") + QChar(0x2069)}));
     bar->overflowMenu()->actions().at(1)->trigger();
     EXPECT_EQ(selections, QList<FilterCategory> {FilterCategory::tag(QStringLiteral("e"))});
     // A selected hidden tag: no button looks selected, its menu item is checked.
@@ -121,7 +124,8 @@ TEST_F(FilterBarTest, LongNamesAreCappedAndEveryTitleIsPlainText)
     EXPECT_EQ(bar->tagButtons().at(1)->tagName, markup);
     EXPECT_EQ(bar->tagButtons().at(2)->width(), widthFor("x"));
     QTest::mouseClick(bar->overflowButton(), Qt::LeftButton);
-    EXPECT_EQ(bar->overflowMenu()->actions().at(0)->text(), "&&y");
+    EXPECT_EQ(bar->overflowMenu()->actions().at(0)->text(),
+              QChar(0x2068) + QStringLiteral("&&y") + QChar(0x2069));
     EXPECT_EQ(bar->overflowMenu()->actions().at(0)->data().toString(), "&y");
     EXPECT_EQ(tagButtonWidths({}, 110, QFont()), QList<int> {});
 }

@@ -7,7 +7,9 @@
 #include "support/FakeHistoryStore.h"
 #include "support/ManualScheduler.h"
 #include "window/list/ClipboardTableViewController.h"
+#include "window/list/EntryActions.h"
 #include "window/list/SourceApplications.h"
+#include "window/list/TagActions.h"
 
 #include <QDir>
 #include <QFile>

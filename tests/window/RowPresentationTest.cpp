@@ -8,6 +8,7 @@
 #include "window/list/rows/RowPresenter.h"
 
 #include <QTest>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,12 @@ protected:
     RowPresenter presenter {environment.applications, environment.scheduler,
                             [] { return QStringLiteral("en"); }};
 };
+
+// A name from outside as the row shows it: set apart, so it cannot reorder the rest.
+QString isolated(const QString &name)
+{
+    return QChar(0x2068) + name + QChar(0x2069);
+}
 
 bool near(const QColor &a, const QColor &b)
 {
@@ -53,7 +60,8 @@ TEST_F(RowPresentationTest, EachKindShowsItsIconLinesAndStar)
                                 QStringLiteral("later")};
                   }),
          Icon::symbol, Symbol::text, "<b>bold</b> &x", false,
-         "TEXT · REMOTE · Notes · work · <i>home</i> · +1"},
+         "TEXT · REMOTE · " + isolated("Notes") + " · " + isolated("work") + " · "
+             + isolated("<i>home</i>") + " · +1"},
         {"blank text", textItem(QStringLiteral("  \n ")), Icon::symbol, Symbol::text, "Text", true,
          "TEXT"},
         {"image", makeItem(ClipboardContentType::image, std::nullopt), Icon::thumbnail,
@@ -69,7 +77,8 @@ TEST_F(RowPresentationTest, EachKindShowsItsIconLinesAndStar)
                   [](auto &f) {
                       f.tags = {QStringLiteral("a"), QStringLiteral("b")};
                   }),
-         Icon::symbol, Symbol::link, "https://example.org", false, "LINK · a · b"},
+         Icon::symbol, Symbol::link, "https://example.org", false,
+         "LINK · " + isolated("a") + " · " + isolated("b")},
         {"mixed", makeItem(ClipboardContentType::mixed, std::nullopt), Icon::symbol, Symbol::mixed,
          "Mixed", true, "MIXED"},
     };
@@ -114,6 +123,28 @@ TEST(RelativeTimeFormatterTest, ShortWordsInTheInterfaceLanguage)
         EXPECT_EQ(RelativeTimeFormatter::format(time, now, QStringLiteral("zh-Hans")),
                   QString::fromUtf8(c.chinese));
     }
+}
+
+TEST_F(RowPresentationTest, ARightToLeftOverrideInATagReordersNothingElseOfTheLine)
+{
+    const QString override = QChar(0x202E) + QStringLiteral("gnp.exe");
+    const ClipboardItem item = textItem(QStringLiteral("x"), [&](auto &f) {
+        f.tags = {override, QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
+    });
+    const QString line = presenter.present(item).typeLine;
+    QTextLayout layout(line, QFont());
+    layout.beginLayout();
+    const QTextLine textLine = layout.createLine();
+    layout.endLayout();
+    const auto x = [&](const QString &part) {
+        const qsizetype at = line.indexOf(part);
+        EXPECT_GE(at, 0) << part.toStdString();
+        return textLine.cursorToX(int(at));
+    };
+    // The rest of the line keeps its order left to right: the kind, the second tag, "+2".
+    EXPECT_LT(x(QStringLiteral("TEXT")), x(QStringLiteral("b")));
+    EXPECT_LT(x(QStringLiteral("b")), x(QStringLiteral("+2")));
+    EXPECT_LT(x(QStringLiteral("+")), x(QStringLiteral("2")));
 }
 
 TEST(RenderedRowsTest, RowsDrawTheirThumbnailAndStarState)

@@ -30,20 +30,29 @@ void SearchWindowTest::makeWindow()
     clickMonitor = monitor.get();
     auto manualFade = std::make_unique<ManualWindowFade>();
     fade = manualFade.get();
-    window = std::make_unique<ClipboardSearchWindow>(
-        itemManager->items(),
-        ClipboardSearchWindowProtocol::Callbacks {
-            .onPasteSelected = [this](const ClipboardItem &item) { pasted.append(item); },
-            .onWindowHidden = [this] { ++hiddenCount; },
-            .onFavoriteToggled = {},
-        },
-        ClipboardSearchWindowServices {
-            activator, workspace, *itemManager, defaults, std::move(monitor), std::move(manualFade),
-            ClipboardTextPreviewController::Services {
-                scheduler, beeper,
-                [this]() -> const ImagesFolder & { return itemManager->imagesFolder(); },
-                [this](std::function<void()> job) { searchJobs.push_back(std::move(job)); },
-                &recognizer, &pasteboard}});
+    ClipboardSearchWindowProtocol::Callbacks callbacks {
+        .onPasteSelected = [this](const ClipboardItem &item) { pasted.append(item); },
+        .onWindowHidden = [this] { ++hiddenCount; },
+        .onFavoriteToggled = {},
+    };
+    ClipboardSearchWindowServices services {
+        activator,
+        workspace,
+        *itemManager,
+        defaults,
+        std::move(monitor),
+        std::move(manualFade),
+        ClipboardTextPreviewController::Services {
+            scheduler, beeper,
+            [this]() -> const ImagesFolder & { return itemManager->imagesFolder(); },
+            [this](std::function<void()> job) { searchJobs.push_back(std::move(job)); },
+            &recognizer, &pasteboard}};
+    if (compatVariant)
+        window = std::make_unique<ClipboardSearchWindowCompat>(
+            itemManager->items(), std::move(callbacks), std::move(services));
+    else
+        window = std::make_unique<ClipboardSearchWindow>(itemManager->items(), std::move(callbacks),
+                                                         std::move(services));
 }
 
 void SearchWindowTest::showWindow()

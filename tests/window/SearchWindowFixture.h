@@ -11,6 +11,7 @@
 #include "support/FakeWorkspace.h"
 #include "support/ManualScheduler.h"
 #include "window/ClipboardSearchWindow.h"
+#include "window/ClipboardSearchWindowCompat.h"
 
 #include <QTemporaryDir>
 
@@ -70,7 +71,9 @@ protected:
     std::deque<std::function<void()>> searchJobs;
     FakeMouseDownMonitor *clickMonitor = nullptr;
     ManualWindowFade *fade = nullptr;
-    std::unique_ptr<ClipboardSearchWindow> window;
+    // The variant without a compositing manager instead of the translucent one.
+    bool compatVariant = false;
+    std::unique_ptr<ClipboardSearchWindowBase> window;
 
     QList<ClipboardItem> pasted;
     int hiddenCount = 0;

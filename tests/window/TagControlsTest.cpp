@@ -1,6 +1,7 @@
 #include "EntryActionsSupport.h"
 #include "model/Graphemes.h"
 #include "support/QtPrinters.h"
+#include "window/ShownText.h"
 #include "window/tags/CustomTagPopoverCreateRowView.h"
 #include "window/tags/CustomTagPopoverViewController.h"
 #include "window/tags/ManageTagsViewController.h"
@@ -36,6 +37,29 @@ TEST(TagChips, ChipsWrapAtTheMenuWidth)
     };
     for (const auto &c : cases)
         EXPECT_EQ(TagChips::chipRows(c.widths), c.rows) << c.widths.size();
+}
+
+TEST(TagChips, AMenuShowsTheChipsThatFitItsRowsAndAChipToTheOthers)
+{
+    const struct
+    {
+        QList<int> widths;
+        qsizetype count;
+        int overflowWidth;
+        int maxRows;
+        qsizetype shown;
+    } cases[] = {
+        // All fit: no chip to the others.
+        {{150, 150, 100}, 3, 40, 2, 3},
+        // Two rows of 150 + 150; the third chip and the "+1" would need a third row.
+        {{150, 150, 150, 150, 100}, 5, 40, 2, 3},
+        // Measured only as far as can fit: the "+" chip follows the last that fits.
+        {{300, 300, 300}, 2000, 40, 2, 1},
+        {{}, 0, 40, 6, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TagChips::shownChipCount(c.widths, c.count, c.overflowWidth, c.maxRows), c.shown)
+            << c.widths.size() << " of " << c.count;
 }
 
 TEST(TagChips, TitlesAreCutAroundAnEllipsisBetweenWholeCharacters)
@@ -143,7 +167,7 @@ protected:
 
     CustomTagPopoverTagRowView *popoverRow(const QString &name) const
     {
-        for (const auto &row : list->tagPreviewPopover()->rows()) {
+        for (const auto &row : list->tagActions().tagPreviewPopover()->rows()) {
             if (row && row->tagName() == name)
                 return row;
         }
@@ -161,15 +185,15 @@ TEST_F(TagEditingTest, AChipTogglesTheTagAndARenameInAChipRenamesTheTag)
     ASSERT_EQ(chips.size(), 2);
     EXPECT_EQ(chips.at(0)->tagText(), QStringLiteral("Home"));
     chips.at(1)->mainButton()->click();
-    EXPECT_EQ(list->currentTags(first.id),
+    EXPECT_EQ(list->tagActions().currentTags(first.id),
               (QStringList {QStringLiteral("Home"), QStringLiteral("Work")}));
     ASSERT_TRUE(environment->history->waitForPendingWork());
-    EXPECT_EQ(stored(first.id).tags, list->currentTags(first.id));
+    EXPECT_EQ(stored(first.id).tags, list->tagActions().currentTags(first.id));
 
     menu = list->contextMenu(rowOf(first.id));
     chips = chipsItem(*menu)->defaultWidget()->findChildren<TagHoverContainer *>();
     chips.at(1)->mainButton()->click();
-    EXPECT_EQ(list->currentTags(first.id), QStringList {QStringLiteral("Home")});
+    EXPECT_EQ(list->tagActions().currentTags(first.id), QStringList {QStringLiteral("Home")});
 
     // Rename, type and Return: the tag is renamed everywhere.
     menu = list->contextMenu(rowOf(first.id));
@@ -180,35 +204,68 @@ TEST_F(TagEditingTest, AChipTogglesTheTagAndARenameInAChipRenamesTheTag)
     ASSERT_TRUE(home->isEditing());
     // Clicking the chip while it edits does nothing.
     home->mainButton()->click();
-    EXPECT_EQ(list->currentTags(first.id), QStringList {QStringLiteral("Home")});
+    EXPECT_EQ(list->tagActions().currentTags(first.id), QStringList {QStringLiteral("Home")});
     home->editField()->setText(QStringLiteral("  House "));
     QTest::keyClick(home->editField(), Qt::Key_Return);
     EXPECT_FALSE(home->isEditing());
     EXPECT_EQ(tags->tagNames(), (QStringList {QStringLiteral("House"), QStringLiteral("Work")}));
-    EXPECT_EQ(list->currentTags(first.id), QStringList {QStringLiteral("House")});
-    EXPECT_EQ(list->currentTags(second.id),
+    EXPECT_EQ(list->tagActions().currentTags(first.id), QStringList {QStringLiteral("House")});
+    EXPECT_EQ(list->tagActions().currentTags(second.id),
               (QStringList {QStringLiteral("Work"), QStringLiteral("House")}));
     ASSERT_TRUE(environment->history->waitForPendingWork());
-    EXPECT_EQ(stored(second.id).tags, list->currentTags(second.id));
+    EXPECT_EQ(stored(second.id).tags, list->tagActions().currentTags(second.id));
+}
+
+TEST_F(TagEditingTest, WithThousandsOfTagsTheMenuStaysSmallAndALastChipLeadsToTheRest)
+{
+    QList<Tag> many;
+    for (int i = 0; i < 2000; ++i)
+        many.append(Tag {QUuid::createUuid(), QStringLiteral("tag %1").arg(i), TagColor::red});
+    tags->setTags(many);
+
+    std::unique_ptr<QMenu> menu = list->contextMenu(rowOf(first.id));
+    QWidget *chipsView = chipsItem(*menu)->defaultWidget();
+    chipsView->adjustSize();
+    const int rowsHeight = TagChips::maxMenuRows * TagChips::chipHeight
+        + (TagChips::maxMenuRows - 1) * TagChips::spacing + 8;
+    EXPECT_LE(chipsView->sizeHint().height(), rowsHeight);
+    const auto chips = chipsView->findChildren<TagHoverContainer *>();
+    ASSERT_GT(chips.size(), 0);
+    EXPECT_LT(chips.size(), 100);
+
+    // The last chip says how many are left out and opens the popover with every tag.
+    QList<TagButton *> more;
+    for (TagButton *button : chipsView->findChildren<TagButton *>()) {
+        if (!qobject_cast<TagHoverContainer *>(button->parentWidget()))
+            more.append(button);
+    }
+    ASSERT_EQ(more.size(), 1);
+    EXPECT_EQ(more.first()->text(),
+              ShownText::actionTitle(
+                  ShownText::isolated(QStringLiteral("+%1").arg(2000 - chips.size()))));
+    more.first()->click();
+    ASSERT_TRUE(waitUntil([this] { return list->tagActions().tagPreviewPopover() != nullptr; }));
+    EXPECT_EQ(list->tagActions().tagPreviewPopover()->rows().size(), 2000);
 }
 
 TEST_F(TagEditingTest, ThePopoverTogglesCreatesRenamesDeletesAndMoves)
 {
-    list->presentCustomTagPopover(first.id, rowOf(first.id));
-    CustomTagPopoverViewController *popover = list->tagPreviewPopover();
+    list->tagActions().presentCustomTagPopover(first.id, rowOf(first.id));
+    CustomTagPopoverViewController *popover = list->tagActions().tagPreviewPopover();
     ASSERT_TRUE(popover);
     EXPECT_EQ(popover->countLabel()->text(), QStringLiteral("2/15"));
     ASSERT_TRUE(popoverRow(QStringLiteral("Home")));
     EXPECT_TRUE(popoverRow(QStringLiteral("Home"))->isSelectedTag());
     EXPECT_FALSE(popoverRow(QStringLiteral("Work"))->isSelectedTag());
-    const QList<CustomTagPopoverTagModel> models = list->customTagPopoverModels(first.id);
+    const QList<CustomTagPopoverTagModel> models
+        = list->tagActions().customTagPopoverModels(first.id);
     EXPECT_FALSE(models.at(0).canMoveUp);
     EXPECT_FALSE(models.at(0).canMoveToFront);
     EXPECT_TRUE(models.at(0).canMoveDown);
     EXPECT_FALSE(models.at(1).canMoveDown);
 
     popoverRow(QStringLiteral("Work"))->handleToggleCircle();
-    EXPECT_EQ(list->currentTags(first.id),
+    EXPECT_EQ(list->tagActions().currentTags(first.id),
               (QStringList {QStringLiteral("Home"), QStringLiteral("Work")}));
 
     // Created trimmed and put on the entry.
@@ -217,7 +274,7 @@ TEST_F(TagEditingTest, ThePopoverTogglesCreatesRenamesDeletesAndMoves)
     create->inputField()->setText(QStringLiteral("  Trip  "));
     create->confirmCreate();
     EXPECT_EQ(tags->tagNames().last(), QStringLiteral("Trip"));
-    EXPECT_TRUE(list->currentTags(first.id).endsWith(QStringLiteral("Trip")));
+    EXPECT_TRUE(list->tagActions().currentTags(first.id).endsWith(QStringLiteral("Trip")));
     EXPECT_EQ(popover->countLabel()->text(), QStringLiteral("3/15"));
     // A name the list has already is refused with a beep, and the field stays open.
     create->showInputField();
@@ -234,7 +291,7 @@ TEST_F(TagEditingTest, ThePopoverTogglesCreatesRenamesDeletesAndMoves)
     work->endEditing(true);
     EXPECT_EQ(work->tagName(), QStringLiteral("Office"));
     EXPECT_TRUE(tags->tagNames().contains(QStringLiteral("Office")));
-    EXPECT_TRUE(list->currentTags(second.id).contains(QStringLiteral("Office")));
+    EXPECT_TRUE(list->tagActions().currentTags(second.id).contains(QStringLiteral("Office")));
     work->beginEditing();
     work->editField()->setText(QStringLiteral("home"));
     work->endEditing(true);
@@ -256,8 +313,8 @@ TEST_F(TagEditingTest, ThePopoverTogglesCreatesRenamesDeletesAndMoves)
     EXPECT_TRUE(tags->tagNames().contains(QStringLiteral("Home")));
     home->handleDeleteTag();
     EXPECT_FALSE(tags->tagNames().contains(QStringLiteral("Home")));
-    EXPECT_FALSE(list->currentTags(first.id).contains(QStringLiteral("Home")));
-    EXPECT_FALSE(list->currentTags(second.id).contains(QStringLiteral("Home")));
+    EXPECT_FALSE(list->tagActions().currentTags(first.id).contains(QStringLiteral("Home")));
+    EXPECT_FALSE(list->tagActions().currentTags(second.id).contains(QStringLiteral("Home")));
     ASSERT_TRUE(environment->history->waitForPendingWork());
     EXPECT_FALSE(stored(second.id).tags.contains(QStringLiteral("Home")));
 }
@@ -265,20 +322,20 @@ TEST_F(TagEditingTest, ThePopoverTogglesCreatesRenamesDeletesAndMoves)
 TEST_F(TagEditingTest, CreatingANameTheEntryCarriesKeepsItOn)
 {
     // "Trip" is on the entry but not in the tag list.
-    list->toggleTag(QStringLiteral("Trip"), first.id);
-    list->presentCustomTagPopover(first.id, rowOf(first.id));
-    CustomTagPopoverCreateRowView *create = list->tagPreviewPopover()->createRow();
+    list->tagActions().toggleTag(QStringLiteral("Trip"), first.id);
+    list->tagActions().presentCustomTagPopover(first.id, rowOf(first.id));
+    CustomTagPopoverCreateRowView *create = list->tagActions().tagPreviewPopover()->createRow();
     create->showInputField();
     create->inputField()->setText(QStringLiteral("Trip"));
     create->confirmCreate();
     EXPECT_TRUE(tags->tagNames().contains(QStringLiteral("Trip")));
-    EXPECT_EQ(list->currentTags(first.id),
+    EXPECT_EQ(list->tagActions().currentTags(first.id),
               (QStringList {QStringLiteral("Home"), QStringLiteral("Trip")}));
 }
 
 TEST_F(TagEditingTest, ADeleteConfirmationLapsesAfterItsTime)
 {
-    list->presentCustomTagPopover(first.id, rowOf(first.id));
+    list->tagActions().presentCustomTagPopover(first.id, rowOf(first.id));
     CustomTagPopoverTagRowView *home = popoverRow(QStringLiteral("Home"));
     home->handleDeleteTag();
     ASSERT_TRUE(home->isDeleteConfirming());
@@ -293,13 +350,13 @@ TEST_F(TagEditingTest, ADeleteConfirmationLapsesAfterItsTime)
 TEST_F(TagEditingTest, TheManageTagsSheetDeletesOneExactName)
 {
     tags->addTag(QStringLiteral("work"));
-    list->toggleTag(QStringLiteral("work"), first.id);
+    list->tagActions().toggleTag(QStringLiteral("work"), first.id);
     QWidget window;
     list->tableView()->setParent(&window);
     window.show();
 
-    list->openManageTagsWindow();
-    ManageTagsViewController *sheet = list->manageTagsWindow();
+    list->tagActions().openManageTagsWindow();
+    ManageTagsViewController *sheet = list->tagActions().manageTagsWindow();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->parentWidget(), &window);
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
@@ -308,7 +365,8 @@ TEST_F(TagEditingTest, TheManageTagsSheetDeletesOneExactName)
     QMessageBox *alert = sheet->pendingAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(alert->text().contains(QStringLiteral("“Work”")));
+    EXPECT_TRUE(alert->text().contains(QStringLiteral("“") + QChar(0x2068) + QStringLiteral("Work")
+                                       + QChar(0x2069) + QStringLiteral("”")));
     QStringList buttons;
     for (QAbstractButton *button : alert->buttons())
         buttons << button->text();
@@ -317,8 +375,8 @@ TEST_F(TagEditingTest, TheManageTagsSheetDeletesOneExactName)
     alert->buttons().at(buttons.indexOf(QStringLiteral("Delete")))->click();
 
     EXPECT_EQ(tags->tagNames(), (QStringList {QStringLiteral("Home"), QStringLiteral("work")}));
-    EXPECT_EQ(list->currentTags(second.id), QStringList {QStringLiteral("Home")});
-    EXPECT_EQ(list->currentTags(first.id),
+    EXPECT_EQ(list->tagActions().currentTags(second.id), QStringList {QStringLiteral("Home")});
+    EXPECT_EQ(list->tagActions().currentTags(first.id),
               (QStringList {QStringLiteral("Home"), QStringLiteral("work")}));
     ASSERT_TRUE(environment->history->waitForPendingWork());
     EXPECT_EQ(stored(second.id).tags, QStringList {QStringLiteral("Home")});

@@ -88,11 +88,15 @@ std::optional<QString> ImageFileWriter::writeThumbnail(const QString &baseName,
         ? image.scaled(kThumbnailMaxPixelSize, kThumbnailMaxPixelSize, Qt::KeepAspectRatio,
                        Qt::SmoothTransformation)
         : image;
-    const std::optional<QByteArray> encoded
-        = ImageCodec::encode(thumbnail, "jpeg", kThumbnailJPEGQuality);
+    // A thumbnail with transparent pixels stays PNG: JPEG would turn them black in the list.
+    const bool transparent = ImageCodec::hasTransparency(thumbnail);
+    const std::optional<QByteArray> encoded = transparent
+        ? ImageCodec::encode(thumbnail, "png")
+        : ImageCodec::encode(thumbnail, "jpeg", kThumbnailJPEGQuality);
     if (!encoded)
         return std::nullopt;
-    const QString name = baseName + QStringLiteral("_thumb.jpg");
+    const QString name
+        = baseName + (transparent ? QStringLiteral("_thumb.png") : QStringLiteral("_thumb.jpg"));
     const Expected<void> written = m_folder.writeFile(name, *encoded);
     if (!written) {
         logLine(QStringLiteral("Failed to save thumbnail: ") + written.error().description);

@@ -11,7 +11,8 @@ class ImagesFolder;
 class UserDefaults;
 
 // Writes a new image into the images folder, once, in the format the preference
-// "image.storage.format" names, together with a small JPEG thumbnail for the history list.
+// "image.storage.format" names, together with a small thumbnail for the history list (JPEG, or
+// PNG when it has transparent pixels).
 class ImageFileWriter
 {
 public:

@@ -1,52 +1,14 @@
 #include "ClipboardImagePasteboardDataProvider.h"
 
+#include "model/images/ImageCodec.h"
 #include "model/images/ImagesFolder.h"
 #include "platform/clipboard/PasteboardType.h"
 #include "platform/core/DragPasteDebugLog.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QImageReader>
-#include <QImageWriter>
 
 using SourceType = ClipboardImagePasteboardDataProvider::SourceType;
-
-namespace {
-
-// Image readers are told to allocate no more than this for one picture.
-constexpr int decodeLimitMb = 512;
-
-QString mimeTypeOf(SourceType type)
-{
-    switch (type) {
-    case SourceType::jpeg:
-        return PasteboardType::jpeg;
-    case SourceType::png:
-        return PasteboardType::png;
-    case SourceType::tiff:
-        return PasteboardType::tiff;
-    case SourceType::unknown:
-        break;
-    }
-    return {};
-}
-
-} // namespace
-
-QString toString(SourceType type)
-{
-    switch (type) {
-    case SourceType::jpeg:
-        return QStringLiteral("jpeg");
-    case SourceType::png:
-        return QStringLiteral("png");
-    case SourceType::tiff:
-        return QStringLiteral("tiff");
-    case SourceType::unknown:
-        break;
-    }
-    return QStringLiteral("unknown");
-}
 
 ClipboardImagePasteboardDataProvider::ClipboardImagePasteboardDataProvider(
     const ImagesFolder &folder, std::optional<QString> imageFileName,
@@ -58,14 +20,7 @@ ClipboardImagePasteboardDataProvider::ClipboardImagePasteboardDataProvider(
 
 SourceType ClipboardImagePasteboardDataProvider::imageSourceType(const QString &fileName)
 {
-    const QString extension = QFileInfo(fileName).suffix().toLower();
-    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
-        return SourceType::jpeg;
-    if (extension == QLatin1String("png"))
-        return SourceType::png;
-    if (extension == QLatin1String("tif") || extension == QLatin1String("tiff"))
-        return SourceType::tiff;
-    return SourceType::unknown;
+    return imageFileType(fileName);
 }
 
 SourceType ClipboardImagePasteboardDataProvider::imageSourceType(const QByteArray &imageData)
@@ -99,32 +54,23 @@ SourceType ClipboardImagePasteboardDataProvider::sourceType() const
 QStringList ClipboardImagePasteboardDataProvider::advertisedTypes() const
 {
     const SourceType type = sourceType();
-    return {type == SourceType::unknown ? PasteboardType::png : mimeTypeOf(type)};
+    if (type == SourceType::unknown || type == SourceType::png)
+        return {PasteboardType::png};
+    return {mimeType(type), PasteboardType::png};
 }
 
 std::optional<QByteArray>
 ClipboardImagePasteboardDataProvider::transcodeImage(const QByteArray &bytes,
                                                      const QString &mimeType)
 {
-    QBuffer input;
-    input.setData(bytes);
-    input.open(QIODevice::ReadOnly);
-    QImageReader reader(&input);
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(decodeLimitMb);
-    const QImage image = reader.read();
-    if (image.isNull())
+    // The limit is checked for this picture alone, from its header: the decoder's own limit is
+    // process-wide and also guards capture.
+    const std::optional<QImage> image = ImageCodec::decode(bytes, decodeLimitMiB);
+    if (!image)
         return std::nullopt;
-
-    QByteArray encoded;
-    QBuffer output(&encoded);
-    output.open(QIODevice::WriteOnly);
-    QImageWriter writer(&output, mimeType.mid(qsizetype(sizeof "image/") - 1).toLatin1());
-    if (mimeType == PasteboardType::jpeg)
-        writer.setQuality(90);
-    if (!writer.write(image))
-        return std::nullopt;
-    return encoded;
+    const QByteArray format = mimeType.mid(qsizetype(sizeof "image/") - 1).toLatin1();
+    return ImageCodec::encode(*image, format.constData(),
+                              mimeType == PasteboardType::jpeg ? 90 : -1);
 }
 
 std::optional<QByteArray> ClipboardImagePasteboardDataProvider::sourceBytes() const
@@ -163,7 +109,7 @@ ClipboardImagePasteboardDataProvider::provideData(const QString &type) const
         return std::nullopt;
 
     const QString name = type.mid(qsizetype(sizeof "image/") - 1);
-    if (mimeTypeOf(sourceType()) == type) {
+    if (mimeType(sourceType()) == type) {
         dragPasteDebugLog([&] {
             return QStringLiteral("drag provider served native ") + name + QStringLiteral(" bytes=")
                 + QString::number(source->size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PasteboardItemDataProvider.h"
+#include "model/images/ImageFileType.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,18 +11,15 @@
 class ImagesFolder;
 
 // Serves an image entry's picture as PNG, JPEG or TIFF. The stored bytes go out unchanged when
-// they already are in the asked format; otherwise they are decoded and encoded anew. It offers
-// the image's own format (PNG for an image of any other kind).
+// they already are in the asked format; otherwise they are decoded and encoded anew, only when a
+// drop target asks. It offers the image's own format and PNG, which most applications take
+// (PNG alone for an image of any other kind).
 class ClipboardImagePasteboardDataProvider final : public PasteboardItemDataProvider
 {
 public:
-    enum class SourceType
-    {
-        jpeg,
-        png,
-        tiff,
-        unknown
-    };
+    using SourceType = ImageFileType;
+    // The most memory one decoded picture may take.
+    static constexpr int decodeLimitMiB = 256;
 
     // The folder must outlive the provider.
     ClipboardImagePasteboardDataProvider(const ImagesFolder &folder,
@@ -50,5 +48,3 @@ private:
     const std::optional<QByteArray> m_inlineImageData;
     mutable std::optional<SourceType> m_sourceType;
 };
-
-QString toString(ClipboardImagePasteboardDataProvider::SourceType type);

@@ -8,16 +8,24 @@
 #include <QDBusPendingReply>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
 constexpr int showItemsTimeoutMs = 1000;
 
-void openFolderOf(const QString &path)
+// Opens the file's folder with the desktop's default handler; false, with the reason in the log,
+// when nothing could be started.
+bool openFolderOf(const QString &path)
 {
     const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
-    if (!QDesktopServices::openUrl(folder))
-        logLine(QStringLiteral("Could not open the folder of ") + path);
+    if (QDesktopServices::openUrl(folder))
+        return true;
+    logLine(QStringLiteral("Could not open the folder of ") + path + QStringLiteral(": ")
+            + (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()
+                   ? QStringLiteral("xdg-open is not installed (package xdg-utils)")
+                   : QStringLiteral("the desktop's default handler could not be started")));
+    return false;
 }
 } // namespace
 
@@ -27,11 +35,17 @@ FileManager &FileManager::shared()
     return instance;
 }
 
-void FreedesktopFileManager::showItem(const QString &path)
+void FreedesktopFileManager::showItem(const QString &path, std::function<void(bool shown)> done)
 {
+    const auto finish = [done = std::move(done)](bool shown) {
+        if (done)
+            done(shown);
+    };
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openFolderOf(path);
+        logLine(QStringLiteral("No session bus to reach a file manager; opening the folder of ")
+                + path);
+        finish(openFolderOf(path));
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -40,10 +54,16 @@ void FreedesktopFileManager::showItem(const QString &path)
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList {QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, showItemsTimeoutMs), nullptr);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                     [path](QDBusPendingCallWatcher *w) {
-                         if (QDBusPendingReply<>(*w).isError())
-                             openFolderOf(path);
-                         w->deleteLater();
-                     });
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, [path, finish](QDBusPendingCallWatcher *w) {
+            const QDBusPendingReply<> reply(*w);
+            w->deleteLater();
+            if (!reply.isError()) {
+                finish(true);
+                return;
+            }
+            logLine(QStringLiteral("No file manager showed ") + path + QStringLiteral(" (")
+                    + reply.error().name() + QStringLiteral("); opening its folder instead"));
+            finish(openFolderOf(path));
+        });
 }

@@ -4,18 +4,12 @@
 #include "l10n/LanguageManager.h"
 #include "model/tags/TagManager.h"
 #include "window/Appearance.h"
+#include "window/ShownText.h"
 
 #include <QEvent>
 #include <QMenu>
 
 #include <cmath>
-
-namespace {
-QString actionTitle(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-} // namespace
 
 QList<int> tagButtonWidths(const QStringList &tagNames, int maxTagButtonWidth, const QFont &font)
 {
@@ -207,7 +201,8 @@ void FilterBarView::showOverflowMenu(FilterButton *sender)
     m_overflowMenu = std::make_unique<QMenu>();
     QAction *checked = nullptr;
     for (const QString &name : std::as_const(m_hiddenTagNames)) {
-        QAction *action = m_overflowMenu->addAction(actionTitle(name));
+        QAction *action
+            = m_overflowMenu->addAction(ShownText::actionTitle(ShownText::isolated(name)));
         action->setData(name);
         if (m_selectedCategory.kind() == FilterCategory::Kind::tag
             && m_selectedCategory.tagName() == name) {

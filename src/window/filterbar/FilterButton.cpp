@@ -1,6 +1,7 @@
 #include "FilterButton.h"
 
 #include "window/Appearance.h"
+#include "window/ShownText.h"
 
 #include <QPainter>
 
@@ -74,7 +75,8 @@ void FilterButton::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(m_titleColor);
     const QRect textRect = rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0);
-    painter.drawText(
-        textRect, Qt::AlignCenter,
-        QFontMetrics(font).elidedText(m_title, Qt::ElideRight, std::max(0, textRect.width())));
+    // A tag name is isolated: a bidirectional control in it reorders nothing around it.
+    painter.drawText(textRect, Qt::AlignCenter,
+                     ShownText::isolated(QFontMetrics(font).elidedText(
+                         m_title, Qt::ElideRight, std::max(0, textRect.width()))));
 }

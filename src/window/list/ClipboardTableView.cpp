@@ -21,16 +21,32 @@ ClipboardTableView::ClipboardTableView(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    // Drawn over the window's own background, keeping the window's palette: the rows take
+    // their colours, and the contrast of their text, from it.
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     setDefaultDropAction(Qt::CopyAction);
 }
 
+void ClipboardTableView::setAcceptsInput(bool accepts)
+{
+    // A disabled view would hand its focus on; its viewport alone takes the clicks and drags.
+    viewport()->setEnabled(accepts);
+}
+
+bool ClipboardTableView::acceptsInput() const
+{
+    return viewport()->isEnabled();
+}
+
 void ClipboardTableView::keyPressEvent(QKeyEvent *event)
 {
+    if (!acceptsInput()) {
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -39,6 +39,11 @@ public:
     // The controller whose rows the view shows.
     QPointer<ClipboardTableViewController> dataSource;
 
+    // While it takes no input (a deletion under way), clicks and keys do nothing, but the view
+    // keeps the keyboard focus: a key pressed meanwhile never lands in the search field.
+    void setAcceptsInput(bool accepts);
+    bool acceptsInput() const;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -2,15 +2,17 @@
 
 #include "ClipboardListModel.h"
 #include "ClipboardTableView.h"
+#include "EntryActions.h"
 #include "FavoriteLimitHint.h"
+#include "LeavingRowsOverlay.h"
 #include "RowChanges.h"
+#include "RowDragWriter.h"
 #include "SourceApplications.h"
-#include "capture/ClipboardMonitor.h"
+#include "TagActions.h"
 #include "l10n/LanguageManager.h"
 #include "model/ClipboardItemManager.h"
 #include "model/PreviewableText.h"
 #include "model/tags/TagManager.h"
-#include "paste/ClipboardItemPasteboardWriter.h"
 #include "platform/clipboard/Pasteboard.h"
 #include "platform/core/Clock.h"
 #include "platform/core/MainQueue.h"
@@ -23,19 +25,12 @@
 #include "window/list/rows/RowPresenter.h"
 #include "window/list/rows/RowStates.h"
 #include "window/list/rows/ThumbnailCache.h"
-#include "window/tags/ManageTagsViewController.h"
-#include "window/tags/TagButton.h"
-#include "window/tags/TagChips.h"
-#include "window/tags/TagHoverContainer.h"
-#include "window/tags/TagSymbols.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QHBoxLayout>
 #include <QMenu>
-#include <QScreen>
-#include <QScrollBar>
-#include <QWidgetAction>
+#include <QMimeData>
+#include <QPainter>
 
 namespace {
 qsizetype indexOf(const QList<ClipboardItem> &items, const QUuid &id)
@@ -45,12 +40,6 @@ qsizetype indexOf(const QList<ClipboardItem> &items, const QUuid &id)
             return i;
     }
     return -1;
-}
-
-// A title from the localised table, with "&" shown as itself rather than as a mnemonic.
-QString menuTitle(const QString &key, const QString &fallback)
-{
-    return localized(key, fallback).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 } // namespace
 
@@ -94,6 +83,9 @@ ClipboardTableViewController::ClipboardTableViewController(
     , m_presenter(std::make_unique<RowPresenter>(m_services.applications, m_services.clock,
                                                  m_services.languageCode))
     , m_thumbnails(std::make_unique<ThumbnailCache>(m_services.history.imagesFolder()))
+    , m_entryActions(new EntryActions(*this))
+    , m_tagActions(new TagActions(*this))
+    , m_dragWriter(std::make_unique<RowDragWriter>(m_services.history))
 {
     configureTableView();
     warmUpSearchForms(0);
@@ -104,8 +96,6 @@ ClipboardTableViewController::~ClipboardTableViewController()
     if (m_warmUpTask != 0)
         m_services.scheduler.cancel(m_warmUpTask);
     m_hints.clear();
-    if (m_tagPreviewPopover)
-        m_tagPreviewPopover->close();
     if (m_tableView)
         m_tableView->contextMenuProvider = nullptr;
     // A view the window has not taken into its own widgets is still ours.
@@ -125,6 +115,7 @@ void ClipboardTableViewController::configureTableView()
     m_tableView->setItemDelegate(m_delegate);
     m_tableView->dataSource = this;
     m_tableView->contextMenuProvider = this;
+    m_leavingRows = new LeavingRowsOverlay(m_tableView->viewport());
 
     const QPointer self(this);
     m_tableView->onEnter = [self] {
@@ -175,6 +166,7 @@ void ClipboardTableViewController::applyFilter(bool scrollToTop)
         if (selected >= 0 && selectedRow() < 0 && selected < m_model->rowCount())
             selectRow(selected);
     } else {
+        fadeOutLeavingRows(changes.removals);
         m_model->applyChanges(std::move(newItems), changes, changed);
         for (const qsizetype row : changes.insertions)
             m_rowStates->fadeIn(m_model->itemAt(int(row)).id);
@@ -233,6 +225,7 @@ void ClipboardTableViewController::updateRow(const ClipboardItem &item, std::opt
             return;
         }
         const bool wasSelected = selectedRow() == *row;
+        fadeOutLeavingRows({*row});
         m_model->removeRowAt(*row);
         if (!wasSelected)
             return;
@@ -248,11 +241,16 @@ void ClipboardTableViewController::updateRow(const ClipboardItem &item, std::opt
 
 void ClipboardTableViewController::fadeOutRowThenRefresh(int row, std::function<void()> completion)
 {
-    auto refresh = [self = QPointer(this), completion = std::move(completion)] {
+    const std::optional<QUuid> id = row >= 0 && row < m_model->rowCount()
+        ? std::optional(m_model->itemAt(row).id)
+        : std::nullopt;
+    auto refresh = [self = QPointer(this), id, completion = std::move(completion)] {
         if (!self)
             return;
         self->items = self->m_services.history.items();
+        self->m_fadedOutRow = id;
         self->applyFilter(false);
+        self->m_fadedOutRow.reset();
         if (completion)
             completion();
     };
@@ -263,6 +261,30 @@ void ClipboardTableViewController::fadeOutRowThenRefresh(int row, std::function<
         return;
     }
     m_rowStates->fadeOut(m_model->itemAt(row).id, std::move(refresh));
+}
+
+void ClipboardTableViewController::fadeOutLeavingRows(const QList<qsizetype> &rows)
+{
+    if (!m_tableView->isVisible())
+        return;
+    QWidget *viewport = m_tableView->viewport();
+    const QColor background = Appearance(m_tableView->palette()).windowBackground();
+    const qreal ratio = viewport->devicePixelRatioF();
+    for (const qsizetype row : rows) {
+        if (m_model->itemAt(int(row)).id == m_fadedOutRow)
+            continue;
+        const QRect rect = m_tableView->visualRect(m_model->index(int(row))) & viewport->rect();
+        if (rect.isEmpty())
+            continue;
+        // On the window's background, so the rows that move up show only as it fades.
+        QPixmap picture(rect.size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(background);
+        QPainter painter(&picture);
+        viewport->render(&painter, QPoint(), QRegion(rect), {});
+        painter.end();
+        m_leavingRows->fadeOut(picture, rect);
+    }
 }
 
 void ClipboardTableViewController::refreshVisibleSelection()
@@ -334,7 +356,7 @@ void ClipboardTableViewController::deleteSelectedItem()
         return;
     const int count = m_model->rowCount();
     const int selectAfter = count < 2 ? -1 : (row == count - 1 ? row - 1 : row);
-    m_tableView->setEnabled(false);
+    m_tableView->setAcceptsInput(false);
     m_services.history.deleteItem(
         m_model->itemAt(row).id, [self = QPointer(this), row, selectAfter] {
             MainQueue::async([self, row, selectAfter] {
@@ -343,7 +365,7 @@ void ClipboardTableViewController::deleteSelectedItem()
                 self->fadeOutRowThenRefresh(row, [self, selectAfter] {
                     if (!self)
                         return;
-                    self->m_tableView->setEnabled(true);
+                    self->m_tableView->setAcceptsInput(true);
                     if (selectAfter >= 0 && selectAfter < self->m_model->rowCount())
                         self->selectRow(selectAfter);
                     else if (self->m_model->rowCount() > 0)
@@ -419,14 +441,14 @@ void ClipboardTableViewController::dismissHintsOfHiddenRows()
     std::erase_if(m_hints, [this](const auto &hint) { return m_model->rowOf(hint.first) < 0; });
 }
 
-// Entry actions ----------------------------------------------------------------------------
+// What the entry actions, the tags and drag-out reach -------------------------------------
 
 void ClipboardTableViewController::setActionServices(ActionServices services)
 {
     m_actions.emplace(services);
 }
 
-ClipboardTableViewController::ActionServices &ClipboardTableViewController::actions() const
+ClipboardTableViewController::ActionServices &ClipboardTableViewController::actionServices() const
 {
     if (!m_actions)
         m_actions.emplace(ActionServices::standard());
@@ -441,297 +463,21 @@ std::optional<ClipboardItem> ClipboardTableViewController::shownItem(const QUuid
     return m_model->itemAt(row);
 }
 
+int ClipboardTableViewController::rowOf(const QUuid &id) const
+{
+    return m_model->rowOf(id);
+}
+
+qsizetype ClipboardTableViewController::indexInItems(const QUuid &id) const
+{
+    return indexOf(items, id);
+}
+
 std::unique_ptr<QMenu> ClipboardTableViewController::contextMenu(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return nullptr;
-    const ClipboardItem item = m_model->itemAt(row);
-    const QUuid id = item.id;
-    auto menu = std::make_unique<QMenu>();
-    QMenu *menuPointer = menu.get();
-    const auto add = [&](const QString &key, const QString &fallback, auto &&action) {
-        QAction *menuAction = menuPointer->addAction(menuTitle(key, fallback));
-        menuAction->setData(id);
-        connect(menuAction, &QAction::triggered, this, action);
-        return menuAction;
-    };
-
-    if (item.contentType == ClipboardContentType::file && item.filePath) {
-        add(QStringLiteral("menu.show_in_finder"), QStringLiteral("在访达中显示"),
-            [this, id] { showInFinderFromMenu(id); });
-        menu->addSeparator();
-    }
-    if (canPreview(item)) {
-        const bool image = item.contentType == ClipboardContentType::image;
-        add(image ? QStringLiteral("menu.preview_image") : QStringLiteral("menu.preview_text"),
-            image ? QStringLiteral("Preview Image") : QStringLiteral("Preview Text"),
-            [this, id] { previewTextFromMenu(id); });
-        menu->addSeparator();
-    }
-    add(QStringLiteral("menu.paste"), QStringLiteral("Paste"), [this, id] { pasteFromMenu(id); });
-    add(QStringLiteral("menu.copy"), QStringLiteral("Copy"), [this, id] { copyFromMenu(id); });
-    menu->addSeparator();
-    add(item.isFavorite ? QStringLiteral("menu.unfavorite") : QStringLiteral("menu.favorite"),
-        item.isFavorite ? QStringLiteral("Unfavorite") : QStringLiteral("Favorite"),
-        [this, id] { toggleFavoriteFromMenu(id); });
-    menu->addSeparator();
-    menu->addAction(buildTagsSubmenu(item, menuPointer));
-    QAction *tags = add(QStringLiteral("menu.tags"), QStringLiteral("Tags…"),
-                        [this, id, menuPointer] { showCustomTagPopoverFromMenu(id, menuPointer); });
-    tags->setIcon(
-        TagSymbols::icon(TagSymbols::Symbol::tag, Appearance(m_tableView->palette()).label(), 12));
-    add(QStringLiteral("menu.manage_tags"), QStringLiteral("Manage Tags"),
-        [this] { openManageTagsWindow(); });
-    menu->addSeparator();
-    add(QStringLiteral("menu.delete"), QStringLiteral("Delete"),
-        [this, id] { deleteFromMenu(id); });
-    return menu;
-}
-
-void ClipboardTableViewController::showInFinderFromMenu(const QUuid &id)
-{
-    const std::optional<ClipboardItem> item = shownItem(id);
-    if (!item)
-        return;
-    const std::optional<FileBookmark::Resolved> resolved = m_services.history.resolveFileURL(*item);
-    if (!resolved)
-        return;
-    actions().fileManager.showItem(resolved->path);
-    if (onWindowHidden)
-        onWindowHidden();
-}
-
-void ClipboardTableViewController::previewTextFromMenu(const QUuid &id)
-{
-    if (const std::optional<ClipboardItem> item = shownItem(id))
-        requestPreview(*item);
-}
-
-void ClipboardTableViewController::pasteFromMenu(const QUuid &id)
-{
-    if (const std::optional<ClipboardItem> item = shownItem(id); item && onItemSelected)
-        onItemSelected(*item);
-}
-
-void ClipboardTableViewController::copyFromMenu(const QUuid &id)
-{
-    const std::optional<ClipboardItem> item = shownItem(id);
-    if (!item)
-        return;
-    // Built first: the user's clipboard is replaced only when there is something to put there.
-    const PasteboardContent content
-        = ClipboardItemPasteboardWriter(m_services.history).content(*item);
-    if (content.isEmpty()) {
-        if (m_services.beep)
-            m_services.beep();
-        return;
-    }
-    actions().notifications.post(ClipboardMonitor::internalCopyWillWriteNotification);
-    actions().pasteboard.write(content);
-}
-
-void ClipboardTableViewController::toggleFavoriteFromMenu(const QUuid &id)
-{
-    handleFavoriteToggle(id);
-}
-
-void ClipboardTableViewController::deleteFromMenu(const QUuid &id)
-{
-    const int row = m_model->rowOf(id);
-    if (row < 0)
-        return;
-    m_services.history.deleteItem(id, [self = QPointer(this), row] {
-        MainQueue::async([self, row] {
-            if (self)
-                self->fadeOutRowThenRefresh(row);
-        });
-    });
-}
-
-// Tags ---------------------------------------------------------------------------------------
-
-QWidgetAction *ClipboardTableViewController::buildTagsSubmenu(const ClipboardItem &item,
-                                                              QMenu *menu)
-{
-    auto *action = new QWidgetAction(menu);
-    auto *view = new QWidget;
-    auto *stack = new QVBoxLayout(view);
-    stack->setContentsMargins(8, 4, 8, 4);
-    stack->setSpacing(TagChips::spacing);
-    stack->setSizeConstraint(QLayout::SetFixedSize);
-
-    const QColor tint = Appearance(menu->palette()).secondaryLabel();
-    QList<TagHoverContainer *> chips;
-    QList<int> widths;
-    const QPointer self(this);
-    for (const QString &name : actions().tags.tagNames()) {
-        const bool selected = item.tags.contains(name);
-        auto *button = new TagButton;
-        button->tagText = name;
-        button->itemID = item.id;
-        const int width = TagChips::configureChipButton(
-            *button, name, selected,
-            selected ? TagSymbols::Symbol::checkmarkCircleFill : TagSymbols::Symbol::circle, tint,
-            0, TagChips::maxRowWidth);
-        auto *chip = new TagHoverContainer(name, item.id, button, width, m_services.scheduler,
-                                           m_services.clock, view);
-        chip->onToggle = [self, menu](const QString &tag, const QUuid &id) {
-            if (self)
-                self->toggleTag(tag, id);
-            menu->close();
-        };
-        // A name committed in a chip renames the tag everywhere, as the popover does.
-        chip->onRename = [self](const QString &from, const QString &to, const QUuid &) {
-            if (self)
-                self->renameTag(from, to);
-        };
-        chips.append(chip);
-        widths.append(width);
-    }
-    for (const QList<int> &indexes : TagChips::chipRows(widths)) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(TagChips::spacing);
-        row->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        for (const int index : indexes)
-            row->addWidget(chips.at(index));
-        stack->addLayout(row);
-    }
-    action->setDefaultWidget(view);
-    return action;
-}
-
-void ClipboardTableViewController::toggleTag(const QString &name, const QUuid &id)
-{
-    const qsizetype index = indexOf(items, id);
-    if (index < 0)
-        return;
-    const int row = m_model->rowOf(id);
-    QStringList tags = items.at(index).tags;
-    if (tags.contains(name))
-        tags.removeAll(name);
-    else
-        tags.append(name);
-    items[index].tags = tags;
-    m_services.history.updateTags(id, tags);
-    updateRow(items.at(index), row >= 0 ? std::optional(row) : std::nullopt);
-}
-
-QStringList ClipboardTableViewController::currentTags(const QUuid &id) const
-{
-    if (const qsizetype index = indexOf(items, id); index >= 0)
-        return items.at(index).tags;
-    if (const std::optional<ClipboardItem> item = shownItem(id))
-        return item->tags;
-    return {};
-}
-
-void ClipboardTableViewController::showCustomTagPopoverFromMenu(const QUuid &id, QMenu *menu)
-{
-    const int row = m_model->rowOf(id);
-    if (row < 0)
-        return;
-    if (menu)
-        menu->close();
-    // Once the menu's own event handling is over.
-    MainQueue::async([self = QPointer(this), id, row] {
-        if (self)
-            self->presentCustomTagPopover(id, row);
-    });
-}
-
-void ClipboardTableViewController::presentCustomTagPopover(const QUuid &id, int row)
-{
-    if (m_tagPreviewPopover)
-        m_tagPreviewPopover->close();
-    const QPointer self(this);
-    CustomTagPopoverViewController::Callbacks callbacks {
-        .dataProvider =
-            [self, id] {
-                return self ? self->customTagPopoverModels(id) : QList<CustomTagPopoverTagModel>();
-            },
-        .onToggle =
-            [self, id](const QString &name) {
-                if (self)
-                    self->toggleTag(name, id);
-            },
-        .onRename = [self](const QString &from,
-                           const QString &to) { return self && self->renameTag(from, to); },
-        .onDelete = [self](const QString &name) { return self && self->deleteTag(name); },
-        .onCreate = [self, id](const QString &name) { return self && self->createTag(name, id); },
-        .onMoveToFront
-        = [self](const QString &name) { return self && self->actions().tags.moveTagToFront(name); },
-        .onMoveUp
-        = [self](const QString &name) { return self && self->actions().tags.moveTagUp(name); },
-        .onMoveDown
-        = [self](const QString &name) { return self && self->actions().tags.moveTagDown(name); },
-    };
-    auto *popover = new CustomTagPopoverViewController(
-        TagManager::effectiveMaxTagCount, TagManager::maxTagLength, std::move(callbacks),
-        m_services.scheduler, m_services.beep, m_tableView);
-    // Below the row, a little into it; below the list when the row is gone.
-    const QRect anchor = row >= 0 && row < m_model->rowCount()
-        ? m_tableView->visualRect(m_model->index(row))
-        : m_tableView->viewport()->rect();
-    QPoint topLeft = m_tableView->viewport()->mapToGlobal(anchor.bottomLeft() + QPoint(68, 1));
-    if (const QScreen *screen = m_tableView->screen()) {
-        const QRect available = screen->availableGeometry();
-        topLeft.setX(std::clamp(topLeft.x(), available.left(),
-                                std::max(available.left(), available.right() - popover->width())));
-        topLeft.setY(std::clamp(topLeft.y(), available.top(),
-                                std::max(available.top(), available.bottom() - popover->height())));
-    }
-    popover->move(topLeft);
-    popover->show();
-    m_tagPreviewPopover = popover;
-}
-
-QList<CustomTagPopoverTagModel>
-ClipboardTableViewController::customTagPopoverModels(const QUuid &id) const
-{
-    const QStringList current = currentTags(id);
-    const QList<Tag> &tags = actions().tags.tags();
-    const bool dark = Appearance(m_tableView->palette()).isDark();
-    QList<CustomTagPopoverTagModel> models;
-    for (qsizetype i = 0; i < tags.size(); ++i) {
-        models.append({
-            .name = tags.at(i).name,
-            .color = displayColor(tags.at(i).color, dark),
-            .isSelected = current.contains(tags.at(i).name),
-            .canMoveToFront = i > 0,
-            .canMoveUp = i > 0,
-            .canMoveDown = i < tags.size() - 1,
-        });
-    }
-    return models;
-}
-
-bool ClipboardTableViewController::renameTag(const QString &from, const QString &to)
-{
-    if (!actions().tags.renameTag(from, to))
-        return false;
-    const QString name = TagManager::normalizedTagName(to);
-    m_services.history.renameTagInItems(from, name);
-    renameTagInList(from, name);
-    return true;
-}
-
-bool ClipboardTableViewController::deleteTag(const QString &name)
-{
-    actions().tags.deleteTag(name);
-    m_services.history.removeTagFromItems(name);
-    removeTagFromList(name);
-    return true;
-}
-
-bool ClipboardTableViewController::createTag(const QString &name, const QUuid &id)
-{
-    if (!actions().tags.addTag(name))
-        return false;
-    const QString created = TagManager::normalizedTagName(name);
-    // The new tag goes onto the entry; an entry that carries the name already keeps it.
-    if (!created.isEmpty() && !currentTags(id).contains(created))
-        toggleTag(created, id);
-    return true;
+    return m_entryActions->contextMenu(m_model->itemAt(row));
 }
 
 void ClipboardTableViewController::renameTagInList(const QString &from, const QString &to)
@@ -760,45 +506,15 @@ void ClipboardTableViewController::removeTagFromList(const QString &name)
     }
 }
 
-ManageTagsViewController *ClipboardTableViewController::manageTagsWindow() const
-{
-    return m_manageTagsWindow;
-}
-
-void ClipboardTableViewController::openManageTagsWindow()
-{
-    QWidget *window = m_tableView ? m_tableView->window() : nullptr;
-    if (!window || window == m_tableView)
-        return;
-    if (m_manageTagsWindow) {
-        m_manageTagsWindow->raise();
-        return;
-    }
-    auto *sheet = new ManageTagsViewController(actions().tags, m_services.history, this, window);
-    m_manageTagsWindow = sheet;
-    sheet->open();
-}
-
-// Drag-out -----------------------------------------------------------------------------------
-
 std::unique_ptr<QMimeData> ClipboardTableViewController::pasteboardWriterForRow(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return nullptr;
-    const ClipboardItem item = m_model->itemAt(row);
-    ClipboardItemPasteboardWriter::DragItem drag
-        = ClipboardItemPasteboardWriter(m_services.history).dragItem(item);
-    if (drag.file && drag.file->source == ClipboardItemPasteboardWriter::FileSource::resolved)
-        m_services.history.refreshStaleBookmark(item, drag.file->path, drag.file->stale);
-    if (drag.provider)
-        retainDragProvider(std::move(drag.provider));
-    return std::move(drag.mimeData);
+    return m_dragWriter->pasteboardWriter(m_model->itemAt(row));
 }
 
-void ClipboardTableViewController::retainDragProvider(
-    std::shared_ptr<PasteboardItemDataProvider> provider)
+const QList<std::shared_ptr<PasteboardItemDataProvider>> &
+ClipboardTableViewController::retainedDragProviders() const
 {
-    m_retainedDragProviders.append(std::move(provider));
-    while (m_retainedDragProviders.size() > maxRetainedDragProviders)
-        m_retainedDragProviders.removeFirst();
+    return m_dragWriter->retainedDragProviders();
 }

@@ -4,7 +4,6 @@
 #include "HistoryFilter.h"
 #include "model/ClipboardItem.h"
 #include "window/filterbar/FilterCategory.h"
-#include "window/tags/CustomTagPopoverViewController.h"
 
 #include <QList>
 #include <QObject>
@@ -19,32 +18,34 @@
 
 class ClipboardItemManager;
 class ClipboardListModel;
+class ClipboardRowDelegate;
+class Clock;
+class EntryActions;
+class FavoriteLimitHint;
 class FileManager;
-class ManageTagsViewController;
+class LeavingRowsOverlay;
 class NotificationCenter;
 class Pasteboard;
 class PasteboardItemDataProvider;
 class QMimeData;
-class QWidgetAction;
-class TagManager;
-class ClipboardRowDelegate;
-class Clock;
-class FavoriteLimitHint;
+class QWidget;
+class RowDragWriter;
 class RowPresenter;
 class RowStates;
 class Scheduler;
 class SourceApplications;
+class TagActions;
+class TagManager;
 class ThumbnailCache;
 class UserDefaults;
-class QWidget;
 
 // The history list of a history window: holds every entry the window hands it, shows those
 // that pass the active filter and the search text, and brings its view up to date with little
 // disturbance (a few changes are animated row by row, many become one layout change, rows whose
 // entry changed in place are redrawn where they stand). Keys, clicks and the star reach the
-// window through the callbacks. A right click opens the entry's menu (paste, copy, preview,
-// show the file, favourite, tags, delete); a dragged row carries its entry to other
-// applications. Main thread only.
+// window through the callbacks. A right click opens the entry's menu (EntryActions, with the
+// tags of TagActions); a dragged row carries its entry to other applications (RowDragWriter).
+// Main thread only.
 class ClipboardTableViewController : public QObject, public ClipboardTableViewContextMenuProvider
 {
     Q_OBJECT
@@ -78,9 +79,6 @@ public:
 
         static ActionServices standard();
     };
-
-    // The drag data providers kept alive for drop targets that ask late.
-    static constexpr int maxRetainedDragProviders = 16;
 
     // The rows to show beyond which a change of more than this many rows is not animated.
     static constexpr int animatedListLimit = 100;
@@ -128,6 +126,8 @@ public:
     void fadeOutRowThenRefresh(int row, std::function<void()> completion = {});
     // Shows the selection on the row that has it, and on no other.
     void refreshVisibleSelection();
+    // The pictures of rows that left the list, fading out where they stood.
+    const LeavingRowsOverlay &leavingRows() const { return *m_leavingRows; }
 
     int selectedRow() const;
     void handleDoubleClick(int row);
@@ -145,57 +145,36 @@ public:
     // The bubble shown over the entry's star, when there is one.
     const FavoriteLimitHint *favoriteLimitHint(const QUuid &id) const;
 
+    const Services &services() const { return m_services; }
     // Replaces the standard action services (tests).
     void setActionServices(ActionServices services);
+    ActionServices &actionServices() const;
+    EntryActions &entryActions() const { return *m_entryActions; }
+    TagActions &tagActions() const { return *m_tagActions; }
+
+    // The entry shown with this id; none when it is not shown.
+    std::optional<ClipboardItem> shownItem(const QUuid &id) const;
+    // The row of the entry with this id; -1 when it is not shown.
+    int rowOf(const QUuid &id) const;
+    // The entry's index in items; -1 when it is not there.
+    qsizetype indexInItems(const QUuid &id) const;
 
     // The entry's menu; none for a row that is not shown.
     std::unique_ptr<QMenu> contextMenu(int row) override;
-    // The menu's actions; each finds its entry among the shown rows and does nothing when it
-    // is gone.
-    void showInFinderFromMenu(const QUuid &id);
-    void previewTextFromMenu(const QUuid &id);
-    void pasteFromMenu(const QUuid &id);
-    // Puts the entry on the clipboard; an entry that gives nothing to write leaves the
-    // clipboard as it is and beeps.
-    void copyFromMenu(const QUuid &id);
-    void toggleFavoriteFromMenu(const QUuid &id);
-    // Closes the menu and opens the tag popover at the entry's row.
-    void showCustomTagPopoverFromMenu(const QUuid &id, QMenu *menu);
-    void openManageTagsWindow();
-    void deleteFromMenu(const QUuid &id);
-
-    // The menu item with the entry's tag chips; it belongs to menu.
-    QWidgetAction *buildTagsSubmenu(const ClipboardItem &item, QMenu *menu);
-    // Puts the tag on the entry, or takes it off when the entry carries it.
-    void toggleTag(const QString &name, const QUuid &id);
-    QStringList currentTags(const QUuid &id) const;
-    void presentCustomTagPopover(const QUuid &id, int row);
-    QList<CustomTagPopoverTagModel> customTagPopoverModels(const QUuid &id) const;
     // Rename or remove a tag name in the list's entries, redrawing the rows that change.
     void renameTagInList(const QString &from, const QString &to);
     void removeTagFromList(const QString &name);
-    CustomTagPopoverViewController *tagPreviewPopover() const { return m_tagPreviewPopover; }
-    ManageTagsViewController *manageTagsWindow() const;
 
     // The data of a dragged row; none for a row that is not shown.
     std::unique_ptr<QMimeData> pasteboardWriterForRow(int row);
-    const QList<std::shared_ptr<PasteboardItemDataProvider>> &retainedDragProviders() const
-    {
-        return m_retainedDragProviders;
-    }
+    const QList<std::shared_ptr<PasteboardItemDataProvider>> &retainedDragProviders() const;
 
 private:
-    ActionServices &actions() const;
-    std::optional<ClipboardItem> shownItem(const QUuid &id) const;
-    // The tag controls' effects; each answers whether it was done.
-    bool renameTag(const QString &from, const QString &to);
-    bool deleteTag(const QString &name);
-    bool createTag(const QString &name, const QUuid &id);
-    void retainDragProvider(std::shared_ptr<PasteboardItemDataProvider> provider);
-
     void configureTableView();
     void selectRow(int row);
     void dismissHintsOfHiddenRows();
+    // Fades out the pictures of these rows, about to leave the list, where they are seen.
+    void fadeOutLeavingRows(const QList<qsizetype> &rows);
     // Works out the search forms of items a few milliseconds at a time while the user has not
     // typed yet, so the first keystroke does not wait for them.
     void warmUpSearchForms(qsizetype from);
@@ -210,12 +189,15 @@ private:
     ClipboardListModel *m_model = nullptr;
     ClipboardRowDelegate *m_delegate = nullptr;
     QPointer<ClipboardTableView> m_tableView;
+    LeavingRowsOverlay *m_leavingRows = nullptr;
+    // The entry whose row a deletion has faded out already, while the list drops it.
+    std::optional<QUuid> m_fadedOutRow;
     std::map<QUuid, std::unique_ptr<FavoriteLimitHint>> m_hints;
     // The list the search forms are being worked out for.
     QList<ClipboardItem> m_warmingItems;
     quint64 m_warmUpTask = 0;
     mutable std::optional<ActionServices> m_actions;
-    QPointer<CustomTagPopoverViewController> m_tagPreviewPopover;
-    QPointer<ManageTagsViewController> m_manageTagsWindow;
-    QList<std::shared_ptr<PasteboardItemDataProvider>> m_retainedDragProviders;
+    EntryActions *m_entryActions = nullptr;
+    TagActions *m_tagActions = nullptr;
+    std::unique_ptr<RowDragWriter> m_dragWriter;
 };

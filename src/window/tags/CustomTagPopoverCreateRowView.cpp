@@ -4,6 +4,7 @@
 #include "TagSymbols.h"
 #include "l10n/LanguageManager.h"
 #include "window/Appearance.h"
+#include "window/ShownText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,8 +26,8 @@ CustomTagPopoverCreateRowView::CustomTagPopoverCreateRowView(int maxTagLength,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
 
-    QString addTitle = localized(QStringLiteral("tag.popover.create"), QStringLiteral("+ New Tag"));
-    m_addButton->setText(addTitle.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_addButton->setText(ShownText::actionTitle(
+        localized(QStringLiteral("tag.popover.create"), QStringLiteral("+ New Tag"))));
     m_addButton->setFlat(true);
     m_addButton->setFixedHeight(22);
     connect(m_addButton, &QPushButton::clicked, this,

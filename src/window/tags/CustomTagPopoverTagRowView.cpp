@@ -5,6 +5,7 @@
 #include "l10n/LanguageManager.h"
 #include "platform/core/Scheduler.h"
 #include "window/Appearance.h"
+#include "window/ShownText.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@
 namespace {
 QString menuTitle(const QString &key, const QString &fallback)
 {
-    return localized(key, fallback).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return ShownText::actionTitle(localized(key, fallback));
 }
 
 QString confirmText()
@@ -203,8 +204,8 @@ void CustomTagPopoverTagRowView::updateAppearance()
     font.setPointSize(12);
     font.setWeight(QFont::Medium);
     m_titleButton->setFont(font);
-    QString title = m_isDeleteConfirming ? confirmText() : m_model.name;
-    m_titleButton->setText(title.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_titleButton->setText(ShownText::actionTitle(
+        m_isDeleteConfirming ? confirmText() : ShownText::isolated(m_model.name)));
     QPalette titlePalette = m_titleButton->palette();
     titlePalette.setColor(QPalette::ButtonText, m_isDeleteConfirming ? red : appearance.label());
     m_titleButton->setPalette(titlePalette);

@@ -5,6 +5,7 @@
 #include "model/ClipboardItemManager.h"
 #include "model/tags/TagManager.h"
 #include "window/Appearance.h"
+#include "window/ShownText.h"
 #include "window/list/ClipboardTableViewController.h"
 
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@
 namespace {
 QString buttonTitle(const QString &key, const QString &fallback)
 {
-    return localized(key, fallback).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return ShownText::actionTitle(localized(key, fallback));
 }
 
 // A name label that shows a long name cut in its middle.
@@ -28,13 +29,13 @@ public:
     {
         setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setText(m_name);
+        setText(ShownText::isolated(m_name));
     }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
-        setText(fontMetrics().elidedText(m_name, Qt::ElideMiddle, width()));
+        setText(ShownText::isolated(fontMetrics().elidedText(m_name, Qt::ElideMiddle, width())));
         QLabel::resizeEvent(event);
     }
 
@@ -134,7 +135,7 @@ void ManageTagsViewController::deleteTag(const QString &name)
         = localized(QStringLiteral("alert.delete_tag.confirm"),
                     QStringLiteral("Are you sure you want to delete “%@”? This tag will be "
                                    "removed from all related items."));
-    text.replace(QStringLiteral("%@"), name);
+    text.replace(QStringLiteral("%@"), ShownText::isolated(name));
     auto *alert = new QMessageBox(this);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);

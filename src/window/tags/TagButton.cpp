@@ -1,14 +1,14 @@
 #include "TagButton.h"
 
+#include "window/ShownText.h"
+
 TagButton::TagButton(QWidget *parent)
     : QPushButton(parent)
 { }
 
 void TagButton::setPlainText(const QString &text)
 {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    setText(escaped);
+    setText(ShownText::actionTitle(ShownText::isolated(text)));
 }
 
 void TagButton::enterEvent(QEnterEvent *event)

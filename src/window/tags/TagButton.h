@@ -19,7 +19,8 @@ public:
     // Told true when the pointer enters the button and false when it leaves.
     std::function<void(bool hovering, TagButton *button)> onHoverChanged;
 
-    // Shows text exactly as it is: an "&" is a character, not a mnemonic mark.
+    // Shows text exactly as it is: an "&" is a character, not a mnemonic mark, and a
+    // bidirectional control inside it reorders nothing around it.
     void setPlainText(const QString &text);
 
 protected:

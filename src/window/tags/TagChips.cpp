@@ -84,6 +84,16 @@ QString truncatedChipTitle(const QString &title, int maxWidth, const Measure &me
     return ellipsis;
 }
 
+qsizetype shownChipCount(const QList<int> &widths, qsizetype count, int overflowWidth, int maxRows)
+{
+    if (widths.size() >= count && chipRows(widths.mid(0, count)).size() <= maxRows)
+        return count;
+    qsizetype shown = std::min<qsizetype>(widths.size(), count);
+    while (shown > 0 && chipRows(widths.mid(0, shown) << overflowWidth).size() > maxRows)
+        --shown;
+    return shown;
+}
+
 int configureChipButton(TagButton &button, const QString &title, bool isSelected,
                         TagSymbols::Symbol symbol, const QColor &tint, int minWidth, int maxWidth)
 {

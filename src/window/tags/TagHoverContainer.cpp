@@ -6,6 +6,7 @@
 #include "l10n/LanguageManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Scheduler.h"
+#include "window/ShownText.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -68,9 +69,9 @@ void TagHoverContainer::contextMenuEvent(QContextMenuEvent *event)
         return;
     }
     QMenu menu;
-    QString title = localized(QStringLiteral("menu.rename"), QStringLiteral("Rename"));
-    menu.addAction(title.replace(QLatin1Char('&'), QStringLiteral("&&")), this,
-                   &TagHoverContainer::scheduleStartEditing);
+    menu.addAction(
+        ShownText::actionTitle(localized(QStringLiteral("menu.rename"), QStringLiteral("Rename"))),
+        this, &TagHoverContainer::scheduleStartEditing);
     menu.exec(event->globalPos());
 }
 

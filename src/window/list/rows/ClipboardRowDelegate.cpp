@@ -4,6 +4,7 @@
 #include "RowStates.h"
 #include "ThumbnailCache.h"
 #include "window/Appearance.h"
+#include "window/ShownText.h"
 #include "window/list/ClipboardListModel.h"
 #include "window/list/ClipboardTableView.h"
 
@@ -22,6 +23,9 @@ QFont pixelFont(const QFont &base, int pixels, QFont::Weight weight)
     QFont font = base;
     font.setPixelSize(pixels);
     font.setWeight(weight);
+    // Small text with its strokes on whole pixels, so that it draws in its full colour rather
+    // than smeared into a paler grey.
+    font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 
@@ -119,7 +123,9 @@ void ClipboardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
                        QRectF(-7.5, -7.5, 15, 15), starTint);
     painter->restore();
 
-    const QColor secondaryText = selected ? white(0.7) : appearance.tertiaryLabel();
+    // The kind and source line and the time are small: they take the secondary label colour,
+    // which keeps them legible on the row's background.
+    const QColor secondaryText = selected ? white(0.7) : appearance.secondaryLabel();
     const QFont timeFont = pixelFont(option.font, 11, QFont::Normal);
     const int timeWidth = std::max(60, QFontMetrics(timeFont).horizontalAdvance(row.time));
     const QRect timeRect(star.left() - 12 - timeWidth, rect.top(), timeWidth, rect.height());
@@ -137,8 +143,9 @@ void ClipboardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setPen(selected ? (row.contentUsesSecondaryColor ? white(0.7) : QColor(Qt::white))
                              : (row.contentUsesSecondaryColor ? appearance.secondaryLabel()
                                                               : appearance.label()));
-    painter->drawText(contentRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      contentMetrics.elidedText(row.content, Qt::ElideRight, textWidth));
+    painter->drawText(
+        contentRect, Qt::AlignLeft | Qt::AlignVCenter,
+        ShownText::isolated(contentMetrics.elidedText(row.content, Qt::ElideRight, textWidth)));
 
     const QFont typeFont = pixelFont(option.font, 10, QFont::DemiBold);
     const QFontMetrics typeMetrics(typeFont);

@@ -3,6 +3,7 @@
 #include "RelativeTimeFormatter.h"
 #include "l10n/LanguageManager.h"
 #include "platform/core/Clock.h"
+#include "window/ShownText.h"
 #include "window/list/SourceApplications.h"
 
 #include <QFileInfo>
@@ -103,12 +104,12 @@ QString RowPresenter::typeLine(const ClipboardItem &item)
     if (item.isRemoteClipboard)
         parts << localized(QStringLiteral("type.remote"), QStringLiteral("REMOTE"));
     if (item.sourceAppBundleID && !item.sourceAppBundleID->isEmpty())
-        parts << m_applications.displayName(*item.sourceAppBundleID);
-    if (item.tags.size() <= 2) {
-        parts << item.tags;
-    } else {
-        parts << item.tags.mid(0, 2) << QStringLiteral("+%1").arg(item.tags.size() - 2);
-    }
+        parts << ShownText::isolated(m_applications.displayName(*item.sourceAppBundleID));
+    // Names from outside are isolated: a bidirectional control in one reorders nothing else.
+    for (const QString &tag : item.tags.mid(0, 2))
+        parts << ShownText::isolated(tag);
+    if (item.tags.size() > 2)
+        parts << QStringLiteral("+%1").arg(item.tags.size() - 2);
     return parts.join(QStringLiteral(" · "));
 }
 
