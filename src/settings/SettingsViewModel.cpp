@@ -1,6 +1,7 @@
 #include "SettingsViewModel.h"
 
 #include "capture/PrivacySettingsManager.h"
+#include "hotkey/HotkeyManager.h"
 #include "hotkey/HotkeySettingsManager.h"
 #include "l10n/LanguageManager.h"
 #include "model/ClipboardItemManager.h"
@@ -51,10 +52,11 @@ private:
     SettingsViewModel &m_model;
 };
 
-SettingsViewModel::Dependencies SettingsViewModel::sharedDependencies()
+SettingsViewModel::Dependencies SettingsViewModel::sharedDependencies(HotkeyManager &hotkeys)
 {
     return {
         .hotkeySettings = HotkeySettingsManager::shared(),
+        .hotkeys = hotkeys,
         .privacySettings = PrivacySettingsManager::shared(),
         .itemManager = ClipboardItemManager::shared(),
         .defaults = UserDefaults::standard(),
@@ -66,6 +68,7 @@ SettingsViewModel::Dependencies SettingsViewModel::sharedDependencies()
 
 SettingsViewModel::SettingsViewModel(Dependencies dependencies)
     : m_hotkeySettings(dependencies.hotkeySettings)
+    , m_hotkeys(dependencies.hotkeys)
     , m_privacySettings(dependencies.privacySettings)
     , m_itemManager(dependencies.itemManager)
     , m_defaults(dependencies.defaults)
@@ -151,6 +154,14 @@ void SettingsViewModel::loadCurrentSettings()
 {
     ChangeStep step(*this);
     const HotkeySettings settings = m_hotkeySettings.loadSettings();
+    m_savedHotkey = settings;
+    // A stored combination that could not be registered at start, or since.
+    const auto &failure = m_hotkeys.lastFailure();
+    m_hotkeyFailure = failure && failure->settings == settings && !m_hotkeys.registeredSettings()
+        ? failure
+        : std::nullopt;
+    m_hotkeyRuleBroken = false;
+    m_changedAreas.insert(Area::hotkey);
     assign(m_cmdEnabled, bool(settings.modifiers & CarbonModifier::command), Handler::hotkey,
            Area::hotkey);
     assign(m_shiftEnabled, bool(settings.modifiers & CarbonModifier::shift), Handler::hotkey,
@@ -262,16 +273,16 @@ void SettingsViewModel::setControlEnabled(bool enabled)
 
 QString SettingsViewModel::currentHotkeyText() const
 {
-    QString text;
+    quint32 modifiers = 0;
     if (m_cmdEnabled)
-        text += QChar(0x2318);
+        modifiers |= CarbonModifier::command;
     if (m_shiftEnabled)
-        text += QChar(0x21E7);
+        modifiers |= CarbonModifier::shift;
     if (m_optionEnabled)
-        text += QChar(0x2325);
+        modifiers |= CarbonModifier::option;
     if (m_controlEnabled)
-        text += QChar(0x2303);
-    return text + m_selectedKey;
+        modifiers |= CarbonModifier::control;
+    return HotkeySettings::userDisplayString(modifiers, m_selectedKey);
 }
 
 void SettingsViewModel::handleRecordedKey(const QString &name, bool command, bool shift,
@@ -287,6 +298,17 @@ void SettingsViewModel::handleRecordedKey(const QString &name, bool command, boo
     assign(m_controlEnabled, control, Handler::hotkey, Area::hotkey);
     // A recorded combination is saved and announced even when it is the current one.
     m_pendingHandlers.insert(Handler::hotkey);
+}
+
+std::optional<QString> SettingsViewModel::keyNameOfKey(quint32 nativeKeyCode) const
+{
+    const auto code = m_hotkeys.keyCodeOfKey(nativeKeyCode);
+    if (!code)
+        return std::nullopt;
+    const QString name = HotkeySettingsManager::keyName(*code);
+    if (!HotkeySettingsManager::availableKeys().contains(name))
+        return std::nullopt;
+    return name;
 }
 
 void SettingsViewModel::saveHotkeySettings()
@@ -306,9 +328,49 @@ void SettingsViewModel::saveHotkeySettings()
         return;
     }
     const HotkeySettings settings {*keyCode, modifiers};
+    if (!settings.canBeGlobal()) {
+        refuseHotkey(std::nullopt);
+        return;
+    }
+    // Registered before it is saved and announced: a combination the desktop or another
+    // application holds leaves the user the hot key they had.
+    if (m_hotkeys.registerHotkey(settings) != GlobalHotkey::noError) {
+        refuseHotkey(m_hotkeys.lastFailure());
+        return;
+    }
+    m_savedHotkey = settings;
+    m_hotkeyFailure.reset();
+    m_hotkeyRuleBroken = false;
+    m_changedAreas.insert(Area::hotkey);
     m_hotkeySettings.saveSettings(settings);
     NotificationCenter::defaultCenter().post(
         HotkeySettingsManager::hotkeySettingsChangedNotification, QVariant::fromValue(settings));
+}
+
+void SettingsViewModel::refuseHotkey(const std::optional<HotkeyRegistrationFailure> &failure)
+{
+    m_hotkeyFailure = failure;
+    m_hotkeyRuleBroken = !failure;
+    showHotkey(m_savedHotkey);
+}
+
+std::optional<QString> SettingsViewModel::hotkeyProblem() const
+{
+    if (m_hotkeyRuleBroken)
+        return HotkeySettings::globalRuleText();
+    if (m_hotkeyFailure)
+        return m_hotkeyFailure->message();
+    return std::nullopt;
+}
+
+void SettingsViewModel::showHotkey(const HotkeySettings &settings)
+{
+    m_cmdEnabled = settings.modifiers & CarbonModifier::command;
+    m_shiftEnabled = settings.modifiers & CarbonModifier::shift;
+    m_optionEnabled = settings.modifiers & CarbonModifier::option;
+    m_controlEnabled = settings.modifiers & CarbonModifier::control;
+    m_selectedKey = HotkeySettingsManager::keyName(settings.keyCode);
+    m_changedAreas.insert(Area::hotkey);
 }
 
 // General ------------------------------------------------------------------------------------
@@ -466,7 +528,7 @@ void SettingsViewModel::finishUpdateCheck(const UpdateManifestFetcher::Result &r
     }
     const auto &manifest = std::get<UpdateManifest>(result);
     const QString latest = manifest.version.trimmed();
-    if (latest.isEmpty()) {
+    if (latest.isEmpty() || latest.size() > UpdateManifest::maximumVersionLength) {
         presentUpdateCheckError({UpdateCheckFailure::Kind::invalidManifest});
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -55,8 +56,25 @@ QString UserDefaults::writeFailureDescription() const
     return QStringLiteral("cannot write the settings file ") + filePath();
 }
 
+void UserDefaults::makeFilePrivate()
+{
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QString path = m_settings->fileName();
+    QFile file(path);
+    if (!file.exists()) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        // Empty, so nothing is readable before the access is set.
+        file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
+        return;
+    }
+    if ((file.permissions() & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser))
+        != QFileDevice::Permissions())
+        file.setPermissions(ownerOnly);
+}
+
 bool UserDefaults::syncToFile()
 {
+    makeFilePrivate();
     m_settings->sync();
     if (m_settings->status() == QSettings::NoError)
         return true;

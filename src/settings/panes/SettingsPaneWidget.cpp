@@ -53,6 +53,19 @@ void SettingsPaneWidget::setSecondaryStyle(QLabel *label)
     label->setForegroundRole(QPalette::PlaceholderText);
 }
 
+void SettingsPaneWidget::setWarningStyle(QLabel *label)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, warningColor());
+    label->setPalette(palette);
+    label->setForegroundRole(QPalette::WindowText);
+}
+
+QColor SettingsPaneWidget::warningColor()
+{
+    return QColor(0xd9, 0x2d, 0x20);
+}
+
 QPushButton *SettingsPaneWidget::linkButton(QWidget *parent)
 {
     auto *button = new QPushButton(parent);

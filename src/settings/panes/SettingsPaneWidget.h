@@ -19,6 +19,9 @@ class SettingsPaneWidget : public QWidget
 public:
     explicit SettingsPaneWidget(QWidget *parent = nullptr);
 
+    // The colour of text that reports a problem.
+    static QColor warningColor();
+
 protected:
     // Sets every text of the pane in the current interface language.
     virtual void retranslate() = 0;
@@ -30,6 +33,8 @@ protected:
     // A label for text from outside or with numbers: never read as markup.
     static QLabel *plainLabel(QWidget *parent = nullptr);
     static void setSecondaryStyle(QLabel *label);
+    // Text that reports a problem: red, readable on light and dark backgrounds.
+    static void setWarningStyle(QLabel *label);
     // A button drawn as a link: no frame, the link colour, as wide as its text.
     static QPushButton *linkButton(QWidget *parent);
 
