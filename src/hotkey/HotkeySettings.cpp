@@ -47,7 +47,8 @@ bool HotkeySettings::canBeGlobal() const
 
 QString HotkeySettings::globalRuleText()
 {
-    return localized(QStringLiteral("hotkey.rule.needs_modifier"),
-                     QStringLiteral("A hot key needs Super, Ctrl or Alt; only F1–F20 may stand "
-                                    "alone."));
+    return localized(
+        QStringLiteral("hotkey.rule.needs_modifier"),
+        QStringLiteral("A hot key needs Super, Ctrl or Alt; only a function key may stand "
+                       "alone."));
 }

@@ -304,8 +304,9 @@ TEST_F(SettingsViewModelTest, EverySaveIsAWholeCombination)
     // and the combination before stays.
     model->setCmdEnabled(false);
     EXPECT_TRUE(model->cmdEnabled());
-    EXPECT_EQ(model->hotkeyProblem(),
-              QStringLiteral("A hot key needs Super, Ctrl or Alt; only F1–F20 may stand alone."));
+    EXPECT_EQ(
+        model->hotkeyProblem(),
+        QStringLiteral("A hot key needs Super, Ctrl or Alt; only a function key may stand alone."));
     EXPECT_EQ(postedHotkeys.size(), 2);
     EXPECT_EQ(hotkeySettings.loadSettings(), commandShiftK);
     // A function key may stand alone.

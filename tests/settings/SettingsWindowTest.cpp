@@ -285,8 +285,8 @@ TEST_F(SettingsWindowTest, TheRecorderTakesOneCombinationAndLetsNothingElseSeeTh
         HotkeyRecorder::recordingChangedNotification,
         [&](const Notification &n) { recordingStates.append(n.object.toBool()); });
 
-    const QString ruleText
-        = QStringLiteral("A hot key needs Super, Ctrl or Alt; only F1–F20 may stand alone.");
+    const QString ruleText = QStringLiteral(
+        "A hot key needs Super, Ctrl or Alt; only a function key may stand alone.");
     const QString unusableText = QStringLiteral("This key cannot be part of a hot key.");
     struct Case
     {
@@ -421,8 +421,9 @@ TEST_F(SettingsWindowTest, ACombinationIsSavedOnlyOnceItIsRegistered)
     shortcuts->commandSwitch()->click();
     shortcuts->optionSwitch()->click();
     EXPECT_TRUE(shortcuts->optionSwitch()->isChecked());
-    EXPECT_EQ(shortcuts->hotkeyProblemLabel()->text(),
-              QStringLiteral("A hot key needs Super, Ctrl or Alt; only F1–F20 may stand alone."));
+    EXPECT_EQ(
+        shortcuts->hotkeyProblemLabel()->text(),
+        QStringLiteral("A hot key needs Super, Ctrl or Alt; only a function key may stand alone."));
     EXPECT_FALSE(shortcuts->hotkeyProblemLabel()->isHidden());
     const HotkeySettings shiftAltX {7, CarbonModifier::shift | CarbonModifier::option};
     EXPECT_EQ(hotkeySettings.loadSettings(), shiftAltX);

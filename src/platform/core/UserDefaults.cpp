@@ -60,16 +60,17 @@ void UserDefaults::makeFilePrivate()
 {
     constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     const QString path = m_settings->fileName();
-    QFile file(path);
-    if (!file.exists()) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        QDir().mkpath(info.absolutePath());
         // Empty, so nothing is readable before the access is set.
-        file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
+        QFile(path).open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
         return;
     }
-    if ((file.permissions() & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser))
-        != QFileDevice::Permissions())
-        file.setPermissions(ownerOnly);
+    constexpr QFileDevice::Permissions ownersOwn
+        = ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    if (info.isFile() && (info.permissions() & ~ownersOwn))
+        QFile::setPermissions(path, ownerOnly);
 }
 
 bool UserDefaults::syncToFile()

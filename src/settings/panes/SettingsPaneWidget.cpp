@@ -32,6 +32,12 @@ QFormLayout *SettingsPaneWidget::addSection(QGroupBox *&box)
     return form;
 }
 
+void SettingsPaneWidget::setGrowingSection(QGroupBox *box)
+{
+    // A stretch factor of its own takes the extra height from the stretch closing the column.
+    m_column->setStretchFactor(box, 1);
+}
+
 QLabel *SettingsPaneWidget::addFootnote()
 {
     QLabel *label = plainLabel(this);

@@ -28,6 +28,8 @@ protected:
 
     // A new section at the end of the column, its rows in a form.
     QFormLayout *addSection(QGroupBox *&box);
+    // Lets the section take the height the pane has to spare.
+    void setGrowingSection(QGroupBox *box);
     // A note under the last section, in the secondary style.
     QLabel *addFootnote();
     // A label for text from outside or with numbers: never read as markup.
