@@ -173,8 +173,9 @@ void SettingsViewModel::loadCurrentSettings()
     const QString name = HotkeySettingsManager::keyName(settings.keyCode);
     assign(m_selectedKey, name, Handler::hotkey, Area::hotkey);
     // A stored key the settings do not offer is shown as it is and stays stored: loading
-    // must not turn it into another combination.
-    if (!HotkeySettingsManager::availableKeys().contains(name))
+    // must not turn it into another combination. One that could not be registered is not
+    // tried again, and stays stored until the user chooses another.
+    if (!HotkeySettingsManager::availableKeys().contains(name) || m_hotkeyFailure)
         m_pendingHandlers.erase(Handler::hotkey);
 
     const QString format = m_defaults.stringValue(imageStorageFormatKey).value_or(QString());
@@ -271,7 +272,7 @@ void SettingsViewModel::setControlEnabled(bool enabled)
     assign(m_controlEnabled, enabled, Handler::hotkey, Area::hotkey);
 }
 
-QString SettingsViewModel::currentHotkeyText() const
+quint32 SettingsViewModel::selectedModifiers() const
 {
     quint32 modifiers = 0;
     if (m_cmdEnabled)
@@ -282,7 +283,12 @@ QString SettingsViewModel::currentHotkeyText() const
         modifiers |= CarbonModifier::option;
     if (m_controlEnabled)
         modifiers |= CarbonModifier::control;
-    return HotkeySettings::userDisplayString(modifiers, m_selectedKey);
+    return modifiers;
+}
+
+QString SettingsViewModel::currentHotkeyText() const
+{
+    return HotkeySettings::userDisplayString(selectedModifiers(), m_selectedKey);
 }
 
 void SettingsViewModel::handleRecordedKey(const QString &name, bool command, bool shift,
@@ -313,21 +319,12 @@ std::optional<QString> SettingsViewModel::keyNameOfKey(quint32 nativeKeyCode) co
 
 void SettingsViewModel::saveHotkeySettings()
 {
-    quint32 modifiers = 0;
-    if (m_cmdEnabled)
-        modifiers |= CarbonModifier::command;
-    if (m_shiftEnabled)
-        modifiers |= CarbonModifier::shift;
-    if (m_optionEnabled)
-        modifiers |= CarbonModifier::option;
-    if (m_controlEnabled)
-        modifiers |= CarbonModifier::control;
     const auto keyCode = HotkeySettingsManager::keyCode(m_selectedKey);
     if (!keyCode) {
         logLine(QStringLiteral("Invalid key: ") + m_selectedKey);
         return;
     }
-    const HotkeySettings settings {*keyCode, modifiers};
+    const HotkeySettings settings {*keyCode, selectedModifiers()};
     if (!settings.canBeGlobal()) {
         refuseHotkey(std::nullopt);
         return;

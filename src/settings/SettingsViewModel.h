@@ -185,6 +185,8 @@ private:
     void run(Handler handler);
 
     void postPaneTitle() const;
+    // The modifier mask of the four modifier fields.
+    quint32 selectedModifiers() const;
     void saveHotkeySettings();
     // Shows a combination in the hot-key fields without saving it.
     void showHotkey(const HotkeySettings &settings);

@@ -136,16 +136,17 @@ TEST_F(SettingsWindowTest, GeneralControlsWriteTheirSettingsAndTheLanguageRetitl
     LaunchAtLogin::shared().setEnabled(false);
     open();
     GeneralPane *general = view().generalPane();
-    int pinNotifications = 0;
+    // The windows are told each new value.
+    QList<QVariant> pinNotifications;
     const ScopedObserver pinObserver(
         ClipboardSearchWindowPreferences::pinButtonVisibilityChangedNotification,
-        [&](const Notification &) { ++pinNotifications; });
+        [&](const Notification &n) { pinNotifications.append(n.object); });
     ASSERT_TRUE(general->showPinButtonSwitch()->isChecked());
     general->showPinButtonSwitch()->click();
     EXPECT_EQ(defaults.boolValue(ClipboardSearchWindowPreferences::showsPinButtonKey), false);
     general->showPinButtonSwitch()->click();
     EXPECT_EQ(defaults.boolValue(ClipboardSearchWindowPreferences::showsPinButtonKey), true);
-    EXPECT_EQ(pinNotifications, 2);
+    EXPECT_EQ(pinNotifications, (QList<QVariant> {false, true}));
 
     // Launch at Login writes the autostart entry that starts this program, and removes it.
     const QString entry = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
@@ -462,7 +463,11 @@ TEST_F(SettingsWindowTest, AStoredHotKeyThatCouldNotBeRegisteredIsReportedWhenTh
     globalHotkey.heldElsewhere.append({2, CarbonModifier::command});
     registerStoredHotkey();
     ASSERT_FALSE(hotkeys.registeredSettings());
+    const qsizetype grabs = globalHotkey.grabRequests.size();
     open();
+    // It is not tried again, nor saved again.
+    EXPECT_EQ(globalHotkey.grabRequests.size(), grabs);
+    EXPECT_TRUE(postedHotkeys.isEmpty());
     ShortcutsPane *shortcuts = view().shortcutsPane();
     EXPECT_EQ(shortcuts->currentHotkeyLabel()->text(), QStringLiteral("Super+D"));
     EXPECT_EQ(shortcuts->hotkeyProblemLabel()->text(),
