@@ -98,8 +98,8 @@ AppDelegate::Dependencies sharedDependencies()
         .makeGlobalHotkey = [] { return std::make_unique<X11GlobalHotkey>(); },
         .makeSearchWindow = &makeClipboardSearchWindow,
         .makeSettingsWindow =
-            [](std::function<void()> onClose) {
-                return std::make_unique<SettingsWindow>(std::move(onClose));
+            [](std::function<void()> onClose, HotkeyManager &hotkeys) {
+                return std::make_unique<SettingsWindow>(std::move(onClose), hotkeys);
             },
         .isSystemTrayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
     };
@@ -550,28 +550,27 @@ void AppDelegate::setupHotkey()
                 self->hotkeyTriggered();
         },
         m_makeGlobalHotkey());
-    m_hotkeyManager->onRegistrationFailed = [self = QPointer(this)] {
-        if (self)
-            self->reportHotkeyUnavailable();
-    };
+    m_hotkeyManager->onRegistrationFailed
+        = [self = QPointer(this)](const HotkeyRegistrationFailure &failure) {
+              if (self)
+                  self->reportHotkeyUnavailable(failure);
+          };
     m_hotkeyManager->installEventHandler();
     m_hotkeyManager->registerHotkey(settings);
     logLine(QStringLiteral("Hotkey setup complete: ") + settings.displayString());
 }
 
 // Without a hot key a user may not know how to reach the history: the tray says so.
-void AppDelegate::reportHotkeyUnavailable()
+void AppDelegate::reportHotkeyUnavailable(const HotkeyRegistrationFailure &failure)
 {
     if (!m_statusItem)
         return;
-    m_statusItem->showMessage(
-        localized(QStringLiteral("hotkey.unavailable.title"),
-                  QStringLiteral("Hot key unavailable")),
-        localized(QStringLiteral("hotkey.unavailable.message"),
-                  QStringLiteral("Larkspool could not register its hot key; another application "
-                                 "may already use this key combination. Choose another one in "
-                                 "Settings.")),
-        QSystemTrayIcon::Warning);
+    m_statusItem->showMessage(localized(QStringLiteral("hotkey.unavailable.title"),
+                                        QStringLiteral("Hot key unavailable")),
+                              failure.message() + u' '
+                                  + localized(QStringLiteral("hotkey.unavailable.choose_another"),
+                                              QStringLiteral("Choose another one in Settings.")),
+                              QSystemTrayIcon::Warning);
 }
 
 void AppDelegate::hotkeySettingsChanged(const Notification &notification)
@@ -581,7 +580,9 @@ void AppDelegate::hotkeySettingsChanged(const Notification &notification)
     const auto settings = notification.object.value<HotkeySettings>();
     if (m_hotkeyManager) {
         logLine(QStringLiteral("Updating hotkey settings..."));
-        m_hotkeyManager->registerHotkey(settings);
+        // A combination that cannot be taken leaves the one before registered.
+        if (m_hotkeyManager->registerHotkey(settings) != GlobalHotkey::noError)
+            return;
     }
     logLine(QStringLiteral("Hotkey updated: ") + settings.displayString());
     if (m_showMenuItem)
@@ -622,11 +623,16 @@ void AppDelegate::showSettings()
 {
     if (m_searchWindow)
         m_searchWindow->hide();
+    // Before launch there is no hot key to set.
+    if (!m_hotkeyManager)
+        return;
     if (!m_settingsWindow) {
-        m_settingsWindow = m_makeSettingsWindow([self = QPointer(this)] {
-            if (self)
-                self->handleSettingsWindowClosed();
-        });
+        m_settingsWindow = m_makeSettingsWindow(
+            [self = QPointer(this)] {
+                if (self)
+                    self->handleSettingsWindowClosed();
+            },
+            *m_hotkeyManager);
         m_settingsWindow->addMenuShortcuts(mainMenuShortcutActions());
     }
     m_settingsWindow->showAndActivate();

@@ -18,6 +18,7 @@ class ClipboardMonitor;
 class Clock;
 class GlobalHotkey;
 class HotkeyManager;
+struct HotkeyRegistrationFailure;
 class HotkeySettingsManager;
 class KeystrokeSender;
 class Pasteboard;
@@ -39,9 +40,9 @@ public:
     // Builds a history window over items wired to the callbacks.
     using SearchWindowFactory = std::function<std::unique_ptr<ClipboardSearchWindowProtocol>(
         const QList<ClipboardItem> &items, ClipboardSearchWindowProtocol::Callbacks callbacks)>;
-    // Builds the settings window; it calls onClose once it has closed.
-    using SettingsWindowFactory
-        = std::function<std::unique_ptr<SettingsWindowProtocol>(std::function<void()> onClose)>;
+    // Builds the settings window over the hot key it sets; it calls onClose once it has closed.
+    using SettingsWindowFactory = std::function<std::unique_ptr<SettingsWindowProtocol>(
+        std::function<void()> onClose, HotkeyManager &hotkeys)>;
 
     struct Dependencies
     {
@@ -119,7 +120,7 @@ private:
     void hideApplication();
 
     void setupHotkey();
-    void reportHotkeyUnavailable();
+    void reportHotkeyUnavailable(const HotkeyRegistrationFailure &failure);
     void hotkeySettingsChanged(const Notification &notification);
     void hotkeyRecordingChanged(bool recording);
     void observeLanguageChanges();

@@ -3,6 +3,24 @@
 #include "platform/core/Log.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+// The autostart entry "larkspool" of this program, as installed when it runs installed.
+AutostartEntry larkspoolEntry()
+{
+    const QString installedEntryPath = QStandardPaths::locate(QStandardPaths::ApplicationsLocation,
+                                                              QStringLiteral("larkspool.desktop"));
+    const auto installedEntry = installedEntryPath.isEmpty()
+        ? std::nullopt
+        : DesktopEntry::read(installedEntryPath, QStringLiteral("larkspool"));
+    return AutostartEntry(
+        QStringLiteral("larkspool"), QStringLiteral("Larkspool"),
+        LaunchAtLogin::programToStart(QCoreApplication::applicationFilePath(), installedEntry),
+        QStringLiteral("larkspool"));
+}
+} // namespace
 
 LaunchAtLogin::LaunchAtLogin(AutostartEntry entry, QObject *parent)
     : QObject(parent)
@@ -12,10 +30,19 @@ LaunchAtLogin::LaunchAtLogin(AutostartEntry entry, QObject *parent)
 
 LaunchAtLogin &LaunchAtLogin::shared()
 {
-    static LaunchAtLogin instance(
-        AutostartEntry(QStringLiteral("larkspool"), QStringLiteral("Larkspool"),
-                       QCoreApplication::applicationFilePath(), QStringLiteral("larkspool")));
+    static LaunchAtLogin instance(larkspoolEntry());
     return instance;
+}
+
+QString LaunchAtLogin::programToStart(const QString &runningProgram,
+                                      const std::optional<DesktopEntry> &installedEntry)
+{
+    if (!installedEntry || !QFileInfo(installedEntry->tryExec).isAbsolute())
+        return runningProgram;
+    const QString installed = QFileInfo(installedEntry->tryExec).canonicalFilePath();
+    return !installed.isEmpty() && installed == QFileInfo(runningProgram).canonicalFilePath()
+        ? installedEntry->tryExec
+        : runningProgram;
 }
 
 void LaunchAtLogin::setEnabled(bool enabled)

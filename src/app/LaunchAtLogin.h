@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop/AutostartEntry.h"
+#include "platform/desktop/DesktopEntry.h"
 
 #include <QObject>
 
@@ -17,6 +18,12 @@ public:
     explicit LaunchAtLogin(AutostartEntry entry, QObject *parent = nullptr);
     // The entry "larkspool" that starts this program.
     static LaunchAtLogin &shared();
+
+    // The program a login is to start: when the running program is the one Larkspool's
+    // installed menu entry names (its TryExec), that entry's path, which stays valid when a
+    // folder on the way is a link to a versioned one; else the running program's file.
+    static QString programToStart(const QString &runningProgram,
+                                  const std::optional<DesktopEntry> &installedEntry);
 
     bool isEnabled() const { return m_isEnabled; }
     // Every write, also one that keeps the value, is followed by updateRegistration().

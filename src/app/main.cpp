@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/AppIcon.h"
 #include "app/SingleInstanceGuard.h"
 #include "platform/core/Log.h"
 #include "platform/core/UnixSignalWatcher.h"
@@ -73,6 +74,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkspool"));
     QGuiApplication::setDesktopFileName(QStringLiteral("larkspool"));
+    QApplication::setWindowIcon(AppIcon::icon());
     // Larkspool lives in the tray: closing its last window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     // A logout sends SIGTERM: quitting through the event loop runs the shutdown steps.

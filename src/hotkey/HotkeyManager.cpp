@@ -1,8 +1,9 @@
 #include "HotkeyManager.h"
 
 #include "platform/core/Log.h"
-#include "platform/desktop/GlobalHotkey.h"
 #include "platform/x11/X11GlobalHotkey.h"
+
+#include <utility>
 
 HotkeyManager::HotkeyManager(std::function<void()> callback)
     : HotkeyManager(std::move(callback), std::make_unique<X11GlobalHotkey>())
@@ -14,8 +15,10 @@ HotkeyManager::HotkeyManager(std::function<void()> callback, std::unique_ptr<Glo
 {
     m_hotkey->onGrabLost = [this](GlobalHotkey::Status status) {
         // The keyboard layout changed and the combination could not follow it.
-        m_hotkeyRegistered = false;
-        reportFailure(status);
+        if (!m_registered)
+            return;
+        const HotkeySettings lost = *std::exchange(m_registered, std::nullopt);
+        reportFailure({lost, status});
     };
 }
 
@@ -45,32 +48,43 @@ void HotkeyManager::installEventHandler()
     logLine(QStringLiteral("Event handler installed successfully"));
 }
 
-void HotkeyManager::registerHotkey(const HotkeySettings &settings)
+GlobalHotkey::Status HotkeyManager::registerHotkey(const HotkeySettings &settings)
 {
-    unregisterHotkey();
+    if (m_registered == settings)
+        return GlobalHotkey::noError;
     const GlobalHotkey::Status status = m_hotkey->grab(settings.keyCode, settings.modifiers);
     if (status != GlobalHotkey::noError) {
-        reportFailure(status);
-        return;
+        reportFailure({settings, status});
+        return status;
     }
-    m_hotkeyRegistered = true;
+    if (m_registered)
+        logLine(QStringLiteral("Hotkey unregistered"));
+    m_registered = settings;
+    m_lastFailure.reset();
     logLine(QStringLiteral("Hotkey registered successfully: keyCode=%1, modifiers=%2")
                 .arg(settings.keyCode)
                 .arg(settings.modifiers));
+    return GlobalHotkey::noError;
 }
 
-void HotkeyManager::reportFailure(GlobalHotkey::Status status)
+void HotkeyManager::reportFailure(const HotkeyRegistrationFailure &failure)
 {
-    logLine(QStringLiteral("Failed to register hotkey: %1").arg(status));
-    if (onRegistrationFailed)
-        onRegistrationFailed();
+    logLine(QStringLiteral("Failed to register hotkey: %1").arg(failure.status));
+    m_lastFailure = failure;
+    if (!m_registered && onRegistrationFailed)
+        onRegistrationFailed(failure);
 }
 
 void HotkeyManager::unregisterHotkey()
 {
-    if (!m_hotkeyRegistered)
+    if (!m_registered)
         return;
     m_hotkey->ungrab();
-    m_hotkeyRegistered = false;
+    m_registered.reset();
     logLine(QStringLiteral("Hotkey unregistered"));
+}
+
+std::optional<quint32> HotkeyManager::keyCodeOfKey(quint32 nativeKeyCode) const
+{
+    return m_hotkey->macKeyCodeOfKey(nativeKeyCode);
 }

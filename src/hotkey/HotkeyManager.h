@@ -1,13 +1,16 @@
 #pragma once
 
+#include "HotkeyRegistrationFailure.h"
 #include "HotkeySettings.h"
 #include "platform/desktop/GlobalHotkey.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Registers the one global hot key and calls back, on the main thread, each time it is pressed.
-// Registering again first releases the combination held before.
+// A new combination replaces the registered one once it is taken; one that cannot be taken
+// leaves the registered one in place.
 class HotkeyManager
 {
 public:
@@ -25,19 +28,30 @@ public:
     HotkeyManager &operator=(const HotkeyManager &) = delete;
 
     void installEventHandler();
-    void registerHotkey(const HotkeySettings &settings);
+    // Registers the combination; registering the one already registered changes nothing.
+    GlobalHotkey::Status registerHotkey(const HotkeySettings &settings);
     // Lets the combination go until the next registerHotkey().
     void unregisterHotkey();
 
-    // Runs when a combination could not be taken, or was lost with a keyboard-layout change:
-    // from then on no hot key is held.
-    std::function<void()> onRegistrationFailed;
+    // The combination held now; none while no hot key works.
+    const std::optional<HotkeySettings> &registeredSettings() const { return m_registered; }
+    // The last combination that could not be taken (or was lost with a keyboard-layout change),
+    // until a registration succeeds.
+    const std::optional<HotkeyRegistrationFailure> &lastFailure() const { return m_lastFailure; }
+
+    // The key code of the physical key with this native key code (GlobalHotkey::macKeyCodeOfKey).
+    std::optional<quint32> keyCodeOfKey(quint32 nativeKeyCode) const;
+
+    // Runs when a failure leaves no hot key registered: at start, after a keyboard-layout
+    // change, or when the combination held before a recording cannot be taken back.
+    std::function<void(const HotkeyRegistrationFailure &)> onRegistrationFailed;
 
 private:
-    void reportFailure(GlobalHotkey::Status status);
+    void reportFailure(const HotkeyRegistrationFailure &failure);
 
     std::unique_ptr<GlobalHotkey> m_hotkey;
-    bool m_hotkeyRegistered = false;
+    std::optional<HotkeySettings> m_registered;
+    std::optional<HotkeyRegistrationFailure> m_lastFailure;
     bool m_eventHandlerInstalled = false;
     std::function<void()> m_callback;
 };

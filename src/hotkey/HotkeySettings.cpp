@@ -1,6 +1,9 @@
 #include "HotkeySettings.h"
 
 #include "HotkeySettingsManager.h"
+#include "l10n/LanguageManager.h"
+
+#include <QStringList>
 
 QString HotkeySettings::displayString() const
 {
@@ -14,4 +17,38 @@ QString HotkeySettings::displayString() const
     if (modifiers & CarbonModifier::shift)
         text += QChar(0x21E7);
     return text + HotkeySettingsManager::keyName(keyCode);
+}
+
+QString HotkeySettings::userDisplayString() const
+{
+    return userDisplayString(modifiers, HotkeySettingsManager::keyName(keyCode));
+}
+
+QString HotkeySettings::userDisplayString(quint32 modifiers, const QString &keyName)
+{
+    QStringList parts;
+    if (modifiers & CarbonModifier::command)
+        parts << QStringLiteral("Super");
+    if (modifiers & CarbonModifier::control)
+        parts << QStringLiteral("Ctrl");
+    if (modifiers & CarbonModifier::option)
+        parts << QStringLiteral("Alt");
+    if (modifiers & CarbonModifier::shift)
+        parts << QStringLiteral("Shift");
+    return (parts << keyName).join(u'+');
+}
+
+bool HotkeySettings::canBeGlobal() const
+{
+    constexpr quint32 holdingModifiers
+        = CarbonModifier::command | CarbonModifier::control | CarbonModifier::option;
+    return (modifiers & holdingModifiers) || HotkeySettingsManager::isFunctionKey(keyCode);
+}
+
+QString HotkeySettings::globalRuleText()
+{
+    return localized(
+        QStringLiteral("hotkey.rule.needs_modifier"),
+        QStringLiteral("A hot key needs Super, Ctrl or Alt; only a function key may stand "
+                       "alone."));
 }

@@ -16,6 +16,17 @@ struct HotkeySettings
     // The combination as symbols for log lines: ⌘ ⌥ ⌃ ⇧ (those set, in this order), then the
     // key's name.
     QString displayString() const;
+    // The combination as users read it on Linux: Super, Ctrl, Alt, Shift (those set, in this
+    // order), then the key's name, joined with "+": "Super+Shift+V".
+    QString userDisplayString() const;
+    static QString userDisplayString(quint32 modifiers, const QString &keyName);
+
+    // Whether the combination may be a global hot key: it holds Super, Ctrl or Alt, or its key
+    // is a function key, which may stand alone. Any other key would be taken from every
+    // application, also with Shift alone.
+    bool canBeGlobal() const;
+    // Why a combination that cannot be global is refused, in the interface language.
+    static QString globalRuleText();
 
     bool operator==(const HotkeySettings &) const = default;
 };

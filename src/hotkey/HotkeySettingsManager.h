@@ -23,15 +23,18 @@ public:
     explicit HotkeySettingsManager(UserDefaults &defaults);
     static HotkeySettingsManager &shared();
 
-    // The 50 key names the settings offer: A–Z, 0–9, - = [ ] ; ' , . / ` \, Enter, Tab, Space.
+    // The 70 key names the settings offer: A–Z, 0–9, - = [ ] ; ' , . / ` \, Enter, Tab, Space,
+    // F1–F20. (The stored form keeps macOS key codes, which end at F20.)
     static const QStringList &availableKeys();
     // The name of a macOS virtual key code, "Unknown" for a code without one.
     static QString keyName(quint32 keyCode);
     // The key code keyName() gives name for; none when no key has that name.
     static std::optional<quint32> keyCode(const QString &name);
+    // Whether the code is one of the function keys F1–F20.
+    static bool isFunctionKey(quint32 keyCode);
 
-    // The stored hot key, or the default (Super+Shift+V) when none is stored or it cannot be
-    // read.
+    // The stored hot key, or the default (Super+Shift+V) when none is stored, it cannot be read
+    // or it cannot be a global hot key.
     HotkeySettings loadSettings() const;
     // Stores the hot key; false, with a line saying why, when it did not reach the settings file.
     bool saveSettings(const HotkeySettings &settings);

@@ -1,5 +1,7 @@
 #include "HotkeyRecorder.h"
 
+#include "hotkey/HotkeySettingsManager.h"
+#include "l10n/LanguageManager.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QCoreApplication>
@@ -25,6 +27,38 @@ bool isModifierKey(int key)
         return false;
     }
 }
+
+// The offered name of the key Qt reports; empty when it has none.
+QString qtKeyName(int key)
+{
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        return QString(QChar(key));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F20)
+        return QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
+    switch (key) {
+    case Qt::Key_Minus:
+    case Qt::Key_Equal:
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BracketRight:
+    case Qt::Key_Semicolon:
+    case Qt::Key_Apostrophe:
+    case Qt::Key_Comma:
+    case Qt::Key_Period:
+    case Qt::Key_Slash:
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_Backslash:
+        return QString(QChar(key));
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QStringLiteral("Enter");
+    case Qt::Key_Tab:
+        return QStringLiteral("Tab");
+    case Qt::Key_Space:
+        return QStringLiteral("Space");
+    default:
+        return {};
+    }
+}
 } // namespace
 
 HotkeyRecorder::HotkeyRecorder(QObject *parent)
@@ -41,6 +75,7 @@ void HotkeyRecorder::startRecording()
     if (m_isRecording)
         return;
     QCoreApplication::instance()->installEventFilter(this);
+    setRefusal({});
     setRecording(true);
 }
 
@@ -49,6 +84,7 @@ void HotkeyRecorder::stopRecording()
     if (!m_isRecording)
         return;
     QCoreApplication::instance()->removeEventFilter(this);
+    setRefusal({});
     setRecording(false);
 }
 
@@ -59,27 +95,22 @@ void HotkeyRecorder::setRecording(bool recording)
     Q_EMIT isRecordingChanged(recording);
 }
 
-QString HotkeyRecorder::keyName(const QKeyEvent &event)
+void HotkeyRecorder::setRefusal(const QString &refusal)
 {
-    const int key = event.key();
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return QString(QChar(key));
-    switch (key) {
-    case Qt::Key_Minus:
-    case Qt::Key_Equal:
-    case Qt::Key_BracketLeft:
-    case Qt::Key_BracketRight:
-    case Qt::Key_Semicolon:
-    case Qt::Key_Apostrophe:
-    case Qt::Key_Comma:
-    case Qt::Key_Period:
-    case Qt::Key_Slash:
-    case Qt::Key_QuoteLeft:
-    case Qt::Key_Backslash:
-        return QString(QChar(key));
-    default:
-        return {};
+    if (refusal == m_refusal)
+        return;
+    m_refusal = refusal;
+    Q_EMIT refusalChanged();
+}
+
+QString HotkeyRecorder::keyName(const QKeyEvent &event) const
+{
+    // A hot key names a physical key: with a Cyrillic layout, Super and the key of V is V.
+    if (keyNameOfKey && event.nativeScanCode() != 0) {
+        if (const auto name = keyNameOfKey(event.nativeScanCode()))
+            return *name;
     }
+    return qtKeyName(event.key());
 }
 
 bool HotkeyRecorder::eventFilter(QObject *watched, QEvent *event)
@@ -91,18 +122,43 @@ bool HotkeyRecorder::eventFilter(QObject *watched, QEvent *event)
         event->accept();
         return true;
     case QEvent::KeyPress:
-        break;
+        return handleKeyPress(*static_cast<QKeyEvent *>(event));
     default:
         return QObject::eventFilter(watched, event);
     }
-    const auto *press = static_cast<QKeyEvent *>(event);
-    if (isModifierKey(press->key()))
+}
+
+bool HotkeyRecorder::handleKeyPress(const QKeyEvent &press)
+{
+    if (isModifierKey(press.key()))
         return true;
-    const bool cancelled = press->key() == Qt::Key_Escape;
-    const Qt::KeyboardModifiers modifiers = press->modifiers();
-    const QString name = keyName(*press);
+    if (press.key() == Qt::Key_Escape) {
+        stopRecording();
+        return true;
+    }
+    const Qt::KeyboardModifiers modifiers = press.modifiers();
+    const QString name = keyName(press);
+    const auto keyCode = HotkeySettingsManager::keyCode(name);
+    if (name.isEmpty() || !keyCode) {
+        setRefusal(localized(QStringLiteral("hotkey.rule.unusable_key"),
+                             QStringLiteral("This key cannot be part of a hot key.")));
+        return true;
+    }
+    quint32 carbonModifiers = 0;
+    if (modifiers.testFlag(Qt::MetaModifier))
+        carbonModifiers |= CarbonModifier::command;
+    if (modifiers.testFlag(Qt::ShiftModifier))
+        carbonModifiers |= CarbonModifier::shift;
+    if (modifiers.testFlag(Qt::AltModifier))
+        carbonModifiers |= CarbonModifier::option;
+    if (modifiers.testFlag(Qt::ControlModifier))
+        carbonModifiers |= CarbonModifier::control;
+    if (!HotkeySettings {*keyCode, carbonModifiers}.canBeGlobal()) {
+        setRefusal(HotkeySettings::globalRuleText());
+        return true;
+    }
     stopRecording();
-    if (!cancelled && onKeyRecorded)
+    if (onKeyRecorded)
         onKeyRecorded(name, modifiers.testFlag(Qt::MetaModifier),
                       modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::AltModifier),
                       modifiers.testFlag(Qt::ControlModifier));

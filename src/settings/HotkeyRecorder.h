@@ -4,14 +4,17 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QKeyEvent;
 
 // Captures the next key press of the application as a hot key. While recording it filters every
-// event of the application: a key press ends the recording (Escape with nothing reported, any
-// other key reported with its name and modifiers), a press of a modifier alone keeps it going,
-// and no key press or shortcut reaches a window meanwhile. The recording is announced with
-// recordingChangedNotification, so the current global hot key can be released and taken again.
+// event of the application: Escape ends the recording with nothing reported, a combination that
+// can be a global hot key ends it and is reported with its key name and modifiers, and any other
+// press is refused with the reason (refusal()) while the recording goes on. A press of a modifier
+// alone keeps it going, and no key press or shortcut reaches a window meanwhile. The recording
+// is announced with recordingChangedNotification, so the current global hot key can be released
+// and taken again.
 class HotkeyRecorder : public QObject
 {
     Q_OBJECT
@@ -30,21 +33,30 @@ public:
     bool isRecording() const { return m_isRecording; }
     void startRecording();
     void stopRecording();
+    // Why the last press of this recording was refused; empty when none was.
+    const QString &refusal() const { return m_refusal; }
 
-    // The name a key press gives a hot key: a letter, a digit or one of - = [ ] ; ' , . / ` \;
-    // empty for any other key.
-    static QString keyName(const QKeyEvent &event);
+    // The name a key press gives a hot key: that of its physical key when keyNameOfKey knows
+    // it, else that of the key Qt reports (a letter, a digit, one of - = [ ] ; ' , . / ` \,
+    // Enter, Tab, Space or F1–F20); empty for any other key.
+    QString keyName(const QKeyEvent &event) const;
 
     KeyRecorded onKeyRecorded;
+    // The offered key name of a physical key, by its native key code.
+    std::function<std::optional<QString>(quint32 nativeKeyCode)> keyNameOfKey;
 
 Q_SIGNALS:
     void isRecordingChanged(bool isRecording);
+    void refusalChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setRecording(bool recording);
+    void setRefusal(const QString &refusal);
+    bool handleKeyPress(const QKeyEvent &press);
 
     bool m_isRecording = false;
+    QString m_refusal;
 };

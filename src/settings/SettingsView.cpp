@@ -6,6 +6,7 @@
 #include "settings/SettingsViewModel.h"
 #include "settings/panes/AboutPane.h"
 #include "settings/panes/GeneralPane.h"
+#include "settings/panes/ListRowHeight.h"
 #include "settings/panes/PrivacyPane.h"
 #include "settings/panes/ShortcutsPane.h"
 #include "settings/panes/StoragePane.h"
@@ -62,6 +63,7 @@ SettingsView::SettingsView(SettingsViewModel &model, Services services, QWidget 
                                          m_sidebar);
         item->setData(Qt::UserRole, int(pane));
     }
+    m_sidebar->setIconSize(QSize(18, 18));
     m_sidebar->setMinimumWidth(185);
     m_sidebar->setMaximumWidth(210);
     for (QWidget *pane :
@@ -110,6 +112,11 @@ void SettingsView::refresh()
 
 void SettingsView::retranslate()
 {
-    for (int row = 0; row < m_sidebar->count(); ++row)
-        m_sidebar->item(row)->setText(settingsPaneTitle(allSettingsPanes[row]));
+    for (int row = 0; row < m_sidebar->count(); ++row) {
+        QListWidgetItem *item = m_sidebar->item(row);
+        item->setText(settingsPaneTitle(allSettingsPanes[row]));
+        // Rows with room around their titles, in every language.
+        item->setSizeHint(QSize(
+            0, listRowHeight(m_sidebar->font(), item->text(), m_sidebar->iconSize().height(), 6)));
+    }
 }

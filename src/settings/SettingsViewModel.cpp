@@ -1,6 +1,7 @@
 #include "SettingsViewModel.h"
 
 #include "capture/PrivacySettingsManager.h"
+#include "hotkey/HotkeyManager.h"
 #include "hotkey/HotkeySettingsManager.h"
 #include "l10n/LanguageManager.h"
 #include "model/ClipboardItemManager.h"
@@ -51,10 +52,11 @@ private:
     SettingsViewModel &m_model;
 };
 
-SettingsViewModel::Dependencies SettingsViewModel::sharedDependencies()
+SettingsViewModel::Dependencies SettingsViewModel::sharedDependencies(HotkeyManager &hotkeys)
 {
     return {
         .hotkeySettings = HotkeySettingsManager::shared(),
+        .hotkeys = hotkeys,
         .privacySettings = PrivacySettingsManager::shared(),
         .itemManager = ClipboardItemManager::shared(),
         .defaults = UserDefaults::standard(),
@@ -66,6 +68,7 @@ SettingsViewModel::Dependencies SettingsViewModel::sharedDependencies()
 
 SettingsViewModel::SettingsViewModel(Dependencies dependencies)
     : m_hotkeySettings(dependencies.hotkeySettings)
+    , m_hotkeys(dependencies.hotkeys)
     , m_privacySettings(dependencies.privacySettings)
     , m_itemManager(dependencies.itemManager)
     , m_defaults(dependencies.defaults)
@@ -151,6 +154,14 @@ void SettingsViewModel::loadCurrentSettings()
 {
     ChangeStep step(*this);
     const HotkeySettings settings = m_hotkeySettings.loadSettings();
+    m_savedHotkey = settings;
+    // A stored combination that could not be registered at start, or since.
+    const auto &failure = m_hotkeys.lastFailure();
+    m_hotkeyFailure = failure && failure->settings == settings && !m_hotkeys.registeredSettings()
+        ? failure
+        : std::nullopt;
+    m_hotkeyRuleBroken = false;
+    m_changedAreas.insert(Area::hotkey);
     assign(m_cmdEnabled, bool(settings.modifiers & CarbonModifier::command), Handler::hotkey,
            Area::hotkey);
     assign(m_shiftEnabled, bool(settings.modifiers & CarbonModifier::shift), Handler::hotkey,
@@ -162,8 +173,9 @@ void SettingsViewModel::loadCurrentSettings()
     const QString name = HotkeySettingsManager::keyName(settings.keyCode);
     assign(m_selectedKey, name, Handler::hotkey, Area::hotkey);
     // A stored key the settings do not offer is shown as it is and stays stored: loading
-    // must not turn it into another combination.
-    if (!HotkeySettingsManager::availableKeys().contains(name))
+    // must not turn it into another combination. One that could not be registered is not
+    // tried again, and stays stored until the user chooses another.
+    if (!HotkeySettingsManager::availableKeys().contains(name) || m_hotkeyFailure)
         m_pendingHandlers.erase(Handler::hotkey);
 
     const QString format = m_defaults.stringValue(imageStorageFormatKey).value_or(QString());
@@ -260,18 +272,23 @@ void SettingsViewModel::setControlEnabled(bool enabled)
     assign(m_controlEnabled, enabled, Handler::hotkey, Area::hotkey);
 }
 
+quint32 SettingsViewModel::selectedModifiers() const
+{
+    quint32 modifiers = 0;
+    if (m_cmdEnabled)
+        modifiers |= CarbonModifier::command;
+    if (m_shiftEnabled)
+        modifiers |= CarbonModifier::shift;
+    if (m_optionEnabled)
+        modifiers |= CarbonModifier::option;
+    if (m_controlEnabled)
+        modifiers |= CarbonModifier::control;
+    return modifiers;
+}
+
 QString SettingsViewModel::currentHotkeyText() const
 {
-    QString text;
-    if (m_cmdEnabled)
-        text += QChar(0x2318);
-    if (m_shiftEnabled)
-        text += QChar(0x21E7);
-    if (m_optionEnabled)
-        text += QChar(0x2325);
-    if (m_controlEnabled)
-        text += QChar(0x2303);
-    return text + m_selectedKey;
+    return HotkeySettings::userDisplayString(selectedModifiers(), m_selectedKey);
 }
 
 void SettingsViewModel::handleRecordedKey(const QString &name, bool command, bool shift,
@@ -289,26 +306,68 @@ void SettingsViewModel::handleRecordedKey(const QString &name, bool command, boo
     m_pendingHandlers.insert(Handler::hotkey);
 }
 
+std::optional<QString> SettingsViewModel::keyNameOfKey(quint32 nativeKeyCode) const
+{
+    const auto code = m_hotkeys.keyCodeOfKey(nativeKeyCode);
+    if (!code)
+        return std::nullopt;
+    const QString name = HotkeySettingsManager::keyName(*code);
+    if (!HotkeySettingsManager::availableKeys().contains(name))
+        return std::nullopt;
+    return name;
+}
+
 void SettingsViewModel::saveHotkeySettings()
 {
-    quint32 modifiers = 0;
-    if (m_cmdEnabled)
-        modifiers |= CarbonModifier::command;
-    if (m_shiftEnabled)
-        modifiers |= CarbonModifier::shift;
-    if (m_optionEnabled)
-        modifiers |= CarbonModifier::option;
-    if (m_controlEnabled)
-        modifiers |= CarbonModifier::control;
     const auto keyCode = HotkeySettingsManager::keyCode(m_selectedKey);
     if (!keyCode) {
         logLine(QStringLiteral("Invalid key: ") + m_selectedKey);
         return;
     }
-    const HotkeySettings settings {*keyCode, modifiers};
+    const HotkeySettings settings {*keyCode, selectedModifiers()};
+    if (!settings.canBeGlobal()) {
+        refuseHotkey(std::nullopt);
+        return;
+    }
+    // Registered before it is saved and announced: a combination the desktop or another
+    // application holds leaves the user the hot key they had.
+    if (m_hotkeys.registerHotkey(settings) != GlobalHotkey::noError) {
+        refuseHotkey(m_hotkeys.lastFailure());
+        return;
+    }
+    m_savedHotkey = settings;
+    m_hotkeyFailure.reset();
+    m_hotkeyRuleBroken = false;
+    m_changedAreas.insert(Area::hotkey);
     m_hotkeySettings.saveSettings(settings);
     NotificationCenter::defaultCenter().post(
         HotkeySettingsManager::hotkeySettingsChangedNotification, QVariant::fromValue(settings));
+}
+
+void SettingsViewModel::refuseHotkey(const std::optional<HotkeyRegistrationFailure> &failure)
+{
+    m_hotkeyFailure = failure;
+    m_hotkeyRuleBroken = !failure;
+    showHotkey(m_savedHotkey);
+}
+
+std::optional<QString> SettingsViewModel::hotkeyProblem() const
+{
+    if (m_hotkeyRuleBroken)
+        return HotkeySettings::globalRuleText();
+    if (m_hotkeyFailure)
+        return m_hotkeyFailure->message();
+    return std::nullopt;
+}
+
+void SettingsViewModel::showHotkey(const HotkeySettings &settings)
+{
+    m_cmdEnabled = settings.modifiers & CarbonModifier::command;
+    m_shiftEnabled = settings.modifiers & CarbonModifier::shift;
+    m_optionEnabled = settings.modifiers & CarbonModifier::option;
+    m_controlEnabled = settings.modifiers & CarbonModifier::control;
+    m_selectedKey = HotkeySettingsManager::keyName(settings.keyCode);
+    m_changedAreas.insert(Area::hotkey);
 }
 
 // General ------------------------------------------------------------------------------------
@@ -466,7 +525,7 @@ void SettingsViewModel::finishUpdateCheck(const UpdateManifestFetcher::Result &r
     }
     const auto &manifest = std::get<UpdateManifest>(result);
     const QString latest = manifest.version.trimmed();
-    if (latest.isEmpty()) {
+    if (latest.isEmpty() || latest.size() > UpdateManifest::maximumVersionLength) {
         presentUpdateCheckError({UpdateCheckFailure::Kind::invalidManifest});
         return;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "capture/IgnoredApp.h"
+#include "hotkey/HotkeyRegistrationFailure.h"
+#include "hotkey/HotkeySettings.h"
 #include "settings/MakerLinks.h"
 #include "settings/panes/SettingsPane.h"
 #include "settings/update/UpdateManifestFetcher.h"
@@ -18,6 +20,7 @@
 #include <set>
 
 class ClipboardItemManager;
+class HotkeyManager;
 class HotkeySettingsManager;
 class PrivacySettingsManager;
 class Scheduler;
@@ -53,6 +56,8 @@ public:
     struct Dependencies
     {
         HotkeySettingsManager &hotkeySettings;
+        // The registered hot key: a combination is saved only once it is registered.
+        HotkeyManager &hotkeys;
         PrivacySettingsManager &privacySettings;
         ClipboardItemManager &itemManager;
         UserDefaults &defaults;
@@ -61,8 +66,8 @@ public:
         std::function<bool(const QUrl &)> openURL;
         UpdateManifestFetcher::Options updateCheck;
     };
-    // The shared settings owners and the desktop's URL handling.
-    static Dependencies sharedDependencies();
+    // The shared settings owners, the application's hot key and the desktop's URL handling.
+    static Dependencies sharedDependencies(HotkeyManager &hotkeys);
 
     explicit SettingsViewModel(Dependencies dependencies);
     ~SettingsViewModel() override;
@@ -93,12 +98,18 @@ public:
     void setShiftEnabled(bool enabled);
     void setOptionEnabled(bool enabled);
     void setControlEnabled(bool enabled);
-    // The combination as the pane shows it: ⌘ ⇧ ⌥ ⌃ (those on, in this order), then the key.
+    // The combination as the pane shows it: "Super+Shift+V" (HotkeySettings::userDisplayString).
     QString currentHotkeyText() const;
+    // Why the combination shown is not the one the user asked for, or is not registered, in the
+    // interface language; none while all is well.
+    std::optional<QString> hotkeyProblem() const;
     // A key press the recorder captured: an offered key name becomes the hot key with these
     // modifiers, anything else is dropped.
     void handleRecordedKey(const QString &name, bool command, bool shift, bool option,
                            bool control);
+    // The offered key name of the physical key with this native key code, read from the first
+    // layout group that names it; none when no group does.
+    std::optional<QString> keyNameOfKey(quint32 nativeKeyCode) const;
 
     // General --------------------------------------------------------------------------------
     bool showPinButton() const { return m_showPinButton; }
@@ -174,7 +185,14 @@ private:
     void run(Handler handler);
 
     void postPaneTitle() const;
+    // The modifier mask of the four modifier fields.
+    quint32 selectedModifiers() const;
     void saveHotkeySettings();
+    // Shows a combination in the hot-key fields without saving it.
+    void showHotkey(const HotkeySettings &settings);
+    // Shows the saved combination again, with why the one asked for was refused: it breaks
+    // the rule of global hot keys (no failure), or could not be registered.
+    void refuseHotkey(const std::optional<HotkeyRegistrationFailure> &failure);
     void applyShowPinButton();
     void applyImageStorageFormat();
     void applyHistoryLimit();
@@ -188,6 +206,7 @@ private:
     void setUpdateCheckState(UpdateCheckStatusLevel level, const QString &message, bool checking);
 
     HotkeySettingsManager &m_hotkeySettings;
+    HotkeyManager &m_hotkeys;
     PrivacySettingsManager &m_privacySettings;
     ClipboardItemManager &m_itemManager;
     UserDefaults &m_defaults;
@@ -203,6 +222,12 @@ private:
     bool m_shiftEnabled = true;
     bool m_optionEnabled = false;
     bool m_controlEnabled = false;
+    // The combination last loaded or saved, which the fields show again after a refusal.
+    HotkeySettings m_savedHotkey;
+    // Set while the hot key shown is not registered, or one asked for could not be.
+    std::optional<HotkeyRegistrationFailure> m_hotkeyFailure;
+    // Set when the combination asked for had no Super, Ctrl or Alt.
+    bool m_hotkeyRuleBroken = false;
     bool m_showPinButton;
     QString m_imageStorageFormat = QStringLiteral("jpeg");
     int m_historyLimitSelection = 1000;

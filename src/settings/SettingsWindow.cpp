@@ -15,16 +15,20 @@ QString settingsTitle()
 }
 } // namespace
 
-SettingsWindow::SettingsWindow(std::function<void()> onClose)
-    : SettingsWindow(std::move(onClose),
-                     std::make_shared<SettingsViewModel>(SettingsViewModel::sharedDependencies()),
-                     SettingsView::sharedServices())
+SettingsWindow::SettingsWindow(std::function<void()> onClose, HotkeyManager &hotkeys)
+    : SettingsWindow(
+        std::move(onClose),
+        std::make_shared<SettingsViewModel>(SettingsViewModel::sharedDependencies(hotkeys)),
+        SettingsView::sharedServices())
 { }
 
 SettingsWindow::SettingsWindow(std::function<void()> onClose,
                                std::shared_ptr<SettingsViewModel> model,
                                SettingsView::Services services)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint)
+    : QWidget(nullptr,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint
+                  | Qt::WindowStaysOnTopHint)
     , m_onCloseHandler(std::move(onClose))
     , m_model(std::move(model))
     , m_view(new SettingsView(*m_model, services, this))
@@ -39,11 +43,12 @@ SettingsWindow::SettingsWindow(std::function<void()> onClose,
         move(screen->availableGeometry().center() - rect().center());
 
     QPointer self(this);
-    m_languageObserver = ScopedObserver(LanguageManager::languageChangedNotification,
-                                        [self](const Notification &) {
-                                            if (self)
-                                                self->setTitle(settingsTitle());
-                                        });
+    // The pane's title in the new language: the title never turns into "Settings" for a pane.
+    m_languageObserver = ScopedObserver(
+        LanguageManager::languageChangedNotification, [self](const Notification &) {
+            if (self)
+                self->setTitle(settingsPaneTitle(self->m_model->selectedPane()));
+        });
     m_paneTitleObserver
         = ScopedObserver(SettingsViewModel::settingsPaneTitleChangedNotification,
                          [self](const Notification &notification) {
@@ -66,12 +71,13 @@ void SettingsWindow::setTitle(const QString &title)
 
 void SettingsWindow::showAndActivate()
 {
-    const bool appearing = !QWidget::isVisible();
+    // Loaded before the window maps, so that it appears with its pane's title.
+    if (!QWidget::isVisible())
+        m_model->handleAppear();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
-    if (appearing)
-        m_model->handleAppear();
 }
 
 void SettingsWindow::hide()

@@ -7,18 +7,21 @@
 
 #include <QWidget>
 
+class HotkeyManager;
+
 #include <functional>
 #include <memory>
 
-// The settings window: the settings view, above ordinary windows, titled with the selected
-// pane (or "Settings" again after a change of the interface language). It reports each close to
-// its owner, which then drops it: every opening builds a fresh window and view model.
+// The settings window: the settings view, above ordinary windows, titled with the selected pane
+// in the interface language. It offers no minimise button (where the window manager honours the
+// hints), and showing it brings it back from minimised anyway. It reports each close to its
+// owner, which then drops it: every opening builds a fresh window and view model.
 class SettingsWindow : public QWidget, public SettingsWindowProtocol
 {
     Q_OBJECT
 
 public:
-    explicit SettingsWindow(std::function<void()> onClose);
+    SettingsWindow(std::function<void()> onClose, HotkeyManager &hotkeys);
     SettingsWindow(std::function<void()> onClose, std::shared_ptr<SettingsViewModel> model,
                    SettingsView::Services services);
     ~SettingsWindow() override;

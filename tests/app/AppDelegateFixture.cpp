@@ -28,12 +28,13 @@ void AppDelegateTest::makeDelegate(std::vector<ClipboardItem> stored)
               searchWindows.push_back(record);
               return std::make_unique<FakeSearchWindow>(record);
           };
-    AppDelegate::SettingsWindowFactory makeSettingsWindow = [this](std::function<void()> onClose) {
-        auto record = std::make_shared<SettingsWindowRecord>();
-        record->onClose = std::move(onClose);
-        settingsWindows.push_back(record);
-        return std::make_unique<FakeSettingsWindow>(record);
-    };
+    AppDelegate::SettingsWindowFactory makeSettingsWindow
+        = [this](std::function<void()> onClose, HotkeyManager &) {
+              auto record = std::make_shared<SettingsWindowRecord>();
+              record->onClose = std::move(onClose);
+              settingsWindows.push_back(record);
+              return std::make_unique<FakeSettingsWindow>(record);
+          };
 
     delegate = std::make_unique<AppDelegate>(AppDelegate::Dependencies {
         .itemManager = *itemManager,

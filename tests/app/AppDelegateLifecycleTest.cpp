@@ -136,6 +136,23 @@ TEST_F(AppDelegateTest, ANewHotKeyReplacesTheOldOne)
     EXPECT_EQ(hotkey->held, (FakeGlobalHotkey::Combination {9, 256}));
 }
 
+TEST_F(AppDelegateTest, ACombinationThatCannotBeTakenIsNeverAnnounced)
+{
+    launch();
+    hotkey->heldElsewhere.append({2, 256});
+    StdoutCapture output;
+    NotificationCenter::defaultCenter().post(
+        HotkeySettingsManager::hotkeySettingsChangedNotification,
+        QVariant::fromValue(HotkeySettings {2, 256}));
+    EXPECT_EQ(output.lines(),
+              (QStringList {QStringLiteral("Updating hotkey settings..."),
+                            QStringLiteral("Failed to register hotkey: 10")}));
+    // The combination before keeps opening the history.
+    EXPECT_EQ(hotkey->held, (FakeGlobalHotkey::Combination {9, 768}));
+    hotkey->press();
+    EXPECT_EQ(windowCount(), 1u);
+}
+
 TEST_F(AppDelegateTest, ShutdownSavesTheHistoryAndStopsCaptureAndTheChangeObservers)
 {
     launch();

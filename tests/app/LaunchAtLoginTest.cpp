@@ -142,3 +142,33 @@ TEST_F(LaunchAtLoginTest, SystemEntryStartsEnabledAndIsHiddenWhenSwitchedOff)
     EXPECT_TRUE(QFile::exists(systemEntry));
     EXPECT_FALSE(LaunchAtLogin(entry()).isEnabled());
 }
+
+TEST(LaunchAtLoginProgram, AnInstalledProgramIsStartedByItsInstalledPath)
+{
+    // A prefix reached through a link to a versioned folder, as stow or an upgrade leaves it.
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("larkspool-0.1/bin"))));
+    QFile program(root.filePath(QStringLiteral("larkspool-0.1/bin/larkspool")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("larkspool-0.1")),
+                            root.filePath(QStringLiteral("current"))));
+    const QString running = QFileInfo(program).canonicalFilePath();
+    const QString installed = root.filePath(QStringLiteral("current/bin/larkspool"));
+    const auto entryNaming = [](const QString &tryExec) {
+        DesktopEntry entry;
+        entry.tryExec = tryExec;
+        return std::optional(entry);
+    };
+
+    EXPECT_EQ(LaunchAtLogin::programToStart(running, entryNaming(installed)), installed);
+    // A program of the build tree, or one the menu entry does not name, starts itself.
+    const QString other = root.filePath(QStringLiteral("build/larkspool"));
+    EXPECT_EQ(LaunchAtLogin::programToStart(other, entryNaming(installed)), other);
+    EXPECT_EQ(LaunchAtLogin::programToStart(running, std::nullopt), running);
+    EXPECT_EQ(LaunchAtLogin::programToStart(running, entryNaming(QStringLiteral("larkspool"))),
+              running);
+    EXPECT_EQ(LaunchAtLogin::programToStart(
+                  running, entryNaming(root.filePath(QStringLiteral("gone/larkspool")))),
+              running);
+}

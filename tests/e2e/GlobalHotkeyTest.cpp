@@ -317,3 +317,41 @@ TEST_F(GlobalHotkeyTest, GrabFollowsTheKeyToAnotherKeycode)
     });
     EXPECT_TRUE(followed);
 }
+
+TEST_F(GlobalHotkeyTest, ACombinationAnotherClientHoldsLeavesTheOneBeforeHeld)
+{
+    manager.registerHotkey({38, 4096 | 2048});
+    OtherClient holder;
+    ASSERT_EQ(holder.grab(keycodeFor(XK_u), controlMask | altMask()), 0);
+    EXPECT_EQ(manager.registerHotkey({32, 4096 | 2048}), XCB_ACCESS);
+    EXPECT_EQ(manager.registeredSettings(), (HotkeySettings {38, 4096 | 2048}));
+
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+j")});
+    EXPECT_TRUE(waitUntil([&] { return calls == 1; }));
+}
+
+TEST_F(GlobalHotkeyTest, AKeyIsNamedByTheFirstSymbolOfAHotKeyItsLayoutGroupsGive)
+{
+    EXPECT_EQ(manager.keyCodeOfKey(keycodeFor(XK_v)), 9u);
+    EXPECT_EQ(manager.keyCodeOfKey(keycodeFor(XK_1)), 18u);
+
+    // A spare key made the one of V in a Russian layout beside an English one, then a key of
+    // the Russian layout alone.
+    const RawKeyboardMapping before;
+    const quint8 spareKeycode = before.spareKeycode();
+    ASSERT_NE(spareKeycode, 0);
+    OtherClient mapper;
+    const auto restore
+        = qScopeGuard([&] { mapper.setKeysyms(spareKeycode, before.keysymsOf(spareKeycode)); });
+    std::vector<xcb_keysym_t> keysyms(before.keysymsOf(spareKeycode).size(), XCB_NO_SYMBOL);
+    ASSERT_GE(keysyms.size(), 4u);
+    keysyms[0] = XK_Cyrillic_em;
+    keysyms[1] = XK_Cyrillic_EM;
+    keysyms[2] = XK_v;
+    keysyms[3] = XK_V;
+    ASSERT_EQ(mapper.setKeysyms(spareKeycode, keysyms), 0);
+    EXPECT_EQ(manager.keyCodeOfKey(spareKeycode), 9u);
+    keysyms[2] = keysyms[3] = XCB_NO_SYMBOL;
+    ASSERT_EQ(mapper.setKeysyms(spareKeycode, keysyms), 0);
+    EXPECT_FALSE(manager.keyCodeOfKey(spareKeycode));
+}

@@ -45,41 +45,80 @@ TEST(HotkeyManager, StartUpRegistersAndPressesCallBack)
     EXPECT_EQ(hot.presses, 2);
 }
 
-TEST(HotkeyManager, NewSettingsReleaseTheOldCombinationFirst)
+TEST(HotkeyManager, ANewCombinationReplacesTheOldOneOnceItIsTaken)
 {
     ManagedHotkey hot;
     hot.manager->installEventHandler();
     hot.manager->registerHotkey({});
+    {
+        StdoutCapture output;
+        EXPECT_EQ(hot.manager->registerHotkey({49, 2048}), GlobalHotkey::noError);
+        EXPECT_EQ(
+            output.lines(),
+            (QStringList {
+                QStringLiteral("Hotkey unregistered"),
+                QStringLiteral("Hotkey registered successfully: keyCode=49, modifiers=2048")}));
+    }
+    // The platform lets the old keys go once it holds the new ones.
+    EXPECT_EQ(hot.hotkey->ungrabCount, 0);
+    EXPECT_EQ(hot.hotkey->held, (FakeGlobalHotkey::Combination {49, 2048}));
+    EXPECT_EQ(hot.manager->registeredSettings(), (HotkeySettings {49, 2048}));
+
+    // The combination already registered is left as it is.
+    const qsizetype requests = hot.hotkey->grabRequests.size();
     StdoutCapture output;
-    hot.manager->registerHotkey({49, 2048});
+    EXPECT_EQ(hot.manager->registerHotkey({49, 2048}), GlobalHotkey::noError);
+    EXPECT_EQ(hot.hotkey->grabRequests.size(), requests);
+    EXPECT_TRUE(output.lines().isEmpty());
+}
+
+TEST(HotkeyManager, ARefusedCombinationLeavesTheOldOneRegistered)
+{
+    ManagedHotkey hot;
+    QList<HotkeyRegistrationFailure> reported;
+    hot.manager->onRegistrationFailed
+        = [&reported](const HotkeyRegistrationFailure &failure) { reported.append(failure); };
+    hot.manager->installEventHandler();
+    hot.manager->registerHotkey({});
+    hot.hotkey->heldElsewhere.append({2, 256});
+    {
+        StdoutCapture output;
+        EXPECT_EQ(hot.manager->registerHotkey({2, 256}), FakeGlobalHotkey::badAccess);
+        EXPECT_EQ(output.lines(), QStringList {QStringLiteral("Failed to register hotkey: 10")});
+    }
+    // The user keeps the hot key they had, so nobody needs to be told through the tray.
+    EXPECT_TRUE(reported.isEmpty());
+    EXPECT_EQ(hot.hotkey->held, (FakeGlobalHotkey::Combination {9, 768}));
+    EXPECT_EQ(hot.manager->registeredSettings(), HotkeySettings {});
+    EXPECT_EQ(hot.manager->lastFailure(),
+              (HotkeyRegistrationFailure {{2, 256}, FakeGlobalHotkey::badAccess}));
+    hot.hotkey->press();
+    EXPECT_EQ(hot.presses, 1);
+
+    // A later combination that is taken clears the failure.
+    StdoutCapture output;
+    hot.manager->registerHotkey({1, 4096});
     EXPECT_EQ(output.lines(),
               (QStringList {
                   QStringLiteral("Hotkey unregistered"),
-                  QStringLiteral("Hotkey registered successfully: keyCode=49, modifiers=2048")}));
-    EXPECT_EQ(hot.hotkey->ungrabCount, 1);
-    EXPECT_EQ(hot.hotkey->held, (FakeGlobalHotkey::Combination {49, 2048}));
+                  QStringLiteral("Hotkey registered successfully: keyCode=1, modifiers=4096")}));
+    EXPECT_FALSE(hot.manager->lastFailure());
 }
 
-TEST(HotkeyManager, RefusedCombinationLeavesNoneAndALaterOneWorks)
+TEST(HotkeyManager, AFailureThatLeavesNoHotKeyIsReported)
 {
     ManagedHotkey hot;
-    int failures = 0;
-    hot.manager->onRegistrationFailed = [&failures] { ++failures; };
+    QList<HotkeyRegistrationFailure> reported;
+    hot.manager->onRegistrationFailed
+        = [&reported](const HotkeyRegistrationFailure &failure) { reported.append(failure); };
     hot.manager->installEventHandler();
-    hot.manager->registerHotkey({});
-    EXPECT_EQ(failures, 0);
     hot.hotkey->grabStatus = 10;
-    {
-        StdoutCapture output;
-        hot.manager->registerHotkey({0, 4096});
-        EXPECT_EQ(output.lines(),
-                  (QStringList {QStringLiteral("Hotkey unregistered"),
-                                QStringLiteral("Failed to register hotkey: 10")}));
-    }
-    EXPECT_EQ(failures, 1);
-    EXPECT_FALSE(hot.hotkey->held);
-    hot.hotkey->press();
-    EXPECT_EQ(hot.presses, 0);
+    hot.manager->registerHotkey({2, 256});
+    EXPECT_EQ(reported, (QList {HotkeyRegistrationFailure {{2, 256}, 10}}));
+    EXPECT_FALSE(hot.manager->registeredSettings());
+    EXPECT_EQ(reported.constFirst().message(),
+              QStringLiteral("Super+D could not be registered: another application or the "
+                             "desktop already uses it."));
 
     // Nothing is held, so the next registration has nothing to release.
     hot.hotkey->grabStatus = GlobalHotkey::noError;
@@ -90,7 +129,7 @@ TEST(HotkeyManager, RefusedCombinationLeavesNoneAndALaterOneWorks)
         QStringList {QStringLiteral("Hotkey registered successfully: keyCode=1, modifiers=4096")});
     hot.hotkey->press();
     EXPECT_EQ(hot.presses, 1);
-    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(reported.size(), 1);
 }
 
 TEST(HotkeyManager, KeyboardWithoutTheKeyReportsOurCode)
@@ -120,15 +159,19 @@ TEST(HotkeyManager, HandlerFailureStillRegistersButPressesReachNoOne)
 TEST(HotkeyManager, LostGrabIsReportedAndNotReleasedAgain)
 {
     ManagedHotkey hot;
-    int failures = 0;
-    hot.manager->onRegistrationFailed = [&failures] { ++failures; };
+    QList<HotkeyRegistrationFailure> reported;
+    hot.manager->onRegistrationFailed
+        = [&reported](const HotkeyRegistrationFailure &failure) { reported.append(failure); };
     hot.manager->registerHotkey({});
     {
         StdoutCapture output;
         hot.hotkey->loseGrab(GlobalHotkey::keyNotOnKeyboard);
         EXPECT_EQ(output.lines(), QStringList {QStringLiteral("Failed to register hotkey: -2")});
     }
-    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(reported, (QList {HotkeyRegistrationFailure {{}, GlobalHotkey::keyNotOnKeyboard}}));
+    EXPECT_EQ(reported.constFirst().message(),
+              QStringLiteral("Super+Shift+V could not be registered: the keyboard has no such key "
+                             "or modifier."));
     StdoutCapture output;
     hot.manager->registerHotkey({});
     EXPECT_EQ(

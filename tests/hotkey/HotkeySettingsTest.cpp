@@ -128,7 +128,10 @@ TEST(HotkeySettings, KeyNamesFollowTheMacKeyCodes)
         {10, QStringLiteral("Unknown")},
         {52, QStringLiteral("Unknown")},
         {54, QStringLiteral("Unknown")},
-        {64, QStringLiteral("Unknown")},
+        {122, QStringLiteral("F1")},
+        {64, QStringLiteral("F17")},
+        {90, QStringLiteral("F20")},
+        {65, QStringLiteral("Unknown")},
         {4294967295u, QStringLiteral("Unknown")},
     };
     for (const auto &[code, name] : cases)
@@ -137,19 +140,21 @@ TEST(HotkeySettings, KeyNamesFollowTheMacKeyCodes)
     int named = 0;
     for (quint32 code = 0; code < 256; ++code)
         named += HotkeySettingsManager::keyName(code) != QStringLiteral("Unknown");
-    EXPECT_EQ(named, 61);
+    EXPECT_EQ(named, 81);
 }
 
 TEST(HotkeySettings, EveryAvailableKeyHasTheCodeThatNamesIt)
 {
     const QStringList &keys = HotkeySettingsManager::availableKeys();
-    ASSERT_EQ(keys.size(), 50);
+    ASSERT_EQ(keys.size(), 70);
     EXPECT_EQ(keys.first(), QStringLiteral("A"));
     EXPECT_EQ(keys[25], QStringLiteral("Z"));
     EXPECT_EQ(keys[26], QStringLiteral("0"));
-    EXPECT_EQ(keys.mid(36),
+    EXPECT_EQ(keys.mid(36, 14),
               (QStringList {"-", "=", "[", "]", ";", "'", ",", ".", "/", "`", "\\", "Enter", "Tab",
                             "Space"}));
+    EXPECT_EQ(keys[50], QStringLiteral("F1"));
+    EXPECT_EQ(keys.constLast(), QStringLiteral("F20"));
     for (const QString &name : keys) {
         const auto code = HotkeySettingsManager::keyCode(name);
         ASSERT_TRUE(code) << name.toStdString();
@@ -159,9 +164,71 @@ TEST(HotkeySettings, EveryAvailableKeyHasTheCodeThatNamesIt)
     EXPECT_FALSE(HotkeySettingsManager::keyCode(QStringLiteral("a")));
 }
 
-TEST(HotkeySettings, EveryOfferedKeyCanBeGrabbedOnX11)
+TEST(HotkeySettings, EveryOfferedKeyCanBeGrabbedAndRecordedOnX11)
 {
-    for (const QString &name : HotkeySettingsManager::availableKeys())
-        EXPECT_TRUE(X11HotkeyGrab::keysymForMacKeyCode(*HotkeySettingsManager::keyCode(name)))
-            << name.toStdString();
+    for (const QString &name : HotkeySettingsManager::availableKeys()) {
+        SCOPED_TRACE(name.toStdString());
+        const quint32 code = *HotkeySettingsManager::keyCode(name);
+        const auto keysym = X11HotkeyGrab::keysymForMacKeyCode(code);
+        ASSERT_TRUE(keysym);
+        // A pressed key's symbol names it again, a letter in either case.
+        EXPECT_EQ(X11HotkeyGrab::macKeyCodeForKeysym(*keysym), code);
+        if (name.size() == 1 && name.at(0).isLetter())
+            EXPECT_EQ(X11HotkeyGrab::macKeyCodeForKeysym(name.at(0).unicode()), code);
+    }
+    // Cyrillic em, the key of V in a Russian layout, names no key by itself.
+    EXPECT_FALSE(X11HotkeyGrab::macKeyCodeForKeysym(0x6cd));
+}
+
+TEST(HotkeySettings, AGlobalHotKeyNeedsSuperCtrlOrAltUnlessItIsAFunctionKey)
+{
+    const struct
+    {
+        HotkeySettings settings;
+        bool canBeGlobal;
+        QString shown;
+    } cases[] = {
+        {{}, true, QStringLiteral("Super+Shift+V")},
+        {{12, 0}, false, QStringLiteral("Q")},
+        {{12, CarbonModifier::shift}, false, QStringLiteral("Shift+Q")},
+        {{49, 0}, false, QStringLiteral("Space")},
+        {{40, CarbonModifier::control}, true, QStringLiteral("Ctrl+K")},
+        {{49, CarbonModifier::option}, true, QStringLiteral("Alt+Space")},
+        {{17, CarbonModifier::control | CarbonModifier::option},
+         true,
+         QStringLiteral("Ctrl+Alt+T")},
+        {{53, 256 | 512 | 2048 | 4096}, true, QStringLiteral("Super+Ctrl+Alt+Shift+Esc")},
+        {{111, 0}, true, QStringLiteral("F12")},
+        {{122, CarbonModifier::shift}, true, QStringLiteral("Shift+F1")},
+        // Fn is no function key.
+        {{63, 0}, false, QStringLiteral("Fn")},
+        // Bits other than the four modifiers count for nothing.
+        {{12, 1024}, false, QStringLiteral("Q")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        EXPECT_EQ(c.settings.canBeGlobal(), c.canBeGlobal);
+        EXPECT_EQ(c.settings.userDisplayString(), c.shown);
+    }
+}
+
+TEST_F(HotkeySettingsManagerTest, AStoredBareKeyFallsBackToTheDefault)
+{
+    for (const QString &stored : {QStringLiteral("{\"keyCode\": 49, \"modifiers\": 0}"),
+                                  QStringLiteral("{\"keyCode\": 12, \"modifiers\": 512}")}) {
+        SCOPED_TRACE(stored.toStdString());
+        defaults.setString(HotkeySettingsManager::kHotkeySettingsKey, stored);
+        StdoutCapture output;
+        EXPECT_EQ(manager.loadSettings(), HotkeySettings {});
+        const QStringList lines = output.lines();
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines.constLast(),
+                  QStringLiteral("Stored hotkey has no Super, Ctrl or Alt, using defaults"));
+        EXPECT_EQ(defaults.stringValue(HotkeySettingsManager::kHotkeySettingsKey), stored);
+    }
+    // A function key may stand alone.
+    defaults.setString(HotkeySettingsManager::kHotkeySettingsKey,
+                       QStringLiteral("{\"keyCode\": 111, \"modifiers\": 0}"));
+    StdoutCapture output;
+    EXPECT_EQ(manager.loadSettings(), (HotkeySettings {111, 0}));
 }

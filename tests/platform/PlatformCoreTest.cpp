@@ -168,6 +168,34 @@ TEST(UserDefaults, WritesTellWhetherTheyReachedTheFile)
     EXPECT_EQ(UserDefaults(malformed).stringValue(QStringLiteral("key")), QStringLiteral("value"));
 }
 
+TEST(UserDefaults, TheFileIsReadableByItsOwnerOnly)
+{
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("larkspool/larkspool.conf"));
+    UserDefaults defaults(path);
+    ASSERT_TRUE(defaults.setString(QStringLiteral("first"), QStringLiteral("value")));
+    EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              ownerOnly);
+    ASSERT_TRUE(defaults.setString(QStringLiteral("second"), QStringLiteral("value")));
+    EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              ownerOnly);
+
+    // A file others could read, as earlier versions wrote it, is made private by the next write.
+    const QString shared = dir.filePath(QStringLiteral("shared.conf"));
+    QFile file(shared);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nkept=yes\n");
+    file.close();
+    ASSERT_TRUE(
+        QFile::setPermissions(shared, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    UserDefaults sharedDefaults(shared);
+    ASSERT_TRUE(sharedDefaults.setBool(QStringLiteral("flag"), true));
+    EXPECT_EQ(QFile::permissions(shared) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              ownerOnly);
+    EXPECT_EQ(UserDefaults(shared).stringValue(QStringLiteral("kept")), QStringLiteral("yes"));
+}
+
 TEST(UserDefaults, SharedInstanceLivesInTheConfigFolder)
 {
     EXPECT_EQ(UserDefaults::standardFilePath(),

@@ -71,7 +71,10 @@ TEST(X11HotkeyGrab, MacKeyCodesNameKeysyms)
         {10, std::nullopt},
         {52, std::nullopt},
         {54, std::nullopt},
-        {64, std::nullopt},
+        {65, std::nullopt},
+        {122, XK_F1},
+        {64, XK_F17},
+        {90, XK_F20},
     };
     for (const auto &[code, keysym] : cases)
         EXPECT_EQ(X11HotkeyGrab::keysymForMacKeyCode(code), keysym) << code;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/PrivacySettingsManager.h"
+#include "hotkey/HotkeyManager.h"
 #include "hotkey/HotkeySettingsManager.h"
 #include "model/ClipboardItemManager.h"
 #include "model/store/ClipboardHistoryStore.h"
@@ -8,6 +9,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "settings/SettingsViewModel.h"
+#include "support/FakeGlobalHotkey.h"
 #include "support/FakeHistoryStore.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
@@ -21,8 +23,8 @@
 #include <memory>
 
 // A view model over a fresh preference file, the real history owner on a temporary folder (over
-// a store in memory) and
-// a browser that only records what it is asked to open.
+// a store in memory), a hot key on a keyboard of the test's own and a browser that only records
+// what it is asked to open.
 class SettingsFixture : public ::testing::Test
 {
 protected:
@@ -51,6 +53,7 @@ protected:
     {
         return {
             .hotkeySettings = hotkeySettings,
+            .hotkeys = hotkeys,
             .privacySettings = privacySettings,
             .itemManager = itemManager(),
             .defaults = defaults,
@@ -92,6 +95,8 @@ protected:
     {
         hotkeySettings.saveSettings({keyCode, modifiers});
     }
+    // What the application does at launch.
+    void registerStoredHotkey() { hotkeys.registerHotkey(hotkeySettings.loadSettings()); }
     std::optional<QString> storedHotkey() const
     {
         return defaults.stringValue(HotkeySettingsManager::kHotkeySettingsKey);
@@ -100,6 +105,11 @@ protected:
     QTemporaryDir dir;
     UserDefaults defaults {dir.filePath(QStringLiteral("larkspool.conf"))};
     HotkeySettingsManager hotkeySettings {defaults};
+    std::unique_ptr<FakeGlobalHotkey> m_ownedGlobalHotkey = std::make_unique<FakeGlobalHotkey>();
+    FakeGlobalHotkey &globalHotkey = *m_ownedGlobalHotkey;
+    // As the application has it: the stored combination is registered when the test starts it
+    // with registerStoredHotkey().
+    HotkeyManager hotkeys {[] {}, std::move(m_ownedGlobalHotkey)};
     PrivacySettingsManager privacySettings {defaults};
     ManualScheduler scheduler;
     QList<QUrl> openedURLs;

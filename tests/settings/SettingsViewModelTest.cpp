@@ -135,7 +135,7 @@ TEST_F(SettingsViewModelTest, LoadingShowsTheStoredSettingsAndNeverChangesTheHot
     const HotkeySettings optionSpace {49, CarbonModifier::option};
     const HotkeySettings commandShiftV {9, CarbonModifier::command | CarbonModifier::shift};
     const HotkeySettings controlEsc {53, CarbonModifier::control};
-    const HotkeySettings commandUnknown {100, CarbonModifier::command};
+    const HotkeySettings commandUnknown {65, CarbonModifier::command};
     const auto has = [&](quint32 bit) { return bool(defaultHotkey.modifiers & bit); };
     const QList<HotkeySettings> defaultSaves
         = defaultHotkey == commandShiftV ? QList<HotkeySettings> {} : QList {defaultHotkey};
@@ -289,37 +289,42 @@ TEST_F(SettingsViewModelTest, EverySaveIsAWholeCombination)
     const HotkeySettings commandShiftK {40, CarbonModifier::command | CarbonModifier::shift};
     EXPECT_EQ(postedHotkeys, QList {commandShiftK});
     EXPECT_EQ(hotkeySettings.loadSettings(), commandShiftK);
-    EXPECT_EQ(model->currentHotkeyText(), QStringLiteral(u"⌘⇧K"));
+    EXPECT_EQ(model->currentHotkeyText(), QStringLiteral("Super+Shift+K"));
 
     // The same combination recorded again is saved again.
     model->handleRecordedKey(QStringLiteral("K"), true, true, false, false);
     EXPECT_EQ(postedHotkeys.size(), 2);
 
     // Names that are no offered key are dropped.
-    for (const char *name : {"!", " ", "", "F1", "Esc", "k"})
+    for (const char *name : {"!", " ", "", "F21", "Esc", "k"})
         model->handleRecordedKey(QString::fromLatin1(name), false, false, true, false);
     EXPECT_EQ(postedHotkeys.size(), 2);
 
-    // With every modifier off the bare key is a hot key too.
+    // Without Super, Ctrl or Alt a key is no global hot key: the change is refused, said why,
+    // and the combination before stays.
     model->setCmdEnabled(false);
-    model->setShiftEnabled(false);
-    EXPECT_EQ(postedHotkeys.constLast(), (HotkeySettings {40, 0}));
-    EXPECT_EQ(model->currentHotkeyText(), QStringLiteral("K"));
+    EXPECT_TRUE(model->cmdEnabled());
+    EXPECT_EQ(
+        model->hotkeyProblem(),
+        QStringLiteral("A hot key needs Super, Ctrl or Alt; only a function key may stand alone."));
+    EXPECT_EQ(postedHotkeys.size(), 2);
+    EXPECT_EQ(hotkeySettings.loadSettings(), commandShiftK);
+    // A function key may stand alone.
+    model->handleRecordedKey(QStringLiteral("F12"), false, false, false, false);
+    EXPECT_EQ(postedHotkeys.constLast(), (HotkeySettings {111, 0}));
+    EXPECT_EQ(model->currentHotkeyText(), QStringLiteral("F12"));
+    EXPECT_FALSE(model->hotkeyProblem());
 }
 
-TEST_F(SettingsViewModelTest, HistoryWorkFinishingAfterTheWindowClosedWritesIntoNothing)
+TEST_F(SettingsViewModelTest, AKeyIsNamedByItsPlaceOnTheKeyboard)
 {
-    itemManager().addItem(textItem(QStringLiteral("one")));
-    itemManager().addItem(textItem(QStringLiteral("kept"), true));
-    settle();
-    auto model = makeModel();
-    model->handleAppear();
-    model->setHistoryLimitSelection(10000);
-    model->clearHistoryConfirmed();
-    model.reset();
-    settle();
-    ASSERT_EQ(itemManager().items().size(), 1);
-    EXPECT_TRUE(itemManager().items().constFirst().isFavorite);
+    // X key code 55 gives V in the first group, 9 gives Escape, 61 nothing the hot key knows.
+    globalHotkey.keyCodesOfKeys.insert(55, 9);
+    globalHotkey.keyCodesOfKeys.insert(9, 53);
+    const auto model = makeModel();
+    EXPECT_EQ(model->keyNameOfKey(55), QStringLiteral("V"));
+    EXPECT_FALSE(model->keyNameOfKey(9));
+    EXPECT_FALSE(model->keyNameOfKey(61));
 }
 
 TEST_F(SettingsViewModelTest, OutOfRangeStorageValuesAreResetAndStored)

@@ -4,8 +4,10 @@
 #include "SettingsFixture.h"
 #include "app/LaunchAtLogin.h"
 #include "l10n/LanguageManager.h"
+#include "platform/desktop/AutostartEntry.h"
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "settings/HotkeyRecorder.h"
+#include "settings/panes/AboutPane.h"
 #include "settings/panes/ApplicationChooser.h"
 #include "settings/panes/GeneralPane.h"
 #include "settings/panes/PickerComboBox.h"
@@ -23,8 +25,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 
@@ -43,6 +47,8 @@ protected:
                                                                           LanguageManager::shared(),
                                                                           applications});
         window->showAndActivate();
+        // Keys and the focus go to the active window only.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     SettingsView &view() const { return window->view(); }
 
@@ -70,13 +76,17 @@ protected:
     int closes = 0;
 };
 
-TEST_F(SettingsWindowTest, TheTitleFollowsThePaneAndTheLanguage)
+TEST_F(SettingsWindowTest, TheTitleIsThePanesInTheInterfaceLanguage)
 {
     model = makeModel();
     window = std::make_unique<SettingsWindow>([this] { ++closes; }, model,
                                               SettingsView::sharedServices());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Settings"));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // No minimise button: a minimised settings window has nothing in the taskbar to come back
+    // from.
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     window->showAndActivate();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("General"));
 
@@ -86,17 +96,31 @@ TEST_F(SettingsWindowTest, TheTitleFollowsThePaneAndTheLanguage)
     EXPECT_TRUE(view().backButton()->isEnabled());
     EXPECT_FALSE(view().forwardButton()->isEnabled());
 
-    NotificationCenter::defaultCenter().post(LanguageManager::languageChangedNotification);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Settings"));
+    // Another language names the same pane.
+    LanguageManager &language = LanguageManager::shared();
+    const AppLanguage before = language.currentLanguage();
+    const auto restore = qScopeGuard([&] { language.setLanguage(before); });
+    language.setLanguage(AppLanguage::chinese);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral(u"存储"));
+    language.setLanguage(AppLanguage::english);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Storage"));
     // Only a string names a pane.
     NotificationCenter::defaultCenter().post(
         SettingsViewModel::settingsPaneTitleChangedNotification, 7);
     NotificationCenter::defaultCenter().post(
         SettingsViewModel::settingsPaneTitleChangedNotification);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Settings"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Storage"));
     view().backButton()->click();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("General"));
     EXPECT_EQ(view().currentPane(), view().generalPane());
+
+    // Shown again, a minimised window comes back.
+    window->showMinimized();
+    ASSERT_TRUE(waitUntil([&] { return window->isMinimized(); }));
+    EXPECT_FALSE(window->isVisible());
+    window->showAndActivate();
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
 
     window->close();
     EXPECT_EQ(closes, 1);
@@ -109,39 +133,58 @@ TEST_F(SettingsWindowTest, TheTitleFollowsThePaneAndTheLanguage)
 
 TEST_F(SettingsWindowTest, GeneralControlsWriteTheirSettingsAndTheLanguageRetitlesEveryPane)
 {
+    LaunchAtLogin::shared().setEnabled(false);
     open();
     GeneralPane *general = view().generalPane();
-    int pinNotifications = 0;
+    // The windows are told each new value.
+    QList<QVariant> pinNotifications;
     const ScopedObserver pinObserver(
         ClipboardSearchWindowPreferences::pinButtonVisibilityChangedNotification,
-        [&](const Notification &) { ++pinNotifications; });
+        [&](const Notification &n) { pinNotifications.append(n.object); });
     ASSERT_TRUE(general->showPinButtonSwitch()->isChecked());
     general->showPinButtonSwitch()->click();
     EXPECT_EQ(defaults.boolValue(ClipboardSearchWindowPreferences::showsPinButtonKey), false);
     general->showPinButtonSwitch()->click();
     EXPECT_EQ(defaults.boolValue(ClipboardSearchWindowPreferences::showsPinButtonKey), true);
-    EXPECT_EQ(pinNotifications, 2);
+    EXPECT_EQ(pinNotifications, (QList<QVariant> {false, true}));
 
+    // Launch at Login writes the autostart entry that starts this program, and removes it.
+    const QString entry = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/autostart/larkspool.desktop");
+    ASSERT_FALSE(QFile::exists(entry));
+    ASSERT_FALSE(general->launchAtLoginSwitch()->isChecked());
     general->launchAtLoginSwitch()->click();
-    EXPECT_TRUE(LaunchAtLogin::shared().isEnabled());
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray contents = file.readAll();
+    EXPECT_TRUE(contents.contains(
+        "\nExec=" + AutostartEntry::execValue({QCoreApplication::applicationFilePath()}).toUtf8()
+        + '\n'))
+        << contents.toStdString();
+    EXPECT_TRUE(general->launchAtLoginSwitch()->isChecked());
     general->launchAtLoginSwitch()->click();
-    EXPECT_FALSE(LaunchAtLogin::shared().isEnabled());
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_FALSE(general->launchAtLoginSwitch()->isChecked());
 
+    // The language picker changes the language once a choice is committed with Return.
     LanguageManager &language = LanguageManager::shared();
     const AppLanguage before = language.currentLanguage();
     const auto restore = qScopeGuard([&] { language.setLanguage(before); });
     language.setLanguage(AppLanguage::english);
     PickerComboBox *picker = general->languagePicker();
-    picker->setCurrentIndex(2);
-    Q_EMIT picker->activated(2);
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Down);
+    EXPECT_EQ(picker->currentIndex(), 2);
+    EXPECT_EQ(language.currentLanguage(), AppLanguage::english);
+    QTest::keyClick(picker, Qt::Key_Return);
     EXPECT_EQ(language.currentLanguage(), AppLanguage::chinese);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral(u"设置"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral(u"通用"));
     EXPECT_EQ(view().sidebar()->item(1)->text(), QStringLiteral(u"存储"));
     EXPECT_EQ(view().storagePane()->clearButton()->text(), QStringLiteral(u"清除"));
     EXPECT_EQ(general->showPinButtonSwitch()->text(), QStringLiteral(u"显示置顶按钮"));
 }
 
-TEST_F(SettingsWindowTest, ClearHistoryKeepsTheFavouritesAndRefreshesTheFigures)
+TEST_F(SettingsWindowTest, ClearHistoryKeepsTheFavouritesAndAStrayReturnClearsNothing)
 {
     itemManager().addItem(textItem(QStringLiteral("one")));
     itemManager().addItem(textItem(QStringLiteral("kept"), true));
@@ -152,7 +195,6 @@ TEST_F(SettingsWindowTest, ClearHistoryKeepsTheFavouritesAndRefreshesTheFigures)
     StoragePane *storage = view().storagePane();
     EXPECT_EQ(storage->currentUsageLabel()->text(), QStringLiteral("Regular History 2/1000 items"));
 
-    // Cancel leaves everything as it is.
     const auto button = [](QMessageBox *alert, const QString &title) {
         for (QAbstractButton *button : alert->buttons()) {
             if (button->text() == title)
@@ -160,8 +202,13 @@ TEST_F(SettingsWindowTest, ClearHistoryKeepsTheFavouritesAndRefreshesTheFigures)
         }
         return static_cast<QAbstractButton *>(nullptr);
     };
-    QMessageBox *alert = storage->confirmClearHistory();
-    button(alert, QStringLiteral("Cancel"))->click();
+    // Return answers Cancel, which leaves everything as it is.
+    QPointer<QMessageBox> alert = storage->confirmClearHistory();
+    ASSERT_TRUE(waitUntil([&] { return alert->isVisible(); }));
+    ASSERT_TRUE(alert->defaultButton());
+    EXPECT_EQ(alert->defaultButton()->text(), QStringLiteral("Cancel"));
+    QTest::keyClick(alert, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !alert; }));
     settle();
     EXPECT_EQ(itemManager().items().size(), 3);
 
@@ -177,7 +224,7 @@ TEST_F(SettingsWindowTest, ClearHistoryKeepsTheFavouritesAndRefreshesTheFigures)
     EXPECT_EQ(model->favoriteHistoryCount(), 1);
 }
 
-TEST_F(SettingsWindowTest, ALowerCapacityTrimsTheHistoryButAStrayWheelChangesNothing)
+TEST_F(SettingsWindowTest, ALowerCapacityTrimsTheHistoryOnceCommittedAndAStrayWheelChangesNothing)
 {
     defaults.setInteger(SettingsViewModel::historyLimitKey, 10000);
     for (int i = 0; i < 1003; ++i)
@@ -197,8 +244,15 @@ TEST_F(SettingsWindowTest, ALowerCapacityTrimsTheHistoryButAStrayWheelChangesNot
     EXPECT_EQ(picker->currentData(), 10000);
     EXPECT_EQ(defaults.integerValue(SettingsViewModel::historyLimitKey), 10000);
 
-    picker->setCurrentIndex(0);
-    Q_EMIT picker->activated(0);
+    // Up selects 1000, which applies only once the focus leaves the picker.
+    picker->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return picker->hasFocus(); }));
+    QTest::keyClick(picker, Qt::Key_Up);
+    EXPECT_EQ(picker->currentData(), 1000);
+    settle();
+    EXPECT_EQ(defaults.integerValue(SettingsViewModel::historyLimitKey), 10000);
+    EXPECT_EQ(itemManager().items().size(), 1003);
+    view().sidebar()->setFocus();
     settle();
     ASSERT_TRUE(waitUntil([&] { return model->regularHistoryCount() == 1000; }));
     EXPECT_EQ(itemManager().items().size(), 1000);
@@ -207,15 +261,19 @@ TEST_F(SettingsWindowTest, ALowerCapacityTrimsTheHistoryButAStrayWheelChangesNot
               QStringLiteral("Regular History 1000/1000 items"));
 }
 
-TEST_F(SettingsWindowTest, TheRecorderTakesOneKeyPressAndLetsNothingElseSeeIt)
+TEST_F(SettingsWindowTest, TheRecorderTakesOneCombinationAndLetsNothingElseSeeTheKeys)
 {
     storeHotkey(49, CarbonModifier::option);
+    registerStoredHotkey();
+    // The key with X key code 55 is V in the first group, whatever the layout types.
+    globalHotkey.keyCodesOfKeys.insert(55, 9);
     open();
     view().sidebar()->setCurrentRow(3);
     ShortcutsPane *shortcuts = view().shortcutsPane();
-    EXPECT_EQ(shortcuts->currentHotkeyLabel()->text(), QStringLiteral(u"⌥Space"));
+    EXPECT_EQ(shortcuts->currentHotkeyLabel()->text(), QStringLiteral("Alt+Space"));
     EXPECT_TRUE(shortcuts->optionSwitch()->isChecked());
     EXPECT_EQ(shortcuts->keyPicker()->currentText(), QStringLiteral("Space"));
+    EXPECT_EQ(shortcuts->commandSwitch()->text(), QStringLiteral("Super"));
 
     // A shortcut of the window that must not fire while recording.
     auto *action = new QAction(window.get());
@@ -228,67 +286,236 @@ TEST_F(SettingsWindowTest, TheRecorderTakesOneKeyPressAndLetsNothingElseSeeIt)
         HotkeyRecorder::recordingChangedNotification,
         [&](const Notification &n) { recordingStates.append(n.object.toBool()); });
 
+    const QString ruleText = QStringLiteral(
+        "A hot key needs Super, Ctrl or Alt; only a function key may stand alone.");
+    const QString unusableText = QStringLiteral("This key cannot be part of a hot key.");
     struct Case
     {
         const char *name;
-        Qt::Key key;
+        int key;
         Qt::KeyboardModifiers modifiers;
+        quint32 nativeKeyCode;
+        // Why the press is refused; the recording goes on. Empty when it ends the recording.
+        QString refusal;
         QString text;
     };
     const Case cases[] = {
-        {"Escape cancels", Qt::Key_Escape, Qt::NoModifier, QStringLiteral(u"⌥Space")},
-        {"Ctrl+Shift+K", Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier,
-         QStringLiteral(u"⇧⌃K")},
-        {"Shift+1 is no key name", Qt::Key_Exclam, Qt::ShiftModifier, QStringLiteral(u"⇧⌃K")},
-        {"Space is dropped", Qt::Key_Space, Qt::NoModifier, QStringLiteral(u"⇧⌃K")},
-        {"Super+Alt+J", Qt::Key_J, Qt::MetaModifier | Qt::AltModifier, QStringLiteral(u"⌘⌥J")},
-        {"a bare letter", Qt::Key_Q, Qt::NoModifier, QStringLiteral("Q")},
+        {"Escape cancels", Qt::Key_Escape, Qt::NoModifier, 0, {}, QStringLiteral("Alt+Space")},
+        {"Ctrl+Shift+K",
+         Qt::Key_K,
+         Qt::ControlModifier | Qt::ShiftModifier,
+         0,
+         {},
+         QStringLiteral("Ctrl+Shift+K")},
+        {"a bare q", Qt::Key_Q, Qt::NoModifier, 0, ruleText, QStringLiteral("Ctrl+Shift+K")},
+        {"Shift alone", Qt::Key_Q, Qt::ShiftModifier, 0, ruleText, QStringLiteral("Ctrl+Shift+K")},
+        {"a key that names nothing", Qt::Key_Exclam, Qt::ShiftModifier, 0, unusableText,
+         QStringLiteral("Ctrl+Shift+K")},
+        {"Super+Alt+J",
+         Qt::Key_J,
+         Qt::MetaModifier | Qt::AltModifier,
+         0,
+         {},
+         QStringLiteral("Super+Alt+J")},
+        {"Super+Space", Qt::Key_Space, Qt::MetaModifier, 0, {}, QStringLiteral("Super+Space")},
+        {"Super and the key of V in a Cyrillic layout",
+         0x041c,
+         Qt::MetaModifier,
+         55,
+         {},
+         QStringLiteral("Super+V")},
+        {"a function key alone", Qt::Key_F5, Qt::NoModifier, 0, {}, QStringLiteral("F5")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        shortcuts->recordButton()->click();
+        if (!shortcuts->recorder().isRecording())
+            shortcuts->recordButton()->click();
         ASSERT_TRUE(shortcuts->recorder().isRecording());
         EXPECT_EQ(shortcuts->recordButton()->text(), QStringLiteral("Recording..."));
-        // Modifier keys alone keep the recording going; QTest presses them before the key.
-        QTest::keyClick(shortcuts->keyPicker(), c.key, c.modifiers);
-        EXPECT_FALSE(shortcuts->recorder().isRecording());
+        // Modifier keys alone keep the recording going; they come before the key.
+        QKeyEvent modifier(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(shortcuts->keyPicker(), &modifier);
+        ASSERT_TRUE(shortcuts->recorder().isRecording());
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.nativeKeyCode, 0, 0);
+        QCoreApplication::sendEvent(shortcuts->keyPicker(), &press);
+        EXPECT_EQ(shortcuts->recorder().isRecording(), !c.refusal.isEmpty());
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(shortcuts->recordingHintLabel()->text(), c.refusal);
+            EXPECT_FALSE(shortcuts->recordingHintLabel()->isHidden());
+        }
         EXPECT_EQ(shortcuts->currentHotkeyLabel()->text(), c.text);
     }
     EXPECT_EQ(fired, 0);
-    EXPECT_EQ(recordingStates.size(), 12);
-    EXPECT_EQ(hotkeySettings.loadSettings(), (HotkeySettings {12, 0}));
-    EXPECT_EQ(postedHotkeys.constLast(), (HotkeySettings {12, 0}));
-    EXPECT_EQ(shortcuts->keyPicker()->currentText(), QStringLiteral("Q"));
+    // Each recording is announced as it starts and ends: six of them.
+    EXPECT_EQ(recordingStates,
+              (QList<bool> {true, false, true, false, true, false, true, false, true, false, true,
+                            false}));
+    EXPECT_EQ(hotkeySettings.loadSettings(), (HotkeySettings {96, 0}));
+    EXPECT_EQ(postedHotkeys.constLast(), (HotkeySettings {96, 0}));
+    EXPECT_EQ(hotkeys.registeredSettings(), (HotkeySettings {96, 0}));
+    EXPECT_EQ(shortcuts->keyPicker()->currentText(), QStringLiteral("F5"));
     EXPECT_FALSE(shortcuts->commandSwitch()->isChecked());
 
     // Record clicked twice: nothing changes; closing the window ends a recording.
     shortcuts->recordButton()->click();
     shortcuts->recordButton()->click();
     EXPECT_FALSE(shortcuts->recorder().isRecording());
+    EXPECT_TRUE(shortcuts->recordingHintLabel()->isHidden());
     shortcuts->recordButton()->click();
     window->close();
     EXPECT_FALSE(shortcuts->recorder().isRecording());
     EXPECT_EQ(recordingStates.constLast(), false);
 
     // With the recorder idle the window's shortcut works again.
+    window->showAndActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(view().sidebar(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(fired, 1);
 }
 
-TEST_F(SettingsWindowTest, TheSwitchesAndTheKeyPickerSaveTheHotKey)
+TEST_F(SettingsWindowTest, RecordingEndsWhenAnotherWindowTakesTheFocus)
+{
+    open();
+    view().sidebar()->setCurrentRow(3);
+    ShortcutsPane *shortcuts = view().shortcutsPane();
+    shortcuts->recordButton()->click();
+    ASSERT_TRUE(shortcuts->recorder().isRecording());
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    EXPECT_TRUE(waitUntil([&] { return !shortcuts->recorder().isRecording(); }));
+    EXPECT_FALSE(window->isActiveWindow());
+}
+
+TEST_F(SettingsWindowTest, ACombinationIsSavedOnlyOnceItIsRegistered)
 {
     storeHotkey(9, CarbonModifier::command | CarbonModifier::shift);
+    registerStoredHotkey();
     open();
+    view().sidebar()->setCurrentRow(3);
     ShortcutsPane *shortcuts = view().shortcutsPane();
+    const HotkeySettings superShiftAltV {
+        9, CarbonModifier::command | CarbonModifier::shift | CarbonModifier::option};
     shortcuts->optionSwitch()->click();
-    EXPECT_EQ(hotkeySettings.loadSettings(),
-              (HotkeySettings {
-                  9, CarbonModifier::command | CarbonModifier::shift | CarbonModifier::option}));
+    EXPECT_EQ(hotkeySettings.loadSettings(), superShiftAltV);
+    EXPECT_EQ(hotkeys.registeredSettings(), superShiftAltV);
+    EXPECT_EQ(shortcuts->currentHotkeyLabel()->text(), QStringLiteral("Super+Alt+Shift+V"));
+    EXPECT_TRUE(shortcuts->hotkeyProblemLabel()->isHidden());
+
+    // Down steps through the keys; the choice counts once the focus leaves the picker.
     PickerComboBox *picker = shortcuts->keyPicker();
-    const int space = picker->findData(QStringLiteral("Space"));
-    picker->setCurrentIndex(space);
-    Q_EMIT picker->activated(space);
-    EXPECT_EQ(hotkeySettings.loadSettings().keyCode, 49u);
-    EXPECT_EQ(shortcuts->currentHotkeyLabel()->text(), QStringLiteral(u"⌘⇧⌥Space"));
+    picker->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return picker->hasFocus(); }));
+    const qsizetype posts = postedHotkeys.size();
+    QTest::keyClick(picker, Qt::Key_Down);
+    QTest::keyClick(picker, Qt::Key_Down);
+    EXPECT_EQ(picker->currentText(), QStringLiteral("X"));
+    EXPECT_EQ(hotkeySettings.loadSettings(), superShiftAltV);
+    EXPECT_EQ(postedHotkeys.size(), posts);
+    shortcuts->recordButton()->setFocus();
+    const HotkeySettings superShiftAltX {7, superShiftAltV.modifiers};
+    EXPECT_EQ(hotkeySettings.loadSettings(), superShiftAltX);
+    EXPECT_EQ(postedHotkeys.size(), posts + 1);
+
+    // Unticking the last of Super, Ctrl and Alt is refused and said why.
+    shortcuts->commandSwitch()->click();
+    shortcuts->optionSwitch()->click();
+    EXPECT_TRUE(shortcuts->optionSwitch()->isChecked());
+    EXPECT_EQ(
+        shortcuts->hotkeyProblemLabel()->text(),
+        QStringLiteral("A hot key needs Super, Ctrl or Alt; only a function key may stand alone."));
+    EXPECT_FALSE(shortcuts->hotkeyProblemLabel()->isHidden());
+    const HotkeySettings shiftAltX {7, CarbonModifier::shift | CarbonModifier::option};
+    EXPECT_EQ(hotkeySettings.loadSettings(), shiftAltX);
+
+    // A combination another client holds is refused; the one before stays registered.
+    globalHotkey.heldElsewhere.append({2, CarbonModifier::command});
+    const qsizetype postsBefore = postedHotkeys.size();
+    model->handleRecordedKey(QStringLiteral("D"), true, false, false, false);
+    EXPECT_EQ(shortcuts->currentHotkeyLabel()->text(), QStringLiteral("Alt+Shift+X"));
+    EXPECT_EQ(shortcuts->hotkeyProblemLabel()->text(),
+              QStringLiteral("Super+D could not be registered: another application or the "
+                             "desktop already uses it."));
+    EXPECT_FALSE(shortcuts->commandSwitch()->isChecked());
+    EXPECT_EQ(hotkeySettings.loadSettings(), shiftAltX);
+    EXPECT_EQ(hotkeys.registeredSettings(), shiftAltX);
+    EXPECT_EQ(postedHotkeys.size(), postsBefore);
+
+    // The problem is told in the interface language.
+    LanguageManager &language = LanguageManager::shared();
+    const AppLanguage before = language.currentLanguage();
+    const auto restore = qScopeGuard([&] { language.setLanguage(before); });
+    language.setLanguage(AppLanguage::chinese);
+    EXPECT_EQ(shortcuts->hotkeyProblemLabel()->text(),
+              QStringLiteral(u"无法注册 Super+D：其他应用或桌面已在使用该组合键。"));
+    language.setLanguage(AppLanguage::english);
+
+    // The next combination that is taken clears it.
+    model->handleRecordedKey(QStringLiteral("D"), false, false, false, true);
+    EXPECT_EQ(hotkeys.registeredSettings(), (HotkeySettings {2, CarbonModifier::control}));
+    EXPECT_TRUE(shortcuts->hotkeyProblemLabel()->isHidden());
+}
+
+TEST_F(SettingsWindowTest, AStoredHotKeyThatCouldNotBeRegisteredIsReportedWhenTheWindowOpens)
+{
+    storeHotkey(2, CarbonModifier::command);
+    globalHotkey.heldElsewhere.append({2, CarbonModifier::command});
+    registerStoredHotkey();
+    ASSERT_FALSE(hotkeys.registeredSettings());
+    const qsizetype grabs = globalHotkey.grabRequests.size();
+    open();
+    // It is not tried again, nor saved again.
+    EXPECT_EQ(globalHotkey.grabRequests.size(), grabs);
+    EXPECT_TRUE(postedHotkeys.isEmpty());
+    ShortcutsPane *shortcuts = view().shortcutsPane();
+    EXPECT_EQ(shortcuts->currentHotkeyLabel()->text(), QStringLiteral("Super+D"));
+    EXPECT_EQ(shortcuts->hotkeyProblemLabel()->text(),
+              QStringLiteral("Super+D could not be registered: another application or the "
+                             "desktop already uses it."));
+}
+
+TEST_F(SettingsWindowTest, TheAboutPaneShowsLarkspoolsIcon)
+{
+    open();
+    view().sidebar()->setCurrentRow(4);
+    const QPixmap pixmap = view().aboutPane()->iconLabel()->pixmap();
+    ASSERT_FALSE(pixmap.isNull());
+    const QImage image = pixmap.toImage();
+    const qreal scale = image.width() / 56.0;
+    // The violet field round the board, and the white board.
+    const QColor field = image.pixelColor(QPoint(int(6 * scale), int(40 * scale)));
+    EXPECT_GT(field.blue(), 180);
+    EXPECT_GT(field.blue(), field.green() + 60);
+    const QColor board = image.pixelColor(QPoint(int(28 * scale), int(20 * scale)));
+    EXPECT_GT(board.red(), 220);
+    EXPECT_GT(board.green(), 220);
+}
+
+TEST_F(SettingsWindowTest, HistoryWorkFinishingAfterTheWindowClosedWritesIntoNothing)
+{
+    itemManager().addItem(textItem(QStringLiteral("one")));
+    itemManager().addItem(textItem(QStringLiteral("kept"), true));
+    settle();
+    open();
+    view().sidebar()->setCurrentRow(1);
+    PickerComboBox *picker = view().storagePane()->historyLimitPicker();
+    picker->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return picker->hasFocus(); }));
+    QTest::keyClick(picker, Qt::Key_Down);
+    QTest::keyClick(picker, Qt::Key_Return);
+    ASSERT_EQ(defaults.integerValue(SettingsViewModel::historyLimitKey), 10000);
+    model->clearHistoryConfirmed();
+
+    // The window and its view model go before the history owner's completions run.
+    const std::weak_ptr<SettingsViewModel> weakModel = model;
+    window->close();
+    window.reset();
+    model.reset();
+    EXPECT_TRUE(weakModel.expired());
+    settle();
+    ASSERT_EQ(itemManager().items().size(), 1);
+    EXPECT_TRUE(itemManager().items().constFirst().isFavorite);
 }
 
 TEST_F(SettingsWindowTest, ApplicationsAreChosenFromTheInstalledDesktopEntries)

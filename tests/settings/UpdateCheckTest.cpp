@@ -55,6 +55,7 @@ TEST_F(UpdateCheckTest, AnswersOfTheServerBecomeOneMessage)
         QList<QUrl> opened;
     };
     const QString invalid = updateCheckErrorMessage({Kind::invalidResponse});
+    const QString longestVersion = QStringLiteral("9.") + QString(62, u'0');
     const Case cases[] = {
         {"newer",
          {200, manifest(QStringLiteral("999.0"), download)},
@@ -70,6 +71,18 @@ TEST_F(UpdateCheckTest, AnswersOfTheServerBecomeOneMessage)
              + QStringLiteral(u"（") + current + QStringLiteral(u"）"),
          {}},
         {"an empty version", {200, manifest(QStringLiteral("  "))}, Level::error, invalid, {}},
+        {"a version of 64 characters",
+         {200, manifest(longestVersion)},
+         Level::success,
+         localized(QStringLiteral("settings.about.update.available_prefix"), QString()) + u' '
+             + longestVersion + QStringLiteral(u"，")
+             + localized(QStringLiteral("settings.about.update.available_suffix"), QString()),
+         {QUrl(MakerLinks(defaults).fallbackDownloadURL())}},
+        {"a version longer than 64 characters",
+         {200, manifest(longestVersion + u'0')},
+         Level::error,
+         invalid,
+         {}},
         {"not a manifest", {200, "<html>hello</html>"}, Level::error, invalid, {}},
         {"oversized with its length",
          {200, manifest(QStringLiteral("999.0")) + QByteArray(70 * 1024, ' ')},

@@ -3,11 +3,13 @@
 #include "platform/desktop/GlobalHotkey.h"
 
 #include <QList>
+#include <QMap>
 
 #include <optional>
 #include <utility>
 
-// A global hot key that records what it is asked to do and fails when told to.
+// A global hot key that records what it is asked to do and fails when told to; a refused grab
+// leaves the combination held before.
 class FakeGlobalHotkey final : public GlobalHotkey
 {
 public:
@@ -27,6 +29,8 @@ public:
     Status grab(quint32 keyCode, quint32 modifiers) override
     {
         grabRequests.append({keyCode, modifiers});
+        if (heldElsewhere.contains(Combination {keyCode, modifiers}))
+            return badAccess;
         if (grabStatus == noError)
             held = Combination {keyCode, modifiers};
         return grabStatus;
@@ -35,6 +39,12 @@ public:
     {
         ++ungrabCount;
         held.reset();
+    }
+    std::optional<quint32> macKeyCodeOfKey(quint32 nativeKeyCode) const override
+    {
+        return keyCodesOfKeys.contains(nativeKeyCode)
+            ? std::optional(keyCodesOfKeys.value(nativeKeyCode))
+            : std::nullopt;
     }
 
     // A press of the held combination, as the display server would deliver it.
@@ -51,10 +61,17 @@ public:
             onGrabLost(status);
     }
 
+    // The display server's answer to a grab of keys another client holds.
+    static constexpr Status badAccess = 10;
+
     Status listenStatus = noError;
     Status grabStatus = noError;
     bool listening = false;
     std::optional<Combination> held;
+    // Combinations other clients hold: grabbing them fails with badAccess.
+    QList<Combination> heldElsewhere;
     QList<Combination> grabRequests;
     int ungrabCount = 0;
+    // The physical keys the keyboard names: native key code to macOS key code.
+    QMap<quint32, quint32> keyCodesOfKeys;
 };

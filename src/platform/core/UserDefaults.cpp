@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -55,8 +56,26 @@ QString UserDefaults::writeFailureDescription() const
     return QStringLiteral("cannot write the settings file ") + filePath();
 }
 
+void UserDefaults::makeFilePrivate()
+{
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QString path = m_settings->fileName();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        QDir().mkpath(info.absolutePath());
+        // Empty, so nothing is readable before the access is set.
+        QFile(path).open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
+        return;
+    }
+    constexpr QFileDevice::Permissions ownersOwn
+        = ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    if (info.isFile() && (info.permissions() & ~ownersOwn))
+        QFile::setPermissions(path, ownerOnly);
+}
+
 bool UserDefaults::syncToFile()
 {
+    makeFilePrivate();
     m_settings->sync();
     if (m_settings->status() == QSettings::NoError)
         return true;

@@ -11,7 +11,8 @@
 
 // The key-value settings store. Values are booleans, integers, strings, bytes and string
 // lists; an absent key is told apart from a present one. Reads and writes may come from any
-// thread. The shared instance keeps its file at $XDG_CONFIG_HOME/larkspool/larkspool.conf.
+// thread. The shared instance keeps its file at $XDG_CONFIG_HOME/larkspool/larkspool.conf. The
+// file is private to the user (mode 0600), like the history it configures.
 class UserDefaults
 {
 public:
@@ -49,6 +50,9 @@ private:
     bool store(const QString &key, const QVariant &value);
     // Writes the changes and tells whether the file now holds them. Needs the lock.
     bool syncToFile();
+    // Creates the file readable by its owner only, or takes every other access off the file
+    // there is. The settings file keeps the access of the file it replaces. Needs the lock.
+    void makeFilePrivate();
 
     mutable std::mutex m_mutex;
     std::unique_ptr<QSettings> m_settings;

@@ -114,6 +114,8 @@ std::optional<DesktopEntry> DesktopEntry::read(const QString &path, const QStrin
             entry.icon = value;
         else if (key == QLatin1String("StartupWMClass"))
             entry.startupWMClass = value;
+        else if (key == QLatin1String("TryExec"))
+            entry.tryExec = value;
         else if (key == QLatin1String("NoDisplay"))
             entry.noDisplay = value == QLatin1String("true");
         else if (key == QLatin1String("Hidden"))

@@ -19,6 +19,8 @@ struct DesktopEntry
     // An icon-theme name or an absolute file path.
     QString icon;
     QString startupWMClass;
+    // The program the entry needs (TryExec): an absolute path or a name looked up in PATH.
+    QString tryExec;
     // The application does not want to be shown in menus.
     bool noDisplay = false;
 

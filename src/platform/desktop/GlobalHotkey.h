@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 // The modifier bits of a stored hot key. They keep the values of the Carbon modifier mask, so a
 // saved combination reads the same on every system.
@@ -36,9 +37,16 @@ public:
     virtual Status startListening() = 0;
     virtual void stopListening() = 0;
 
-    // Takes the combination system-wide, replacing an earlier one. On failure nothing is held.
+    // Takes the combination system-wide. Once it is taken it replaces an earlier one; on failure
+    // the earlier one stays held.
     virtual Status grab(quint32 macKeyCode, quint32 carbonModifiers) = 0;
     virtual void ungrab() = 0;
+
+    // The macOS key code of the physical key with this native key code, named by the first
+    // symbol of a hot key that its layout groups give, group by group: with a Russian layout
+    // beside an English one the key of the Cyrillic м is V. None for a key that gives no such
+    // symbol, or without a display connection.
+    virtual std::optional<quint32> macKeyCodeOfKey(quint32 nativeKeyCode) const = 0;
 
     // Runs on the main thread once per press of the combination; held-key repeats do not count.
     std::function<void()> onPressed;

@@ -90,7 +90,6 @@ void X11GlobalHotkey::stopListening()
 
 GlobalHotkey::Status X11GlobalHotkey::grab(quint32 macKeyCode, quint32 carbonModifiers)
 {
-    ungrab();
     if (!m_connection)
         return noDisplayConnection;
     const Combination combination {macKeyCode, carbonModifiers};
@@ -98,12 +97,20 @@ GlobalHotkey::Status X11GlobalHotkey::grab(quint32 macKeyCode, quint32 carbonMod
     if (const int *status = std::get_if<int>(&resolved))
         return *status;
     const auto &grab = std::get<X11HotkeyGrab>(resolved);
-    const Status status = take(grab);
-    if (status == noError) {
+    // The same keys under another name (a stored form that reads differently) stay held.
+    if (m_grab && *m_grab == grab) {
         m_combination = combination;
-        m_grab = grab;
+        return noError;
     }
-    return status;
+    // The new combination is taken before the old one goes, so that a refusal leaves the
+    // user the hot key they had.
+    const Status status = take(grab);
+    if (status != noError)
+        return status;
+    ungrab();
+    m_combination = combination;
+    m_grab = grab;
+    return noError;
 }
 
 void X11GlobalHotkey::ungrab()
@@ -113,6 +120,20 @@ void X11GlobalHotkey::ungrab()
     m_grab.reset();
     m_combination.reset();
     m_repeats.reset();
+}
+
+std::optional<quint32> X11GlobalHotkey::macKeyCodeOfKey(quint32 nativeKeyCode) const
+{
+    if (!m_connection || nativeKeyCode > 0xff)
+        return std::nullopt;
+    const auto keymap = X11Keymap::fetch(m_connection);
+    if (!std::holds_alternative<X11Keymap>(keymap))
+        return std::nullopt;
+    for (const quint32 keysym : std::get<X11Keymap>(keymap).keysymsOf(quint8(nativeKeyCode))) {
+        if (const auto code = X11HotkeyGrab::macKeyCodeForKeysym(keysym))
+            return code;
+    }
+    return std::nullopt;
 }
 
 std::variant<X11HotkeyGrab, int> X11GlobalHotkey::resolve(const Combination &combination) const

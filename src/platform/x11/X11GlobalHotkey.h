@@ -25,6 +25,7 @@ public:
     void stopListening() override;
     Status grab(quint32 macKeyCode, quint32 carbonModifiers) override;
     void ungrab() override;
+    std::optional<quint32> macKeyCodeOfKey(quint32 nativeKeyCode) const override;
 
 private:
     struct Combination

@@ -26,6 +26,9 @@ struct X11HotkeyGrab
 
     // The keysym of the key a macOS virtual key code names; none for Fn and unnamed codes.
     static std::optional<quint32> keysymForMacKeyCode(quint32 macKeyCode);
+    // The macOS virtual key code of the key that types keysym (a letter in either case); none
+    // for a symbol no such key types.
+    static std::optional<quint32> macKeyCodeForKeysym(quint32 keysym);
     // The core modifier mask for a Carbon mask, given the bits that carry Super and Alt on this
     // keyboard; none when a needed one is missing (0).
     static std::optional<quint16> modifierMask(quint32 carbonModifiers, quint16 superMask,

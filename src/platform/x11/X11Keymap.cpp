@@ -56,16 +56,22 @@ std::variant<X11Keymap, int> X11Keymap::fetch(xcb_connection_t *connection)
                                 + xcb_get_modifier_mapping_keycodes_length(modifiers.get())));
 }
 
-bool X11Keymap::keycodeGives(quint8 keycode, quint32 keysym) const
+std::vector<quint32> X11Keymap::keysymsOf(quint8 keycode) const
 {
     if (keycode < m_minKeycode || m_keysymsPerKeycode <= 0)
-        return false;
+        return {};
     const std::size_t first
         = std::size_t(keycode - m_minKeycode) * std::size_t(m_keysymsPerKeycode);
     if (first + std::size_t(m_keysymsPerKeycode) > m_keysyms.size())
-        return false;
+        return {};
     const auto begin = m_keysyms.begin() + static_cast<std::ptrdiff_t>(first);
-    return std::find(begin, begin + m_keysymsPerKeycode, keysym) != begin + m_keysymsPerKeycode;
+    return std::vector<quint32>(begin, begin + m_keysymsPerKeycode);
+}
+
+bool X11Keymap::keycodeGives(quint8 keycode, quint32 keysym) const
+{
+    const std::vector<quint32> keysyms = keysymsOf(keycode);
+    return std::find(keysyms.begin(), keysyms.end(), keysym) != keysyms.end();
 }
 
 std::optional<quint8> X11Keymap::keycodeForKeysym(quint32 keysym) const

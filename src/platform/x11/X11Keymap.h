@@ -27,6 +27,10 @@ public:
     // does.
     std::optional<quint8> keycodeForKeysym(quint32 keysym) const;
 
+    // The symbols the key gives, in the order of the server's table: the first group unshifted
+    // and shifted, then the second group, and so on; empty for a key outside the table.
+    std::vector<quint32> keysymsOf(quint8 keycode) const;
+
     // The bit of the first of Mod1 to Mod5 driven by a key that gives one of keysyms, 0 when none.
     quint16 modifierMaskHolding(std::initializer_list<quint32> keysyms) const;
 

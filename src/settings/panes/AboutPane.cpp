@@ -1,5 +1,6 @@
 #include "AboutPane.h"
 
+#include "app/AppIcon.h"
 #include "l10n/LanguageManager.h"
 #include "settings/SettingsViewModel.h"
 #include "settings/update/AppVersion.h"
@@ -23,7 +24,7 @@ QColor statusColor(SettingsViewModel::UpdateCheckStatusLevel level, const QPalet
     case SettingsViewModel::UpdateCheckStatusLevel::success:
         return QColor(0x2e, 0x9d, 0x4a);
     case SettingsViewModel::UpdateCheckStatusLevel::error:
-        return QColor(0xd9, 0x2d, 0x20);
+        return SettingsPaneWidget::warningColor();
     case SettingsViewModel::UpdateCheckStatusLevel::neutral:
         break;
     }
@@ -51,9 +52,9 @@ AboutPane::AboutPane(SettingsViewModel &model, QWidget *parent)
     QFormLayout *about = addSection(m_aboutSection);
     auto *header = new QHBoxLayout;
     header->setSpacing(14);
-    auto *icon = new QLabel(m_aboutSection);
-    icon->setPixmap(QApplication::windowIcon().pixmap(56, 56));
-    header->addWidget(icon, 0, Qt::AlignTop);
+    m_icon = new QLabel(m_aboutSection);
+    m_icon->setPixmap(AppIcon::icon().pixmap(56, 56));
+    header->addWidget(m_icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     m_name = plainLabel(m_aboutSection);

@@ -17,6 +17,7 @@ class AboutPane : public SettingsPaneWidget
 public:
     explicit AboutPane(SettingsViewModel &model, QWidget *parent = nullptr);
 
+    QLabel *iconLabel() const { return m_icon; }
     QLabel *versionLabel() const { return m_version; }
     QPushButton *checkForUpdatesButton() const { return m_checkButton; }
     QProgressBar *progressIndicator() const { return m_progress; }
@@ -40,6 +41,7 @@ private:
     void refreshUpdateCheck();
 
     SettingsViewModel &m_model;
+    QLabel *m_icon;
     QLabel *m_name;
     QLabel *m_version;
     QPushButton *m_checkButton;

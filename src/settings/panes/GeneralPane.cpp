@@ -38,7 +38,7 @@ GeneralPane::GeneralPane(SettingsViewModel &model, LaunchAtLogin &launchAtLogin,
     connect(m_showPinButton, &QCheckBox::toggled, this,
             [this](bool on) { m_model.setShowPinButton(on); });
     connect(&m_model, &SettingsViewModel::generalChanged, this, &GeneralPane::refresh);
-    connect(m_languagePicker, &QComboBox::activated, this, [this](int index) {
+    connect(m_languagePicker, &PickerComboBox::committed, this, [this](int index) {
         m_languageManager.setLanguage(AppLanguage(m_languagePicker->itemData(index).toInt()));
     });
     connect(&m_languageManager, &LanguageManager::currentLanguageChanged, this,

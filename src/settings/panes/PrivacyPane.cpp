@@ -4,6 +4,7 @@
 #include "settings/SettingsViewModel.h"
 #include "settings/panes/ApplicationChooser.h"
 #include "settings/panes/ApplicationIcon.h"
+#include "settings/panes/ListRowHeight.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -13,8 +14,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 namespace {
+constexpr int rowPadding = 3;
+
 QLabel *headline(QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -59,7 +63,12 @@ PrivacyPane::PrivacyPane(SettingsViewModel &model, DesktopEntryIndex &applicatio
     m_list = new QListWidget(m_ignoredSection);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setIconSize(QSize(20, 20));
-    m_list->setMinimumHeight(220);
+    // Three rows at least; the list takes the height the window has to spare, so that the
+    // pane fits the window at its default and smallest sizes.
+    m_list->setMinimumHeight(
+        3 * listRowHeight(m_list->font(), QStringLiteral("Ag\nAg"), 20, rowPadding)
+        + 2 * m_list->frameWidth());
+    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     auto *buttons = new QHBoxLayout;
     m_addButton = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QString(),
                                   m_ignoredSection);
@@ -68,9 +77,12 @@ PrivacyPane::PrivacyPane(SettingsViewModel &model, DesktopEntryIndex &applicatio
     buttons->addWidget(m_addButton);
     buttons->addWidget(m_removeButton);
     buttons->addStretch();
-    ignored->addRow(m_emptyLabel);
-    ignored->addRow(m_list);
-    ignored->addRow(buttons);
+    setGrowingSection(m_ignoredSection);
+    auto *rows = new QVBoxLayout;
+    rows->addWidget(m_emptyLabel);
+    rows->addWidget(m_list, 1);
+    rows->addLayout(buttons);
+    ignored->addRow(rows);
     m_footer = addFootnote();
 
     connect(m_policyLink, &QPushButton::clicked, this,
@@ -124,6 +136,8 @@ void PrivacyPane::refresh()
                                                 app.path.value_or(QString())),
                 app.name + u'\n' + app.bundleIdentifier, m_list);
             item->setData(Qt::UserRole, app.bundleIdentifier);
+            item->setSizeHint(
+                QSize(0, listRowHeight(m_list->font(), item->text(), 20, rowPadding)));
         }
     }
     for (int row = 0; row < m_list->count(); ++row) {

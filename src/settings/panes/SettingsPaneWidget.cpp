@@ -32,6 +32,12 @@ QFormLayout *SettingsPaneWidget::addSection(QGroupBox *&box)
     return form;
 }
 
+void SettingsPaneWidget::setGrowingSection(QGroupBox *box)
+{
+    // A stretch factor of its own takes the extra height from the stretch closing the column.
+    m_column->setStretchFactor(box, 1);
+}
+
 QLabel *SettingsPaneWidget::addFootnote()
 {
     QLabel *label = plainLabel(this);
@@ -51,6 +57,19 @@ QLabel *SettingsPaneWidget::plainLabel(QWidget *parent)
 void SettingsPaneWidget::setSecondaryStyle(QLabel *label)
 {
     label->setForegroundRole(QPalette::PlaceholderText);
+}
+
+void SettingsPaneWidget::setWarningStyle(QLabel *label)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, warningColor());
+    label->setPalette(palette);
+    label->setForegroundRole(QPalette::WindowText);
+}
+
+QColor SettingsPaneWidget::warningColor()
+{
+    return QColor(0xd9, 0x2d, 0x20);
 }
 
 QPushButton *SettingsPaneWidget::linkButton(QWidget *parent)

@@ -7,6 +7,7 @@
 #include "settings/panes/PickerComboBox.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,7 +27,14 @@ ShortcutsPane::ShortcutsPane(SettingsViewModel &model, QWidget *parent)
     font.setPointSizeF(font.pointSizeF() * 1.3);
     font.setWeight(QFont::DemiBold);
     m_current->setFont(font);
-    hotkey->addRow(m_currentLabel, m_current);
+    m_problem = plainLabel(m_hotkeySection);
+    m_problem->setWordWrap(true);
+    setWarningStyle(m_problem);
+    auto *current = new QHBoxLayout;
+    current->setSpacing(12);
+    current->addWidget(m_current, 0, Qt::AlignTop);
+    current->addWidget(m_problem, 1);
+    hotkey->addRow(m_currentLabel, current);
 
     QFormLayout *shortcuts = addSection(m_shortcutsSection);
     m_modifiersLabel = new QLabel(m_shortcutsSection);
@@ -62,7 +70,7 @@ ShortcutsPane::ShortcutsPane(SettingsViewModel &model, QWidget *parent)
     connect(m_shift, &QCheckBox::toggled, &m_model, &SettingsViewModel::setShiftEnabled);
     connect(m_option, &QCheckBox::toggled, &m_model, &SettingsViewModel::setOptionEnabled);
     connect(m_control, &QCheckBox::toggled, &m_model, &SettingsViewModel::setControlEnabled);
-    connect(m_keyPicker, &QComboBox::activated, this,
+    connect(m_keyPicker, &PickerComboBox::committed, this,
             [this](int index) { m_model.setSelectedKey(m_keyPicker->itemData(index).toString()); });
     connect(m_recordButton, &QPushButton::clicked, this, [this] {
         if (m_recorder->isRecording())
@@ -74,12 +82,15 @@ ShortcutsPane::ShortcutsPane(SettingsViewModel &model, QWidget *parent)
         = [this](const QString &name, bool command, bool shift, bool option, bool control) {
               m_model.handleRecordedKey(name, command, shift, option, control);
           };
+    m_recorder->keyNameOfKey
+        = [this](quint32 nativeKeyCode) { return m_model.keyNameOfKey(nativeKeyCode); };
     connect(m_recorder.get(), &HotkeyRecorder::isRecordingChanged, this,
+            &ShortcutsPane::refreshRecording);
+    connect(m_recorder.get(), &HotkeyRecorder::refusalChanged, this,
             &ShortcutsPane::refreshRecording);
     connect(&m_model, &SettingsViewModel::hotkeyChanged, this, &ShortcutsPane::refresh);
 
     retranslate();
-    refresh();
 }
 
 ShortcutsPane::~ShortcutsPane() = default;
@@ -90,9 +101,20 @@ void ShortcutsPane::hideEvent(QHideEvent *event)
     SettingsPaneWidget::hideEvent(event);
 }
 
+// While another window has the focus the keys go there: the recording would keep the hot key
+// released for nothing.
+bool ShortcutsPane::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowDeactivate)
+        m_recorder->stopRecording();
+    return SettingsPaneWidget::event(event);
+}
+
 void ShortcutsPane::refresh()
 {
     m_current->setText(m_model.currentHotkeyText());
+    m_problem->setText(m_model.hotkeyProblem().value_or(QString()));
+    m_problem->setVisible(m_model.hotkeyProblem().has_value());
     const std::pair<QCheckBox *, bool> switches[] = {
         {m_command, m_model.cmdEnabled()},
         {m_shift, m_model.shiftEnabled()},
@@ -115,6 +137,15 @@ void ShortcutsPane::refreshRecording()
             : localized(QStringLiteral("settings.button.record"), QStringLiteral("Record")));
     m_recordButton->setIcon(QIcon::fromTheme(recording ? QStringLiteral("media-playback-stop")
                                                        : QStringLiteral("media-record")));
+    const QString &refusal = m_recorder->refusal();
+    m_recordingHint->setText(
+        refusal.isEmpty() ? localized(QStringLiteral("settings.shortcuts.recording_hint"),
+                                      QStringLiteral("Press a key combination, Esc to cancel"))
+                          : refusal);
+    if (refusal.isEmpty())
+        setSecondaryStyle(m_recordingHint);
+    else
+        setWarningStyle(m_recordingHint);
     m_recordingHint->setVisible(recording);
 }
 
@@ -129,20 +160,20 @@ void ShortcutsPane::retranslate()
     m_modifiersLabel->setText(
         localized(QStringLiteral("settings.shortcuts.modifiers"), QStringLiteral("Modifiers")));
     m_command->setText(
-        localized(QStringLiteral("settings.shortcuts.cmd"), QStringLiteral(u"⌘ Command")));
+        localized(QStringLiteral("settings.shortcuts.cmd"), QStringLiteral("Super")));
     m_shift->setText(
-        localized(QStringLiteral("settings.shortcuts.shift"), QStringLiteral(u"⇧ Shift")));
+        localized(QStringLiteral("settings.shortcuts.shift"), QStringLiteral("Shift")));
     m_option->setText(
-        localized(QStringLiteral("settings.shortcuts.option"), QStringLiteral(u"⌥ Option")));
+        localized(QStringLiteral("settings.shortcuts.option"), QStringLiteral("Alt")));
     m_control->setText(
-        localized(QStringLiteral("settings.shortcuts.control"), QStringLiteral(u"⌃ Control")));
+        localized(QStringLiteral("settings.shortcuts.control"), QStringLiteral("Ctrl")));
     m_keyLabel->setText(localized(QStringLiteral("settings.shortcuts.key"), QStringLiteral("Key")));
-    m_recordingHint->setText(localized(QStringLiteral("settings.shortcuts.recording_hint"),
-                                       QStringLiteral("Press a key combination, Esc to cancel")));
     m_instructions->setText(
         localized(QStringLiteral("settings.instructions.title"), QStringLiteral("Instructions"))
         + QStringLiteral(": ")
         + localized(QStringLiteral("settings.instruction.3"),
                     QStringLiteral("Click Record and press any key")));
     refreshRecording();
+    // The problem beside the combination is told in the new language too.
+    refresh();
 }

@@ -13,7 +13,9 @@ class QPushButton;
 class SettingsViewModel;
 
 // The global hot key: four modifier switches, a key picker, and Record, which takes the next
-// key press as the new combination.
+// key press as the new combination. A combination that is refused, or that could not be
+// registered, is explained beside the current one. Recording ends when the window loses the
+// focus or goes away.
 class ShortcutsPane : public SettingsPaneWidget
 {
     Q_OBJECT
@@ -23,6 +25,8 @@ public:
     ~ShortcutsPane() override;
 
     QLabel *currentHotkeyLabel() const { return m_current; }
+    QLabel *hotkeyProblemLabel() const { return m_problem; }
+    QLabel *recordingHintLabel() const { return m_recordingHint; }
     QCheckBox *commandSwitch() const { return m_command; }
     QCheckBox *shiftSwitch() const { return m_shift; }
     QCheckBox *optionSwitch() const { return m_option; }
@@ -34,6 +38,7 @@ public:
 protected:
     void retranslate() override;
     void hideEvent(QHideEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void refresh();
@@ -45,6 +50,7 @@ private:
     QGroupBox *m_hotkeySection = nullptr;
     QLabel *m_currentLabel;
     QLabel *m_current;
+    QLabel *m_problem;
     QGroupBox *m_shortcutsSection = nullptr;
     QLabel *m_modifiersLabel;
     QCheckBox *m_command;

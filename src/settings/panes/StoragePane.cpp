@@ -80,10 +80,10 @@ StoragePane::StoragePane(SettingsViewModel &model, QWidget *parent)
     row->addWidget(m_clearButton);
     clear->addRow(row);
 
-    connect(m_formatPicker, &QComboBox::activated, this, [this](int index) {
+    connect(m_formatPicker, &PickerComboBox::committed, this, [this](int index) {
         m_model.setImageStorageFormat(m_formatPicker->itemData(index).toString());
     });
-    connect(m_limitPicker, &QComboBox::activated, this, [this](int index) {
+    connect(m_limitPicker, &PickerComboBox::committed, this, [this](int index) {
         m_model.setHistoryLimitSelection(m_limitPicker->itemData(index).toInt());
     });
     connect(m_clearButton, &QPushButton::clicked, this, &StoragePane::confirmClearHistory);
@@ -101,9 +101,12 @@ QMessageBox *StoragePane::confirmClearHistory()
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setTextFormat(Qt::PlainText);
     QPushButton *confirm = alert->addButton(clearTitle(), QMessageBox::DestructiveRole);
-    alert->addButton(
+    QPushButton *cancel = alert->addButton(
         localized(QStringLiteral("settings.clear_history.cancel"), QStringLiteral("Cancel")),
         QMessageBox::RejectRole);
+    // A destructive action is never the answer to a stray Return.
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
     connect(confirm, &QPushButton::clicked, &m_model, &SettingsViewModel::clearHistoryConfirmed);
     alert->open();
     return alert;

@@ -10,6 +10,10 @@
 // (else "release_notes_url"). Other keys are ignored.
 struct UpdateManifest
 {
+    // A longer version (after trimming) is no version but an invalid manifest: the message
+    // that shows it has no room for more.
+    static constexpr qsizetype maximumVersionLength = 64;
+
     QString version;
     std::optional<QString> downloadURL;
     std::optional<QString> releaseNotesURL;

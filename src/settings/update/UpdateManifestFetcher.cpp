@@ -109,6 +109,9 @@ void UpdateManifestFetcher::fetch(const QString &serverURL, std::function<void(R
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = m_network.get(request);
+    // Qt reads ahead of what is taken from the reply into a buffer of its own, which has no
+    // bound by default: an endless body would grow it faster than the check below can act.
+    reply->setReadBufferSize(maximumBodySize + 1);
     auto transfer = std::make_shared<Transfer>();
 
     const auto readBounded = [reply, transfer] {

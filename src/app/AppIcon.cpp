@@ -1,0 +1,7 @@
+#include "AppIcon.h"
+
+QIcon AppIcon::icon()
+{
+    return QIcon::fromTheme(QStringLiteral("larkspool"),
+                            QIcon(QStringLiteral(":/icons/larkspool.svg")));
+}
