@@ -20,7 +20,7 @@ public:
         // One image never keeps the engine longer than this.
         std::chrono::milliseconds deadline {std::chrono::seconds(30)};
         // Larger images are scaled down to this many pixels before recognition.
-        qint64 maxPixels = 4096LL * 4096;
+        qint64 maxPixels = maximumImagePixels;
         // Words Tesseract is less sure of (0 to 100) are left out.
         float minimumWordConfidence = 40;
     };
