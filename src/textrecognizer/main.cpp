@@ -81,13 +81,6 @@ struct Box
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-Box boxAt(const tesseract::ResultIterator &it, tesseract::PageIteratorLevel level)
-{
-    Box box;
-    it.BoundingBox(level, &box.left, &box.top, &box.right, &box.bottom);
-    return box;
-}
-
 std::string boxText(const Box &box)
 {
     return std::to_string(box.left) + ' ' + std::to_string(box.top) + ' '
@@ -177,8 +170,6 @@ private:
         const int textHeight = header.textHeight > 0 ? int(header.textHeight) : 32;
         const int overlap = std::max(48, 3 * textHeight);
         const int core = std::max(8 * textHeight, int(bandPixels / width));
-        m_engine->SetImage(image.data(), width, height, 1, width);
-        m_engine->SetSourceResolution(int(header.dotsPerInch));
         const char *end = protocol::done;
         for (int top = 0; top < height; top += core) {
             if (cancelled(false)) {
@@ -188,7 +179,10 @@ private:
             const int bandTop = std::max(0, top - overlap);
             const int bandBottom = std::min(height, top + core + overlap);
             reportPhase(protocol::layoutPhase);
-            m_engine->SetRectangle(0, bandTop, width, bandBottom - bandTop);
+            // Each band is an image of its own: the engine misreads a rectangle of a larger one.
+            m_engine->SetImage(image.data() + std::size_t(bandTop) * std::size_t(width), width,
+                               bandBottom - bandTop, 1, width);
+            m_engine->SetSourceResolution(int(header.dotsPerInch));
             tesseract::ETEXT_DESC monitor;
             monitor.cancel = cancelCallback;
             monitor.cancel_this = this;
@@ -203,14 +197,26 @@ private:
                 return;
             }
             // Lines cut by the band's edge are read whole by the neighbouring band.
-            writeAll(bandLines(top, std::min(height, top + core), bandTop, bandBottom, height));
+            writeAll(bandLines(bandTop, top, std::min(height, top + core), bandBottom - bandTop,
+                               height));
         }
         m_engine->Clear();
         writeAll(std::string(end) + '\n');
     }
 
-    std::string bandLines(int coreTop, int coreBottom, int bandTop, int bandBottom, int height)
+    // The lines of the band at bandTop of the image whose middles lie between coreTop and
+    // coreBottom, in the image's pixels.
+    std::string bandLines(int bandTop, int coreTop, int coreBottom, int bandHeight, int height)
     {
+        const int bandBottom = bandTop + bandHeight;
+        const auto boxAt = [bandTop](const tesseract::ResultIterator &it,
+                                     tesseract::PageIteratorLevel level) {
+            Box box;
+            it.BoundingBox(level, &box.left, &box.top, &box.right, &box.bottom);
+            box.top += bandTop;
+            box.bottom += bandTop;
+            return box;
+        };
         std::string lines;
         const std::unique_ptr<tesseract::ResultIterator> it(m_engine->GetIterator());
         if (!it || it->Empty(tesseract::RIL_SYMBOL))

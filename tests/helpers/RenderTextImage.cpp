@@ -9,7 +9,8 @@
 //     Screenshots of a settings window: the English and Chinese lines of LINES.txt in DejaVu Sans
 //     and WenQuanYi Micro Hei, in two columns side by side, at 11, 12 and 13 px in a light and a
 //     dark theme on 1920x1080, and at 12 px on a 3840x2160 screen scaled twice. Beside each
-//     image NAME.png, NAME.tsv holds its truth: one line each, "column<TAB>language<TAB>text".
+//     image NAME.png, NAME.tsv holds its truth, one line each: "column<TAB>language<TAB>left<TAB>
+//     top<TAB>right<TAB>bottom<TAB>text", the box in the image's pixels.
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
@@ -115,7 +116,11 @@ bool renderScreenshot(const QList<Line> &lines, const Theme &theme, int pixelSiz
             // Every fourth line is a secondary label, drawn with less contrast.
             painter.setPen(row % 4 == 3 ? theme.secondary : theme.primary);
             painter.drawText(QPoint(columnX[column], y + metrics.ascent()), line.text);
-            truth << column << '\t' << line.language << '\t' << line.text << '\n';
+            const QRect box(columnX[column] * scale, y * scale,
+                            metrics.horizontalAdvance(line.text) * scale, metrics.height() * scale);
+            truth << column << '\t' << line.language << '\t' << box.left() << '\t' << box.top()
+                  << '\t' << box.right() + 1 << '\t' << box.bottom() + 1 << '\t' << line.text
+                  << '\n';
         }
         // A separator between the two groups of rows.
         const int separatorY = top + int(half) * pitch + pitch / 3;

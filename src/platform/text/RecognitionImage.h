@@ -15,7 +15,7 @@ class RecognitionImage
 public:
     // The height of a line of text, from its tallest letters to its lowest, that the engine
     // reads best.
-    static constexpr int preferredTextHeight = 26;
+    static constexpr int preferredTextHeight = 21;
     // Text is never enlarged more than this: enlarging further adds time, not accuracy.
     static constexpr double maximumUpscale = 3;
 
