@@ -138,8 +138,8 @@ QImage fixture(const QString &name)
 }
 
 const QStringList fixtureNames {
-    QStringLiteral("light-11px"), QStringLiteral("light-12px"), QStringLiteral("light-13px"),
-    QStringLiteral("dark-11px"),  QStringLiteral("dark-12px"),  QStringLiteral("dark-13px"),
+    QStringLiteral("light-11px"),    QStringLiteral("light-12px"), QStringLiteral("light-13px"),
+    QStringLiteral("dark-11px"),     QStringLiteral("dark-12px"),  QStringLiteral("dark-13px"),
     QStringLiteral("light-12px-4k"),
 };
 
@@ -174,11 +174,8 @@ void Fixtures(benchmark::State &state)
     for (const QString &line : std::as_const(score.misread))
         std::fprintf(stderr, "  %s missed: %s\n", qPrintable(name), qPrintable(line));
 }
-BENCHMARK(Fixtures)
-    ->DenseRange(0, 6)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Fixtures)->DenseRange(0, 6)->UseManualTime()->Iterations(1)->Unit(
+    benchmark::kMillisecond);
 
 // The 4K fixture four times over: an 8K screenshot.
 QImage eightK()
@@ -217,9 +214,9 @@ void Cancel(benchmark::State &state)
     TesseractTextRecognizer &recognizer
         = phase == Phase::starting ? fresh.emplace() : warmRecognizer();
     for (auto _ : state) {
-        const auto id = recognizer.recognize(QStringLiteral("8k"), image,
-                                             TextRecognizer::Priority::Utility,
-                                             [](const TextRecognizer::Result &) { });
+        const auto id
+            = recognizer.recognize(QStringLiteral("8k"), image, TextRecognizer::Priority::Utility,
+                                   [](const TextRecognizer::Result &) {});
         if (!waitForPhase(recognizer, phase)) {
             state.SkipWithError("phase not reached");
             return;

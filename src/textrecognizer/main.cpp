@@ -10,10 +10,6 @@
 // never interrupts); a line belongs to the band that holds its middle.
 #include "platform/text/RecognitionProtocol.h"
 
-#include <tesseract/baseapi.h>
-#include <tesseract/ocrclass.h>
-#include <tesseract/resultiterator.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -23,6 +19,9 @@
 #include <string>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
 #include <unistd.h>
 #include <vector>
 
@@ -70,7 +69,8 @@ void writeAll(const std::string &text)
 std::string oneLine(const char *text)
 {
     std::string line = text ? text : "";
-    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     while (!line.empty() && line.back() == ' ')
         line.pop_back();
     return line.substr(0, protocol::maximumLineLength / 2);
@@ -209,14 +209,14 @@ private:
     std::string bandLines(int bandTop, int coreTop, int coreBottom, int bandHeight, int height)
     {
         const int bandBottom = bandTop + bandHeight;
-        const auto boxAt = [bandTop](const tesseract::ResultIterator &it,
-                                     tesseract::PageIteratorLevel level) {
-            Box box;
-            it.BoundingBox(level, &box.left, &box.top, &box.right, &box.bottom);
-            box.top += bandTop;
-            box.bottom += bandTop;
-            return box;
-        };
+        const auto boxAt
+            = [bandTop](const tesseract::ResultIterator &it, tesseract::PageIteratorLevel level) {
+                  Box box;
+                  it.BoundingBox(level, &box.left, &box.top, &box.right, &box.bottom);
+                  box.top += bandTop;
+                  box.bottom += bandTop;
+                  return box;
+              };
         std::string lines;
         const std::unique_ptr<tesseract::ResultIterator> it(m_engine->GetIterator());
         if (!it || it->Empty(tesseract::RIL_SYMBOL))

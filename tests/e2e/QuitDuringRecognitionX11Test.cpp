@@ -58,8 +58,7 @@ TEST(QuitDuringRecognitionX11, SigtermWhileAnImageIsRecognisedEndsCleanlyWithThe
     QTemporaryDir home;
     ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
     QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                              | QFileDevice::ExeOwner);
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // A 4K screenshot of a settings window: its recognition takes seconds.
     QFile fixture(QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text/light-12px-4k.png"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
@@ -103,8 +102,8 @@ TEST(QuitDuringRecognitionX11, SigtermWhileAnImageIsRecognisedEndsCleanlyWithThe
 
     ASSERT_TRUE(app->terminate());
     EXPECT_TRUE(app->exitedCleanly()) << app->errorOutput().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return !QDir(QStringLiteral("/proc/%1").arg(*engine)).exists(); },
-                          10s))
+    EXPECT_TRUE(
+        waitUntil([&] { return !QDir(QStringLiteral("/proc/%1").arg(*engine)).exists(); }, 10s))
         << "the engine outlived Larkspool";
 
     // The image is still in the history at the next start.

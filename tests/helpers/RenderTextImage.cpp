@@ -152,9 +152,8 @@ int uiScreenshots(const QString &linesPath, const QString &folder)
                 return 1;
         }
     }
-    return renderScreenshot(lines, themes[0], 12, 2, folder + QStringLiteral("/light-12px-4k"))
-        ? 0
-        : 1;
+    return renderScreenshot(lines, themes[0], 12, 2, folder + QStringLiteral("/light-12px-4k")) ? 0
+                                                                                                : 1;
 }
 
 } // namespace

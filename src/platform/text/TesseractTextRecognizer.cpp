@@ -70,8 +70,8 @@ void sortInReadingOrder(QList<RecognizedLine> &lines)
         const QRect first = lines.at(rowStart).box;
         while (rowEnd < lines.size()) {
             const QRect next = lines.at(rowEnd).box;
-            const int shared = std::min(first.bottom(), next.bottom())
-                - std::max(first.top(), next.top()) + 1;
+            const int shared
+                = std::min(first.bottom(), next.bottom()) - std::max(first.top(), next.top()) + 1;
             if (shared * 2 < std::min(first.height(), next.height()))
                 break;
             ++rowEnd;
@@ -456,7 +456,8 @@ private:
 
     QString tookTooLong() const
     {
-        return QStringLiteral("took longer than %1 s").arg(double(m_options.deadline.count()) / 1000);
+        return QStringLiteral("took longer than %1 s")
+            .arg(double(m_options.deadline.count()) / 1000);
     }
 
     // Reads the helper's answer for the image sent. A job that is to stop asks the helper to

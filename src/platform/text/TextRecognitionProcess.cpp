@@ -131,8 +131,9 @@ bool TextRecognitionProcess::write(const void *data, std::size_t size)
     return m_socket >= 0;
 }
 
-TextRecognitionProcess::Read TextRecognitionProcess::readLine(
-    std::string *line, int wakeDescriptor, std::chrono::steady_clock::time_point deadline)
+TextRecognitionProcess::Read
+TextRecognitionProcess::readLine(std::string *line, int wakeDescriptor,
+                                 std::chrono::steady_clock::time_point deadline)
 {
     for (;;) {
         const std::size_t end = m_buffer.find('\n');
