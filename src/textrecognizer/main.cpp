@@ -237,9 +237,7 @@ private:
             if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
                 const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
                 lines += std::string(protocol::word) + ' '
-                    + boxText(boxAt(*it, tesseract::RIL_WORD)) + ' '
-                    + std::to_string(int(it->Confidence(tesseract::RIL_WORD))) + ' '
-                    + oneLine(text.get()) + '\n';
+                    + boxText(boxAt(*it, tesseract::RIL_WORD)) + ' ' + oneLine(text.get()) + '\n';
             }
             const std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
             lines += std::string(protocol::symbol) + ' '

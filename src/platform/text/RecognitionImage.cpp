@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -93,7 +94,7 @@ void normalise(QImage &grey)
 
 } // namespace
 
-int RecognitionImage::estimatedTextHeight(const QImage &grey)
+double RecognitionImage::estimatedTextHeight(const QImage &grey)
 {
     if (grey.isNull() || grey.format() != QImage::Format_Grayscale8)
         return 0;
@@ -126,9 +127,11 @@ int RecognitionImage::estimatedTextHeight(const QImage &grey)
     }
     if (runs.empty())
         return 0;
-    const auto middle = runs.begin() + std::ptrdiff_t(runs.size() / 2);
-    std::nth_element(runs.begin(), middle, runs.end());
-    return *middle;
+    // The mean of the middle half: finer than one pixel, untouched by the odd tall or flat run.
+    std::sort(runs.begin(), runs.end());
+    const auto first = runs.begin() + std::ptrdiff_t(runs.size() / 4);
+    const auto last = runs.end() - std::ptrdiff_t(runs.size() / 4);
+    return std::accumulate(first, last, 0.0) / double(last - first);
 }
 
 RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels,
@@ -153,11 +156,13 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
     normalise(grey);
     if (stop())
         return {};
-    const int textHeight = estimatedTextHeight(grey);
+    const double textHeight = estimatedTextHeight(grey);
     if (stop())
         return {};
+    // Whole and half steps: a resampling that falls on the same phase for every glyph keeps
+    // their strokes alike, which the engine reads better than an exact fit.
     double up = textHeight > 0
-        ? std::clamp(double(preferredTextHeight) / textHeight, 1.0, maximumUpscale)
+        ? std::clamp(std::round(2 * preferredTextHeight / textHeight) / 2, 1.0, maximumUpscale)
         : 1.0;
     up = std::min(up, std::sqrt(double(maxPixels) / (double(grey.width()) * grey.height())));
     const int measuredHeight = grey.height();

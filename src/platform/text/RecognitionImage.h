@@ -15,7 +15,7 @@ class RecognitionImage
 public:
     // The height of a line of text, from its tallest letters to its lowest, that the engine
     // reads best.
-    static constexpr int preferredTextHeight = 21;
+    static constexpr double preferredTextHeight = 21;
     // Text is never enlarged more than this: enlarging further adds time, not accuracy.
     static constexpr double maximumUpscale = 3;
 
@@ -38,7 +38,7 @@ public:
 
     // The usual height of the lines of dark text on this light 8-bit grey image, in pixels; 0
     // when none is seen.
-    static int estimatedTextHeight(const QImage &grey);
+    static double estimatedTextHeight(const QImage &grey);
 
 private:
     QImage m_pixels;

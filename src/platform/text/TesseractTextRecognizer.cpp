@@ -86,9 +86,8 @@ void sortInReadingOrder(QList<RecognizedLine> &lines)
 class ReplyReader
 {
 public:
-    ReplyReader(const RecognitionImage &image, float minimumWordConfidence)
+    explicit ReplyReader(const RecognitionImage &image)
         : m_image(image)
-        , m_minimumWordConfidence(minimumWordConfidence)
     { }
 
     void read(std::string_view reply)
@@ -103,10 +102,8 @@ public:
         if (!m_line || !takeBox(&reply, &box))
             return;
         if (kind == protocol::word) {
-            int confidence = 0;
-            if (!takeNumber(&reply, &confidence))
-                return;
-            m_wordKept = confidence >= m_minimumWordConfidence && !reply.empty();
+            // Small text is often read right with a low confidence: every word is kept.
+            m_wordKept = !reply.empty();
             if (m_wordKept)
                 m_line->words.append(RecognizedWord {text(reply), box, {}});
         } else if (kind == protocol::symbol && m_wordKept && !reply.empty()) {
@@ -150,7 +147,6 @@ private:
     }
 
     const RecognitionImage &m_image;
-    const float m_minimumWordConfidence;
     RecognizedText m_text;
     std::optional<RecognizedLine> m_line;
     bool m_wordKept = false;
@@ -466,7 +462,7 @@ private:
     std::optional<Result> awaitText(const Job &job, const RecognitionImage &image,
                                     Clock::time_point deadline)
     {
-        ReplyReader reader(image, m_options.minimumWordConfidence);
+        ReplyReader reader(image);
         bool stopAsked = false;
         bool late = false;
         Clock::time_point waitUntil = deadline;

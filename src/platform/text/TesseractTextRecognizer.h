@@ -27,8 +27,6 @@ public:
         std::chrono::milliseconds stopGrace {400};
         // Larger images are scaled down to this many pixels before recognition.
         qint64 maxPixels = maximumImagePixels;
-        // Words Tesseract is less sure of (0 to 100) are left out.
-        float minimumWordConfidence = 20;
         // The helper program; empty for the installed one.
         QString program;
     };
