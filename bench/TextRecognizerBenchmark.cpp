@@ -209,11 +209,11 @@ void Cancel(benchmark::State &state)
     const char *names[] = {"idle", "preparing", "starting", "sending", "layout", "recognition"};
     state.SetLabel(names[int(phase)]);
     const QImage image = eightK();
-    // The engine starts anew for the starting phase, and is running already for the others.
-    std::optional<TesseractTextRecognizer> fresh;
-    TesseractTextRecognizer &recognizer
-        = phase == Phase::starting ? fresh.emplace() : warmRecognizer();
     for (auto _ : state) {
+        // The engine starts anew for the starting phase, and is running already for the others.
+        std::optional<TesseractTextRecognizer> fresh;
+        TesseractTextRecognizer &recognizer
+            = phase == Phase::starting ? fresh.emplace() : warmRecognizer();
         const auto id
             = recognizer.recognize(QStringLiteral("8k"), image, TextRecognizer::Priority::Utility,
                                    [](const TextRecognizer::Result &) {});

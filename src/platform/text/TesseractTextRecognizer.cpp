@@ -405,8 +405,9 @@ private:
     // Starts the helper unless it runs; an answer when the job cannot go on.
     std::optional<Result> startEngine(const Job &job, Clock::time_point deadline)
     {
-        if (!m_process.isRunning()) {
+        if (!m_engineReady)
             m_phase = Phase::starting;
+        if (!m_process.isRunning()) {
             m_engineReady = false;
             if (!m_process.start()) {
                 logLine(QStringLiteral("Text recognition is not available: %1")
