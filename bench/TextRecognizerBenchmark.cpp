@@ -2,7 +2,8 @@
 // a settings window (bench/data/ui-text: English and Chinese at 11, 12 and 13 px, light and
 // dark, two columns, 1920x1080, and 12 px on a 3840x2160 screen scaled twice):
 // - Fixtures: per screenshot and per language, the lines read exactly (after NFKC, whitespace
-//   ignored), the lines read across both columns, and the time per screenshot.
+//   ignored), the lines read across both columns, and the time per screenshot (also as the
+//   processor time of Larkspool and the engine's helper, which a busy machine does not inflate).
 // - Cancel: the time from cancelling a recognition of a 7680x4320 screenshot to the recognizer
 //   being free again, in each phase of the recognition.
 // - UserBehindPreAnalysis: how much longer a request of the user takes while a pre-analysis of
@@ -26,6 +27,8 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <optional>
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -123,6 +126,34 @@ std::optional<TextRecognizer::Result> recognizeNow(TextRecognizer &recognizer, c
     return result;
 }
 
+// The processor time used so far by this process and its running children (the engine's
+// helper), in seconds: what a recognition costs on one core, whatever else the machine runs.
+double processorSeconds()
+{
+    timespec own {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own);
+    double seconds = double(own.tv_sec) + double(own.tv_nsec) / 1e9;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const QString &task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : children.readAll().simplified().split(' ')) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(child)));
+            if (child.isEmpty() || !stat.open(QIODevice::ReadOnly))
+                continue;
+            // The fields after the command's closing parenthesis; utime and stime are the
+            // 12th and 13th of them.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 12)
+                seconds += (fields[11].toDouble() + fields[12].toDouble()) / tick;
+        }
+    }
+    return seconds;
+}
+
 TesseractTextRecognizer &warmRecognizer()
 {
     static TesseractTextRecognizer recognizer;
@@ -155,11 +186,14 @@ void Fixtures(benchmark::State &state)
     }
     state.SetLabel(name.toStdString());
     Score score;
+    double processor = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const double processorBefore = processorSeconds();
         const auto result = recognizeNow(recognizer, image);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        processor = processorSeconds() - processorBefore;
         if (result->outcome != TextRecognizer::Outcome::Recognized) {
             state.SkipWithError(qPrintable(result->error));
             return;
@@ -171,6 +205,7 @@ void Fixtures(benchmark::State &state)
     state.counters["zh_right"] = score.chineseRight;
     state.counters["zh_lines"] = score.chinese;
     state.counters["across_columns"] = score.acrossColumns;
+    state.counters["processor_s"] = processor;
     for (const QString &line : std::as_const(score.misread))
         std::fprintf(stderr, "  %s missed: %s\n", qPrintable(name), qPrintable(line));
 }

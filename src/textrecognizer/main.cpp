@@ -33,7 +33,7 @@ constexpr int channel = protocol::socketDescriptor;
 
 // A band covers about this many pixels, plus its overlaps: its layout analysis takes a small
 // fraction of a second on one core.
-constexpr long bandPixels = 1'500'000;
+constexpr long bandPixels = 3'000'000;
 
 bool readExactly(void *data, std::size_t size)
 {
@@ -168,7 +168,7 @@ private:
         const int width = int(header.width);
         const int height = int(header.height);
         const int textHeight = header.textHeight > 0 ? int(header.textHeight) : 32;
-        const int overlap = std::max(48, 3 * textHeight);
+        const int overlap = std::max(32, 2 * textHeight);
         const int core = std::max(8 * textHeight, int(bandPixels / width));
         const char *end = protocol::done;
         for (int top = 0; top < height; top += core) {
