@@ -8,8 +8,8 @@
 // An image made ready for the recognition engine, the way OCR tools prepare screenshots: grey,
 // transparent parts laid on a background that contrasts with what is drawn on them, light text
 // on dark turned into dark text on light, faint contrast stretched, and scaled so that its text
-// reaches the height the engine reads best (UI text of 11 to 13 px is far below it), within a
-// bound on pixels.
+// reaches about the height the engine reads best (UI text of 11 to 13 px is far below it), in
+// whole and half steps, within a bound on pixels.
 class RecognitionImage
 {
 public:
