@@ -1,27 +1,29 @@
 #include "TesseractTextRecognizer.h"
 
+#include "RecognitionImage.h"
+#include "RecognitionProtocol.h"
+#include "TextRecognitionProcess.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 
-#include <QPainter>
-
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
-#include <malloc.h>
 #include <map>
 #include <mutex>
-#include <omp.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/ocrclass.h>
-#include <tesseract/resultiterator.h>
+#include <optional>
+#include <string_view>
+#include <sys/eventfd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
-using tesseract::PageIteratorLevel;
+namespace protocol = RecognitionProtocol;
+using Clock = std::chrono::steady_clock;
 
 struct Job
 {
@@ -34,67 +36,121 @@ struct Job
     bool running = false;
 };
 
-QString utf8Text(const tesseract::ResultIterator &it, PageIteratorLevel level)
+// The first word of text, taken off it.
+std::string_view takeWord(std::string_view *text)
 {
-    const std::unique_ptr<char[]> text(it.GetUTF8Text(level));
-    return text ? QString::fromUtf8(text.get()).trimmed() : QString();
+    const std::size_t space = text->find(' ');
+    const std::string_view word = text->substr(0, space);
+    text->remove_prefix(space == std::string_view::npos ? text->size() : space + 1);
+    return word;
 }
 
-QRect boundingBox(const tesseract::ResultIterator &it, PageIteratorLevel level, double scale)
+bool takeNumber(std::string_view *text, int *number)
 {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    if (!it.BoundingBox(level, &left, &top, &right, &bottom))
-        return {};
-    const auto unscale = [scale](int v) { return int(std::lround(v / scale)); };
-    return QRect(QPoint(unscale(left), unscale(top)),
-                 QPoint(unscale(right) - 1, unscale(bottom) - 1));
+    const std::string_view word = takeWord(text);
+    return std::from_chars(word.data(), word.data() + word.size(), *number).ec == std::errc();
 }
 
-void finishLine(RecognizedLine &line, RecognizedText &text)
+// Whether the line's answer is word, possibly followed by more.
+bool startsWith(std::string_view line, const char *word)
 {
-    if (!line.words.isEmpty()) {
-        line.text = joinRecognizedWords(line.words);
-        for (const RecognizedWord &word : std::as_const(line.words))
-            line.box = line.box.united(word.box);
-        text.lines.append(std::move(line));
-    }
-    line = {};
+    const std::string_view first = line.substr(0, line.find(' '));
+    return first == word;
 }
 
-RecognizedText readResults(tesseract::TessBaseAPI &engine, double scale, float minimumConfidence)
+// A line's row-major place: lines beside each other (sharing most of their height) are read
+// left to right, rows top to bottom.
+void sortInReadingOrder(QList<RecognizedLine> &lines)
 {
-    RecognizedText text;
-    const std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
-    if (!it || it->Empty(tesseract::RIL_SYMBOL))
-        return text;
-    RecognizedLine line;
-    RecognizedWord word;
-    float wordConfidence = 0;
-    do {
-        if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
-            word = {};
-            word.text = utf8Text(*it, tesseract::RIL_WORD);
-            word.box = boundingBox(*it, tesseract::RIL_WORD, scale);
-            wordConfidence = it->Confidence(tesseract::RIL_WORD);
+    std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) {
+        return a.box.center().y() < b.box.center().y();
+    });
+    for (qsizetype rowStart = 0; rowStart < lines.size();) {
+        qsizetype rowEnd = rowStart + 1;
+        const QRect first = lines.at(rowStart).box;
+        while (rowEnd < lines.size()) {
+            const QRect next = lines.at(rowEnd).box;
+            const int shared
+                = std::min(first.bottom(), next.bottom()) - std::max(first.top(), next.top()) + 1;
+            if (shared * 2 < std::min(first.height(), next.height()))
+                break;
+            ++rowEnd;
         }
-        RecognizedSymbol symbol {utf8Text(*it, tesseract::RIL_SYMBOL),
-                                 boundingBox(*it, tesseract::RIL_SYMBOL, scale)};
-        if (!symbol.text.isEmpty())
-            word.symbols.append(std::move(symbol));
-        if (it->IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL)
-            && wordConfidence >= minimumConfidence && !word.text.isEmpty())
-            line.words.append(std::move(word));
-        if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_SYMBOL))
-            finishLine(line, text);
-    } while (it->Next(tesseract::RIL_SYMBOL));
-    finishLine(line, text);
-    return text;
+        std::stable_sort(lines.begin() + rowStart, lines.begin() + rowEnd,
+                         [](const auto &a, const auto &b) { return a.box.left() < b.box.left(); });
+        rowStart = rowEnd;
+    }
 }
 
-bool isAbandoned(void *job, int)
+// Puts together the text of one image from the helper's answer, in the original image's pixels.
+class ReplyReader
 {
-    return static_cast<const Job *>(job)->abandoned.load();
-}
+public:
+    explicit ReplyReader(const RecognitionImage &image)
+        : m_image(image)
+    { }
+
+    void read(std::string_view reply)
+    {
+        const std::string_view kind = takeWord(&reply);
+        if (kind == protocol::line) {
+            finishLine();
+            m_line = RecognizedLine {};
+            return;
+        }
+        QRect box;
+        if (!m_line || !takeBox(&reply, &box))
+            return;
+        if (kind == protocol::word) {
+            // Small text is often read right with a low confidence: every word is kept.
+            m_wordKept = !reply.empty();
+            if (m_wordKept)
+                m_line->words.append(RecognizedWord {text(reply), box, {}});
+        } else if (kind == protocol::symbol && m_wordKept && !reply.empty()) {
+            m_line->words.last().symbols.append(RecognizedSymbol {text(reply), box});
+        }
+    }
+
+    RecognizedText take()
+    {
+        finishLine();
+        sortInReadingOrder(m_text.lines);
+        return std::move(m_text);
+    }
+
+private:
+    static QString text(std::string_view utf8)
+    {
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).trimmed();
+    }
+
+    bool takeBox(std::string_view *reply, QRect *box) const
+    {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (!takeNumber(reply, &left) || !takeNumber(reply, &top) || !takeNumber(reply, &right)
+            || !takeNumber(reply, &bottom) || right <= left || bottom <= top)
+            return false;
+        *box = m_image.toOriginal(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+        return true;
+    }
+
+    void finishLine()
+    {
+        if (m_line && !m_line->words.isEmpty()) {
+            m_line->text = joinRecognizedWords(m_line->words);
+            for (const RecognizedWord &word : std::as_const(m_line->words))
+                m_line->box = m_line->box.united(word.box);
+            m_text.lines.append(std::move(*m_line));
+        }
+        m_line.reset();
+        m_wordKept = false;
+    }
+
+    const RecognitionImage &m_image;
+    RecognizedText m_text;
+    std::optional<RecognizedLine> m_line;
+    bool m_wordKept = false;
+};
 
 } // namespace
 
@@ -103,16 +159,17 @@ class TesseractTextRecognizer::Worker : public std::enable_shared_from_this<Work
 public:
     explicit Worker(Options options)
         : m_options(std::move(options))
+        , m_process(m_options.program.isEmpty() ? TextRecognitionProcess::defaultProgram()
+                                                : m_options.program,
+                    m_options.languages)
+        , m_wakeDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     { }
+
+    ~Worker() { ::close(m_wakeDescriptor); }
 
     void start()
     {
-        m_thread = std::thread([this] {
-            // One core for the engine: its parallel sections run on this thread alone, so a
-            // recognition never spreads over (and spins on) every core of a busy machine.
-            omp_set_max_active_levels(0);
-            run();
-        });
+        m_thread = std::thread([this] { run(); });
         pthread_setname_np(m_thread.native_handle(), "text recognizer");
     }
 
@@ -123,13 +180,16 @@ public:
             m_stopping = true;
             for (const std::shared_ptr<Job> &job : m_jobs)
                 job->abandoned = true;
+            m_pending.clear();
         }
-        m_wake.notify_all();
-        m_thread.join();
+        wake();
+        if (m_thread.joinable())
+            m_thread.join();
     }
 
     bool isSupported() const { return !m_unsupported; }
     bool isEngineLoaded() const { return m_engineLoaded; }
+    Phase phase() const { return m_phase; }
 
     RequestId add(const QString &key, const QImage &image, Priority priority, Completion completion)
     {
@@ -137,6 +197,8 @@ public:
         {
             const std::lock_guard lock(m_mutex);
             id = ++m_lastRequest;
+            if (m_stopping)
+                return id;
             m_pending.emplace(id, std::move(completion));
             auto shared = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const auto &job) {
                 return !key.isEmpty() && job->key == key && !job->abandoned;
@@ -156,25 +218,32 @@ public:
             job->requests.push_back(id);
             m_requestJobs.emplace(id, job);
         }
-        m_wake.notify_all();
+        wake();
         return id;
     }
 
     void cancel(RequestId id)
     {
-        const std::lock_guard lock(m_mutex);
-        m_pending.erase(id);
-        const auto found = m_requestJobs.find(id);
-        if (found == m_requestJobs.end())
-            return;
-        const std::shared_ptr<Job> job = found->second;
-        m_requestJobs.erase(found);
-        std::erase(job->requests, id);
-        if (!job->requests.empty())
-            return;
-        job->abandoned = true;
-        if (!job->running)
-            std::erase(m_jobs, job);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_pending.erase(id);
+            const auto found = m_requestJobs.find(id);
+            if (found == m_requestJobs.end())
+                return;
+            const std::shared_ptr<Job> job = found->second;
+            m_requestJobs.erase(found);
+            std::erase(job->requests, id);
+            if (!job->requests.empty())
+                return;
+            job->abandoned = true;
+            if (!job->running) {
+                std::erase(m_jobs, job);
+                if (m_jobs.empty())
+                    m_idle.notify_all();
+                return;
+            }
+        }
+        wake();
     }
 
     bool waitUntilIdle(std::chrono::milliseconds timeout) const
@@ -184,20 +253,47 @@ public:
     }
 
 private:
+    // Tells the worker that its jobs changed, also while it waits for the helper.
+    void wake()
+    {
+        const eventfd_t one = 1;
+        ::eventfd_write(m_wakeDescriptor, one);
+        m_wakeCondition.notify_all();
+    }
+
+    void clearWake()
+    {
+        eventfd_t count = 0;
+        ::eventfd_read(m_wakeDescriptor, &count);
+    }
+
+    // Whether the running job is to stop before its end: nobody waits for it, the recognizer
+    // stops, or it is a pre-analysis and a request of the user waits.
+    bool shouldStop(const Job &job) const
+    {
+        const std::lock_guard lock(m_mutex);
+        if (job.abandoned || m_stopping)
+            return true;
+        return job.priority == Priority::Utility
+            && std::any_of(m_jobs.begin(), m_jobs.end(), [](const auto &other) {
+                   return !other->running && other->priority == Priority::UserInitiated;
+               });
+    }
+
     void run()
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
             const auto ready = [this] { return m_stopping || !m_jobs.empty(); };
-            if (m_engine) {
-                if (!m_wake.wait_for(lock, m_options.idleRelease, ready)) {
+            if (m_process.isRunning()) {
+                if (!m_wakeCondition.wait_for(lock, m_options.idleRelease, ready)) {
                     lock.unlock();
                     releaseEngine();
                     lock.lock();
                     continue;
                 }
             } else {
-                m_wake.wait(lock, ready);
+                m_wakeCondition.wait(lock, ready);
             }
             if (m_stopping)
                 break;
@@ -210,21 +306,28 @@ private:
             const std::shared_ptr<Job> job = *next;
             job->running = true;
             lock.unlock();
-            Result result = recognize(*job);
+            clearWake();
+            std::optional<Result> result = recognize(*job);
+            m_phase = Phase::idle;
             lock.lock();
+            job->running = false;
+            if (!result && !job->abandoned && !m_stopping)
+                continue; // put aside for a request of the user; runs again later
             std::erase(m_jobs, job);
             std::vector<RequestId> requests;
             for (RequestId id : job->requests) {
                 m_requestJobs.erase(id);
                 requests.push_back(id);
             }
-            if (!job->abandoned)
-                deliver(std::move(requests), std::move(result));
+            if (result && !job->abandoned)
+                deliver(std::move(requests), std::move(*result));
             if (m_jobs.empty())
                 m_idle.notify_all();
         }
-        releaseEngine();
         m_jobs.clear();
+        m_requestJobs.clear();
+        lock.unlock();
+        releaseEngine();
         m_idle.notify_all();
     }
 
@@ -250,76 +353,168 @@ private:
             });
     }
 
-    bool loadEngine()
-    {
-        if (m_engine)
-            return true;
-        for (const QString &languages : std::as_const(m_options.languages)) {
-            auto engine = std::make_unique<tesseract::TessBaseAPI>();
-            engine->SetVariable("debug_file", "/dev/null");
-            if (engine->Init(nullptr, languages.toUtf8().constData(), tesseract::OEM_LSTM_ONLY)
-                == 0) {
-                engine->SetPageSegMode(tesseract::PSM_AUTO);
-                m_engine = std::move(engine);
-                m_engineLoaded = true;
-                if (languages != m_options.languages.constFirst())
-                    logLine(QStringLiteral("Text recognition falls back to the languages %1")
-                                .arg(languages));
-                return true;
-            }
-        }
-        m_unsupported = true;
-        logLine(QStringLiteral("Text recognition is not available: no language data for %1")
-                    .arg(m_options.languages.join(QStringLiteral(", "))));
-        return false;
-    }
-
     void releaseEngine()
     {
-        if (!m_engine)
-            return;
-        m_engine->End();
-        m_engine.reset();
-        // The dictionaries stay in a cache shared by all engines unless it is cleared too.
-        tesseract::TessBaseAPI::ClearPersistentCache();
+        m_process.kill();
+        m_engineReady = false;
         m_engineLoaded = false;
-        // Hand the engine's freed heap back to the system instead of keeping it for later.
-        malloc_trim(0);
     }
 
-    Result recognize(Job &job)
+    Result failure(const QString &error)
     {
-        if (!loadEngine())
-            return {Outcome::Unsupported, {}, QStringLiteral("no language data")};
-        double scale = 1;
-        const QImage image = preparedImage(job.image, m_options.maxPixels, &scale);
-        job.image = QImage();
+        if (!m_process.isRunning())
+            releaseEngine();
+        return {Outcome::Failed, {}, error};
+    }
+
+    // The result of the job, or none when it stopped before its end.
+    std::optional<Result> recognize(Job &job)
+    {
+        if (m_unsupported)
+            return Result {Outcome::Unsupported, {}, QStringLiteral("no language data")};
+        const Clock::time_point deadline = Clock::now() + m_options.deadline;
+        m_phase = Phase::preparing;
+        const RecognitionImage image = RecognitionImage::prepare(
+            job.image, m_options.maxPixels, [this, &job] { return shouldStop(job); });
+        if (shouldStop(job))
+            return std::nullopt;
         if (image.isNull())
-            return {Outcome::Recognized, {}, {}};
-        m_engine->SetImage(image.constBits(), image.width(), image.height(), 3,
-                           int(image.bytesPerLine()));
-        m_engine->SetSourceResolution(96);
-        tesseract::ETEXT_DESC monitor;
-        monitor.cancel = isAbandoned;
-        monitor.cancel_this = &job;
-        monitor.set_deadline_msecs(int(m_options.deadline.count()));
-        Result result;
-        if (m_engine->Recognize(&monitor) != 0) {
-            result.outcome = Outcome::Failed;
-            result.error = monitor.deadline_exceeded()
-                ? QStringLiteral("took longer than %1 s").arg(m_options.deadline.count() / 1000.0)
-                : QStringLiteral("the engine could not read the image");
-        } else {
-            result.outcome = Outcome::Recognized;
-            result.text = readResults(*m_engine, scale, m_options.minimumWordConfidence);
+            return Result {Outcome::Recognized, {}, {}};
+        if (std::optional<Result> unready = startEngine(job, deadline))
+            return unready;
+        if (!m_engineReady)
+            return std::nullopt;
+
+        m_phase = Phase::sending;
+        const QImage &pixels = image.pixels();
+        protocol::ImageHeader header;
+        header.width = std::uint32_t(pixels.width());
+        header.height = std::uint32_t(pixels.height());
+        header.textHeight = std::uint32_t(image.textHeight());
+        header.dotsPerInch = std::uint32_t(std::max(70L, std::lround(96 * image.scale())));
+        bool sent = m_process.write(&protocol::imageRequest, 1)
+            && m_process.write(&header, sizeof header);
+        for (int y = 0; sent && y < pixels.height(); ++y)
+            sent = m_process.write(pixels.constScanLine(y), std::size_t(pixels.width()));
+        if (!sent)
+            return failure(m_process.errorString());
+        m_phase = Phase::layout;
+        return awaitText(job, image, deadline);
+    }
+
+    // Starts the helper unless it runs; an answer when the job cannot go on.
+    std::optional<Result> startEngine(const Job &job, Clock::time_point deadline)
+    {
+        if (!m_engineReady)
+            m_phase = Phase::starting;
+        if (!m_process.isRunning()) {
+            m_engineReady = false;
+            if (!m_process.start()) {
+                logLine(QStringLiteral("Text recognition is not available: %1")
+                            .arg(m_process.errorString()));
+                return failure(m_process.errorString());
+            }
+            m_engineLoaded = true;
         }
-        m_engine->Clear();
-        return result;
+        // The language data loads meanwhile; a job that stops leaves it loading for the next.
+        std::string reply;
+        while (!m_engineReady) {
+            switch (m_process.readLine(&reply, m_wakeDescriptor, deadline)) {
+            case TextRecognitionProcess::Read::woken:
+                clearWake();
+                if (shouldStop(job))
+                    return std::nullopt;
+                break;
+            case TextRecognitionProcess::Read::timedOut:
+                return failure(tookTooLong());
+            case TextRecognitionProcess::Read::ended:
+                return failure(m_process.errorString());
+            case TextRecognitionProcess::Read::line:
+                if (startsWith(reply, protocol::unsupported)) {
+                    m_unsupported = true;
+                    releaseEngine();
+                    logLine(QStringLiteral("Text recognition is not available: no language data "
+                                           "for %1")
+                                .arg(m_options.languages.join(QStringLiteral(", "))));
+                    return Result {Outcome::Unsupported, {}, QStringLiteral("no language data")};
+                }
+                if (startsWith(reply, protocol::ready)) {
+                    m_engineReady = true;
+                    const QString languages = QString::fromUtf8(reply).section(u' ', 1);
+                    if (languages != m_options.languages.constFirst())
+                        logLine(QStringLiteral("Text recognition falls back to the languages %1")
+                                    .arg(languages));
+                }
+                break;
+            }
+        }
+        return std::nullopt;
+    }
+
+    QString tookTooLong() const
+    {
+        return QStringLiteral("took longer than %1 s")
+            .arg(double(m_options.deadline.count()) / 1000);
+    }
+
+    // Reads the helper's answer for the image sent. A job that is to stop asks the helper to
+    // stop, and kills it when it does not within the grace time; so does one past its deadline,
+    // which fails.
+    std::optional<Result> awaitText(const Job &job, const RecognitionImage &image,
+                                    Clock::time_point deadline)
+    {
+        ReplyReader reader(image);
+        bool stopAsked = false;
+        bool late = false;
+        Clock::time_point waitUntil = deadline;
+        const auto askToStop = [&] {
+            stopAsked = true;
+            waitUntil = Clock::now() + m_options.stopGrace;
+            return m_process.write(&protocol::cancelRequest, 1);
+        };
+        std::string reply;
+        for (;;) {
+            switch (m_process.readLine(&reply, m_wakeDescriptor, waitUntil)) {
+            case TextRecognitionProcess::Read::woken:
+                clearWake();
+                if (!stopAsked && shouldStop(job) && !askToStop())
+                    return std::nullopt;
+                break;
+            case TextRecognitionProcess::Read::timedOut:
+                if (stopAsked) {
+                    releaseEngine();
+                    return late ? std::optional(failure(tookTooLong())) : std::nullopt;
+                }
+                late = true;
+                if (!askToStop())
+                    return failure(tookTooLong());
+                break;
+            case TextRecognitionProcess::Read::ended:
+                if (stopAsked && !late)
+                    return std::nullopt;
+                return failure(late ? tookTooLong() : m_process.errorString());
+            case TextRecognitionProcess::Read::line: {
+                const std::string_view line = reply;
+                if (line == protocol::done)
+                    return Result {Outcome::Recognized, reader.take(), {}};
+                if (line == protocol::cancelled)
+                    return late ? std::optional(failure(tookTooLong())) : std::nullopt;
+                if (startsWith(line, protocol::failed))
+                    return failure(QString::fromUtf8(reply).section(u' ', 1));
+                if (startsWith(line, protocol::phase))
+                    m_phase = line.ends_with(protocol::recognitionPhase) ? Phase::recognition
+                                                                         : Phase::layout;
+                else
+                    reader.read(line);
+                break;
+            }
+            }
+        }
     }
 
     const Options m_options;
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
+    std::condition_variable m_wakeCondition;
     mutable std::condition_variable m_idle;
     std::deque<std::shared_ptr<Job>> m_jobs;
     std::map<RequestId, Completion> m_pending;
@@ -328,7 +523,11 @@ private:
     bool m_stopping = false;
     std::atomic<bool> m_unsupported {false};
     std::atomic<bool> m_engineLoaded {false};
-    std::unique_ptr<tesseract::TessBaseAPI> m_engine; // the worker thread's alone
+    std::atomic<Phase> m_phase {Phase::idle};
+    // The worker thread's alone:
+    TextRecognitionProcess m_process;
+    bool m_engineReady = false;
+    const int m_wakeDescriptor;
     std::thread m_thread;
 };
 
@@ -369,31 +568,19 @@ bool TesseractTextRecognizer::isEngineLoaded() const
     return m_worker->isEngineLoaded();
 }
 
+TesseractTextRecognizer::Phase TesseractTextRecognizer::phase() const
+{
+    return m_worker->phase();
+}
+
 bool TesseractTextRecognizer::waitUntilIdle(std::chrono::milliseconds timeout) const
 {
     return m_worker->waitUntilIdle(timeout);
 }
 
-QImage TesseractTextRecognizer::preparedImage(const QImage &image, qint64 maxPixels, double *scale)
+void TesseractTextRecognizer::stop()
 {
-    *scale = 1;
-    if (image.isNull())
-        return {};
-    const qint64 pixels = qint64(image.width()) * image.height();
-    if (pixels > maxPixels)
-        *scale = std::sqrt(double(maxPixels) / double(pixels));
-    const QSize size(std::max(1, int(image.width() * *scale)),
-                     std::max(1, int(image.height() * *scale)));
-    QImage canvas(size, QImage::Format_RGB888);
-    if (canvas.isNull())
-        return {};
-    canvas.fill(Qt::white);
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(0, 0), size), image);
-    painter.end();
-    *scale = double(size.width()) / image.width();
-    return canvas;
+    m_worker->stop();
 }
 
 TextRecognizer &TextRecognizer::shared()

@@ -5,10 +5,14 @@
 #include <chrono>
 #include <memory>
 
-// Recognises text with Tesseract on one worker thread that owns one engine. The engine starts
-// with the first request (Simplified Chinese and English, else English alone) and is released
-// after a while without requests, giving its memory back. Requests run one at a time, the most
-// urgent first; a recognition nobody waits for any more stops early.
+// Recognises text with Tesseract, run by the helper program larkspool-text-recognizer (so that
+// the engine loads only when an image is recognised, never into Larkspool's process, and stops
+// the moment it is told to). One worker thread prepares each image, hands it to the helper and
+// waits for its answer. The helper starts with the first request (Simplified Chinese and
+// English, else English alone) and is ended after a while without requests, giving its memory
+// back. Requests run one at a time, the most urgent first: one made by the user stops a running
+// pre-analysis of another image, which runs again afterwards. A recognition nobody waits for any
+// more is stopped.
 class TesseractTextRecognizer final : public TextRecognizer
 {
 public:
@@ -19,10 +23,23 @@ public:
         std::chrono::milliseconds idleRelease {std::chrono::seconds(60)};
         // One image never keeps the engine longer than this.
         std::chrono::milliseconds deadline {std::chrono::seconds(30)};
+        // The helper is killed when it has not stopped this long after it was asked to.
+        std::chrono::milliseconds stopGrace {400};
         // Larger images are scaled down to this many pixels before recognition.
-        qint64 maxPixels = 4096LL * 4096;
-        // Words Tesseract is less sure of (0 to 100) are left out.
-        float minimumWordConfidence = 40;
+        qint64 maxPixels = maximumImagePixels;
+        // The helper program; empty for the installed one.
+        QString program;
+    };
+
+    // What the worker is doing, for tests and measurements.
+    enum class Phase
+    {
+        idle,
+        preparing,
+        starting,
+        sending,
+        layout,
+        recognition
     };
 
     TesseractTextRecognizer();
@@ -38,12 +55,12 @@ public:
 
     // Whether the engine is loaded now (it is released when idle).
     bool isEngineLoaded() const;
+    Phase phase() const;
     // Waits until no request is queued or running, for at most timeout.
     bool waitUntilIdle(std::chrono::milliseconds timeout) const;
-
-    // The image as the engine reads it: composited onto white (transparent parts would read as
-    // black), as 8-bit RGB, scaled down to at most maxPixels. scale receives the factor applied.
-    static QImage preparedImage(const QImage &image, qint64 maxPixels, double *scale);
+    // Stops the recognition that runs, drops every request and ends the engine; requests made
+    // afterwards are never answered. Also done on destruction.
+    void stop();
 
 private:
     class Worker;

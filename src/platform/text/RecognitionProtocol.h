@@ -1,0 +1,54 @@
+#pragma once
+
+// What Larkspool and its text-recognition helper (larkspool-text-recognizer) say to each other
+// over the socket the helper finds as file descriptor socketDescriptor. Plain C++: the helper
+// links no Qt.
+//
+// Larkspool sends an image request (imageRequest, an ImageHeader, then width * height bytes of
+// 8-bit grey, dark text on a light background, row after row) and waits for its end before it
+// sends the next; while one runs, cancelRequest asks the helper to stop it.
+//
+// The helper answers in lines of UTF-8 text, each ended by a line feed: first "ready LANGUAGES"
+// once the engine has started (or "unsupported", and it ends), then for each image its phases
+// ("phase layout", "phase recognition"), its lines ("line", followed by one "word LEFT TOP
+// RIGHT BOTTOM TEXT" per word, each followed by one "symbol LEFT TOP RIGHT BOTTOM
+// TEXT" per character), and one of "done", "cancelled" or "failed REASON". Boxes are in the
+// image's pixels, right and bottom exclusive.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace RecognitionProtocol {
+
+inline constexpr int socketDescriptor = 3;
+
+inline constexpr char imageRequest = 'I';
+inline constexpr char cancelRequest = 'C';
+
+struct ImageHeader
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    // The usual height of the image's lines of text in pixels, 0 when unknown.
+    std::uint32_t textHeight = 0;
+    // The resolution the image's text corresponds to.
+    std::uint32_t dotsPerInch = 96;
+};
+
+// The largest image the helper accepts, and the longest line either side writes.
+inline constexpr std::uint64_t maximumPixels = 64ULL * 1024 * 1024;
+inline constexpr std::size_t maximumLineLength = 64 * 1024;
+
+inline constexpr const char *ready = "ready";
+inline constexpr const char *unsupported = "unsupported";
+inline constexpr const char *phase = "phase";
+inline constexpr const char *layoutPhase = "layout";
+inline constexpr const char *recognitionPhase = "recognition";
+inline constexpr const char *line = "line";
+inline constexpr const char *word = "word";
+inline constexpr const char *symbol = "symbol";
+inline constexpr const char *done = "done";
+inline constexpr const char *cancelled = "cancelled";
+inline constexpr const char *failed = "failed";
+
+} // namespace RecognitionProtocol
