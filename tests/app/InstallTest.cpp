@@ -1,4 +1,5 @@
-// cmake --install: the program, its desktop entry and its icon, under a prefix of any name.
+// cmake --install: the program with its helper, its desktop entry and its icon, under a prefix of
+// any name.
 #include "app/LaunchAtLogin.h"
 #include "platform/desktop/AutostartEntry.h"
 #include "platform/desktop/DesktopEntry.h"
@@ -19,7 +20,7 @@ QByteArray contentsOf(const QString &path)
 }
 } // namespace
 
-TEST(Install, PutsTheProgramItsMenuEntryAndItsIconUnderThePrefix)
+TEST(Install, PutsTheProgramItsHelperItsMenuEntryAndItsIconUnderThePrefix)
 {
     QTemporaryDir root;
     // Characters the desktop entry has to quote or escape.
@@ -36,6 +37,9 @@ TEST(Install, PutsTheProgramItsMenuEntryAndItsIconUnderThePrefix)
     const QString program = prefix + QStringLiteral("/bin/larkspool");
     EXPECT_TRUE(QFileInfo(program).isExecutable());
     EXPECT_EQ(QFileInfo(program).size(), QFileInfo(QStringLiteral(LARKSPOOL_BINARY)).size());
+    // The text-recognition helper goes beside the program, where the program looks for it.
+    EXPECT_TRUE(
+        QFileInfo(prefix + QStringLiteral("/bin/larkspool-text-recognizer")).isExecutable());
     EXPECT_EQ(
         contentsOf(prefix + QStringLiteral("/share/icons/hicolor/scalable/apps/larkspool.svg")),
         contentsOf(QStringLiteral(LARKSPOOL_SOURCE_DIR "/resources/icons/larkspool.svg")));
