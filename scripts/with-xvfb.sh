@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command on a private X server (Xvfb) with openbox as its window manager, then stops both.
+# Runs a command on a private X server (Xvfb) with openbox as its window manager, in the
+# configuration it is installed with, then stops both.
 set -euo pipefail
 
 workdir=$(mktemp -d)
@@ -26,9 +27,13 @@ fi
 export DISPLAY=":$(tr -d '[:space:]' <"$workdir/display")"
 unset WAYLAND_DISPLAY
 
-mkdir -p "$workdir/openbox"
-cp "$(dirname "$0")/../tests/e2e/openbox-rc.xml" "$workdir/openbox/rc.xml" 2>/dev/null || true
-openbox --config-file "$workdir/openbox/rc.xml" >"$workdir/openbox.log" 2>&1 &
+# openbox as it is installed, with its usual key and mouse bindings, as a user's desktop has it.
+config=/etc/xdg/openbox/rc.xml
+if [ ! -f "$config" ]; then
+    echo "with-xvfb: $config is missing; openbox runs with its built-in settings" >&2
+    config="$workdir/no-rc.xml" # does not exist: openbox takes its built-in settings
+fi
+openbox --config-file "$config" >"$workdir/openbox.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 1 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break

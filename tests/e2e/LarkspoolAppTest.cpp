@@ -1,6 +1,6 @@
 // The larkspool program itself on a real X server with a tray, driven by outside clients.
 #include "LarkspoolRun.h"
-#include "StockDesktop.h"
+#include "TrayHost.h"
 #include "hotkey/HotkeySettingsManager.h"
 #include "model/store/SwiftDataClipboardHistoryStore.h"
 #include "platform/core/UserDefaults.h"
@@ -8,7 +8,6 @@
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
-#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -17,7 +16,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
-#include <xcb/xcb.h>
 
 using namespace std::chrono_literals;
 
@@ -51,14 +49,28 @@ std::optional<QString> larkspoolTrayIcon()
     return std::nullopt;
 }
 
-// How many of Larkspool's windows are on screen (its tray icon is one).
-qsizetype visibleLarkspoolWindows()
+// Larkspool's windows on screen (its tray icon is one).
+QStringList visibleLarkspoolWindows()
 {
     const auto windows
         = runOutsideClient(QStringLiteral("xdotool"),
                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                             QStringLiteral("--classname"), QStringLiteral("^larkspool$")});
-    return windows ? windows->trimmed().split('\n').size() : 0;
+    return windows ? QString::fromLatin1(*windows).split(u'\n', Qt::SkipEmptyParts)
+                   : QStringList {};
+}
+
+// Whether one of Larkspool's windows on screen is a notification bubble.
+bool showsLarkspoolBubble()
+{
+    for (const QString &window : visibleLarkspoolWindows()) {
+        const auto type = runOutsideClient(
+            QStringLiteral("xprop"),
+            {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_WINDOW_TYPE")});
+        if (type && type->contains("_NET_WM_WINDOW_TYPE_TOOLTIP"))
+            return true;
+    }
+    return false;
 }
 
 class LarkspoolApp : public ::testing::Test
@@ -126,6 +138,7 @@ TEST_F(LarkspoolApp, RunsInTheTrayCapturesCopiesAnswersItsHotKeyAndKeepsTheLastC
               QByteArray());
     EXPECT_TRUE(app.waitForLine(QStringLiteral("Hotkey triggered")));
     EXPECT_TRUE(app.waitForLine(QStringLiteral("Showing clipboard history window..."), 2));
+    EXPECT_FALSE(showsLarkspoolBubble());
 
     // The copy right before the logout reaches the disk.
     const XclipCopy lastCopy(QStringLiteral("UTF8_STRING"), "last copy before logout");
@@ -172,7 +185,7 @@ TEST_F(LarkspoolApp, ARightClickOnTheTrayIconOpensItsMenuAndNotTheHistory)
                                 *larkspoolTrayIcon(), QStringLiteral("10"), QStringLiteral("10"),
                                 QStringLiteral("click"), QStringLiteral("3")}),
               QByteArray());
-    ASSERT_TRUE(waitUntil([] { return visibleLarkspoolWindows() == 2; }, 10s))
+    ASSERT_TRUE(waitUntil([] { return visibleLarkspoolWindows().size() == 2; }, 10s))
         << "the tray menu did not open";
     // The menu's Settings item: the menu and everything it set off has been handled once its
     // line is out.
@@ -310,42 +323,20 @@ TEST_F(LarkspoolApp, HostileHtmlCopiesLeaveItResponsive)
     EXPECT_TRUE(app.exitedCleanly()) << app.errorOutput().toStdString();
 }
 
-TEST_F(LarkspoolApp, UnderAStockOpenboxTheDefaultHotKeyWorksAndATakenOneIsReported)
+TEST_F(LarkspoolApp, AHotKeyTheWindowManagerHoldsIsRefusedAndTheTraySaysSo)
 {
-    ASSERT_TRUE(QFile::exists(StockDesktop::stockConfiguration));
-    const StockDesktop desktop;
-    ASSERT_TRUE(desktop.isReady()) << "no openbox and tray on a private X server";
-
-    {
-        LarkspoolRun app(
-            home, [&desktop](QProcessEnvironment &environment) { desktop.addTo(environment); });
-        ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
-            << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
-        EXPECT_TRUE(app.lines().contains(
-            QStringLiteral("Hotkey registered successfully: keyCode=9, modifiers=768")))
-            << app.lines().join(u'\n').toStdString();
-
-        ASSERT_TRUE(runOn(desktop.display(), QStringLiteral("xdotool"),
-                          {QStringLiteral("key"), QStringLiteral("super+shift+v")}));
-        EXPECT_TRUE(app.waitForLine(QStringLiteral("Hotkey triggered")));
-        EXPECT_TRUE(app.waitForLine(QStringLiteral("Showing clipboard history window...")));
-        EXPECT_FALSE(desktop.showsLarkspoolBubble());
-        ASSERT_TRUE(app.terminate());
-    }
-
-    // The combination the window manager holds for its window menu: refused, and the tray says
-    // so.
+    TrayHost tray;
+    ASSERT_TRUE(tray.waitUntilReady()) << "trayer did not take the system tray";
+    // Alt+Space opens openbox's window menu.
     UserDefaults(home.filePath(QStringLiteral("config/larkspool/larkspool.conf")))
         .setString(HotkeySettingsManager::kHotkeySettingsKey,
                    QStringLiteral(R"({"keyCode":49,"modifiers":2048})"));
-    LarkspoolRun app(home,
-                     [&desktop](QProcessEnvironment &environment) { desktop.addTo(environment); });
+    LarkspoolRun app(home);
     ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
         << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
     EXPECT_TRUE(app.lines().contains(QStringLiteral("Failed to register hotkey: 10")))
         << app.lines().join(u'\n').toStdString();
-    EXPECT_TRUE(waitUntil([&desktop] { return desktop.showsLarkspoolBubble(); }, 10s))
-        << "no message on the tray icon";
+    EXPECT_TRUE(waitUntil(showsLarkspoolBubble, 10s)) << "no message on the tray icon";
     ASSERT_TRUE(app.terminate());
 }
 } // namespace
