@@ -3,6 +3,7 @@
 // default, the least and a tall height; the keyboard staying in the list through deletions; the
 // secondary text legible.
 #include "HistoryWindowX11Fixture.h"
+#include "window/Appearance.h"
 
 #include <iostream>
 
@@ -135,7 +136,7 @@ TEST_F(HistoryWindowX11, TheKindAndTimeOfARowAreLegible)
     for (const QRect &area : {kind, time}) {
         const QColor background = WindowPixels::dominantColor(picture, area);
         const QColor ink = WindowPixels::strongestInk(picture, area, background);
-        const double ratio = WindowPixels::contrastRatio(ink, background);
+        const double ratio = Appearance::contrastRatio(ink, background);
         std::cout << "measured contrast " << ink.name().toStdString() << " on "
                   << background.name().toStdString() << ": " << ratio << "\n";
         EXPECT_GE(ratio, 4.5) << "picture kept in " << keptPicture(picture).toStdString();

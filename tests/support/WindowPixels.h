@@ -33,8 +33,6 @@ bool holdsText(const QImage &image, const QRect &area);
 // counts only when it is at least minimumHeight high) that hold no painted text, by their index.
 QList<int> blankBands(const QImage &image, const QRect &area, int bandHeight, int minimumHeight);
 
-// The contrast ratio of two colours (1 to 21) by their relative luminance.
-double contrastRatio(const QColor &a, const QColor &b);
 // The colour of the area that stands out most from background: the ink of its text.
 QColor strongestInk(const QImage &image, const QRect &area, const QColor &background);
 

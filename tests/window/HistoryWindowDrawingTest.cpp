@@ -2,6 +2,7 @@
 // painted at every height, in both variants.
 #include "SearchWindowFixture.h"
 #include "support/WindowPixels.h"
+#include "window/Appearance.h"
 #include "window/SearchWindowFrame.h"
 #include "window/list/ClipboardTableView.h"
 
@@ -88,7 +89,7 @@ TEST_F(SearchWindowTest, TheKindAndTimeOfARowKeepTheirContrastInLightAndDarkPale
         for (const QRect &area : {QRect(60, 140, 200, 14), QRect(440, 120, 180, 32)}) {
             const QColor background = WindowPixels::dominantColor(picture, area);
             const QColor ink = WindowPixels::strongestInk(picture, area, background);
-            const double ratio = WindowPixels::contrastRatio(ink, background);
+            const double ratio = Appearance::contrastRatio(ink, background);
             std::cout << (dark ? "dark" : "light") << " palette: measured contrast "
                       << ink.name().toStdString() << " on " << background.name().toStdString()
                       << ": " << ratio << "\n";
