@@ -1,0 +1,393 @@
+#include "PreviewTextPane.h"
+
+#include "l10n/LanguageManager.h"
+#include "model/PreviewableText.h"
+#include "platform/core/MainQueue.h"
+#include "platform/desktop/Beeper.h"
+#include "preview/ClipboardTextPreviewTextView.h"
+#include "preview/PreviewNavButton.h"
+#include "preview/PreviewTextDocument.h"
+
+#include <QFontDatabase>
+#include <QPointer>
+#include <QTextBoundaryFinder>
+#include <QThreadPool>
+
+#include <vector>
+
+namespace {
+// Texts up to this length are counted on the spot, longer ones on another thread.
+constexpr qsizetype synchronousCountLength = 1'000'000;
+const QColor highlightColor(255, 204, 0, 102);
+
+// The number of user-perceived characters of text. Two ASCII characters other than CR LF always
+// belong to different ones, so a long text is counted a run at a time, cut between two such
+// characters, with one buffer for the finder's working memory.
+qsizetype characterCount(const QString &text)
+{
+    constexpr qsizetype runLength = 1 << 16;
+    const auto isCut = [&text](qsizetype at) {
+        const char16_t before = text.at(at - 1).unicode();
+        const char16_t after = text.at(at).unicode();
+        return before < 0x80 && after < 0x80 && !(before == u'\r' && after == u'\n');
+    };
+    std::vector<unsigned char> buffer;
+    qsizetype count = 0;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = std::min(text.size(), start + runLength);
+        while (end < text.size() && !isCut(end))
+            ++end;
+        buffer.resize(std::max<std::size_t>(buffer.size(), std::size_t(end - start + 1) * 8));
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.constData() + start,
+                                      end - start, buffer.data(), qsizetype(buffer.size()));
+        while (graphemes.toNextBoundary() != -1)
+            ++count;
+        start = end;
+    }
+    return count;
+}
+} // namespace
+
+PreviewTextPane::PreviewTextPane(Scheduler &scheduler, Beeper &beeper,
+                                 PreviewTextSearch::Executor searchExecutor, QWidget *parent)
+    : QObject(parent)
+    , m_beeper(beeper)
+    , m_textView(new ClipboardTextPreviewTextView(parent))
+    , m_document(new PreviewTextDocument(m_textView->document(), this))
+    , m_search(new PreviewTextSearch(scheduler, std::move(searchExecutor), this))
+{
+    m_editTextButton = new PreviewNavButton(
+        QStringLiteral("document-edit"), QStringLiteral(":/icons/preview-edit.svg"),
+        localized(QStringLiteral("preview.text.edit"), QStringLiteral("Edit")), parent);
+    m_saveTextButton = new PreviewNavButton(
+        QStringLiteral("dialog-ok"), QStringLiteral(":/icons/preview-save.svg"),
+        localized(QStringLiteral("preview.text.save"), QStringLiteral("Save")), parent);
+    m_cancelEditButton = new PreviewNavButton(
+        QStringLiteral("edit-undo"), QStringLiteral(":/icons/preview-cancel.svg"),
+        localized(QStringLiteral("preview.text.cancel"), QStringLiteral("Cancel Editing")), parent);
+    m_actionRow = PreviewNavButton::makeRow(
+        {m_editTextButton, m_saveTextButton, m_cancelEditButton}, parent);
+    connect(m_editTextButton, &QAbstractButton::clicked, this, [this] { beginTextEditing(); });
+    connect(m_saveTextButton, &QAbstractButton::clicked, this, [this] { saveTextEditing(); });
+    connect(m_cancelEditButton, &QAbstractButton::clicked, this, [this] { cancelTextEditing(); });
+
+    QFont monospace = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    monospace.setPixelSize(13);
+    m_textView->setFont(monospace);
+    m_textView->onNavigateRequested = [this](int offset) { return jumpToMatch(offset); };
+    m_textView->onCancelEditingRequested = [this] { return cancelTextEditing(); };
+    m_textView->onSaveEditingRequested = [this] { saveTextEditing(); };
+    m_textView->onTextDidChange = [this] { updateTextEditingUI(); };
+    m_search->onResult
+        = [this](const PreviewTextSearch::Result &result) { applySearchResults(result); };
+}
+
+PreviewTextPane::~PreviewTextPane() = default;
+
+void PreviewTextPane::show(const ClipboardItem &item, const QString &text)
+{
+    ++m_showing;
+    m_currentItem = item;
+    m_isTextEditing = false;
+    m_isSaving = false;
+    m_textView->setEditable(false);
+    m_originalTextContent = text;
+    countCharacters(text);
+    resetSearch();
+    loadText(text);
+    updateTextEditingUI();
+}
+
+void PreviewTextPane::clear()
+{
+    ++m_showing;
+    m_currentItem.reset();
+    m_isTextEditing = false;
+    m_isSaving = false;
+    m_textView->setEditable(false);
+    resetSearch();
+    loadText({});
+    m_originalTextContent.clear();
+    updateTextEditingUI();
+}
+
+void PreviewTextPane::loadText(const QString &text)
+{
+    m_document->load(text);
+    m_textView->setExtraSelections({});
+    QTextCursor start(m_textView->document());
+    m_textView->setTextCursor(start);
+    m_textView->ensureCursorVisible();
+}
+
+void PreviewTextPane::countCharacters(const QString &text)
+{
+    if (text.size() <= synchronousCountLength) {
+        if (onCharacterCountChanged)
+            onCharacterCountChanged(characterCount(text));
+        return;
+    }
+    // Counting a long text takes a while: the count comes once it is done.
+    if (onCharacterCountChanged)
+        onCharacterCountChanged(std::nullopt);
+    QThreadPool::globalInstance()->start(
+        [self = QPointer<PreviewTextPane>(this), showing = m_showing, text] {
+            const qsizetype count = characterCount(text);
+            MainQueue::async([self, showing, count] {
+                if (self && self->m_showing == showing && self->onCharacterCountChanged)
+                    self->onCharacterCountChanged(count);
+            });
+        });
+}
+
+QString PreviewTextPane::currentText() const
+{
+    return m_isTextEditing ? m_document->text() : m_originalTextContent;
+}
+
+// Search.
+
+void PreviewTextPane::updateSearch(const QString &query, bool immediate)
+{
+    m_search->invalidate();
+    if (query.isEmpty()) {
+        clearTextHighlights();
+        m_matches = {};
+        m_lastSearchWasCapped = false;
+        reportMatchState();
+        return;
+    }
+    PreviewTextSearch::Previous previous;
+    if (m_rangesDescribeText && !m_lastSearchWasCapped) {
+        previous.query = m_matches.query;
+        previous.ranges = m_highlightedRanges;
+    }
+    m_search->search(currentText(), query, previous, immediate);
+}
+
+void PreviewTextPane::applySearchResults(const PreviewTextSearch::Result &result)
+{
+    if (!m_currentItem)
+        return;
+    applyHighlights(result.matches.ranges);
+    m_rangesDescribeText = !m_isTextEditing;
+    m_matches.query = result.query;
+    m_lastSearchWasCapped = result.matches.capped;
+    m_matches.total = result.matches.total;
+    if (!m_highlightedRanges.isEmpty()) {
+        selectMatch(0);
+    } else {
+        m_matches.current.reset();
+        m_textView->setTextCursor(QTextCursor(m_textView->document()));
+    }
+    reportMatchState();
+}
+
+void PreviewTextPane::applyHighlights(const QList<TextRange> &ranges)
+{
+    QList<QTextEdit::ExtraSelection> selections;
+    selections.reserve(ranges.size());
+    QTextCharFormat format;
+    format.setBackground(highlightColor);
+    for (const TextRange &range : ranges) {
+        const TextRange inDocument = m_document->documentRange(range);
+        QTextCursor cursor(m_textView->document());
+        cursor.setPosition(int(inDocument.location));
+        cursor.setPosition(int(inDocument.end()), QTextCursor::KeepAnchor);
+        selections.append({cursor, format});
+    }
+    m_textView->setExtraSelections(selections);
+    m_highlightedRanges = ranges;
+    m_matches.stored = ranges.size();
+}
+
+void PreviewTextPane::selectMatch(qsizetype index)
+{
+    m_matches.current = index;
+    const TextRange inDocument = m_document->documentRange(m_highlightedRanges.at(index));
+    QTextCursor cursor(m_textView->document());
+    cursor.setPosition(int(inDocument.location));
+    cursor.setPosition(int(inDocument.end()), QTextCursor::KeepAnchor);
+    m_textView->setTextCursor(cursor);
+    m_textView->ensureCursorVisible();
+}
+
+void PreviewTextPane::clearTextHighlights()
+{
+    m_search->invalidate();
+    if (m_highlightedRanges.isEmpty())
+        return;
+    m_textView->setExtraSelections({});
+    m_highlightedRanges.clear();
+    m_matches.stored = 0;
+    m_textView->setTextCursor(QTextCursor(m_textView->document()));
+}
+
+void PreviewTextPane::resetSearch()
+{
+    m_search->invalidate();
+    clearTextHighlights();
+    m_matches = {};
+    m_lastSearchWasCapped = false;
+    m_rangesDescribeText = true;
+    reportMatchState();
+}
+
+bool PreviewTextPane::jumpToMatch(int offset)
+{
+    const std::optional<qsizetype> index = m_matches.steppedIndex(offset);
+    if (!index)
+        return false;
+    selectMatch(*index);
+    reportMatchState();
+    return true;
+}
+
+void PreviewTextPane::rerunLastSearch()
+{
+    if (m_matches.query.isEmpty())
+        reportMatchState();
+    else
+        updateSearch(m_matches.query, true);
+}
+
+void PreviewTextPane::reportMatchState()
+{
+    if (onMatchStateChanged)
+        onMatchStateChanged();
+}
+
+// Editing.
+
+bool PreviewTextPane::canEditCurrentItem() const
+{
+    return m_currentItem
+        && (m_currentItem->contentType == ClipboardContentType::text
+            || m_currentItem->contentType == ClipboardContentType::url);
+}
+
+bool PreviewTextPane::isShowingLink() const
+{
+    return m_currentItem && m_currentItem->contentType == ClipboardContentType::url;
+}
+
+bool PreviewTextPane::hasUnsavedTextChanges() const
+{
+    return m_isTextEditing && !m_document->isUnchanged();
+}
+
+void PreviewTextPane::beginTextEditing()
+{
+    if (!canEditCurrentItem() || m_isTextEditing) {
+        if (!canEditCurrentItem())
+            m_beeper.beep();
+        return;
+    }
+    m_isTextEditing = true;
+    // A search still on its way must not paint into the text being edited.
+    clearTextHighlights();
+    m_rangesDescribeText = false;
+    m_matches.total = 0;
+    m_matches.current.reset();
+    reportMatchState();
+    updateTextEditingUI();
+    m_textView->setFocus(Qt::OtherFocusReason);
+}
+
+void PreviewTextPane::leaveEditing()
+{
+    m_isTextEditing = false;
+    m_isSaving = false;
+    m_textView->setEditable(false);
+}
+
+bool PreviewTextPane::cancelTextEditing()
+{
+    if (!m_isTextEditing || m_isSaving)
+        return false;
+    leaveEditing();
+    if (!m_document->isUnchanged())
+        loadText(m_originalTextContent);
+    rerunLastSearch();
+    updateTextEditingUI();
+    m_textView->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void PreviewTextPane::saveTextEditing()
+{
+    if (!canEditCurrentItem() || !m_isTextEditing || m_isSaving) {
+        m_beeper.beep();
+        return;
+    }
+    const QString newText = normalizeLineBreaks(m_document->text());
+    if (newText == normalizeLineBreaks(m_originalTextContent)) {
+        leaveEditing();
+        rerunLastSearch();
+        updateTextEditingUI();
+        return;
+    }
+    // A blank text has nothing to preview; the history would keep it all the same.
+    if (newText.trimmed().isEmpty()) {
+        m_beeper.beep();
+        return;
+    }
+    requestTextSave(newText);
+}
+
+void PreviewTextPane::requestTextSave(const QString &newText)
+{
+    const QUuid id = m_currentItem->id;
+    if (!onTextSaveRequested) {
+        handleTextSaveCompletion(id, m_showing, std::nullopt);
+        return;
+    }
+    m_isSaving = true;
+    updateTextEditingUI();
+    onTextSaveRequested(id, newText,
+                        [self = QPointer<PreviewTextPane>(this), id,
+                         showing = m_showing](std::optional<ClipboardItem> item) {
+                            if (self)
+                                self->handleTextSaveCompletion(id, showing, item);
+                        });
+}
+
+void PreviewTextPane::handleTextSaveCompletion(const QUuid &id, quint64 showing,
+                                               const std::optional<ClipboardItem> &item)
+{
+    m_isSaving = false;
+    // An answer for an entry no longer on display changes nothing shown.
+    if (showing != m_showing || !m_currentItem || m_currentItem->id != id) {
+        updateTextEditingUI();
+        return;
+    }
+    const std::optional<QString> text = item ? previewableText(*item) : std::nullopt;
+    if (!text) {
+        m_beeper.beep();
+        updateTextEditingUI();
+        return;
+    }
+    const QString query = m_matches.query;
+    show(*item, *text);
+    if (!query.isEmpty())
+        updateSearch(query, false);
+    m_textView->setFocus(Qt::OtherFocusReason);
+}
+
+void PreviewTextPane::updateTextEditingUI()
+{
+    const bool editable = canEditCurrentItem();
+    const bool unsaved = hasUnsavedTextChanges();
+    const bool open = !m_isSaving;
+    m_actionRow->setVisible(editable);
+    m_editTextButton->setVisible(editable && !m_isTextEditing);
+    m_editTextButton->setEnabled(editable && !m_isTextEditing && open);
+    m_saveTextButton->setVisible(editable && m_isTextEditing);
+    m_cancelEditButton->setVisible(editable && m_isTextEditing);
+    m_saveTextButton->setEnabled(editable && m_isTextEditing && unsaved && open);
+    m_cancelEditButton->setEnabled(editable && m_isTextEditing && unsaved && open);
+    // While a save is out the text stays as sent.
+    m_textView->setEditable(editable && m_isTextEditing && open);
+    if (onEditingUIChanged)
+        onEditingUIChanged();
+}
