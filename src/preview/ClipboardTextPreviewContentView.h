@@ -116,6 +116,8 @@ public:
     PreviewMode previewMode() const { return m_previewMode; }
     bool isTextEditing() const { return m_textPane->isTextEditing(); }
     bool isSaving() const { return m_textPane->isSaving(); }
+    // A long text is still being laid into the text view.
+    bool isLoadingText() const { return m_textPane->isLoading(); }
     std::optional<QUuid> currentPreviewItemID() const { return m_currentPreviewItemID; }
     // The text as the user sees and edits it.
     QString currentText() const { return m_textPane->currentText(); }

@@ -1,7 +1,6 @@
 #include "ClipboardTextPreviewController.h"
 
 #include "model/ClipboardItemManager.h"
-#include "model/PreviewableText.h"
 #include "model/images/ImageCodec.h"
 #include "model/images/ImagesFolder.h"
 #include "platform/clipboard/Pasteboard.h"
@@ -85,7 +84,7 @@ void ClipboardTextPreviewController::show(const ClipboardItem &item, QWidget *pa
 {
     if (!m_panel || !parentWindow)
         return;
-    const std::optional<QString> text = previewableText(item);
+    const std::optional<QString> text = PreviewTextPane::previewText(item);
     const std::optional<QImage> image = text ? std::nullopt : previewImage(item);
     if (!text && !image) {
         m_services.beeper.beep();

@@ -11,8 +11,10 @@
 #include <QFontDatabase>
 #include <QPointer>
 #include <QTextBoundaryFinder>
-#include <QThreadPool>
+#include <QTextDocument>
+#include <QThread>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,9 +55,9 @@ PreviewTextPane::PreviewTextPane(Scheduler &scheduler, Beeper &beeper,
     : QObject(parent)
     , m_beeper(beeper)
     , m_textView(new ClipboardTextPreviewTextView(parent))
-    , m_document(new PreviewTextDocument(m_textView->document(), this))
     , m_search(new PreviewTextSearch(scheduler, std::move(searchExecutor), this))
 {
+    m_loader.setMaxThreadCount(1);
     m_editTextButton = new PreviewNavButton(
         QStringLiteral("document-edit"), QStringLiteral(":/icons/preview-edit.svg"),
         localized(QStringLiteral("preview.text.edit"), QStringLiteral("Edit")), parent);
@@ -80,21 +82,45 @@ PreviewTextPane::PreviewTextPane(Scheduler &scheduler, Beeper &beeper,
     m_textView->onTextDidChange = [this] { updateTextEditingUI(); };
     m_search->onResult
         = [this](const PreviewTextSearch::Result &result) { applySearchResults(result); };
+    install(std::make_unique<PreviewTextDocument>(QString(), m_textView->font()));
 }
 
-PreviewTextPane::~PreviewTextPane() = default;
+PreviewTextPane::~PreviewTextPane()
+{
+    m_loading->store(0);
+    m_loader.waitForDone();
+    // The text view outlives this pane by a moment: it gets a document of its own.
+    m_textView->setExtraSelections({});
+    m_textView->setDocument(nullptr);
+}
+
+std::optional<QString> PreviewTextPane::previewText(const ClipboardItem &item)
+{
+    return previewableText(item);
+}
 
 void PreviewTextPane::show(const ClipboardItem &item, const QString &text)
+{
+    showText(item, text, false);
+}
+
+void PreviewTextPane::showText(const ClipboardItem &item, const QString &text, bool keepDocument)
 {
     ++m_showing;
     m_currentItem = item;
     m_isTextEditing = false;
     m_isSaving = false;
+    m_savingText.clear();
     m_textView->setEditable(false);
     m_originalTextContent = text;
     countCharacters(text);
     resetSearch();
-    loadText(text);
+    if (keepDocument) {
+        m_document->markLoaded(text);
+        moveCursorToStart();
+    } else {
+        loadText(text);
+    }
     updateTextEditingUI();
 }
 
@@ -104,6 +130,7 @@ void PreviewTextPane::clear()
     m_currentItem.reset();
     m_isTextEditing = false;
     m_isSaving = false;
+    m_savingText.clear();
     m_textView->setEditable(false);
     resetSearch();
     loadText({});
@@ -113,11 +140,54 @@ void PreviewTextPane::clear()
 
 void PreviewTextPane::loadText(const QString &text)
 {
-    m_document->load(text);
+    const quint64 loading = ++*m_loading;
+    if (text.size() <= synchronousLoadLength) {
+        m_isLoading = false;
+        install(std::make_unique<PreviewTextDocument>(text, m_textView->font()));
+        return;
+    }
+    // The text view stays empty until the document is built; the earlier one goes at once.
+    m_isLoading = true;
+    install(std::make_unique<PreviewTextDocument>(QString(), m_textView->font()));
+    m_loader.start([self = QPointer<PreviewTextPane>(this), latest = m_loading, loading, text,
+                    font = m_textView->font(), mainThread = thread()] {
+        if (latest->load() != loading)
+            return;
+        auto built = std::make_shared<std::unique_ptr<PreviewTextDocument>>(
+            std::make_unique<PreviewTextDocument>(text, font));
+        (*built)->moveToThread(mainThread);
+        MainQueue::async([self, latest, loading, built] {
+            if (self && latest->load() == loading)
+                self->finishLoading(std::move(*built));
+        });
+    });
+}
+
+void PreviewTextPane::install(std::unique_ptr<PreviewTextDocument> document)
+{
+    // Highlights hold cursors into the document shown so far.
     m_textView->setExtraSelections({});
-    QTextCursor start(m_textView->document());
-    m_textView->setTextCursor(start);
+    m_textView->setDocument(document->document());
+    // The document shown before goes only now that the view has let go of it.
+    m_document = std::move(document);
+    moveCursorToStart();
+}
+
+void PreviewTextPane::moveCursorToStart()
+{
+    m_textView->setExtraSelections({});
+    m_textView->setTextCursor(QTextCursor(m_textView->document()));
     m_textView->ensureCursorVisible();
+}
+
+void PreviewTextPane::finishLoading(std::unique_ptr<PreviewTextDocument> document)
+{
+    m_isLoading = false;
+    install(std::move(document));
+    // A query typed meanwhile runs now.
+    if (!m_matches.query.isEmpty())
+        updateSearch(m_matches.query, true);
+    updateTextEditingUI();
 }
 
 void PreviewTextPane::countCharacters(const QString &text)
@@ -150,6 +220,14 @@ QString PreviewTextPane::currentText() const
 void PreviewTextPane::updateSearch(const QString &query, bool immediate)
 {
     m_search->invalidate();
+    if (m_isLoading) {
+        // The search waits for the text to be in the view.
+        m_matches = {};
+        m_matches.query = query;
+        m_matches.pending = !query.isEmpty();
+        reportMatchState();
+        return;
+    }
     if (query.isEmpty()) {
         clearTextHighlights();
         m_matches = {};
@@ -158,7 +236,7 @@ void PreviewTextPane::updateSearch(const QString &query, bool immediate)
         return;
     }
     PreviewTextSearch::Previous previous;
-    if (m_rangesDescribeText && !m_lastSearchWasCapped) {
+    if (m_rangesDescribeText && !m_lastSearchWasCapped && !m_matches.pending) {
         previous.query = m_matches.query;
         previous.ranges = m_highlightedRanges;
     }
@@ -172,6 +250,7 @@ void PreviewTextPane::applySearchResults(const PreviewTextSearch::Result &result
     applyHighlights(result.matches.ranges);
     m_rangesDescribeText = !m_isTextEditing;
     m_matches.query = result.query;
+    m_matches.pending = false;
     m_lastSearchWasCapped = result.matches.capped;
     m_matches.total = result.matches.total;
     if (!m_highlightedRanges.isEmpty()) {
@@ -261,7 +340,7 @@ void PreviewTextPane::reportMatchState()
 
 bool PreviewTextPane::canEditCurrentItem() const
 {
-    return m_currentItem
+    return m_currentItem && !m_isLoading
         && (m_currentItem->contentType == ClipboardContentType::text
             || m_currentItem->contentType == ClipboardContentType::url);
 }
@@ -328,7 +407,7 @@ void PreviewTextPane::saveTextEditing()
         return;
     }
     // A blank text has nothing to preview; the history would keep it all the same.
-    if (newText.trimmed().isEmpty()) {
+    if (QStringView(newText).trimmed().isEmpty()) {
         m_beeper.beep();
         return;
     }
@@ -343,6 +422,7 @@ void PreviewTextPane::requestTextSave(const QString &newText)
         return;
     }
     m_isSaving = true;
+    m_savingText = newText;
     updateTextEditingUI();
     onTextSaveRequested(id, newText,
                         [self = QPointer<PreviewTextPane>(this), id,
@@ -356,19 +436,22 @@ void PreviewTextPane::handleTextSaveCompletion(const QUuid &id, quint64 showing,
                                                const std::optional<ClipboardItem> &item)
 {
     m_isSaving = false;
+    const QString sent = std::exchange(m_savingText, QString());
     // An answer for an entry no longer on display changes nothing shown.
     if (showing != m_showing || !m_currentItem || m_currentItem->id != id) {
         updateTextEditingUI();
         return;
     }
-    const std::optional<QString> text = item ? previewableText(*item) : std::nullopt;
+    const std::optional<QString> text = item ? previewText(*item) : std::nullopt;
     if (!text) {
         m_beeper.beep();
         updateTextEditingUI();
         return;
     }
     const QString query = m_matches.query;
-    show(*item, *text);
+    // The document holds the text as sent, unless the history stored another one.
+    const bool stored = text->constData() == sent.constData() || *text == sent;
+    showText(*item, *text, stored);
     if (!query.isEmpty())
         updateSearch(query, false);
     m_textView->setFocus(Qt::OtherFocusReason);

@@ -5,9 +5,12 @@
 #include "preview/PreviewTextSearch.h"
 
 #include <QObject>
+#include <QThreadPool>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Beeper;
@@ -29,6 +32,13 @@ class PreviewTextPane : public QObject
 public:
     using SaveCompletion = std::function<void(std::optional<ClipboardItem>)>;
 
+    // Texts longer than this are laid into their document on another thread.
+    static constexpr qsizetype synchronousLoadLength = 1'000'000;
+
+    // The text the preview shows for an entry, none when it has none to show: the one place
+    // where the preview obtains an entry's text.
+    static std::optional<QString> previewText(const ClipboardItem &item);
+
     PreviewTextPane(Scheduler &scheduler, Beeper &beeper,
                     PreviewTextSearch::Executor searchExecutor, QWidget *parent);
     ~PreviewTextPane() override;
@@ -39,6 +49,9 @@ public:
     void clear();
     // The text as the user sees and edits it.
     QString currentText() const;
+    // A long text is being laid into its document; the text view is empty meanwhile, and the
+    // text can be searched and edited once it is there.
+    bool isLoading() const { return m_isLoading; }
 
     // Search.
     void updateSearch(const QString &query, bool immediate);
@@ -75,7 +88,11 @@ public:
     std::function<void(const QUuid &, const QString &, SaveCompletion)> onTextSaveRequested;
 
 private:
+    void showText(const ClipboardItem &item, const QString &text, bool keepDocument);
     void loadText(const QString &text);
+    void install(std::unique_ptr<PreviewTextDocument> document);
+    void finishLoading(std::unique_ptr<PreviewTextDocument> document);
+    void moveCursorToStart();
     void countCharacters(const QString &text);
     void applySearchResults(const PreviewTextSearch::Result &result);
     void applyHighlights(const QList<TextRange> &ranges);
@@ -90,7 +107,12 @@ private:
 
     Beeper &m_beeper;
     ClipboardTextPreviewTextView *m_textView;
-    PreviewTextDocument *m_document;
+    std::unique_ptr<PreviewTextDocument> m_document;
+    // Lays long texts into their documents, one at a time.
+    QThreadPool m_loader;
+    bool m_isLoading = false;
+    // Grows with every text loaded, so that a document built for an earlier one is dropped.
+    std::shared_ptr<std::atomic<quint64>> m_loading = std::make_shared<std::atomic<quint64>>(0);
     PreviewTextSearch *m_search;
     QWidget *m_actionRow;
     PreviewNavButton *m_editTextButton;
@@ -101,6 +123,8 @@ private:
     // Counts the texts shown, so that a late answer can tell whether its showing is over.
     quint64 m_showing = 0;
     QString m_originalTextContent;
+    // The text of the save on its way.
+    QString m_savingText;
 
     PreviewMatchState m_matches;
     QList<TextRange> m_highlightedRanges;
