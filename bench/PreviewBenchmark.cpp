@@ -1,10 +1,11 @@
-// What the preview costs on long texts (10 MB and 100 MB, ordinary lines and one minified
-// line): showing one until its text is painted, with the longest stall of the main thread on
-// the way and the main thread's busy time; closing it; the memory it holds while shown and the
+// What the preview costs on long texts (10 MB and 100 MB, ordinary lines and one minified line)
+// and large images: showing a text until it is painted, with the longest stall of the main
+// thread on the way and its busy time; closing it; the memory it holds while shown and the
 // growth at the peak of a save; searching 10 MB to the painted highlights (a word, one letter)
-// and a keystroke while editing 10 MB. Memory is resident memory, as the system counts it, after
-// the allocator has given back what it does not hold. Runs on Qt's offscreen platform: the
-// widgets lay out and paint as on a display, without one.
+// and a keystroke while editing 10 MB; opening an 8K PNG and a 48-megapixel JPEG until the
+// image is painted. Memory is resident memory, as the system counts it, once the allocator has
+// given back what it does not hold. Runs on Qt's offscreen platform: the widgets lay out and
+// paint as on a display, without one.
 
 #include "BenchmarkMain.h"
 #include "Measurements.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -121,9 +123,18 @@ public:
             m_last += gap;
             m_longest = std::max(m_longest, gap);
             m_busy += std::max<qint64>(0, gap - 1'000'000);
+            ++m_turns;
         });
         m_clock.start();
         m_timer.start();
+    }
+    // Lets the timer take one more turn, so that a stall that has just ended counts.
+    void finish()
+    {
+        const int turns = m_turns;
+        while (m_turns == turns)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        m_timer.stop();
     }
     // The longest time without a turn of the event loop, in milliseconds.
     double longestStallMs() const { return double(m_longest) / 1e6; }
@@ -135,6 +146,7 @@ private:
     qint64 m_last = 0;
     qint64 m_longest = 0;
     qint64 m_busy = 0;
+    int m_turns = 0;
 };
 
 // A window standing for the history window with the real preview controller over it, and a
@@ -154,9 +166,11 @@ public:
     }
 
     ClipboardTextPreviewController &controller() { return m_controller; }
+    const ImagesFolder &folder() const { return m_folder; }
     ClipboardTextPreviewContentView &content() { return *m_controller.contentView(); }
     QWidget *viewport() { return content().textView()->viewport(); }
     void show(const ClipboardItem &item) { m_controller.show(item, &m_window, nullptr); }
+    QWidget *window() { return &m_window; }
 
     // Processes events until the text view has painted a frame after now.
     void waitForPaint()
@@ -216,9 +230,10 @@ void showText(benchmark::State &state, const QString &text)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const StallMeter meter;
+        StallMeter meter;
         bench.showAndWait(items[next++ % 2]);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        meter.finish();
         longestStall = std::max(longestStall, meter.longestStallMs());
         busy = std::max(busy, meter.busyMs());
     }
@@ -266,8 +281,9 @@ void closeText(benchmark::State &state, const QString &text)
         state.PauseTiming();
         bench.showAndWait(item);
         state.ResumeTiming();
-        const StallMeter meter;
+        StallMeter meter;
         bench.hideAndWait();
+        meter.finish();
         longestStall = std::max(longestStall, meter.longestStallMs());
     }
     state.counters["longest_stall_ms"] = longestStall;
@@ -377,6 +393,69 @@ BENCHMARK(KeystrokeInTenMegabytesOnOneLine)
     ->Iterations(200)
     ->Unit(benchmark::kMillisecond);
 
+// An image file of the size in the format, as the history stores one: a gradient with lines.
+ClipboardItem imageFileItem(PreviewBench &bench, QSize size, const char *format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, QColor(40, 90, 160));
+    gradient.setColorAt(1, QColor(230, 180, 90));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(QPen(Qt::white, 3));
+    for (int x = 0; x < size.width(); x += 37)
+        painter.drawLine(x, 0, size.width() - x, size.height());
+    painter.end();
+    const QString name = QStringLiteral("image.%1").arg(QLatin1String(format));
+    image.save(bench.folder().path() + u'/' + name);
+    ClipboardItem::Fields fields;
+    fields.id = QUuid::createUuid();
+    fields.timestamp = QDateTime::currentDateTimeUtc();
+    fields.contentType = ClipboardContentType::image;
+    fields.imageFileName = name;
+    return ClipboardItem(std::move(fields));
+}
+
+// From the show to the painted image, with the longest stall of the main thread on the way.
+void showImage(benchmark::State &state, QSize size, const char *format)
+{
+    PreviewBench bench;
+    const ClipboardItem item = imageFileItem(bench, size, format);
+    double longestStall = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        StallMeter meter;
+        bench.controller().show(item, bench.window(), nullptr);
+        ClipboardTextPreviewContentView &content = bench.content();
+        while (content.isLoadingImage())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        content.imageView()->viewport()->repaint();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        meter.finish();
+        longestStall = std::max(longestStall, meter.longestStallMs());
+        state.PauseTiming();
+        bench.hideAndWait();
+        state.ResumeTiming();
+    }
+    state.counters["longest_stall_ms"] = longestStall;
+}
+
+void ShowEightKPng(benchmark::State &state)
+{
+    showImage(state, {7680, 4320}, "png");
+}
+BENCHMARK(ShowEightKPng)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void ShowFortyEightMegapixelJpeg(benchmark::State &state)
+{
+    showImage(state, {8000, 6000}, "jpg");
+}
+BENCHMARK(ShowFortyEightMegapixelJpeg)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 // The entry's text is in memory before, as the history holds it: what is measured is what the
 // preview holds on top of it, against the text's size in UTF-8.
 void memoryShown(benchmark::State &state, const QString &text)
@@ -437,7 +516,7 @@ void saveText(benchmark::State &state, const QString &text)
             = [&stored](const QUuid &, const QString &edited,
                         ClipboardTextPreviewContentView::SaveCompletion completion) {
                   stored->stringValue = edited;
-                  completion(stored);
+                  QTimer::singleShot(0, [&stored, completion] { completion(stored); });
               };
         bench.showAndWait(*stored);
         ClipboardTextPreviewContentView &content = bench.content();
@@ -451,11 +530,12 @@ void saveText(benchmark::State &state, const QString &text)
         bench.waitForPaint();
         const qint64 shown = residentBytes();
         resetPeakResident();
-        const StallMeter meter;
+        StallMeter meter;
         content.saveTextEditing();
         bench.waitForThenPaint([&content] {
             return !content.isSaving() && !content.isTextEditing() && !content.isLoadingText();
         });
+        meter.finish();
         state.counters["save_peak_growth_MB"] = double(peakResidentBytes() - shown) / 1e6;
         state.counters["times_utf8"] = double(peakResidentBytes() - shown) / utf8;
         state.counters["longest_stall_ms"] = meter.longestStallMs();

@@ -2,6 +2,7 @@
 
 #include "l10n/LanguageManager.h"
 #include "platform/core/Scheduler.h"
+#include "platform/desktop/Beeper.h"
 #include "preview/ClipboardPreviewImageView.h"
 #include "preview/ClipboardTextPreviewTextView.h"
 #include "preview/ImageLiveTextOverlay.h"
@@ -62,6 +63,7 @@ ClipboardTextPreviewContentView::ClipboardTextPreviewContentView(
     PreviewTextSearch::Executor searchExecutor, QWidget *parent)
     : QWidget(parent)
     , m_scheduler(scheduler)
+    , m_beeper(beeper)
     , m_textPane(new PreviewTextPane(scheduler, beeper, std::move(searchExecutor), this))
     , m_imagePane(new PreviewImagePane(scheduler, beeper, recognizer, pasteboard, this))
 {
@@ -86,6 +88,11 @@ ClipboardTextPreviewContentView::ClipboardTextPreviewContentView(
                   completion(std::nullopt);
           };
     m_imagePane->onMatchStateChanged = [this] { updateMatchCountLabel(); };
+    m_imagePane->onImageUnavailable = [this] {
+        m_beeper.beep();
+        if (m_onCloseRequested)
+            m_onCloseRequested();
+    };
     setMatchNavigationEnabled(false);
     m_imagePane->updateControls();
     m_textPane->updateTextEditingUI();
@@ -99,6 +106,7 @@ ClipboardTextPreviewContentView::~ClipboardTextPreviewContentView()
     m_textPane->onMatchStateChanged = nullptr;
     m_textPane->onEditingUIChanged = nullptr;
     m_imagePane->onMatchStateChanged = nullptr;
+    m_imagePane->onImageUnavailable = nullptr;
 }
 
 void ClipboardTextPreviewContentView::setupUI()
@@ -214,15 +222,28 @@ void ClipboardTextPreviewContentView::showText(const ClipboardItem &item, const 
 
 void ClipboardTextPreviewContentView::showImage(const ClipboardItem &item, const QImage &image)
 {
+    beginShowingImage(item, image.size());
+    m_imagePane->show(item.id, image);
+}
+
+void ClipboardTextPreviewContentView::showImage(const ClipboardItem &item,
+                                                const PreviewImageLoader::Source &source,
+                                                QSize size)
+{
+    beginShowingImage(item, size);
+    m_imagePane->show(item.id, source, size);
+}
+
+void ClipboardTextPreviewContentView::beginShowingImage(const ClipboardItem &item, QSize size)
+{
     beginShowing(PreviewMode::image, item.id);
     m_titleLabel->setText(
         localized(QStringLiteral("preview.image.title"), QStringLiteral("Image Preview")));
     m_textCountLabel->setText(withNumbers(
         localized(QStringLiteral("preview.image.count"), QStringLiteral("Image size: %d × %d")),
-        {image.width(), image.height()}));
+        {size.width(), size.height()}));
     m_textPane->clear();
     m_contentStack->setCurrentWidget(m_imagePane->imageView());
-    m_imagePane->show(item.id, image);
 }
 
 void ClipboardTextPreviewContentView::resetPreviewState()

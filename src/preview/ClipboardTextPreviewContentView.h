@@ -52,9 +52,13 @@ public:
                                     QWidget *parent = nullptr);
     ~ClipboardTextPreviewContentView() override;
 
-    // Shows an entry's previewable text in text mode, or an image in image mode.
+    // Shows an entry's previewable text in text mode, or an image in image mode: an image
+    // decoded already, or the image of the size (upright, in its own pixels) that the source
+    // holds, shown at once and painted once decoded off the main thread. An image that cannot be
+    // decoded after all beeps and asks to close the preview.
     void showText(const ClipboardItem &item, const QString &text);
     void showImage(const ClipboardItem &item, const QImage &image);
+    void showImage(const ClipboardItem &item, const PreviewImageLoader::Source &source, QSize size);
     // Empties the view once the panel is hidden; an unsaved edit is dropped.
     void resetPreviewState();
     // Gives the keyboard focus to the text or the image.
@@ -118,6 +122,8 @@ public:
     bool isSaving() const { return m_textPane->isSaving(); }
     // A long text is still being laid into the text view.
     bool isLoadingText() const { return m_textPane->isLoading(); }
+    // The image's pixels are still being decoded.
+    bool isLoadingImage() const { return m_imagePane->isLoadingImage(); }
     std::optional<QUuid> currentPreviewItemID() const { return m_currentPreviewItemID; }
     // The text as the user sees and edits it.
     QString currentText() const { return m_textPane->currentText(); }
@@ -151,6 +157,7 @@ private:
     void setupUI();
     void applyPreviewModeUI();
     void beginShowing(PreviewMode mode, const QUuid &id);
+    void beginShowingImage(const ClipboardItem &item, QSize size);
     const PreviewMatchState &activeMatchState() const;
     void updateMatchCountLabel();
     void setMatchNavigationEnabled(bool enabled);
@@ -160,6 +167,7 @@ private:
     void showUnsavedEditsHint();
 
     Scheduler &m_scheduler;
+    Beeper &m_beeper;
 
     QLabel *m_titleLabel = nullptr;
     QLabel *m_matchCountLabel = nullptr;

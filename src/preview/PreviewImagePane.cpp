@@ -13,6 +13,7 @@
 
 #include <QLayout>
 #include <QPointer>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -60,6 +61,8 @@ PreviewImagePane::PreviewImagePane(Scheduler &scheduler, Beeper &beeper, TextRec
     , m_recognizer(recognizer)
     , m_pasteboard(pasteboard)
     , m_host(parent)
+    , m_loader(new PreviewImageLoader(this))
+    , m_recognition(recognizer, *m_loader)
     , m_imageView(new ClipboardPreviewImageView(parent))
     , m_ocrPanel(new PreviewOCRPanel(scheduler, parent))
 {
@@ -107,7 +110,7 @@ PreviewImagePane::~PreviewImagePane()
 {
     resetImageAnalysisState();
     if (m_fallbackRequest)
-        m_recognizer.cancel(*m_fallbackRequest);
+        m_recognition.cancel(*m_fallbackRequest);
 }
 
 void PreviewImagePane::setActive(bool active)
@@ -130,13 +133,41 @@ void PreviewImagePane::updateControls()
     updateZoomControls();
 }
 
+void PreviewImagePane::show(const QUuid &itemID, const PreviewImageLoader::Source &source,
+                            QSize size)
+{
+    cancelImageLoad();
+    const QSize screen = m_imageView->screen()->size() * m_imageView->screen()->devicePixelRatio();
+    const QSize decoded = PreviewImageLoader::displaySize(size, screen);
+    m_recognition.setSource(source, size, decoded);
+    m_imageLoad = m_loader->load(source, decoded, [this](std::optional<QImage> image) {
+        m_imageLoad.reset();
+        if (!image) {
+            // The header promised an image that the rest of the file does not hold.
+            if (onImageUnavailable)
+                onImageUnavailable();
+            return;
+        }
+        m_imageView->setPixels(*image);
+        m_recognition.setDisplayImage(*image);
+    });
+    showImage(itemID, size, {});
+}
+
 void PreviewImagePane::show(const QUuid &itemID, const QImage &image)
+{
+    cancelImageLoad();
+    m_recognition.setImage(image);
+    showImage(itemID, image.size(), image);
+}
+
+void PreviewImagePane::showImage(const QUuid &itemID, QSize size, const QImage &pixels)
 {
     m_imageInteractionMode = InteractionMode::textSelection;
     m_currentPreviewItemID = itemID;
-    m_currentPreviewImage = image;
+    m_imageSize = size;
     resetImageAnalysisState();
-    m_imageView->setImage(image);
+    m_imageView->setImage(size, pixels);
     applyImageInteractionModeToOverlay();
     m_initialImageMagnification = 0;
     resetOCRState();
@@ -147,14 +178,23 @@ void PreviewImagePane::show(const QUuid &itemID, const QImage &image)
     resetSearch();
 }
 
+void PreviewImagePane::cancelImageLoad()
+{
+    if (m_imageLoad)
+        m_loader->cancel(*m_imageLoad);
+    m_imageLoad.reset();
+}
+
 void PreviewImagePane::clear()
 {
     m_ocrPanel->resetOCRCopyFeedback();
+    cancelImageLoad();
     resetSearch();
     resetImageAnalysisState();
     resetOCRState();
+    m_recognition.clear();
     m_currentPreviewItemID.reset();
-    m_currentPreviewImage = QImage();
+    m_imageSize = {};
     m_imageView->setImage({});
     m_imageFitMagnification = 1;
     m_initialImageMagnification = 0;
@@ -267,9 +307,11 @@ void PreviewImagePane::refitImageToViewport(bool resetToFit)
         viewLayout->activate();
     updateImageZoomLimits(resetToFit);
     const QSizeF visible = m_imageView->visibleSize();
-    // The first fit on screen is where the reset button goes back to.
-    if (m_initialImageMagnification <= 0 && m_host->isVisible() && visible.width() > 1
-        && visible.height() > 1)
+    // The first fit on screen is where the reset button goes back to; a fit asked for again
+    // (the show's second, once the panel has settled and the scroll bars of the image before
+    // its fit have gone) moves it there.
+    if ((m_initialImageMagnification <= 0 || resetToFit) && m_host->isVisible()
+        && visible.width() > 1 && visible.height() > 1)
         m_initialImageMagnification = m_imageView->magnification();
     m_lastImageViewportSize = visible;
     updateZoomControls();
@@ -372,7 +414,7 @@ bool PreviewImagePane::isZoomScrollEvent(const QWheelEvent *event)
 
 bool PreviewImagePane::handleZoomScroll(QWheelEvent *event)
 {
-    if (!m_active || m_currentPreviewImage.isNull() || !isZoomScrollEvent(event))
+    if (!m_active || !hasImage() || !isZoomScrollEvent(event))
         return false;
     const bool precise = !event->pixelDelta().isNull();
     qreal delta = precise && event->pixelDelta().y() != 0 ? event->pixelDelta().y()
@@ -416,8 +458,7 @@ void PreviewImagePane::resetImageZoom()
 
 bool PreviewImagePane::canPanImage() const
 {
-    if (!m_active || m_imageInteractionMode != InteractionMode::pan
-        || m_currentPreviewImage.isNull()
+    if (!m_active || m_imageInteractionMode != InteractionMode::pan || !hasImage()
         || m_imageView->magnification() <= m_imageFitMagnification + 0.01)
         return false;
     const QSizeF canvas = m_imageView->canvasSize();
@@ -544,7 +585,7 @@ void PreviewImagePane::startImageAnalysis(bool forSearch, TextRecognizer::Priori
         }
         return;
     }
-    if (m_currentPreviewImage.isNull() || !m_recognizer.isSupported())
+    if (!hasImage() || !m_recognizer.isSupported())
         return;
     const qint64 generation = ++m_imageAnalysisGeneration;
     const std::optional<QUuid> itemID = m_currentPreviewItemID;
@@ -552,8 +593,8 @@ void PreviewImagePane::startImageAnalysis(bool forSearch, TextRecognizer::Priori
         m_isAnalyzingImageSearch = true;
         reportMatchState();
     }
-    m_imageAnalysisTask = m_recognizer.recognize(
-        itemID ? uuidText(*itemID) : QString(), m_currentPreviewImage, priority,
+    m_imageAnalysisTask = m_recognition.recognize(
+        itemID ? uuidText(*itemID) : QString(), priority,
         [self = QPointer<PreviewImagePane>(this), generation,
          itemID](const TextRecognizer::Result &result) {
             if (self)
@@ -594,7 +635,7 @@ void PreviewImagePane::resetImageAnalysisState()
         m_scheduler.cancel(*m_pendingImageAnalysisWorkItem);
     m_pendingImageAnalysisWorkItem.reset();
     if (m_imageAnalysisTask)
-        m_recognizer.cancel(*m_imageAnalysisTask);
+        m_recognition.cancel(*m_imageAnalysisTask);
     m_imageAnalysisTask.reset();
     m_isAnalyzingImageSearch = false;
     m_imageAnalysis.reset();
@@ -623,7 +664,7 @@ void PreviewImagePane::writeCopiedText(const QString &text)
 
 void PreviewImagePane::startOCR()
 {
-    if (!m_active || m_currentPreviewImage.isNull() || !m_currentPreviewItemID) {
+    if (!m_active || !hasImage() || !m_currentPreviewItemID) {
         m_beeper.beep();
         return;
     }
@@ -677,9 +718,9 @@ void PreviewImagePane::startOCR()
     // The fallback recognition asks under the same key as the analysis, so while both run they
     // share one recognition.
     if (m_fallbackRequest)
-        m_recognizer.cancel(*m_fallbackRequest);
-    m_fallbackRequest = m_recognizer.recognize(
-        item, m_currentPreviewImage, TextRecognizer::Priority::UserInitiated,
+        m_recognition.cancel(*m_fallbackRequest);
+    m_fallbackRequest = m_recognition.recognize(
+        item, TextRecognizer::Priority::UserInitiated,
         [self = QPointer<PreviewImagePane>(this), id,
          generation](const TextRecognizer::Result &result) {
             if (!self)
@@ -792,8 +833,7 @@ void PreviewImagePane::showOCRMessage(const QString &key, const QString &fallbac
 void PreviewImagePane::updateOCRButtonState()
 {
     const bool shown = m_ocrPanel->isOCRContainerVisible();
-    m_ocrButton->setEnabled(m_active && !m_currentPreviewImage.isNull()
-                            && (!m_isRecognizingImageText || shown));
+    m_ocrButton->setEnabled(m_active && !!hasImage() && (!m_isRecognizingImageText || shown));
     m_ocrButton->setToolTip(
         shown ? localized(QStringLiteral("preview.ocr.hide.tooltip"), QStringLiteral("Hide OCR"))
               : localized(QStringLiteral("preview.ocr.tooltip"), QStringLiteral("Recognize Text")));
@@ -803,7 +843,7 @@ void PreviewImagePane::resetOCRState()
 {
     ++m_ocrGeneration;
     if (m_fallbackRequest)
-        m_recognizer.cancel(*m_fallbackRequest);
+        m_recognition.cancel(*m_fallbackRequest);
     m_fallbackRequest.reset();
     m_isRecognizingImageText = false;
     m_isWaitingForAnalysisOCR = false;

@@ -3,6 +3,8 @@
 #include "platform/core/Scheduler.h"
 #include "platform/text/TextRecognizer.h"
 #include "preview/ClipboardPreviewImageView.h"
+#include "preview/PreviewImageLoader.h"
+#include "preview/PreviewImageRecognizer.h"
 #include "preview/PreviewMatchState.h"
 #include "preview/PreviewOCRPanel.h"
 #include "preview/ScopedOverrideCursor.h"
@@ -44,14 +46,19 @@ public:
                      Pasteboard &pasteboard, QWidget *parent);
     ~PreviewImagePane() override;
 
-    // Shows the image of the entry with the id, fitted, in text-selection mode.
+    // Shows the image of the entry with the id, fitted, in text-selection mode: the image the
+    // source holds, of the size (upright, in its own pixels), decoded off the main thread; or an
+    // image decoded already.
+    void show(const QUuid &itemID, const PreviewImageLoader::Source &source, QSize size);
     void show(const QUuid &itemID, const QImage &image);
     // Forgets the image, its analysis, its search and the recognition panel.
     void clear();
     // Image mode on or off: the image buttons and the overlay show in image mode only.
     void setActive(bool active);
     bool isActive() const { return m_active; }
-    const QImage &image() const { return m_currentPreviewImage; }
+    bool hasImage() const { return !m_imageSize.isEmpty(); }
+    // The image is shown at its size while its pixels are still being decoded.
+    bool isLoadingImage() const { return m_imageLoad.has_value(); }
 
     // Search in the image's recognised text.
     void updateSearch(const QString &query);
@@ -92,8 +99,12 @@ public:
     PreviewNavButton *zoomInButton() const { return m_zoomInButton; }
 
     std::function<void()> onMatchStateChanged;
+    // The image could not be decoded after all.
+    std::function<void()> onImageUnavailable;
 
 private:
+    void showImage(const QUuid &itemID, QSize size, const QImage &pixels);
+    void cancelImageLoad();
     void reportMatchState();
     void selectMatch(qsizetype index);
 
@@ -147,6 +158,8 @@ private:
     TextRecognizer &m_recognizer;
     Pasteboard &m_pasteboard;
     QWidget *m_host;
+    PreviewImageLoader *m_loader;
+    PreviewImageRecognizer m_recognition;
 
     ClipboardPreviewImageView *m_imageView;
     PreviewOCRPanel *m_ocrPanel;
@@ -159,7 +172,8 @@ private:
 
     bool m_active = false;
     std::optional<QUuid> m_currentPreviewItemID;
-    QImage m_currentPreviewImage;
+    QSize m_imageSize;
+    std::optional<PreviewImageLoader::Ticket> m_imageLoad;
 
     PreviewMatchState m_matches;
     QList<TextRange> m_imageHighlightedRanges;

@@ -35,6 +35,9 @@ public:
     using Completion = std::function<void(const Result &)>;
     using RequestId = quint64;
 
+    // The most pixels the recognizer takes: a larger image is scaled down to this many first.
+    static constexpr qint64 maximumImagePixels = 4096LL * 4096;
+
     virtual ~TextRecognizer() = default;
 
     // False once the engine is known not to run here (no language data). Cheap.
