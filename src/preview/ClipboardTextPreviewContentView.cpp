@@ -88,11 +88,8 @@ ClipboardTextPreviewContentView::ClipboardTextPreviewContentView(
                   completion(std::nullopt);
           };
     m_imagePane->onMatchStateChanged = [this] { updateMatchCountLabel(); };
-    m_imagePane->onImageUnavailable = [this] {
-        m_beeper.beep();
-        if (m_onCloseRequested)
-            m_onCloseRequested();
-    };
+    m_textPane->onTextUnavailable = [this] { refuseShownEntry(); };
+    m_imagePane->onImageUnavailable = [this] { refuseShownEntry(); };
     setMatchNavigationEnabled(false);
     m_imagePane->updateControls();
     m_textPane->updateTextEditingUI();
@@ -106,6 +103,7 @@ ClipboardTextPreviewContentView::~ClipboardTextPreviewContentView()
     m_textPane->onMatchStateChanged = nullptr;
     m_textPane->onEditingUIChanged = nullptr;
     m_imagePane->onMatchStateChanged = nullptr;
+    m_textPane->onTextUnavailable = nullptr;
     m_imagePane->onImageUnavailable = nullptr;
 }
 
@@ -209,6 +207,20 @@ void ClipboardTextPreviewContentView::beginShowing(PreviewMode mode, const QUuid
 
 void ClipboardTextPreviewContentView::showText(const ClipboardItem &item, const QString &text)
 {
+    beginShowingText(item);
+    m_textPane->show(item, text);
+    m_contentStack->setCurrentWidget(m_textPane->textView());
+}
+
+void ClipboardTextPreviewContentView::showText(const ClipboardItem &item)
+{
+    beginShowingText(item);
+    m_textPane->show(item);
+    m_contentStack->setCurrentWidget(m_textPane->textView());
+}
+
+void ClipboardTextPreviewContentView::beginShowingText(const ClipboardItem &item)
+{
     beginShowing(PreviewMode::text, item.id);
     m_titleLabel->setText(
         item.contentType == ClipboardContentType::url
@@ -216,8 +228,14 @@ void ClipboardTextPreviewContentView::showText(const ClipboardItem &item, const 
             : localized(QStringLiteral("preview.text.title"), QStringLiteral("Text Preview")));
     m_matchCountLabel->clear();
     m_imagePane->clear();
-    m_textPane->show(item, text);
-    m_contentStack->setCurrentWidget(m_textPane->textView());
+}
+
+void ClipboardTextPreviewContentView::refuseShownEntry()
+{
+    // Found out only once obtained or decoded: the entry has nothing to show after all.
+    m_beeper.beep();
+    if (m_onCloseRequested)
+        m_onCloseRequested();
 }
 
 void ClipboardTextPreviewContentView::showImage(const ClipboardItem &item, const QImage &image)

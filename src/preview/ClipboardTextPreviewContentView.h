@@ -52,11 +52,13 @@ public:
                                     QWidget *parent = nullptr);
     ~ClipboardTextPreviewContentView() override;
 
-    // Shows an entry's previewable text in text mode, or an image in image mode: an image
+    // Shows an entry's previewable text in text mode (the text given, or the entry's own,
+    // obtained off the main thread when it is long), or an image in image mode: an image
     // decoded already, or the image of the size (upright, in its own pixels) that the source
-    // holds, shown at once and painted once decoded off the main thread. An image that cannot be
-    // decoded after all beeps and asks to close the preview.
+    // holds, shown at once and painted once decoded off the main thread. A text or an image that
+    // turns out to have nothing to show beeps and asks to close the preview.
     void showText(const ClipboardItem &item, const QString &text);
+    void showText(const ClipboardItem &item);
     void showImage(const ClipboardItem &item, const QImage &image);
     void showImage(const ClipboardItem &item, const PreviewImageLoader::Source &source, QSize size);
     // Empties the view once the panel is hidden; an unsaved edit is dropped.
@@ -157,7 +159,9 @@ private:
     void setupUI();
     void applyPreviewModeUI();
     void beginShowing(PreviewMode mode, const QUuid &id);
+    void beginShowingText(const ClipboardItem &item);
     void beginShowingImage(const ClipboardItem &item, QSize size);
+    void refuseShownEntry();
     const PreviewMatchState &activeMatchState() const;
     void updateMatchCountLabel();
     void setMatchNavigationEnabled(bool enabled);

@@ -93,7 +93,7 @@ void ClipboardTextPreviewController::show(const ClipboardItem &item, QWidget *pa
 {
     if (!m_panel || !parentWindow)
         return;
-    const std::optional<QString> text = PreviewTextPane::previewText(item);
+    const bool text = PreviewTextPane::hasPreviewText(item);
     const auto image = text ? std::nullopt : previewImage(item);
     if (!text && !image) {
         m_services.beeper.beep();
@@ -114,7 +114,7 @@ void ClipboardTextPreviewController::show(const ClipboardItem &item, QWidget *pa
     const QRect target = targetGeometry();
     m_panel->setGeometry(target);
     if (text)
-        m_contentView->showText(item, *text);
+        m_contentView->showText(item);
     else
         m_contentView->showImage(item, image->first, image->second);
     m_panel->resetAppearance();

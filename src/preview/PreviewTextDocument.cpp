@@ -68,11 +68,13 @@ bool keptBefore(const std::pair<qsizetype, QChar> &kept, qsizetype position)
 }
 } // namespace
 
-PreviewTextDocument::PreviewTextDocument(const QString &text, const QFont &font)
+PreviewTextDocument::PreviewTextDocument(const QString &text, const QFont &font,
+                                         const QByteArray &utf8)
     : m_document(std::make_unique<QTextDocument>())
 {
     m_document->setDefaultFont(font);
     build(text);
+    setLoaded(utf8.isNull() ? text.toUtf8() : utf8, text.size());
     // The layout announces the whole content as new: it comes before the changes are followed.
     m_document->setDocumentLayout(new QPlainTextDocumentLayout(m_document.get()));
     QObject::connect(m_document.get(), &QTextDocument::contentsChange, m_document.get(),
@@ -153,19 +155,50 @@ void PreviewTextDocument::build(const QString &text)
     cursor.insertText(block);
     cursor.endEditBlock();
     m_document->setUndoRedoEnabled(verbatim && m_softBreaks.empty());
+}
 
-    m_loadedText = text;
+void PreviewTextDocument::setLoaded(const QByteArray &utf8, qsizetype length)
+{
+    m_loadedUtf8 = utf8;
+    m_loadedLength = length;
+    m_checkpoints.clear();
+    qsizetype position = 0;
+    for (qsizetype at = 0; at < utf8.size(); ++at) {
+        const uchar byte = uchar(utf8.at(at));
+        // Continuation bytes are inside a character; a four-byte one is two UTF-16 units.
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        if (position >= qsizetype(m_checkpoints.size()) * checkpointLength)
+            m_checkpoints.emplace_back(position, at);
+        position += byte >= 0xF0 ? 2 : 1;
+    }
     // Nothing changed yet: the first change sets both ends of the changed span.
     m_changedFrom = m_document->characterCount() - 1;
     m_unchangedTail = m_changedFrom;
 }
 
-void PreviewTextDocument::markLoaded(const QString &text)
+void PreviewTextDocument::markLoaded(const QByteArray &utf8)
 {
-    m_loadedText = text;
-    m_changedFrom = m_document->characterCount() - 1;
-    m_unchangedTail = m_changedFrom;
+    setLoaded(utf8, m_document->characterCount() - 1 - qsizetype(m_softBreaks.size()));
     m_document->clearUndoRedoStacks();
+}
+
+QString PreviewTextDocument::loadedSpan(qsizetype position, qsizetype length) const
+{
+    const auto after
+        = std::upper_bound(m_checkpoints.cbegin(), m_checkpoints.cend(), position,
+                           [](qsizetype at, const std::pair<qsizetype, qsizetype> &checkpoint) {
+                               return at < checkpoint.first;
+                           });
+    if (after == m_checkpoints.cbegin())
+        return {};
+    const auto [start, offset] = *std::prev(after);
+    // A character takes at most three bytes for each of its UTF-16 units.
+    const qsizetype units = position - start + length;
+    const QString decoded
+        = QString::fromUtf8(QByteArrayView(m_loadedUtf8)
+                                .sliced(offset, std::min(m_loadedUtf8.size() - offset, units * 3)));
+    return decoded.mid(position - start, length);
 }
 
 QString PreviewTextDocument::text() const
@@ -202,7 +235,7 @@ void PreviewTextDocument::readBack(QStringView characters, qsizetype position, S
 bool PreviewTextDocument::isUnchanged() const
 {
     const qsizetype length = m_document->characterCount() - 1;
-    if (length - qsizetype(m_softBreaks.size()) != m_loadedText.size())
+    if (length - qsizetype(m_softBreaks.size()) != m_loadedLength)
         return false;
     // Before the changed span and after it the document is as loaded, so the span's text must
     // be the loaded text at the same place.
@@ -217,7 +250,7 @@ bool PreviewTextDocument::isUnchanged() const
     const auto softBefore
         = std::lower_bound(m_softBreaks.cbegin(), m_softBreaks.cend(), m_changedFrom)
         - m_softBreaks.cbegin();
-    return QStringView(m_loadedText).sliced(m_changedFrom - softBefore, changed.size()) == changed;
+    return loadedSpan(m_changedFrom - softBefore, changed.size()) == changed;
 }
 
 QChar PreviewTextDocument::textCharacter(QChar c) const

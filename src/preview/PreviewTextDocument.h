@@ -30,7 +30,9 @@ class QThread;
 // A line break the user types, of either kind, reads back as a line feed.
 // Edits are followed through the document's change reports: soft breaks and kept places move
 // with the text around them and vanish when deleted, and the span that may differ from the text
-// as loaded is kept, so that asking whether anything changed costs no more than that span. Undo
+// as loaded is kept, so that asking whether anything changed costs no more than that span. The
+// text as loaded is kept in UTF-8 only (shared with the entry that holds it), with the places of
+// every checkpointLength-th character in it, so that any span of it can be read quickly. Undo
 // is offered only while the document holds the text as it is, apart from line breaks: an undone
 // deletion of a soft break or a stand-in would come back as a character of the user's own.
 //
@@ -41,10 +43,12 @@ class PreviewTextDocument
 public:
     static constexpr qsizetype maxLineLength = 4096;
     static constexpr qsizetype chunkLength = 2048;
+    static constexpr qsizetype checkpointLength = 4096;
 
     // Builds the document for text, laid out as plain text with font as its default font, on the
-    // calling thread.
-    explicit PreviewTextDocument(const QString &text, const QFont &font = QFont());
+    // calling thread. utf8 is the same text in UTF-8 when it is at hand; it is made otherwise.
+    explicit PreviewTextDocument(const QString &text, const QFont &font = QFont(),
+                                 const QByteArray &utf8 = QByteArray());
     ~PreviewTextDocument();
     PreviewTextDocument(const PreviewTextDocument &) = delete;
     PreviewTextDocument &operator=(const PreviewTextDocument &) = delete;
@@ -57,17 +61,20 @@ public:
     QString text() const;
     // Whether the document still holds exactly the text last loaded.
     bool isUnchanged() const;
-    // The text last loaded.
-    const QString &loadedText() const { return m_loadedText; }
-    // The document's content has been saved as text (what text() read): it counts as loaded,
-    // and the undo history starts afresh.
-    void markLoaded(const QString &text);
+    // The text last loaded, in UTF-8.
+    const QByteArray &loadedUtf8() const { return m_loadedUtf8; }
+    // The document's content has been saved as the text utf8 holds (what text() read): it counts
+    // as loaded, and the undo history starts afresh.
+    void markLoaded(const QByteArray &utf8);
 
     // Where a range of the text lies in the document.
     TextRange documentRange(const TextRange &range) const;
 
 private:
     void build(const QString &text);
+    void setLoaded(const QByteArray &utf8, qsizetype length);
+    // The loaded text from position on, length characters.
+    QString loadedSpan(qsizetype position, qsizetype length) const;
     void documentChanged(int position, int removed, int added);
     // Passes to sink the text's characters for the document's characters from position on.
     template<typename Sink>
@@ -83,7 +90,11 @@ private:
     std::vector<qsizetype> m_softBreaks;
     // Document positions whose character reads back as the one kept with them, ascending.
     std::vector<std::pair<qsizetype, QChar>> m_keptCharacters;
-    QString m_loadedText;
+    QByteArray m_loadedUtf8;
+    qsizetype m_loadedLength = 0;
+    // Where in m_loadedUtf8 the character at each multiple of checkpointLength starts (or the
+    // one after, inside a surrogate pair): character position and byte offset.
+    std::vector<std::pair<qsizetype, qsizetype>> m_checkpoints;
     // Stand-in and the character it holds.
     std::vector<std::pair<QChar, QChar>> m_standIns;
     // The document is the loaded content with [m_changedFrom, end - m_unchangedTail) replaced.

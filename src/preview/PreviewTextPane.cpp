@@ -94,17 +94,46 @@ PreviewTextPane::~PreviewTextPane()
     m_textView->setDocument(nullptr);
 }
 
-std::optional<QString> PreviewTextPane::previewText(const ClipboardItem &item)
+std::optional<PreviewTextPane::PreviewText> PreviewTextPane::previewText(const ClipboardItem &item)
 {
-    return previewableText(item);
+    std::optional<QString> text = previewableText(item);
+    if (!text)
+        return std::nullopt;
+    // The entry's own bytes are the text unless its line breaks were turned into line feeds.
+    const QByteArray &utf8 = item.stringValue.utf8();
+    return PreviewText {*std::move(text), utf8.contains('\r') ? QByteArray() : utf8};
+}
+
+qsizetype PreviewTextPane::previewTextLength(const ClipboardItem &item)
+{
+    return item.stringValue.utf8().size();
+}
+
+bool PreviewTextPane::hasPreviewText(const ClipboardItem &item)
+{
+    if (item.contentType != ClipboardContentType::text
+        && item.contentType != ClipboardContentType::url)
+        return false;
+    if (item.stringValue && previewTextLength(item) > synchronousLoadLength)
+        return true;
+    return previewText(item).has_value();
+}
+
+void PreviewTextPane::show(const ClipboardItem &item)
+{
+    beginShowing(item);
+    loadText(previewTextLength(item), [item] { return previewText(item); });
+    updateTextEditingUI();
 }
 
 void PreviewTextPane::show(const ClipboardItem &item, const QString &text)
 {
-    showText(item, text, false);
+    beginShowing(item);
+    loadText(text.size(), [text] { return std::optional(PreviewText {text, {}}); });
+    updateTextEditingUI();
 }
 
-void PreviewTextPane::showText(const ClipboardItem &item, const QString &text, bool keepDocument)
+void PreviewTextPane::beginShowing(const std::optional<ClipboardItem> &item)
 {
     ++m_showing;
     m_currentItem = item;
@@ -112,53 +141,69 @@ void PreviewTextPane::showText(const ClipboardItem &item, const QString &text, b
     m_isSaving = false;
     m_savingText.clear();
     m_textView->setEditable(false);
-    m_originalTextContent = text;
-    countCharacters(text);
     resetSearch();
-    if (keepDocument) {
-        m_document->markLoaded(text);
-        moveCursorToStart();
-    } else {
-        loadText(text);
-    }
-    updateTextEditingUI();
 }
 
 void PreviewTextPane::clear()
 {
-    ++m_showing;
-    m_currentItem.reset();
-    m_isTextEditing = false;
-    m_isSaving = false;
-    m_savingText.clear();
-    m_textView->setEditable(false);
-    resetSearch();
-    loadText({});
-    m_originalTextContent.clear();
+    beginShowing(std::nullopt);
+    // A text still being loaded is dropped when it arrives.
+    ++*m_loading;
+    m_isLoading = false;
+    install(std::make_unique<PreviewTextDocument>(QString(), m_textView->font()));
     updateTextEditingUI();
 }
 
-void PreviewTextPane::loadText(const QString &text)
+void PreviewTextPane::loadText(qsizetype length, Obtain obtain)
 {
     const quint64 loading = ++*m_loading;
-    if (text.size() <= synchronousLoadLength) {
+    if (length <= synchronousLoadLength) {
         m_isLoading = false;
-        install(std::make_unique<PreviewTextDocument>(text, m_textView->font()));
+        std::optional<PreviewText> text = obtain();
+        if (!text) {
+            install(std::make_unique<PreviewTextDocument>(QString(), m_textView->font()));
+            if (onTextUnavailable)
+                onTextUnavailable();
+            return;
+        }
+        countCharacters(text->text);
+        install(std::make_unique<PreviewTextDocument>(text->text, m_textView->font(), text->utf8));
         return;
     }
     // The text view stays empty until the document is built; the earlier one goes at once.
     m_isLoading = true;
+    if (onCharacterCountChanged)
+        onCharacterCountChanged(std::nullopt);
     install(std::make_unique<PreviewTextDocument>(QString(), m_textView->font()));
-    m_loader.start([self = QPointer<PreviewTextPane>(this), latest = m_loading, loading, text,
-                    font = m_textView->font(), mainThread = thread()] {
+    m_loader.start([self = QPointer<PreviewTextPane>(this), latest = m_loading, loading,
+                    obtain = std::move(obtain), font = m_textView->font(), mainThread = thread()] {
         if (latest->load() != loading)
             return;
+        std::optional<PreviewText> text = obtain();
+        if (!text) {
+            MainQueue::async([self, latest, loading] {
+                if (self && latest->load() == loading) {
+                    self->m_isLoading = false;
+                    self->updateTextEditingUI();
+                    if (self->onTextUnavailable)
+                        self->onTextUnavailable();
+                }
+            });
+            return;
+        }
         auto built = std::make_shared<std::unique_ptr<PreviewTextDocument>>(
-            std::make_unique<PreviewTextDocument>(text, font));
+            std::make_unique<PreviewTextDocument>(text->text, font, text->utf8));
         (*built)->moveToThread(mainThread);
         MainQueue::async([self, latest, loading, built] {
             if (self && latest->load() == loading)
                 self->finishLoading(std::move(*built));
+        });
+        // Counted once the text is in view; the text goes before the count is reported.
+        const qsizetype count = characterCount(text->text);
+        text.reset();
+        MainQueue::async([self, latest, loading, count] {
+            if (self && latest->load() == loading && self->onCharacterCountChanged)
+                self->onCharacterCountChanged(count);
         });
     });
 }
@@ -212,7 +257,15 @@ void PreviewTextPane::countCharacters(const QString &text)
 
 QString PreviewTextPane::currentText() const
 {
-    return m_isTextEditing ? m_document->text() : m_originalTextContent;
+    return m_isTextEditing ? m_document->text() : QString::fromUtf8(m_document->loadedUtf8());
+}
+
+PreviewTextSearch::Text PreviewTextPane::searchedText() const
+{
+    // Unedited, the text is its UTF-8, decoded by the search itself.
+    if (m_isTextEditing)
+        return m_document->text();
+    return PreviewTextSearch::Text::fromUtf8(m_document->loadedUtf8());
 }
 
 // Search.
@@ -240,7 +293,7 @@ void PreviewTextPane::updateSearch(const QString &query, bool immediate)
         previous.query = m_matches.query;
         previous.ranges = m_highlightedRanges;
     }
-    m_search->search(currentText(), query, previous, immediate);
+    m_search->search(searchedText(), query, previous, immediate);
 }
 
 void PreviewTextPane::applySearchResults(const PreviewTextSearch::Result &result)
@@ -385,8 +438,12 @@ bool PreviewTextPane::cancelTextEditing()
     if (!m_isTextEditing || m_isSaving)
         return false;
     leaveEditing();
-    if (!m_document->isUnchanged())
-        loadText(m_originalTextContent);
+    if (!m_document->isUnchanged()) {
+        const QByteArray utf8 = m_document->loadedUtf8();
+        loadText(utf8.size(), [utf8] {
+            return std::optional(PreviewText {QString::fromUtf8(utf8), utf8});
+        });
+    }
     rerunLastSearch();
     updateTextEditingUI();
     m_textView->setFocus(Qt::OtherFocusReason);
@@ -399,13 +456,13 @@ void PreviewTextPane::saveTextEditing()
         m_beeper.beep();
         return;
     }
-    const QString newText = normalizeLineBreaks(m_document->text());
-    if (newText == normalizeLineBreaks(m_originalTextContent)) {
+    if (m_document->isUnchanged()) {
         leaveEditing();
         rerunLastSearch();
         updateTextEditingUI();
         return;
     }
+    const QString newText = normalizeLineBreaks(m_document->text());
     // A blank text has nothing to preview; the history would keep it all the same.
     if (QStringView(newText).trimmed().isEmpty()) {
         m_beeper.beep();
@@ -442,16 +499,27 @@ void PreviewTextPane::handleTextSaveCompletion(const QUuid &id, quint64 showing,
         updateTextEditingUI();
         return;
     }
-    const std::optional<QString> text = item ? previewText(*item) : std::nullopt;
-    if (!text) {
+    if (!item) {
         m_beeper.beep();
         updateTextEditingUI();
         return;
     }
     const QString query = m_matches.query;
-    // The document holds the text as sent, unless the history stored another one.
-    const bool stored = text->constData() == sent.constData() || *text == sent;
-    showText(*item, *text, stored);
+    // The document holds the text as sent: it stays when that is what the history stored.
+    const QByteArray &stored = item->stringValue.utf8();
+    if (hasPreviewText(*item) && QAnyStringView::equal(QUtf8StringView(stored), sent)) {
+        beginShowing(*item);
+        m_document->markLoaded(stored);
+        moveCursorToStart();
+        countCharacters(sent);
+        updateTextEditingUI();
+    } else if (const std::optional<PreviewText> text = previewText(*item)) {
+        show(*item, text->text);
+    } else {
+        m_beeper.beep();
+        updateTextEditingUI();
+        return;
+    }
     if (!query.isEmpty())
         updateSearch(query, false);
     m_textView->setFocus(Qt::OtherFocusReason);

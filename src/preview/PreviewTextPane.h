@@ -32,19 +32,31 @@ class PreviewTextPane : public QObject
 public:
     using SaveCompletion = std::function<void(std::optional<ClipboardItem>)>;
 
-    // Texts longer than this are laid into their document on another thread.
+    // Texts longer than this are obtained and laid into their document on another thread.
     static constexpr qsizetype synchronousLoadLength = 1'000'000;
 
-    // The text the preview shows for an entry, none when it has none to show: the one place
-    // where the preview obtains an entry's text.
-    static std::optional<QString> previewText(const ClipboardItem &item);
+    // The text the preview shows for an entry, and the same text in UTF-8 when the entry holds
+    // it so (null otherwise).
+    struct PreviewText
+    {
+        QString text;
+        QByteArray utf8;
+    };
+    // The one place where the preview obtains an entry's text: none when it has none to show.
+    // Safe on any thread.
+    static std::optional<PreviewText> previewText(const ClipboardItem &item);
+    // Whether the entry has text to show. A long text is not made for the answer: whether it is
+    // blank shows once it is obtained.
+    static bool hasPreviewText(const ClipboardItem &item);
 
     PreviewTextPane(Scheduler &scheduler, Beeper &beeper,
                     PreviewTextSearch::Executor searchExecutor, QWidget *parent);
     ~PreviewTextPane() override;
 
-    // Shows the entry's text, read-only, scrolled to the start, with no search.
+    // Shows the entry's text, read-only, scrolled to the start, with no search: the text given,
+    // or the entry's own, obtained here.
     void show(const ClipboardItem &item, const QString &text);
+    void show(const ClipboardItem &item);
     // Empties the text view and forgets the entry, its search and an unsaved edit.
     void clear();
     // The text as the user sees and edits it.
@@ -81,6 +93,8 @@ public:
     std::function<void()> onMatchStateChanged;
     // The character count of the shown text; none while a long text is still being counted.
     std::function<void(std::optional<qsizetype>)> onCharacterCountChanged;
+    // A long text turned out to have nothing to show.
+    std::function<void()> onTextUnavailable;
     // The editing state or the editing controls changed.
     std::function<void()> onEditingUIChanged;
     // Saves the edited text of the entry with the id; the completion gets the entry as stored,
@@ -88,11 +102,17 @@ public:
     std::function<void(const QUuid &, const QString &, SaveCompletion)> onTextSaveRequested;
 
 private:
-    void showText(const ClipboardItem &item, const QString &text, bool keepDocument);
-    void loadText(const QString &text);
+    using Obtain = std::function<std::optional<PreviewText>()>;
+
+    static qsizetype previewTextLength(const ClipboardItem &item);
+    void beginShowing(const std::optional<ClipboardItem> &item);
+    // Puts the text obtain gives into the text view: at once for a text up to
+    // synchronousLoadLength long, else from another thread.
+    void loadText(qsizetype length, Obtain obtain);
     void install(std::unique_ptr<PreviewTextDocument> document);
     void finishLoading(std::unique_ptr<PreviewTextDocument> document);
     void moveCursorToStart();
+    PreviewTextSearch::Text searchedText() const;
     void countCharacters(const QString &text);
     void applySearchResults(const PreviewTextSearch::Result &result);
     void applyHighlights(const QList<TextRange> &ranges);
@@ -122,7 +142,6 @@ private:
     std::optional<ClipboardItem> m_currentItem;
     // Counts the texts shown, so that a late answer can tell whether its showing is over.
     quint64 m_showing = 0;
-    QString m_originalTextContent;
     // The text of the save on its way.
     QString m_savingText;
 
