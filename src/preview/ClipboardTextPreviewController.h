@@ -3,6 +3,7 @@
 #include "model/ClipboardItem.h"
 #include "preview/ClipboardTextPreviewContentView.h"
 #include "preview/ClipboardTextPreviewPanel.h"
+#include "preview/PreviewImageLoader.h"
 #include "preview/PreviewTextSearch.h"
 
 #include <QPointer>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class Beeper;
 class ImagesFolder;

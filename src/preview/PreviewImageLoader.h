@@ -58,7 +58,6 @@ public:
     // unless the ticket is cancelled first.
     Ticket load(const Source &source, QSize size, Completion completion);
     void cancel(Ticket ticket);
-    bool isLoading(Ticket ticket) const { return m_waiting.count(ticket) > 0; }
 
 private:
     struct Waiting

@@ -804,6 +804,16 @@ void PreviewImagePane::handleAnalysisDeliveredForOCR()
         m_isRecognizingImageText = false;
         updateOCRButtonState();
         showOCRResult(overlay);
+    } else if (m_isRecognizingImageText && !m_imageAnalysis) {
+        // The analysis failed: a failure is never kept as "no text", so the next press tries
+        // again. The panel's own recognition, while it runs, still decides this run.
+        if (m_fallbackRequest)
+            return;
+        m_isRecognizingImageText = false;
+        updateOCRButtonState();
+        showOCRMessage(QStringLiteral("preview.ocr.failed"),
+                       QStringLiteral("Text recognition failed"),
+                       PreviewOCRPanel::OCRTextStyle::error);
     } else if (m_isRecognizingImageText) {
         m_isRecognizingImageText = false;
         updateOCRButtonState();

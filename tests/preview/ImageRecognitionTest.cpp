@@ -74,8 +74,8 @@ TEST_F(ImageRecognitionTest, PanelFollowsWhicheverResultComesFirst)
         {analysis, empty, true, nothing, Style::placeholder},
         {fallback, empty, true, nothing, Style::placeholder},
         {analysis, failure(), true, failed, Style::error},
-        // The analysis failed too: nothing was found, which the analysis's delivery says.
-        {fallback, failure(), true, nothing, Style::placeholder},
+        // The analysis failed too, which ends the run: a failure, not "nothing found".
+        {fallback, failure(), true, failed, Style::error},
         {analysis, text, false, QStringLiteral("Hello\nworld"), Style::result},
         {fallback, text, false, QStringLiteral("Hello\nworld"), Style::result},
         {analysis, empty, false, nothing, Style::placeholder},
@@ -118,8 +118,9 @@ TEST_F(ImageRecognitionTest, PanelFollowsWhicheverResultComesFirst)
                   c.panelOpen ? QStringLiteral("Hide OCR") : QStringLiteral("Recognize Text"));
         EXPECT_TRUE(started.contains(QStringLiteral("[OCR] start item=")));
         EXPECT_TRUE(printed.contains(QStringLiteral("[OCR] fallback returned item=")));
+        // The fallback's failure is printed when it ends the run.
         EXPECT_EQ(printed.contains(QStringLiteral("OCR failed for item ")),
-                  c.text == failed && c.style == Style::error);
+                  c.first == analysis && c.text == failed && c.style == Style::error);
     }
 }
 
@@ -150,6 +151,46 @@ TEST_F(ImageRecognitionTest, ReusesAResultAtHandAndTogglesThePanel)
     content().startOCR();
     EXPECT_EQ(panelText(), QStringLiteral("Clipboard history\nclip clip"));
     EXPECT_TRUE(m_recognizer.pending().empty());
+}
+
+TEST_F(ImageRecognitionTest, AFailedRecognitionIsNotKeptAndTheNextPressTriesAgain)
+{
+    const Result text = FakeTextRecognizer::recognized(QStringLiteral("Clipboard history"));
+    for (const bool analysisFirst : {true, false}) {
+        SCOPED_TRACE(analysisFirst ? "analysis first" : "fallback first");
+        show(PreviewItems::image(QSize(40, 30)));
+        // The pre-analysis fails (a time bound, an engine error): nothing is kept.
+        m_scheduler.advance(ClipboardTextPreviewContentView::imageAnalysisPrewarmDelay);
+        completeNextRecognition(failure());
+        EXPECT_FALSE(content().hasImageAnalysis());
+        EXPECT_EQ(ImageAnalysisCache::shared().count(), 0);
+
+        // The press recognises anew and fails too.
+        content().startOCR();
+        QList<TextRecognizer::RequestId> requests = pendingRecognitions();
+        ASSERT_EQ(requests.size(), 2) << "the analysis and the fallback";
+        if (!analysisFirst)
+            std::swap(requests[0], requests[1]);
+        for (const TextRecognizer::RequestId id : requests)
+            m_recognizer.complete(id, failure());
+        EXPECT_EQ(panelText(), failed);
+        EXPECT_EQ(panel().style(), Style::error);
+        EXPECT_TRUE(content().ocrButton()->isEnabled());
+
+        // Hidden and pressed again: a new recognition, not a kept "No text recognized".
+        content().startOCR();
+        EXPECT_FALSE(panel().isOCRContainerVisible());
+        content().startOCR();
+        EXPECT_EQ(panelText(), loading);
+        requests = pendingRecognitions();
+        ASSERT_EQ(requests.size(), 2) << "tried again";
+        for (const TextRecognizer::RequestId id : requests)
+            m_recognizer.complete(id, text);
+        EXPECT_EQ(panelText(), QStringLiteral("Clipboard history"));
+        EXPECT_EQ(panel().style(), Style::result);
+        EXPECT_EQ(ImageAnalysisCache::shared().count(), 1);
+        ImageAnalysisCache::shared().clear();
+    }
 }
 
 TEST_F(ImageRecognitionTest, KeepsTheAnalysesOfTheLastEightImages)

@@ -32,11 +32,12 @@ public:
         QString error;
     };
 
+    // The most pixels recognition takes from an image: a larger image is scaled down to this
+    // first, so decoding it at more than this is wasted.
+    static constexpr qint64 maximumImagePixels = 4096LL * 4096;
+
     using Completion = std::function<void(const Result &)>;
     using RequestId = quint64;
-
-    // The most pixels the recognizer takes: a larger image is scaled down to this many first.
-    static constexpr qint64 maximumImagePixels = 4096LL * 4096;
 
     virtual ~TextRecognizer() = default;
 
