@@ -1,9 +1,14 @@
-// What the preview costs on a 10 MB text: showing it to the first painted frame (ordinary
-// lines, and one minified line), searching it to the painted highlights (a word, one letter),
-// a keystroke while editing it, and the heap memory it holds while shown. Runs on Qt's offscreen
-// platform: the widgets lay out and paint as on a display, without one.
+// What the preview costs on long texts (10 MB and 100 MB, ordinary lines and one minified line)
+// and large images: showing a text until it is painted, with the longest stall of the main
+// thread on the way and its busy time; closing it; the memory it holds while shown and the
+// growth at the peak of a save; searching 10 MB to the painted highlights (a word, one letter)
+// and a keystroke while editing 10 MB; opening an 8K PNG and a 48-megapixel JPEG until the
+// image is painted. Memory is resident memory, as the system counts it, once the allocator has
+// given back what it does not hold. Runs on Qt's offscreen platform: the widgets lay out and
+// paint as on a display, without one.
 
 #include "BenchmarkMain.h"
+#include "Measurements.h"
 #include "model/ClipboardItem.h"
 #include "model/images/ImagesFolder.h"
 #include "platform/core/Scheduler.h"
@@ -19,17 +24,22 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <fstream>
 #include <malloc.h>
 #include <memory>
+#include <string>
 
 namespace {
 constexpr qsizetype textLength = 10'000'000;
+constexpr qsizetype hugeTextLength = 100'000'000;
 
-QString ordinaryLines()
+QString ordinaryLines(qsizetype textLength = textLength)
 {
     static const QStringList words {
         QStringLiteral("clipboard"), QStringLiteral("history"), QStringLiteral("preview"),
@@ -52,7 +62,7 @@ QString ordinaryLines()
     return text.left(textLength);
 }
 
-QString minifiedJson()
+QString minifiedJson(qsizetype textLength = textLength)
 {
     QString text;
     text.reserve(textLength);
@@ -76,13 +86,68 @@ public:
     void beep() override { }
 };
 
-// The bytes the process holds on its heap, whether or not the allocator keeps freed memory for
-// later: what earlier benchmarks freed does not hide what the preview holds.
-qint64 heapBytesInUse()
+// The resident memory once the allocator has given back the free memory it kept, in bytes.
+qint64 residentBytes()
 {
-    const struct mallinfo2 info = ::mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
+    ::malloc_trim(0);
+    return qint64(residentKilobytes()) * 1024;
 }
+
+// The highest resident memory since the last reset, in bytes.
+qint64 peakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return qint64(std::stol(line.substr(6))) * 1024;
+    }
+    return 0;
+}
+
+void resetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The main thread's longest stall and its busy time while it runs: a timer due every
+// millisecond measures how late each of its turns comes.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 gap = m_clock.nsecsElapsed() - m_last;
+            m_last += gap;
+            m_longest = std::max(m_longest, gap);
+            m_busy += std::max<qint64>(0, gap - 1'000'000);
+            ++m_turns;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    // Lets the timer take one more turn, so that a stall that has just ended counts.
+    void finish()
+    {
+        const int turns = m_turns;
+        while (m_turns == turns)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        m_timer.stop();
+    }
+    // The longest time without a turn of the event loop, in milliseconds.
+    double longestStallMs() const { return double(m_longest) / 1e6; }
+    double busyMs() const { return double(m_busy) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    qint64 m_busy = 0;
+    int m_turns = 0;
+};
 
 // A window standing for the history window with the real preview controller over it, and a
 // count of the frames the text view has painted.
@@ -101,9 +166,11 @@ public:
     }
 
     ClipboardTextPreviewController &controller() { return m_controller; }
+    const ImagesFolder &folder() const { return m_folder; }
     ClipboardTextPreviewContentView &content() { return *m_controller.contentView(); }
     QWidget *viewport() { return content().textView()->viewport(); }
     void show(const ClipboardItem &item) { m_controller.show(item, &m_window, nullptr); }
+    QWidget *window() { return &m_window; }
 
     // Processes events until the text view has painted a frame after now.
     void waitForPaint()
@@ -118,6 +185,22 @@ public:
         while (!condition())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         viewport()->repaint();
+    }
+    // Shows the entry and processes events until its text is in the text view and painted.
+    void showAndWait(const ClipboardItem &item)
+    {
+        show(item);
+        waitForThenPaint([this] { return !content().isLoadingText() && !content().isSaving(); });
+    }
+    // Closes the preview and processes events until it has faded out and emptied.
+    void hideAndWait()
+    {
+        bool hidden = false;
+        m_controller.onVisibilityChanged = [&hidden](bool visible) { hidden = !visible; };
+        m_controller.hide(false);
+        while (!hidden)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        m_controller.onVisibilityChanged = nullptr;
     }
 
 protected:
@@ -142,13 +225,20 @@ void showText(benchmark::State &state, const QString &text)
     PreviewBench bench;
     const ClipboardItem items[] {textItem(text), textItem(text)};
     int next = 0;
+    double longestStall = 0;
+    double busy = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        bench.show(items[next++ % 2]);
-        bench.waitForPaint();
+        StallMeter meter;
+        bench.showAndWait(items[next++ % 2]);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        meter.finish();
+        longestStall = std::max(longestStall, meter.longestStallMs());
+        busy = std::max(busy, meter.busyMs());
     }
+    state.counters["longest_stall_ms"] = longestStall;
+    state.counters["main_thread_busy_ms"] = busy;
 }
 
 void ShowTenMegabytesOfLines(benchmark::State &state)
@@ -163,11 +253,58 @@ void ShowTenMegabytesOnOneLine(benchmark::State &state)
 }
 BENCHMARK(ShowTenMegabytesOnOneLine)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
+void ShowHundredMegabytesOfLines(benchmark::State &state)
+{
+    showText(state, ordinaryLines(hugeTextLength));
+}
+BENCHMARK(ShowHundredMegabytesOfLines)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+void ShowHundredMegabytesOnOneLine(benchmark::State &state)
+{
+    showText(state, minifiedJson(hugeTextLength));
+}
+BENCHMARK(ShowHundredMegabytesOnOneLine)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// From the close to the emptied preview, after the fade-out.
+void closeText(benchmark::State &state, const QString &text)
+{
+    PreviewBench bench;
+    const ClipboardItem item = textItem(text);
+    double longestStall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.showAndWait(item);
+        state.ResumeTiming();
+        StallMeter meter;
+        bench.hideAndWait();
+        meter.finish();
+        longestStall = std::max(longestStall, meter.longestStallMs());
+    }
+    state.counters["longest_stall_ms"] = longestStall;
+}
+
+void CloseHundredMegabytesOfLines(benchmark::State &state)
+{
+    closeText(state, ordinaryLines(hugeTextLength));
+}
+BENCHMARK(CloseHundredMegabytesOfLines)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void CloseHundredMegabytesOnOneLine(benchmark::State &state)
+{
+    closeText(state, minifiedJson(hugeTextLength));
+}
+BENCHMARK(CloseHundredMegabytesOnOneLine)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void searchText(benchmark::State &state, const QString &query)
 {
     PreviewBench bench;
-    bench.show(textItem(ordinaryLines()));
-    bench.waitForPaint();
+    bench.showAndWait(textItem(ordinaryLines()));
     QLabel *label = bench.content().matchCountLabel();
     for (auto _ : state) {
         bench.content().updateSearch(QString(), true);
@@ -215,8 +352,7 @@ BENCHMARK(FindOneLetterInTenMegabytes)->Iterations(10)->Unit(benchmark::kMillise
 void keystrokes(benchmark::State &state, const QString &text)
 {
     PreviewBench bench;
-    bench.show(textItem(text));
-    bench.waitForPaint();
+    bench.showAndWait(textItem(text));
     bench.content().beginTextEditing();
     ClipboardTextPreviewTextView *view = bench.content().textView();
     QTextCursor middle(view->document());
@@ -257,23 +393,87 @@ BENCHMARK(KeystrokeInTenMegabytesOnOneLine)
     ->Iterations(200)
     ->Unit(benchmark::kMillisecond);
 
+// An image file of the size in the format, as the history stores one: a gradient with lines.
+ClipboardItem imageFileItem(PreviewBench &bench, QSize size, const char *format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, QColor(40, 90, 160));
+    gradient.setColorAt(1, QColor(230, 180, 90));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(QPen(Qt::white, 3));
+    for (int x = 0; x < size.width(); x += 37)
+        painter.drawLine(x, 0, size.width() - x, size.height());
+    painter.end();
+    const QString name = QStringLiteral("image.%1").arg(QLatin1String(format));
+    image.save(bench.folder().path() + u'/' + name);
+    ClipboardItem::Fields fields;
+    fields.id = QUuid::createUuid();
+    fields.timestamp = QDateTime::currentDateTimeUtc();
+    fields.contentType = ClipboardContentType::image;
+    fields.imageFileName = name;
+    return ClipboardItem(std::move(fields));
+}
+
+// From the show to the painted image, with the longest stall of the main thread on the way.
+void showImage(benchmark::State &state, QSize size, const char *format)
+{
+    PreviewBench bench;
+    const ClipboardItem item = imageFileItem(bench, size, format);
+    double longestStall = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        StallMeter meter;
+        bench.controller().show(item, bench.window(), nullptr);
+        ClipboardTextPreviewContentView &content = bench.content();
+        while (content.isLoadingImage())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        content.imageView()->viewport()->repaint();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        meter.finish();
+        longestStall = std::max(longestStall, meter.longestStallMs());
+        state.PauseTiming();
+        bench.hideAndWait();
+        state.ResumeTiming();
+    }
+    state.counters["longest_stall_ms"] = longestStall;
+}
+
+void ShowEightKPng(benchmark::State &state)
+{
+    showImage(state, {7680, 4320}, "png");
+}
+BENCHMARK(ShowEightKPng)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void ShowFortyEightMegapixelJpeg(benchmark::State &state)
+{
+    showImage(state, {8000, 6000}, "jpg");
+}
+BENCHMARK(ShowFortyEightMegapixelJpeg)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The entry's text is in memory before, as the history holds it: what is measured is what the
+// preview holds on top of it, against the text's size in UTF-8.
 void memoryShown(benchmark::State &state, const QString &text)
 {
+    const double utf8 = double(text.toUtf8().size());
     for (auto _ : state) {
         PreviewBench bench;
         const ClipboardItem item = textItem(text);
         QCoreApplication::processEvents();
-        const qint64 before = heapBytesInUse();
-        bench.show(item);
-        bench.waitForPaint();
+        const qint64 before = residentBytes();
+        bench.showAndWait(item);
         // Once the character count is in: the memory held while the text is shown.
         QLabel *count = bench.content().textCountLabel();
         while (count->text().isEmpty())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const qint64 after = heapBytesInUse();
-        const double utf16 = double(text.size()) * 2;
-        state.counters["above_before_MB"] = double(after - before) / 1e6;
-        state.counters["times_utf16"] = double(after - before) / utf16;
+        const qint64 after = residentBytes();
+        state.counters["shown_MB"] = double(after - before) / 1e6;
+        state.counters["times_utf8"] = double(after - before) / utf8;
     }
 }
 
@@ -288,6 +488,71 @@ void MemoryWhileShowingTenMegabytesOnOneLine(benchmark::State &state)
     memoryShown(state, minifiedJson());
 }
 BENCHMARK(MemoryWhileShowingTenMegabytesOnOneLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void MemoryWhileShowingHundredMegabytesOfLines(benchmark::State &state)
+{
+    memoryShown(state, ordinaryLines(hugeTextLength));
+}
+BENCHMARK(MemoryWhileShowingHundredMegabytesOfLines)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void MemoryWhileShowingHundredMegabytesOnOneLine(benchmark::State &state)
+{
+    memoryShown(state, minifiedJson(hugeTextLength));
+}
+BENCHMARK(MemoryWhileShowingHundredMegabytesOnOneLine)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// One character typed in the middle and Ctrl+S, saved through a stand-in for the history that
+// keeps the new text as the history would and answers with the entry. The growth at the save's
+// peak is measured over the memory while shown, against the text's size in UTF-8.
+void saveText(benchmark::State &state, const QString &text)
+{
+    const double utf8 = double(text.toUtf8().size());
+    for (auto _ : state) {
+        PreviewBench bench;
+        std::optional<ClipboardItem> stored = textItem(text);
+        bench.controller().onTextSaveRequested
+            = [&stored](const QUuid &, const QString &edited,
+                        ClipboardTextPreviewContentView::SaveCompletion completion) {
+                  stored->stringValue = edited;
+                  QTimer::singleShot(0, [&stored, completion] { completion(stored); });
+              };
+        bench.showAndWait(*stored);
+        ClipboardTextPreviewContentView &content = bench.content();
+        content.beginTextEditing();
+        ClipboardTextPreviewTextView *view = content.textView();
+        QTextCursor middle(view->document());
+        middle.setPosition(view->document()->characterCount() / 2);
+        view->setTextCursor(middle);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(view, &press);
+        bench.waitForPaint();
+        const qint64 shown = residentBytes();
+        resetPeakResident();
+        StallMeter meter;
+        content.saveTextEditing();
+        bench.waitForThenPaint([&content] {
+            return !content.isSaving() && !content.isTextEditing() && !content.isLoadingText();
+        });
+        meter.finish();
+        state.counters["save_peak_growth_MB"] = double(peakResidentBytes() - shown) / 1e6;
+        state.counters["times_utf8"] = double(peakResidentBytes() - shown) / utf8;
+        state.counters["longest_stall_ms"] = meter.longestStallMs();
+    }
+}
+
+void SaveHundredMegabytesOfLines(benchmark::State &state)
+{
+    saveText(state, ordinaryLines(hugeTextLength));
+}
+BENCHMARK(SaveHundredMegabytesOfLines)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void SaveHundredMegabytesOnOneLine(benchmark::State &state)
+{
+    saveText(state, minifiedJson(hugeTextLength));
+}
+BENCHMARK(SaveHundredMegabytesOnOneLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv)

@@ -8,7 +8,8 @@ std::optional<QString> previewableText(const ClipboardItem &item)
     if (!item.stringValue)
         return std::nullopt;
     const QString text = normalizeLineBreaks(*item.stringValue);
-    if (text.trimmed().isEmpty())
+    // A view: trimming the text itself would copy it whole when it ends in white space.
+    if (QStringView(text).trimmed().isEmpty())
         return std::nullopt;
     return text;
 }

@@ -28,12 +28,14 @@ ClipboardPreviewImageView::ClipboardPreviewImageView(QWidget *parent)
 
 void ClipboardPreviewImageView::setImage(const QImage &image)
 {
-    // Painting scaled is quickest from premultiplied pixels; convert once, not at every paint.
-    m_image = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                                      : image.convertToFormat(QImage::Format_RGB32);
-    const QSize pixels = m_image.size();
-    m_imageCanvasSize = pixels.width() < 2 || pixels.height() < 2 ? QSizeF(1, 1) : QSizeF(pixels);
-    if (m_image.isNull())
+    setImage(image.size(), image);
+}
+
+void ClipboardPreviewImageView::setImage(QSize size, const QImage &pixels)
+{
+    m_imageSize = size;
+    m_imageCanvasSize = size.width() < 2 || size.height() < 2 ? QSizeF(1, 1) : QSizeF(size);
+    if (size.isEmpty())
         m_imageCanvasSize = QSizeF();
     m_magnification = 1;
     m_minMagnification = 1;
@@ -43,6 +45,17 @@ void ClipboardPreviewImageView::setImage(const QImage &image)
     updateImageCanvas(1);
     updateScrollBars();
     layoutOverlay();
+    setPixels(pixels);
+}
+
+void ClipboardPreviewImageView::setPixels(const QImage &pixels)
+{
+    // Painting scaled is quickest from premultiplied pixels; converted once, not at every paint
+    // (the preview's own decodes come converted already).
+    const QImage::Format format
+        = pixels.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    m_image
+        = pixels.isNull() || pixels.format() == format ? pixels : pixels.convertToFormat(format);
     viewport()->update();
 }
 
@@ -117,20 +130,20 @@ QPointF ClipboardPreviewImageView::mapToCanvas(QPointF viewportPoint) const
 QPointF ClipboardPreviewImageView::mapToImage(QPointF viewportPoint) const
 {
     const QRectF image = imageRectInCanvas();
-    if (image.isEmpty() || m_image.isNull())
+    if (image.isEmpty() || m_imageSize.isEmpty())
         return {};
     const QPointF inCanvas = mapToCanvas(viewportPoint) - image.topLeft();
-    return QPointF(inCanvas.x() * m_image.width() / image.width(),
-                   inCanvas.y() * m_image.height() / image.height());
+    return QPointF(inCanvas.x() * m_imageSize.width() / image.width(),
+                   inCanvas.y() * m_imageSize.height() / image.height());
 }
 
 QRectF ClipboardPreviewImageView::mapFromImage(const QRectF &imageRect) const
 {
     const QRectF image = imageRectInCanvas();
-    if (image.isEmpty() || m_image.isNull())
+    if (image.isEmpty() || m_imageSize.isEmpty())
         return {};
-    const qreal sx = image.width() / m_image.width();
-    const qreal sy = image.height() / m_image.height();
+    const qreal sx = image.width() / m_imageSize.width();
+    const qreal sy = image.height() / m_imageSize.height();
     const QPointF topLeft = image.topLeft() + QPointF(imageRect.x() * sx, imageRect.y() * sy);
     return QRectF((topLeft - m_origin) * m_magnification,
                   QSizeF(imageRect.width() * sx, imageRect.height() * sy) * m_magnification);
@@ -178,9 +191,11 @@ void ClipboardPreviewImageView::paintEvent(QPaintEvent *)
     if (m_image.isNull())
         return;
     QPainter painter(viewport());
-    if (m_magnification < 1)
+    // The image's own pixels show as squares when enlarged; pixels decoded smaller are smoothed.
+    if (m_magnification < 1 || m_image.size() != m_imageSize)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF target = mapFromImage(QRectF(QPointF(0, 0), QSizeF(m_image.size())));
+    // The pixels may be fewer than the image's own: they are drawn over the whole image.
+    const QRectF target = mapFromImage(QRectF(QPointF(0, 0), QSizeF(m_imageSize)));
     const QRectF visible = target.intersected(QRectF(viewport()->rect()));
     if (visible.isEmpty())
         return;

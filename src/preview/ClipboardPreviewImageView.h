@@ -27,7 +27,13 @@ public:
 
     // Shows image one pixel per unit at magnification 1, from the canvas's top-left corner.
     void setImage(const QImage &image);
+    // Shows an image of the size (in its own pixels), painted from pixels, which may be fewer
+    // (an image decoded smaller) or none yet.
+    void setImage(QSize size, const QImage &pixels);
+    // The pixels to paint the image from, once they are there.
+    void setPixels(const QImage &pixels);
     const QImage &image() const { return m_image; }
+    QSize imageSize() const { return m_imageSize; }
     // The image's size in canvas units: its pixels, or (1, 1) for an image less than 2 pixels
     // a side.
     QSizeF imageCanvasSize() const { return m_imageCanvasSize; }
@@ -93,6 +99,7 @@ private:
     bool handleMouse(QMouseEvent *event);
 
     QImage m_image;
+    QSize m_imageSize;
     QSizeF m_imageCanvasSize;
     QSizeF m_canvasSize;
     QPointF m_origin;

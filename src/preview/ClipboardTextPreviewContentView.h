@@ -1,15 +1,10 @@
 #pragma once
 
 #include "model/ClipboardItem.h"
-#include "platform/core/Scheduler.h"
-#include "platform/text/TextRecognizer.h"
-#include "preview/ClipboardPreviewImageView.h"
-#include "preview/PreviewOCRPanel.h"
-#include "preview/PreviewTextSearch.h"
-#include "preview/ScopedOverrideCursor.h"
+#include "preview/PreviewImagePane.h"
+#include "preview/PreviewTextPane.h"
 
 #include <QImage>
-#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -21,7 +16,6 @@ class Beeper;
 class ClipboardTextPreviewTextView;
 class Pasteboard;
 class PreviewNavButton;
-class PreviewTextDocument;
 class QLabel;
 class QStackedWidget;
 class QVariantAnimation;
@@ -32,7 +26,8 @@ class QVariantAnimation;
 // searches the text (matches highlighted, "k/N", stepping with wrap-around) and the text can
 // be edited in place and saved back into the history. An image can be zoomed and panned, its text
 // (found by the text recognizer) selected and copied on the image, searched, and listed in the
-// recognition panel below it.
+// recognition panel below it. The text side and the image side are classes of their own; this
+// view lays out their widgets with the shared header and footer and switches between them.
 class ClipboardTextPreviewContentView : public QWidget
 {
     Q_OBJECT
@@ -43,14 +38,11 @@ public:
         text,
         image
     };
-    enum class ImageInteractionMode
-    {
-        textSelection,
-        pan
-    };
-    using SaveCompletion = std::function<void(std::optional<ClipboardItem>)>;
+    using ImageInteractionMode = PreviewImagePane::InteractionMode;
+    using SaveCompletion = PreviewTextPane::SaveCompletion;
 
-    static constexpr std::chrono::milliseconds imageAnalysisPrewarmDelay {450};
+    static constexpr std::chrono::milliseconds imageAnalysisPrewarmDelay
+        = PreviewImagePane::imageAnalysisPrewarmDelay;
 
     // Searches run through executor, or on a thread of their own without one. Text in images is
     // found by recognizer; copies go to pasteboard.
@@ -60,9 +52,15 @@ public:
                                     QWidget *parent = nullptr);
     ~ClipboardTextPreviewContentView() override;
 
-    // Shows an entry's previewable text in text mode, or an image in image mode.
+    // Shows an entry's previewable text in text mode (the text given, or the entry's own,
+    // obtained off the main thread when it is long), or an image in image mode: an image
+    // decoded already, or the image of the size (upright, in its own pixels) that the source
+    // holds, shown at once and painted once decoded off the main thread. A text or an image that
+    // turns out to have nothing to show beeps and asks to close the preview.
     void showText(const ClipboardItem &item, const QString &text);
+    void showText(const ClipboardItem &item);
     void showImage(const ClipboardItem &item, const QImage &image);
+    void showImage(const ClipboardItem &item, const PreviewImageLoader::Source &source, QSize size);
     // Empties the view once the panel is hidden; an unsaved edit is dropped.
     void resetPreviewState();
     // Gives the keyboard focus to the text or the image.
@@ -74,58 +72,68 @@ public:
     // Moves the current match by offset (-1 or +1) with wrap-around; false without matches.
     bool jumpToMatch(int offset);
 
-    bool canEditCurrentItem() const;
-    bool hasUnsavedTextChanges() const;
-    void beginTextEditing();
-    void saveTextEditing();
+    bool canEditCurrentItem() const { return m_textPane->canEditCurrentItem(); }
+    bool hasUnsavedTextChanges() const { return m_textPane->hasUnsavedTextChanges(); }
+    void beginTextEditing() { m_textPane->beginTextEditing(); }
+    void saveTextEditing() { m_textPane->saveTextEditing(); }
     // Reverts the edit; false when there was none.
-    bool cancelTextEditing();
+    bool cancelTextEditing() { return m_textPane->cancelTextEditing(); }
     // The close button: refused with a hint while an edit holds unsaved changes.
     void closePreview();
 
     // Image zoom and pan.
     // Whether a wheel event over an image means zoom rather than scroll.
-    static bool isZoomScrollEvent(const QWheelEvent *event);
+    static bool isZoomScrollEvent(const QWheelEvent *event)
+    {
+        return PreviewImagePane::isZoomScrollEvent(event);
+    }
     // Zooms the image about the pointer; true when the event was taken as a zoom.
-    bool handleZoomScroll(QWheelEvent *event);
-    void zoomInImage();
-    void zoomOutImage();
-    void resetImageZoom();
-    void toggleImageInteractionMode();
+    bool handleZoomScroll(QWheelEvent *event) { return m_imagePane->handleZoomScroll(event); }
+    void zoomInImage() { m_imagePane->zoomInImage(); }
+    void zoomOutImage() { m_imagePane->zoomOutImage(); }
+    void resetImageZoom() { m_imagePane->resetImageZoom(); }
+    void toggleImageInteractionMode() { m_imagePane->toggleImageInteractionMode(); }
     // Lays the view out and fits the image (or keeps its magnification, clamped).
-    void refitImageToViewport(bool resetToFit);
-    bool canPanImage() const;
+    void refitImageToViewport(bool resetToFit) { m_imagePane->refitImageToViewport(resetToFit); }
+    bool canPanImage() const { return m_imagePane->canPanImage(); }
 
     // Text recognition: the button shows, reuses or starts recognition, or hides the panel.
-    void startOCR();
-    void copyOCRText();
+    void startOCR() { m_imagePane->startOCR(); }
+    void copyOCRText() { m_imagePane->copyOCRText(); }
 
-    ImageInteractionMode imageInteractionMode() const { return m_imageInteractionMode; }
-    qreal imageFitMagnification() const { return m_imageFitMagnification; }
-    bool isPanningImageByMouse() const { return m_panCursor.has_value(); }
-    bool hasImageAnalysis() const { return m_imageAnalysis.has_value(); }
-    bool isAnalyzingImageSearch() const { return m_isAnalyzingImageSearch; }
-    bool isRecognizingImageText() const { return m_isRecognizingImageText; }
-    bool isWaitingForAnalysisOCR() const { return m_isWaitingForAnalysisOCR; }
-    const QList<TextRange> &imageHighlightedRanges() const { return m_imageHighlightedRanges; }
-    PreviewOCRPanel *ocrPanel() const { return m_ocrPanel; }
-    PreviewNavButton *ocrButton() const { return m_ocrButton; }
-    PreviewNavButton *interactionModeButton() const { return m_interactionModeButton; }
-    PreviewNavButton *zoomOutButton() const { return m_zoomOutButton; }
-    PreviewNavButton *zoomResetButton() const { return m_zoomResetButton; }
-    PreviewNavButton *zoomInButton() const { return m_zoomInButton; }
+    ImageInteractionMode imageInteractionMode() const { return m_imagePane->interactionMode(); }
+    qreal imageFitMagnification() const { return m_imagePane->fitMagnification(); }
+    bool isPanningImageByMouse() const { return m_imagePane->isPanningImageByMouse(); }
+    bool hasImageAnalysis() const { return m_imagePane->hasImageAnalysis(); }
+    bool isAnalyzingImageSearch() const { return m_imagePane->isAnalyzingImageSearch(); }
+    bool isRecognizingImageText() const { return m_imagePane->isRecognizingImageText(); }
+    bool isWaitingForAnalysisOCR() const { return m_imagePane->isWaitingForAnalysisOCR(); }
+    const QList<TextRange> &imageHighlightedRanges() const
+    {
+        return m_imagePane->highlightedRanges();
+    }
+    PreviewOCRPanel *ocrPanel() const { return m_imagePane->ocrPanel(); }
+    PreviewNavButton *ocrButton() const { return m_imagePane->ocrButton(); }
+    PreviewNavButton *interactionModeButton() const { return m_imagePane->interactionModeButton(); }
+    PreviewNavButton *zoomOutButton() const { return m_imagePane->zoomOutButton(); }
+    PreviewNavButton *zoomResetButton() const { return m_imagePane->zoomResetButton(); }
+    PreviewNavButton *zoomInButton() const { return m_imagePane->zoomInButton(); }
 
     PreviewMode previewMode() const { return m_previewMode; }
-    bool isTextEditing() const { return m_isTextEditing; }
-    bool isSaving() const { return m_isSaving; }
+    bool isTextEditing() const { return m_textPane->isTextEditing(); }
+    bool isSaving() const { return m_textPane->isSaving(); }
+    // A long text is still being laid into the text view.
+    bool isLoadingText() const { return m_textPane->isLoading(); }
+    // The image's pixels are still being decoded.
+    bool isLoadingImage() const { return m_imagePane->isLoadingImage(); }
     std::optional<QUuid> currentPreviewItemID() const { return m_currentPreviewItemID; }
     // The text as the user sees and edits it.
-    QString currentText() const;
-    qsizetype totalMatchCount() const { return m_totalMatchCount; }
-    const QList<TextRange> &highlightedRanges() const { return m_highlightedRanges; }
+    QString currentText() const { return m_textPane->currentText(); }
+    qsizetype totalMatchCount() const { return activeMatchState().total; }
+    const QList<TextRange> &highlightedRanges() const { return m_textPane->highlightedRanges(); }
 
-    ClipboardTextPreviewTextView *textView() const { return m_textView; }
-    ClipboardPreviewImageView *imageView() const { return m_imageView; }
+    ClipboardTextPreviewTextView *textView() const { return m_textPane->textView(); }
+    ClipboardPreviewImageView *imageView() const { return m_imagePane->imageView(); }
     QLabel *titleLabel() const { return m_titleLabel; }
     QLabel *matchCountLabel() const { return m_matchCountLabel; }
     QLabel *textCountLabel() const { return m_textCountLabel; }
@@ -133,9 +141,9 @@ public:
     PreviewNavButton *previousMatchButton() const { return m_previousMatchButton; }
     PreviewNavButton *nextMatchButton() const { return m_nextMatchButton; }
     PreviewNavButton *closeButton() const { return m_closeButton; }
-    PreviewNavButton *editTextButton() const { return m_editTextButton; }
-    PreviewNavButton *saveTextButton() const { return m_saveTextButton; }
-    PreviewNavButton *cancelEditButton() const { return m_cancelEditButton; }
+    PreviewNavButton *editTextButton() const { return m_textPane->editTextButton(); }
+    PreviewNavButton *saveTextButton() const { return m_textPane->saveTextButton(); }
+    PreviewNavButton *cancelEditButton() const { return m_textPane->cancelEditButton(); }
 
     // Set also on the text and image views, whose close keys call it.
     void setOnCloseRequested(std::function<void()> callback);
@@ -149,155 +157,40 @@ protected:
 
 private:
     void setupUI();
-    PreviewNavButton *makeButton(const QString &themeIconName, const QString &fallbackIcon,
-                                 const QString &toolTip);
     void applyPreviewModeUI();
-    void beginShowing(PreviewMode mode, const std::optional<ClipboardItem> &item, const QUuid &id);
-    void loadText(const QString &text);
-    void showCharacterCount(const QString &text);
-
-    // Search.
-    void applySearchResults(const PreviewTextSearch::Result &result);
-    void performImageSearch(const QString &query);
-    void applyHighlights(const QList<TextRange> &ranges);
-    void selectMatch(qsizetype index);
-    void clearTextHighlights();
-    void resetSearchState();
+    void beginShowing(PreviewMode mode, const QUuid &id);
+    void beginShowingText(const ClipboardItem &item);
+    void beginShowingImage(const ClipboardItem &item, QSize size);
+    void refuseShownEntry();
+    const PreviewMatchState &activeMatchState() const;
     void updateMatchCountLabel();
     void setMatchNavigationEnabled(bool enabled);
-    // The current match when it is one of the stored matches.
-    std::optional<qsizetype> validMatchIndex() const;
-    void rerunLastSearch();
-
-    // Image geometry, zoom and pan.
-    void updateImageZoomLimits(bool resetToFit);
-    void imageViewportResized();
-    void setImageMagnification(qreal magnification, std::optional<QPointF> anchor = std::nullopt);
-    void updateZoomControls();
-    void updateInteractionModeButton();
-    void handleImagePan(ClipboardPreviewImageView::PanPhase phase, QPointF translation);
-    void stopPanningIfNotAllowed();
-
-    // Image analysis and live text.
-    void applyImageInteractionModeToOverlay();
-    void applyCachedImageAnalysis();
-    void scheduleImageAnalysisPrewarm();
-    void performImageAnalysisPrewarm(qint64 generation, const std::optional<QUuid> &itemID);
-    void startImageAnalysis(bool forSearch, TextRecognizer::Priority priority);
-    void handleImageAnalysisResult(qint64 generation, const std::optional<QUuid> &itemID,
-                                   const TextRecognizer::Result &result);
-    void resetImageAnalysisState();
-    void searchAnalysisText(const QString &query);
-    // The overlay's text, trimmed.
-    QString overlayText() const;
-    // Announces Larkspool's own write, then puts text on the clipboard.
-    void writeCopiedText(const QString &text);
-
-    // Text recognition panel.
-    struct VisionOCRResult
-    {
-        enum class Kind
-        {
-            text,
-            failure,
-            empty
-        };
-        Kind kind = Kind::empty;
-        QString value;
-    };
-    void handleAnalysisDeliveredForOCR();
-    void handleVisionFallbackResult(const VisionOCRResult &result, const QUuid &itemID,
-                                    qint64 generation);
-    void updateOCRButtonState();
-    void resetOCRState();
-    void showOCRResult(const QString &text);
-    void showOCRMessage(const QString &key, const QString &fallback,
-                        PreviewOCRPanel::OCRTextStyle style);
-
-    // Editing.
-    void leaveEditing();
-    void handleTextSaveCompletion(const QUuid &id, quint64 showing,
-                                  const std::optional<ClipboardItem> &item);
+    void showCharacterCount(std::optional<qsizetype> count);
+    // The close button and the footer's hint follow the editing state, which is also reported.
+    void updateEditingChrome();
     void showUnsavedEditsHint();
-    void updateTextEditingUI();
 
     Scheduler &m_scheduler;
     Beeper &m_beeper;
-    TextRecognizer &m_recognizer;
-    Pasteboard &m_pasteboard;
 
     QLabel *m_titleLabel = nullptr;
     QLabel *m_matchCountLabel = nullptr;
     PreviewNavButton *m_previousMatchButton = nullptr;
     PreviewNavButton *m_nextMatchButton = nullptr;
-    QWidget *m_imageActionStackView = nullptr;
-    PreviewNavButton *m_ocrButton = nullptr;
-    PreviewNavButton *m_interactionModeButton = nullptr;
-    PreviewNavButton *m_zoomOutButton = nullptr;
-    PreviewNavButton *m_zoomResetButton = nullptr;
-    PreviewNavButton *m_zoomInButton = nullptr;
     PreviewNavButton *m_closeButton = nullptr;
-    QWidget *m_textActionStackView = nullptr;
-    PreviewNavButton *m_editTextButton = nullptr;
-    PreviewNavButton *m_saveTextButton = nullptr;
-    PreviewNavButton *m_cancelEditButton = nullptr;
     QLabel *m_textCountLabel = nullptr;
     QLabel *m_hintLabel = nullptr;
     QVariantAnimation *m_hintFade = nullptr;
     QStackedWidget *m_contentStack = nullptr;
-    ClipboardTextPreviewTextView *m_textView = nullptr;
-    ClipboardPreviewImageView *m_imageView = nullptr;
-    PreviewTextDocument *m_document = nullptr;
-    PreviewTextSearch *m_search = nullptr;
-    PreviewOCRPanel *m_ocrPanel = nullptr;
+    PreviewTextPane *m_textPane = nullptr;
+    PreviewImagePane *m_imagePane = nullptr;
 
     PreviewMode m_previewMode = PreviewMode::text;
-    std::optional<ClipboardItem> m_currentPreviewItem;
     std::optional<QUuid> m_currentPreviewItemID;
-    // Counts the entries shown, so that a late answer can tell whether its showing is over.
-    quint64 m_showing = 0;
 
-    QList<TextRange> m_highlightedRanges;
-    QString m_lastSearchQuery;
-    bool m_lastSearchWasCapped = false;
-    qsizetype m_totalMatchCount = 0;
-    std::optional<qsizetype> m_currentMatchIndex;
-    QList<TextRange> m_imageHighlightedRanges;
-    bool m_isAnalyzingImageSearch = false;
-    // False once an edit has begun: the stored matches may no longer describe the text.
-    bool m_rangesDescribeText = true;
-
-    bool m_isTextEditing = false;
-    bool m_isSaving = false;
-    QString m_originalTextContent;
     bool m_reportedEditingState = false;
     bool m_isShowingTransientHint = false;
     std::optional<quint64> m_pendingTransientHintReset;
-
-    // The shown image.
-    QImage m_currentPreviewImage;
-    qreal m_imageFitMagnification = 1;
-    // The magnification of the image's first fit, the target of the reset; 0 before it.
-    qreal m_initialImageMagnification = 0;
-    QSizeF m_lastImageViewportSize;
-    ImageInteractionMode m_imageInteractionMode = ImageInteractionMode::textSelection;
-    QPointF m_imagePanStartOrigin;
-    // Held exactly while the image is dragged: the closed hand on the cursor stack.
-    std::optional<ScopedOverrideCursor> m_panCursor;
-
-    // Generations grow with every reset and request, so that a late answer for an earlier image
-    // or run is dropped.
-    qint64 m_imageAnalysisGeneration = 0;
-    std::optional<Scheduler::TaskId> m_pendingImageAnalysisWorkItem;
-    std::optional<TextRecognizer::RequestId> m_imageAnalysisTask;
-    std::optional<RecognizedText> m_imageAnalysis;
-
-    qint64 m_ocrGeneration = 0;
-    std::optional<TextRecognizer::RequestId> m_fallbackRequest;
-    bool m_isRecognizingImageText = false;
-    bool m_isWaitingForAnalysisOCR = false;
-    std::optional<QUuid> m_cachedOCRItemID;
-    std::optional<QString> m_cachedOCRText;
 
     std::function<void()> m_onCloseRequested;
 };

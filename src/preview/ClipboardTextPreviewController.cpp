@@ -1,8 +1,6 @@
 #include "ClipboardTextPreviewController.h"
 
 #include "model/ClipboardItemManager.h"
-#include "model/PreviewableText.h"
-#include "model/images/ImageCodec.h"
 #include "model/images/ImagesFolder.h"
 #include "platform/clipboard/Pasteboard.h"
 #include "platform/core/MainQueue.h"
@@ -61,15 +59,25 @@ bool ClipboardTextPreviewController::isPreviewVisible() const
     return m_panel && m_panel->isVisible();
 }
 
-std::optional<QImage> ClipboardTextPreviewController::previewImage(const ClipboardItem &item) const
+std::optional<std::pair<PreviewImageLoader::Source, QSize>>
+ClipboardTextPreviewController::previewImage(const ClipboardItem &item) const
 {
     if (item.contentType != ClipboardContentType::image)
         return std::nullopt;
-    std::optional<QByteArray> bytes = item.imageRepresentation;
-    if (!bytes && item.imageFileName)
-        bytes = m_services.imagesFolder().readFile(*item.imageFileName);
-    // A file that decodes to more pixels than the limit allows is refused, not allocated.
-    return bytes ? ImageCodec::decode(*bytes, imageAllocationLimitMiB) : std::nullopt;
+    PreviewImageLoader::Source source;
+    if (item.imageRepresentation) {
+        source.bytes = *item.imageRepresentation;
+    } else if (item.imageFileName) {
+        const std::optional<QString> path = m_services.imagesFolder().filePath(*item.imageFileName);
+        if (!path)
+            return std::nullopt;
+        source.filePath = *path;
+    }
+    // Only the header is read here: the pixels are decoded off the main thread.
+    const std::optional<QSize> size = PreviewImageLoader::imageSize(source);
+    if (!size)
+        return std::nullopt;
+    return std::pair {source, *size};
 }
 
 QRect ClipboardTextPreviewController::targetGeometry() const
@@ -85,8 +93,8 @@ void ClipboardTextPreviewController::show(const ClipboardItem &item, QWidget *pa
 {
     if (!m_panel || !parentWindow)
         return;
-    const std::optional<QString> text = previewableText(item);
-    const std::optional<QImage> image = text ? std::nullopt : previewImage(item);
+    const bool text = PreviewTextPane::hasPreviewText(item);
+    const auto image = text ? std::nullopt : previewImage(item);
     if (!text && !image) {
         m_services.beeper.beep();
         return;
@@ -106,9 +114,9 @@ void ClipboardTextPreviewController::show(const ClipboardItem &item, QWidget *pa
     const QRect target = targetGeometry();
     m_panel->setGeometry(target);
     if (text)
-        m_contentView->showText(item, *text);
+        m_contentView->showText(item);
     else
-        m_contentView->showImage(item, *image);
+        m_contentView->showImage(item, image->first, image->second);
     m_panel->resetAppearance();
     m_panel->show();
     m_panel->raise();

@@ -3,6 +3,7 @@
 #include "model/ClipboardItem.h"
 #include "preview/ClipboardTextPreviewContentView.h"
 #include "preview/ClipboardTextPreviewPanel.h"
+#include "preview/PreviewImageLoader.h"
 #include "preview/PreviewTextSearch.h"
 
 #include <QPointer>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class Beeper;
 class ImagesFolder;
@@ -41,9 +43,6 @@ public:
         // Where copies of recognised text go; the system clipboard when none.
         Pasteboard *pasteboard = nullptr;
     };
-    // Decoded images larger than this are not shown: the preview never holds more pixels.
-    static constexpr int imageAllocationLimitMiB = 128;
-
     // The main thread's timers, the system beep, the shared history's images, the process's
     // text recognizer and the system clipboard.
     ClipboardTextPreviewController();
@@ -73,7 +72,10 @@ public:
     std::function<void(bool)> onTextEditingStateChanged;
 
 private:
-    std::optional<QImage> previewImage(const ClipboardItem &item) const;
+    // Where the entry's image is, with its size; none when it holds no image the preview can
+    // decode.
+    std::optional<std::pair<PreviewImageLoader::Source, QSize>>
+    previewImage(const ClipboardItem &item) const;
     QRect targetGeometry() const;
     void finishHide();
     void cancelPendingFinish();

@@ -1,6 +1,7 @@
 #include "PreviewNavButton.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -18,6 +19,18 @@ QColor blended(const QColor &from, const QColor &to, qreal fraction)
                             from.alphaF() + (to.alphaF() - from.alphaF()) * fraction);
 }
 } // namespace
+
+QWidget *PreviewNavButton::makeRow(std::initializer_list<PreviewNavButton *> buttons,
+                                   QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(visibleGap(4));
+    for (PreviewNavButton *button : buttons)
+        layout->addWidget(button);
+    return row;
+}
 
 PreviewNavButton::PreviewNavButton(const QString &themeIconName, const QString &fallbackIconPath,
                                    const QString &toolTip, QWidget *parent)

@@ -6,6 +6,7 @@
 #include <QMargins>
 
 #include <chrono>
+#include <initializer_list>
 
 class QVariantAnimation;
 
@@ -23,6 +24,8 @@ public:
 
     // The layout spacing that leaves gap points between the visible squares of two buttons.
     static constexpr int visibleGap(int gap) { return gap - hitOutset.left() - hitOutset.right(); }
+    // A row of buttons 4 points apart, as the header groups them.
+    static QWidget *makeRow(std::initializer_list<PreviewNavButton *> buttons, QWidget *parent);
 
     // The icon of the desktop's theme by its freedesktop name, else our own drawing.
     PreviewNavButton(const QString &themeIconName, const QString &fallbackIconPath,

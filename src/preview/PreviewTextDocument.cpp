@@ -1,5 +1,6 @@
 #include "PreviewTextDocument.h"
 
+#include <QPlainTextDocumentLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -12,6 +13,8 @@ namespace {
 constexpr std::array<char16_t, 4> blockBreakingCharacters {0x2028, 0x2029, 0xFDD0, 0xFDD1};
 constexpr char16_t privateUseFirst = 0xE000;
 constexpr char16_t privateUseLast = 0xF8FF;
+// What the document shows for a block-breaking character of the text that has no stand-in.
+constexpr QChar unplacedCharacter = QChar::ReplacementCharacter;
 // How far back from a chunk's end a soft break looks for a space or punctuation to follow.
 constexpr qsizetype breakSearchWindow = 128;
 
@@ -21,10 +24,10 @@ bool isBlockBreakingCharacter(QChar c)
         != blockBreakingCharacters.end();
 }
 
-// Private-use characters absent from text, one for each block-breaking character it holds.
+// Private-use characters absent from text, one for each block-breaking character it holds, as
+// far as there are enough of them.
 std::vector<std::pair<QChar, QChar>> standInsFor(const QString &text)
 {
-    std::vector<std::pair<QChar, QChar>> standIns;
     std::vector<bool> used(privateUseLast - privateUseFirst + 1);
     std::vector<char16_t> present;
     for (const QChar c : text) {
@@ -35,11 +38,14 @@ std::vector<std::pair<QChar, QChar>> standInsFor(const QString &text)
                  && std::find(present.begin(), present.end(), unit) == present.end())
             present.push_back(unit);
     }
-    char16_t next = privateUseFirst;
+    std::vector<std::pair<QChar, QChar>> standIns;
+    std::size_t next = 0;
     for (const char16_t original : present) {
-        while (used[next - privateUseFirst])
+        while (next < used.size() && used[next])
             ++next;
-        standIns.emplace_back(QChar(next++), QChar(original));
+        if (next == used.size())
+            break;
+        standIns.emplace_back(QChar(char16_t(privateUseFirst + next++)), QChar(original));
     }
     return standIns;
 }
@@ -55,38 +61,74 @@ qsizetype chunkEnd(const QString &text, qsizetype start, qsizetype limit)
     }
     return text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
 }
+
+bool keptBefore(const std::pair<qsizetype, QChar> &kept, qsizetype position)
+{
+    return kept.first < position;
+}
 } // namespace
 
-PreviewTextDocument::PreviewTextDocument(QTextDocument *document, QObject *parent)
-    : QObject(parent)
-    , m_document(document)
+PreviewTextDocument::PreviewTextDocument(const QString &text, const QFont &font,
+                                         const QByteArray &utf8)
+    : m_document(std::make_unique<QTextDocument>())
 {
-    connect(m_document, &QTextDocument::contentsChange, this,
-            &PreviewTextDocument::documentChanged);
+    m_document->setDefaultFont(font);
+    build(text);
+    setLoaded(utf8.isNull() ? text.toUtf8() : utf8, text.size());
+    // The layout announces the whole content as new: it comes before the changes are followed.
+    m_document->setDocumentLayout(new QPlainTextDocumentLayout(m_document.get()));
+    QObject::connect(m_document.get(), &QTextDocument::contentsChange, m_document.get(),
+                     [this](int position, int removed, int added) {
+                         documentChanged(position, removed, added);
+                     });
 }
 
-void PreviewTextDocument::load(const QString &text)
+PreviewTextDocument::~PreviewTextDocument() = default;
+
+void PreviewTextDocument::moveToThread(QThread *thread)
+{
+    m_document->moveToThread(thread);
+}
+
+void PreviewTextDocument::build(const QString &text)
 {
     m_standIns = standInsFor(text);
-    m_softBreaks.clear();
+    const bool verbatim
+        = m_standIns.empty() && std::none_of(text.cbegin(), text.cend(), isBlockBreakingCharacter);
 
-    QString content;
-    content.reserve(text.size() + text.size() / chunkLength + 1);
+    m_document->setUndoRedoEnabled(false);
+    QTextCursor cursor(m_document.get());
+    cursor.beginEditBlock();
+    // The block being filled, and the document position where it starts.
+    QString block;
+    qsizetype blockStart = 0;
+    const auto endBlock = [&] {
+        cursor.insertText(block);
+        cursor.insertBlock();
+        blockStart += block.size() + 1;
+        block.clear();
+    };
     const auto append = [&](qsizetype from, qsizetype to) {
-        if (m_standIns.empty()) {
-            content.append(QStringView(text).sliced(from, to - from));
+        if (verbatim) {
+            block.append(QStringView(text).sliced(from, to - from));
             return;
         }
         for (qsizetype at = from; at < to; ++at) {
             QChar c = text.at(at);
-            for (const auto &[standIn, original] : m_standIns) {
-                if (c == original)
-                    c = standIn;
+            if (isBlockBreakingCharacter(c)) {
+                const auto standIn
+                    = std::find_if(m_standIns.cbegin(), m_standIns.cend(),
+                                   [c](const auto &pair) { return pair.second == c; });
+                if (standIn != m_standIns.cend()) {
+                    c = standIn->first;
+                } else {
+                    m_keptCharacters.emplace_back(blockStart + block.size(), c);
+                    c = unplacedCharacter;
+                }
             }
-            content.append(c);
+            block.append(c);
         }
     };
-    qsizetype blockStart = 0;
     for (qsizetype start = 0; start <= text.size();) {
         qsizetype end = text.indexOf(u'\n', start);
         end = end < 0 ? text.size() : end;
@@ -95,80 +137,120 @@ void PreviewTextDocument::load(const QString &text)
             while (end - chunkStart > chunkLength) {
                 const qsizetype cut = chunkEnd(text, chunkStart, chunkStart + chunkLength);
                 append(chunkStart, cut);
-                m_softBreaks.push_back(content.size());
-                content.append(QChar::ParagraphSeparator);
-                blockStart = content.size();
+                m_softBreaks.push_back(blockStart + block.size());
+                endBlock();
                 chunkStart = cut;
             }
         }
         append(chunkStart, end);
         if (end < text.size()) {
             // Short lines share a block, each ended by a line break inside it.
-            if (content.size() - blockStart >= chunkLength) {
-                content.append(QChar::ParagraphSeparator);
-                blockStart = content.size();
-            } else {
-                content.append(QChar::LineSeparator);
-            }
+            if (block.size() >= chunkLength)
+                endBlock();
+            else
+                block.append(QChar::LineSeparator);
         }
         start = end + 1;
     }
+    cursor.insertText(block);
+    cursor.endEditBlock();
+    m_document->setUndoRedoEnabled(verbatim && m_softBreaks.empty());
+}
 
-    m_loading = true;
-    m_document->setUndoRedoEnabled(false);
-    m_document->setPlainText(content);
-    // An undone deletion of a soft break would come back as a break of the text's own.
-    m_document->setUndoRedoEnabled(m_softBreaks.empty());
-    m_loading = false;
-
-    m_loadedText = text;
+void PreviewTextDocument::setLoaded(const QByteArray &utf8, qsizetype length)
+{
+    m_loadedUtf8 = utf8;
+    m_loadedLength = length;
+    m_checkpoints.clear();
+    qsizetype position = 0;
+    for (qsizetype at = 0; at < utf8.size(); ++at) {
+        const uchar byte = uchar(utf8.at(at));
+        // Continuation bytes are inside a character; a four-byte one is two UTF-16 units.
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        if (position >= qsizetype(m_checkpoints.size()) * checkpointLength)
+            m_checkpoints.emplace_back(position, at);
+        position += byte >= 0xF0 ? 2 : 1;
+    }
     // Nothing changed yet: the first change sets both ends of the changed span.
-    m_changedFrom = content.size();
-    m_unchangedTail = content.size();
+    m_changedFrom = m_document->characterCount() - 1;
+    m_unchangedTail = m_changedFrom;
+}
+
+void PreviewTextDocument::markLoaded(const QByteArray &utf8)
+{
+    setLoaded(utf8, m_document->characterCount() - 1 - qsizetype(m_softBreaks.size()));
+    m_document->clearUndoRedoStacks();
+}
+
+QString PreviewTextDocument::loadedSpan(qsizetype position, qsizetype length) const
+{
+    const auto after
+        = std::upper_bound(m_checkpoints.cbegin(), m_checkpoints.cend(), position,
+                           [](qsizetype at, const std::pair<qsizetype, qsizetype> &checkpoint) {
+                               return at < checkpoint.first;
+                           });
+    if (after == m_checkpoints.cbegin())
+        return {};
+    const auto [start, offset] = *std::prev(after);
+    // A character takes at most three bytes for each of its UTF-16 units.
+    const qsizetype units = position - start + length;
+    const QString decoded
+        = QString::fromUtf8(QByteArrayView(m_loadedUtf8)
+                                .sliced(offset, std::min(m_loadedUtf8.size() - offset, units * 3)));
+    return decoded.mid(position - start, length);
 }
 
 QString PreviewTextDocument::text() const
 {
     QString text = m_document->toRawText();
-    auto soft = m_softBreaks.cbegin();
-    qsizetype kept = 0;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const QChar c = text.at(at);
-        if (c == QChar::ParagraphSeparator && soft != m_softBreaks.cend() && *soft == at) {
+    // Read back in place: the text is never longer than the document's content.
+    QChar *out = text.data();
+    qsizetype length = 0;
+    readBack(text, 0, [out, &length](QChar c) { out[length++] = c; });
+    text.truncate(length);
+    return text;
+}
+
+template<typename Sink>
+void PreviewTextDocument::readBack(QStringView characters, qsizetype position, Sink sink) const
+{
+    auto soft = std::lower_bound(m_softBreaks.cbegin(), m_softBreaks.cend(), position);
+    auto kept = std::lower_bound(m_keptCharacters.cbegin(), m_keptCharacters.cend(), position,
+                                 keptBefore);
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const qsizetype at = position + i;
+        if (soft != m_softBreaks.cend() && *soft == at) {
             ++soft;
             continue;
         }
-        text[kept++] = textCharacter(c);
+        if (kept != m_keptCharacters.cend() && kept->first == at) {
+            sink((kept++)->second);
+            continue;
+        }
+        sink(textCharacter(characters[i]));
     }
-    text.truncate(kept);
-    return text;
 }
 
 bool PreviewTextDocument::isUnchanged() const
 {
     const qsizetype length = m_document->characterCount() - 1;
-    if (length - qsizetype(m_softBreaks.size()) != m_loadedText.size())
+    if (length - qsizetype(m_softBreaks.size()) != m_loadedLength)
         return false;
     // Before the changed span and after it the document is as loaded, so the span's text must
     // be the loaded text at the same place.
     const qsizetype end = length - m_unchangedTail;
     if (m_changedFrom >= end)
         return true;
-    QTextCursor cursor(m_document);
+    QTextCursor cursor(m_document.get());
     cursor.setPosition(int(m_changedFrom));
     cursor.setPosition(int(end), QTextCursor::KeepAnchor);
-    const QString changed = cursor.selectedText();
-    auto soft = std::lower_bound(m_softBreaks.cbegin(), m_softBreaks.cend(), m_changedFrom);
-    qsizetype textAt = m_changedFrom - (soft - m_softBreaks.cbegin());
-    for (qsizetype at = m_changedFrom; at < end; ++at) {
-        if (soft != m_softBreaks.cend() && *soft == at) {
-            ++soft;
-            continue;
-        }
-        if (textCharacter(changed.at(at - m_changedFrom)) != m_loadedText.at(textAt++))
-            return false;
-    }
-    return true;
+    QString changed;
+    readBack(cursor.selectedText(), m_changedFrom, [&changed](QChar c) { changed.append(c); });
+    const auto softBefore
+        = std::lower_bound(m_softBreaks.cbegin(), m_softBreaks.cend(), m_changedFrom)
+        - m_softBreaks.cbegin();
+    return loadedSpan(m_changedFrom - softBefore, changed.size()) == changed;
 }
 
 QChar PreviewTextDocument::textCharacter(QChar c) const
@@ -180,6 +262,12 @@ QChar PreviewTextDocument::textCharacter(QChar c) const
             return original;
     }
     return c;
+}
+
+bool PreviewTextDocument::isStandIn(QChar c) const
+{
+    return std::any_of(m_standIns.cbegin(), m_standIns.cend(),
+                       [c](const auto &pair) { return pair.first == c; });
 }
 
 TextRange PreviewTextDocument::documentRange(const TextRange &range) const
@@ -206,8 +294,6 @@ qsizetype PreviewTextDocument::documentPosition(qsizetype textPosition, bool aft
 
 void PreviewTextDocument::documentChanged(int position, int removed, int added)
 {
-    if (m_loading)
-        return;
     const qsizetype newLength = m_document->characterCount() - 1;
     const qsizetype oldLength = newLength - added + removed;
     const qsizetype changeEnd = qsizetype(position) + removed;
@@ -218,7 +304,25 @@ void PreviewTextDocument::documentChanged(int position, int removed, int added)
 
     const auto first = std::lower_bound(m_softBreaks.begin(), m_softBreaks.end(), position);
     const auto last = std::lower_bound(first, m_softBreaks.end(), changeEnd);
-    const auto kept = m_softBreaks.erase(first, last);
-    for (auto at = kept; at != m_softBreaks.end(); ++at)
+    for (auto at = m_softBreaks.erase(first, last); at != m_softBreaks.end(); ++at)
         *at += added - removed;
+
+    const auto firstKept
+        = std::lower_bound(m_keptCharacters.begin(), m_keptCharacters.end(), position, keptBefore);
+    const auto lastKept
+        = std::lower_bound(firstKept, m_keptCharacters.end(), changeEnd, keptBefore);
+    auto insertAt = m_keptCharacters.erase(firstKept, lastKept);
+    for (auto at = insertAt; at != m_keptCharacters.end(); ++at)
+        at->first += added - removed;
+    if (m_standIns.empty() || added == 0)
+        return;
+    // A stand-in the user typed or pasted is the user's own character: its place is kept.
+    QTextCursor cursor(m_document.get());
+    cursor.setPosition(position);
+    cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+    const QString typed = cursor.selectedText();
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        if (isStandIn(typed.at(i)))
+            insertAt = m_keptCharacters.emplace(insertAt, position + i, typed.at(i)) + 1;
+    }
 }

@@ -27,7 +27,7 @@ void PreviewTextSearch::invalidate()
     m_latest->store(++m_generation);
 }
 
-void PreviewTextSearch::search(const QString &text, const QString &query, const Previous &previous,
+void PreviewTextSearch::search(const Text &text, const QString &query, const Previous &previous,
                                bool immediate)
 {
     invalidate();
@@ -50,15 +50,16 @@ void PreviewTextSearch::cancelPending()
     m_pendingTask.reset();
 }
 
-void PreviewTextSearch::start(const QString &text, const QString &query, const Previous &previous,
+void PreviewTextSearch::start(const Text &source, const QString &query, const Previous &previous,
                               qint64 generation)
 {
     const bool refining = !previous.capped && TextMatchFinder::canRefine(previous.query, query);
     QPointer<PreviewTextSearch> self(this);
-    m_executor([self, latest = m_latest, text, query, ranges = previous.ranges, refining,
+    m_executor([self, latest = m_latest, source, query, ranges = previous.ranges, refining,
                 generation] {
         if (latest->load() != generation || !self)
             return;
+        const QString text = source.resolved();
         Result result {refining
                            ? TextMatchFinder::refine(text, ranges, query)
                            : TextMatchFinder::findCappedMatches(text, query, maxHighlightedMatches),

@@ -39,6 +39,23 @@ public:
         QList<TextRange> ranges;
         bool capped = false;
     };
+    // The text searched: as it is, or in UTF-8, decoded by the search off the main thread.
+    struct Text
+    {
+        Text(const QString &text)
+            : string(text)
+        { }
+        static Text fromUtf8(const QByteArray &utf8)
+        {
+            Text text {QString()};
+            text.utf8 = utf8;
+            return text;
+        }
+        QString resolved() const { return utf8.isNull() ? string : QString::fromUtf8(utf8); }
+
+        QString string;
+        QByteArray utf8;
+    };
     // Runs a search job somewhere off the main thread.
     using Executor = std::function<void(std::function<void()>)>;
 
@@ -51,8 +68,7 @@ public:
     void invalidate();
     // Searches text for a non-empty query, now or after the debounce interval; invalidates
     // earlier requests first.
-    void search(const QString &text, const QString &query, const Previous &previous,
-                bool immediate);
+    void search(const Text &text, const QString &query, const Previous &previous, bool immediate);
 
     qint64 generation() const { return m_generation; }
 
@@ -60,8 +76,7 @@ public:
 
 private:
     void cancelPending();
-    void start(const QString &text, const QString &query, const Previous &previous,
-               qint64 generation);
+    void start(const Text &text, const QString &query, const Previous &previous, qint64 generation);
     void deliver(const Result &result);
 
     Scheduler &m_scheduler;

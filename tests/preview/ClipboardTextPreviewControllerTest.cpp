@@ -2,6 +2,7 @@
 #include "model/images/ImagesFolder.h"
 #include "preview/ClipboardPreviewImageView.h"
 #include "support/TestImages.h"
+#include "support/TestSupport.h"
 
 #include <QTest>
 
@@ -78,6 +79,17 @@ TEST_F(PreviewTest, EntriesWithNothingToShowOnlyBeep)
     EXPECT_EQ(m_beeper.count(), refused.size());
     EXPECT_EQ(content().currentPreviewItemID(), shown.id);
     EXPECT_EQ(m_visibilityReports, QList<bool> {true});
+}
+
+// A long text is obtained off the main thread; one that turns out blank beeps and closes.
+TEST_F(PreviewTest, ALongBlankTextBeepsAndClosesOnceObtained)
+{
+    show(PreviewItems::text(QString(PreviewTextPane::synchronousLoadLength + 1, u' ')));
+    EXPECT_TRUE(m_controller->isPreviewVisible());
+    ASSERT_TRUE(waitUntil([this] { return m_beeper.count() == 1; }, std::chrono::seconds(30)));
+    finishFade();
+    EXPECT_FALSE(m_controller->isPreviewVisible());
+    EXPECT_EQ(m_visibilityReports, (QList<bool> {true, false}));
 }
 
 TEST_F(PreviewTest, ShowsImagesFromMemoryOrTheirFileFitted)

@@ -1,4 +1,5 @@
 #include "PreviewFixture.h"
+#include "support/TestSupport.h"
 
 #include <QGuiApplication>
 #include <QWheelEvent>
@@ -206,16 +207,26 @@ QByteArray pngHeader(quint32 width, quint32 height)
 
 } // namespace
 
-TEST_F(PreviewTest, RefusesImagesBeyondTheMemoryLimit)
+TEST_F(PreviewTest, ImagesAreMeasuredFromTheirHeaderAndOnlyDecodedScaled)
 {
-    // 30000 x 30000 pixels would take 3.4 GiB: refused from the header, nothing allocated.
+    // 30000 x 30000 pixels would take 3.4 GiB whole: shown at its size at once, decoded scaled
+    // off the main thread. These bytes hold a header and no pixels: the decode fails, which
+    // beeps and closes the preview.
     ClipboardItem huge = PreviewItems::make(ClipboardContentType::image, std::nullopt);
     huge.imageRepresentation = pngHeader(30000, 30000);
+    m_controller->show(huge, &m_window, &m_list);
+    EXPECT_TRUE(m_controller->isPreviewVisible());
+    EXPECT_EQ(content().textCountLabel()->text(), QStringLiteral("Image size: 30,000 × 30,000"));
+    EXPECT_EQ(imageView().imageSize(), QSize(30000, 30000));
+    ASSERT_TRUE(waitUntil([this] { return m_beeper.count() == 1; }, std::chrono::seconds(30)));
+    finishFade();
+    EXPECT_FALSE(m_controller->isPreviewVisible());
+
+    // More pixels than any decode takes on: refused from the header, also from a file.
     ASSERT_TRUE(
-        m_history->imagesFolder().writeFile(QStringLiteral("huge.png"), pngHeader(30000, 30000)));
+        m_history->imagesFolder().writeFile(QStringLiteral("huge.png"), pngHeader(40000, 40000)));
     ClipboardItem hugeFile = PreviewItems::make(ClipboardContentType::image, std::nullopt);
     hugeFile.imageFileName = QStringLiteral("huge.png");
-    show(huge);
     show(hugeFile);
     EXPECT_EQ(m_beeper.count(), 2);
     EXPECT_FALSE(m_controller->isPreviewVisible());

@@ -1,4 +1,5 @@
 #include "PreviewFixture.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QShortcut>
@@ -42,6 +43,39 @@ TEST_F(PreviewTest, SavedEditIsWhatTheHistoryStores)
     m_scheduler.advance(PreviewTextSearch::searchDebounceInterval);
     runSearches();
     EXPECT_EQ(matchLabel(), QStringLiteral("1/7"));
+}
+
+// A text too long to lay out on the spot comes into view once its document is built on another
+// thread; a search typed meanwhile waits for it, and a save keeps the document the user edited.
+TEST_F(PreviewTest, ALongTextComesIntoViewOnceLaidOutAndKeepsItsDocumentThroughASave)
+{
+    saveThroughHistory();
+    const QString text
+        = QStringLiteral("a long line of text with a needle in it; ").repeated(30'000);
+    ASSERT_GT(text.size(), PreviewTextPane::synchronousLoadLength);
+    show(addToHistory({PreviewItems::text(text)}).constFirst());
+    EXPECT_TRUE(content().isLoadingText());
+    EXPECT_TRUE(textView().document()->isEmpty());
+    EXPECT_FALSE(content().editTextButton()->isEnabled());
+    content().updateSearch(QStringLiteral("needle"), true);
+    EXPECT_EQ(matchLabel(), QStringLiteral("…"));
+
+    ASSERT_TRUE(waitUntil([this] { return !content().isLoadingText(); }, std::chrono::seconds(60)));
+    runSearches();
+    EXPECT_EQ(matchLabel(), QStringLiteral("1/30000"));
+    EXPECT_EQ(textView().textCursor().selectedText(), QStringLiteral("needle"));
+
+    content().editTextButton()->click();
+    typeAtEnd(textView(), QStringLiteral("!"));
+    const QTextDocument *edited = textView().document();
+    QTest::keyClick(&textView(), Qt::Key_S, Qt::ControlModifier);
+    settleHistory();
+    EXPECT_EQ(m_history->items().constFirst().stringValue, text + u'!');
+    EXPECT_FALSE(content().isTextEditing());
+    EXPECT_FALSE(content().isLoadingText());
+    EXPECT_EQ(textView().document(), edited);
+    EXPECT_EQ(content().currentText(), text + u'!');
+    EXPECT_EQ(textView().textCursor().position(), 0);
 }
 
 TEST_F(PreviewTest, RefusedAndBlankSavesStayInEditing)

@@ -1,5 +1,7 @@
 #include "PreviewFixture.h"
 
+#include "support/TestSupport.h"
+
 #include <QTest>
 
 PreviewTest::PreviewTest()
@@ -48,6 +50,13 @@ void PreviewTest::saveThroughHistory()
                  ClipboardTextPreviewContentView::SaveCompletion completion) {
               m_history->updateTextContent(id, text, std::move(completion));
           };
+}
+
+void PreviewTest::show(const ClipboardItem &item)
+{
+    m_controller->show(item, &m_window, &m_list);
+    EXPECT_TRUE(
+        waitUntil([this] { return !content().isLoadingImage(); }, std::chrono::seconds(60)));
 }
 
 void PreviewTest::runSearches()

@@ -77,7 +77,8 @@ protected:
     ClipboardTextPreviewTextView &textView() { return *content().textView(); }
     QString matchLabel() { return content().matchCountLabel()->text(); }
 
-    void show(const ClipboardItem &item) { m_controller->show(item, &m_window, &m_list); }
+    // Shows the entry as the window does, and waits until an image's pixels are decoded.
+    void show(const ClipboardItem &item);
     // Runs the searches handed to the worker so far and delivers their results.
     void runSearches();
     // Types a query into the preview's search as the window does, then lets the search run.

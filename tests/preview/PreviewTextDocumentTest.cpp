@@ -2,12 +2,12 @@
 
 #include "support/QtPrinters.h"
 
-#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 const QString specialCharacters = QStringLiteral("a\u00a0b\u2028c\u2029d\ufdd0e\ue000f");
@@ -15,27 +15,24 @@ const QString specialCharacters = QStringLiteral("a\u00a0b\u2028c\u2029d\ufdd0e\
 class PreviewTextDocumentTest : public ::testing::Test
 {
 protected:
-    PreviewTextDocumentTest()
-    {
-        m_document.setDocumentLayout(new QPlainTextDocumentLayout(&m_document));
-    }
+    void load(const QString &text) { m_text = std::make_unique<PreviewTextDocument>(text); }
+    QTextDocument &document() { return *m_text->document(); }
 
     void insert(int position, const QString &text)
     {
-        QTextCursor cursor(&m_document);
+        QTextCursor cursor(&document());
         cursor.setPosition(position);
         cursor.insertText(text);
     }
     void remove(int position, int length)
     {
-        QTextCursor cursor(&m_document);
+        QTextCursor cursor(&document());
         cursor.setPosition(position);
         cursor.setPosition(position + length, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
 
-    QTextDocument m_document;
-    PreviewTextDocument m_text {&m_document};
+    std::unique_ptr<PreviewTextDocument> m_text;
 };
 
 QString longLine(qsizetype length)
@@ -59,65 +56,115 @@ TEST_F(PreviewTextDocumentTest, ReadsBackEveryCharacterAsLoaded)
         QStringLiteral("\U0001F600").repeated(5000),
     };
     for (const QString &text : texts) {
-        m_text.load(text);
-        EXPECT_EQ(m_text.text(), text);
-        EXPECT_TRUE(m_text.isUnchanged());
+        load(text);
+        EXPECT_EQ(m_text->text(), text);
+        EXPECT_TRUE(m_text->isUnchanged());
     }
 }
 
 TEST_F(PreviewTextDocumentTest, KeepsBlocksNearTheChunkLength)
 {
-    m_text.load(longLine(PreviewTextDocument::maxLineLength) + QStringLiteral("\nshort"));
-    EXPECT_EQ(m_document.blockCount(), 2);
-    m_text.load(QStringLiteral("a short line\n").repeated(1000));
-    EXPECT_EQ(m_document.blockCount(), 13000 / PreviewTextDocument::chunkLength + 1);
-    m_text.load(longLine(10'000'000));
-    EXPECT_GT(m_document.blockCount(), 10'000'000 / PreviewTextDocument::chunkLength);
-    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next())
+    load(longLine(PreviewTextDocument::maxLineLength) + QStringLiteral("\nshort"));
+    EXPECT_EQ(document().blockCount(), 2);
+    load(QStringLiteral("a short line\n").repeated(1000));
+    EXPECT_EQ(document().blockCount(), 13000 / PreviewTextDocument::chunkLength + 1);
+    load(longLine(10'000'000));
+    EXPECT_GT(document().blockCount(), 10'000'000 / PreviewTextDocument::chunkLength);
+    for (QTextBlock block = document().begin(); block.isValid(); block = block.next())
         ASSERT_LE(block.length(), PreviewTextDocument::chunkLength + 1);
 }
 
 TEST_F(PreviewTextDocumentTest, EditsChangeOnlyWhatTheUserChanged)
 {
-    m_text.load(specialCharacters);
+    load(specialCharacters);
     insert(0, QStringLiteral("X"));
-    EXPECT_EQ(m_text.text(), QStringLiteral("X") + specialCharacters);
-    EXPECT_FALSE(m_text.isUnchanged());
+    EXPECT_EQ(m_text->text(), QStringLiteral("X") + specialCharacters);
+    EXPECT_FALSE(m_text->isUnchanged());
     remove(0, 1);
-    EXPECT_TRUE(m_text.isUnchanged());
+    EXPECT_TRUE(m_text->isUnchanged());
 
     const QString line = longLine(10'000);
-    m_text.load(line);
-    const int firstBreak = m_document.begin().length() - 1;
+    load(line);
+    const int firstBreak = document().begin().length() - 1;
     // Typing around and deleting a soft break, and a line break of the user's own.
     insert(firstBreak, QStringLiteral("ab"));
     insert(firstBreak + 3, QStringLiteral("\n"));
-    EXPECT_EQ(m_text.text(), line.left(firstBreak) + QStringLiteral("ab\n") + line.mid(firstBreak));
+    EXPECT_EQ(m_text->text(),
+              line.left(firstBreak) + QStringLiteral("ab\n") + line.mid(firstBreak));
     remove(firstBreak, 4);
-    EXPECT_EQ(m_text.text(), line);
-    EXPECT_TRUE(m_text.isUnchanged());
+    EXPECT_EQ(m_text->text(), line);
+    EXPECT_TRUE(m_text->isUnchanged());
     remove(firstBreak, 1);
-    EXPECT_EQ(m_text.text(), line.left(firstBreak) + line.mid(firstBreak + 1));
-    EXPECT_FALSE(m_text.isUnchanged());
+    EXPECT_EQ(m_text->text(), line.left(firstBreak) + line.mid(firstBreak + 1));
+    EXPECT_FALSE(m_text->isUnchanged());
     // The same length and characters, but a line break where the text had none.
-    m_text.load(line);
+    load(line);
     remove(firstBreak, 1);
     insert(firstBreak, QStringLiteral("\n"));
-    EXPECT_FALSE(m_text.isUnchanged());
-    EXPECT_EQ(m_text.text(), line.left(firstBreak) + u'\n' + line.mid(firstBreak));
+    EXPECT_FALSE(m_text->isUnchanged());
+    EXPECT_EQ(m_text->text(), line.left(firstBreak) + u'\n' + line.mid(firstBreak));
 }
 
 TEST_F(PreviewTextDocumentTest, MapsTextRangesAcrossSoftBreaks)
 {
     const QString line = longLine(10'000);
-    m_text.load(line);
-    const qsizetype firstBreak = m_document.begin().length() - 1;
-    const TextRange spanning = m_text.documentRange({firstBreak - 2, 4});
-    QTextCursor cursor(&m_document);
+    load(line);
+    const qsizetype firstBreak = document().begin().length() - 1;
+    const TextRange spanning = m_text->documentRange({firstBreak - 2, 4});
+    QTextCursor cursor(&document());
     cursor.setPosition(int(spanning.location));
     cursor.setPosition(int(spanning.end()), QTextCursor::KeepAnchor);
     EXPECT_EQ(cursor.selectedText().remove(QChar::ParagraphSeparator), line.mid(firstBreak - 2, 4));
-    const TextRange after = m_text.documentRange({firstBreak, 3});
+    const TextRange after = m_text->documentRange({firstBreak, 3});
     EXPECT_EQ(after.location, firstBreak + 1);
-    EXPECT_EQ(m_text.documentRange({9990, 5}).location, 9990 + m_document.blockCount() - 1);
+    EXPECT_EQ(m_text->documentRange({9990, 5}).location, 9990 + document().blockCount() - 1);
+}
+
+TEST_F(PreviewTextDocumentTest, PrivateUseCharactersTypedOrPastedReadBackAsTyped)
+{
+    // The text's line separator is held by the first free private-use character, U+E000.
+    const QString text = QStringLiteral("a\u2028b\u2029c");
+    load(text);
+    EXPECT_FALSE(document().isUndoAvailable());
+    const QString typed = QStringLiteral("\ue000\ue001x\ue000");
+    insert(1, typed.left(1));
+    insert(2, typed.mid(1));
+    EXPECT_EQ(m_text->text(), u'a' + typed + text.mid(1));
+    EXPECT_FALSE(m_text->isUnchanged());
+    // Deleting what was typed gives back the text as loaded, stand-ins and all.
+    remove(1, int(typed.size()));
+    EXPECT_EQ(m_text->text(), text);
+    EXPECT_TRUE(m_text->isUnchanged());
+    // Typed over a selection that held a stand-in, and pasted across a soft break.
+    insert(0, QStringLiteral("\ue000"));
+    remove(2, 1);
+    insert(2, QStringLiteral("\ue001"));
+    EXPECT_EQ(m_text->text(), QStringLiteral("\ue000a\ue001b\u2029c"));
+
+    const QString line = longLine(10'000) + QStringLiteral("\u2028");
+    load(line);
+    const int firstBreak = document().begin().length() - 1;
+    insert(firstBreak, QStringLiteral("\ue000\ue000"));
+    EXPECT_EQ(m_text->text(),
+              line.left(firstBreak) + QStringLiteral("\ue000\ue000") + line.mid(firstBreak));
+}
+
+TEST_F(PreviewTextDocumentTest, ATextUsingEveryPrivateUseCharacterKeepsItsBreaksInPlace)
+{
+    QString everyPrivateUse;
+    for (char16_t c = 0xE000; c <= 0xF8FF; ++c)
+        everyPrivateUse.append(QChar(c));
+    const QString text = QStringLiteral("\u2028") + everyPrivateUse
+        + QStringLiteral("\u2029x\ufdd0") + QStringLiteral("\ufdd1\nend\u2028");
+    load(text);
+    EXPECT_EQ(m_text->text(), text);
+    EXPECT_TRUE(m_text->isUnchanged());
+    // The breaks without a stand-in move with the text around them and vanish when deleted.
+    insert(0, QStringLiteral("\ue000>"));
+    EXPECT_EQ(m_text->text(), QStringLiteral("\ue000>") + text);
+    remove(0, 3);
+    EXPECT_EQ(m_text->text(), text.mid(1));
+    insert(0, QStringLiteral("\u2028"));
+    EXPECT_FALSE(m_text->isUnchanged()) << "a line break typed is a line feed";
+    EXPECT_EQ(m_text->text(), u'\n' + text.mid(1));
 }

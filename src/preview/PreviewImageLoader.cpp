@@ -1,0 +1,190 @@
+#include "PreviewImageLoader.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QPointer>
+
+#include <cmath>
+
+namespace {
+constexpr int bytesPerPixel = 4;
+
+// Reads another device until cancelled turns true; from then on every read fails, so that the
+// image reader reading from it gives up.
+class CancellableDevice final : public QIODevice
+{
+public:
+    CancellableDevice(std::unique_ptr<QIODevice> device, const std::atomic<bool> *cancelled)
+        : m_device(std::move(device))
+        , m_cancelled(cancelled)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return m_device->isSequential(); }
+    qint64 size() const override { return m_device->size(); }
+    bool seek(qint64 position) override
+    {
+        return QIODevice::seek(position) && m_device->seek(position);
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_cancelled && m_cancelled->load())
+            return -1;
+        return m_device->read(data, maxSize);
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    std::unique_ptr<QIODevice> m_device;
+    const std::atomic<bool> *m_cancelled;
+};
+
+std::unique_ptr<QIODevice> openedDevice(const PreviewImageLoader::Source &source,
+                                        const std::atomic<bool> *cancelled)
+{
+    std::unique_ptr<QIODevice> device;
+    if (!source.bytes.isEmpty()) {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(source.bytes);
+        device = std::move(buffer);
+    } else {
+        device = std::make_unique<QFile>(source.filePath);
+    }
+    if (!device->open(QIODevice::ReadOnly))
+        return nullptr;
+    return std::make_unique<CancellableDevice>(std::move(device), cancelled);
+}
+
+bool isTurned(const QImageReader &reader)
+{
+    return reader.transformation() & QImageIOHandler::TransformationRotate90;
+}
+
+qint64 pixelsOf(QSize size)
+{
+    return qint64(size.width()) * size.height();
+}
+
+// The memory the reader's decode takes for its pixels at the stored size asked for: only that
+// size when the reader scales while it decodes, else the whole image first.
+qint64 decodeBytes(const QImageReader &reader, QSize storedSize)
+{
+    const bool scalesWhileDecoding = reader.supportsOption(QImageIOHandler::ScaledSize);
+    return pixelsOf(scalesWhileDecoding ? storedSize : reader.size()) * bytesPerPixel;
+}
+} // namespace
+
+PreviewImageLoader::PreviewImageLoader(QObject *parent)
+    : QObject(parent)
+{
+    m_pool.setMaxThreadCount(1);
+}
+
+PreviewImageLoader::~PreviewImageLoader()
+{
+    for (const auto &[ticket, waiting] : m_waiting)
+        waiting.cancelled->store(true);
+    m_pool.waitForDone();
+}
+
+std::optional<QSize> PreviewImageLoader::imageSize(const Source &source)
+{
+    const std::unique_ptr<QIODevice> device = openedDevice(source, nullptr);
+    if (!device)
+        return std::nullopt;
+    QImageReader reader(device.get());
+    const QSize stored = reader.size();
+    if (!reader.canRead() || stored.isEmpty() || pixelsOf(stored) > maximumSourcePixels)
+        return std::nullopt;
+    // An image the reader cannot scale while decoding has to fit whole.
+    if (!reader.supportsOption(QImageIOHandler::ScaledSize)
+        && decodeBytes(reader, stored) > allocationLimitBytes)
+        return std::nullopt;
+    return isTurned(reader) ? stored.transposed() : stored;
+}
+
+QSize PreviewImageLoader::sizeWithin(QSize imageSize, qint64 pixels)
+{
+    const qint64 own = pixelsOf(imageSize);
+    if (own <= pixels)
+        return imageSize;
+    const qreal scale = std::sqrt(qreal(pixels) / qreal(own));
+    return {std::max(1, int(imageSize.width() * scale)),
+            std::max(1, int(imageSize.height() * scale))};
+}
+
+QSize PreviewImageLoader::displaySize(QSize imageSize, QSize screenSize)
+{
+    const qreal fill = std::max(qreal(screenSize.width()) / imageSize.width(),
+                                qreal(screenSize.height()) / imageSize.height());
+    const QSize filling = fill >= 1 ? imageSize
+                                    : QSize(std::max(1, int(std::ceil(imageSize.width() * fill))),
+                                            std::max(1, int(std::ceil(imageSize.height() * fill))));
+    return sizeWithin(filling, allocationLimitBytes / bytesPerPixel);
+}
+
+std::optional<QImage> PreviewImageLoader::decode(const Source &source, QSize size,
+                                                 const std::atomic<bool> *cancelled)
+{
+    const std::unique_ptr<QIODevice> device = openedDevice(source, cancelled);
+    if (!device || size.isEmpty())
+        return std::nullopt;
+    QImageReader reader(device.get());
+    reader.setAutoTransform(true);
+    // The reader scales the image as it is stored, before turning it upright.
+    const QSize stored = isTurned(reader) ? size.transposed() : size;
+    if (decodeBytes(reader, stored) > allocationLimitBytes
+        || pixelsOf(reader.size()) > maximumSourcePixels)
+        return std::nullopt;
+    if (stored != reader.size())
+        reader.setScaledSize(stored);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                         : QImage::Format_RGB32);
+}
+
+PreviewImageLoader::Ticket PreviewImageLoader::load(const Source &source, QSize size,
+                                                    Completion completion)
+{
+    const Ticket ticket = m_nextTicket++;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_waiting.emplace(ticket, Waiting {std::move(completion), cancelled});
+    m_pool.start([self = QPointer<PreviewImageLoader>(this), ticket, source, size, cancelled] {
+        if (cancelled->load())
+            return;
+        std::optional<QImage> image = decode(source, size, cancelled.get());
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, ticket, image = std::move(image)] {
+                if (self)
+                    self->deliver(ticket, image);
+            },
+            Qt::QueuedConnection);
+    });
+    return ticket;
+}
+
+void PreviewImageLoader::cancel(Ticket ticket)
+{
+    const auto waiting = m_waiting.find(ticket);
+    if (waiting == m_waiting.end())
+        return;
+    waiting->second.cancelled->store(true);
+    m_waiting.erase(waiting);
+}
+
+void PreviewImageLoader::deliver(Ticket ticket, std::optional<QImage> image)
+{
+    const auto waiting = m_waiting.find(ticket);
+    if (waiting == m_waiting.end())
+        return;
+    const Completion completion = std::move(waiting->second.completion);
+    m_waiting.erase(waiting);
+    completion(std::move(image));
+}
