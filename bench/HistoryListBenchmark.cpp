@@ -81,7 +81,7 @@ public:
             fields.sourceAppBundleID = QStringLiteral("org.example.app-%1").arg(app(random));
             if (i % 10 == 3) {
                 fields.stringValue = words(random, longLength(random));
-                longTextBytes += fields.stringValue->size() * 2;
+                longTextBytes += fields.stringValue.wholeSize();
             } else if (i % 20 == 5) {
                 fields.contentType = ClipboardContentType::image;
                 fields.imageFileName = QStringLiteral("image-%1.png").arg(i);

@@ -37,6 +37,8 @@ constexpr int cornerRadius = 28;
 // Texts up to this length are counted on the spot, longer ones on another thread.
 constexpr qsizetype synchronousCountLength = 1'000'000;
 constexpr std::chrono::milliseconds transientHintDuration {1800};
+// Long enough to read why an edit was not saved.
+constexpr std::chrono::milliseconds saveFailureHintDuration {6000};
 const QColor highlightColor(255, 204, 0, 102);
 const QColor hintOrange(255, 149, 0);
 constexpr qreal minimumMagnification = 0.05;
@@ -780,22 +782,24 @@ void ClipboardTextPreviewContentView::saveTextEditing()
         return;
     }
     if (!onTextSaveRequested) {
-        handleTextSaveCompletion(*m_currentPreviewItemID, m_showing, std::nullopt);
+        handleTextSaveCompletion(*m_currentPreviewItemID, m_showing,
+                                 Error {QStringLiteral("nothing stores the edit")}, newText);
         return;
     }
     m_isSaving = true;
     updateTextEditingUI();
     QPointer<ClipboardTextPreviewContentView> self(this);
     onTextSaveRequested(*m_currentPreviewItemID, newText,
-                        [self, id = *m_currentPreviewItemID,
-                         showing = m_showing](std::optional<ClipboardItem> item) {
+                        [self, id = *m_currentPreviewItemID, showing = m_showing,
+                         newText](Expected<ClipboardItem> item) {
                             if (self)
-                                self->handleTextSaveCompletion(id, showing, item);
+                                self->handleTextSaveCompletion(id, showing, item, newText);
                         });
 }
 
-void ClipboardTextPreviewContentView::handleTextSaveCompletion(
-    const QUuid &id, quint64 showing, const std::optional<ClipboardItem> &item)
+void ClipboardTextPreviewContentView::handleTextSaveCompletion(const QUuid &id, quint64 showing,
+                                                               const Expected<ClipboardItem> &item,
+                                                               const QString &savedText)
 {
     m_isSaving = false;
     // An answer for an entry no longer on display changes nothing shown.
@@ -803,14 +807,19 @@ void ClipboardTextPreviewContentView::handleTextSaveCompletion(
         updateTextEditingUI();
         return;
     }
-    const std::optional<QString> text = item ? previewableText(*item) : std::nullopt;
-    if (!text) {
+    // Not saved: the editor stays open with the user's text, and says why.
+    if (!item) {
         m_beeper.beep();
         updateTextEditingUI();
+        showTransientHint(
+            localized(QStringLiteral("preview.text.save_failed"), QStringLiteral("Not saved: %1"))
+                .arg(item.error().description),
+            saveFailureHintDuration);
         return;
     }
+    // The history keeps a long text in its store; the text shown is the one just saved.
     const QString query = m_lastSearchQuery;
-    showText(*item, *text);
+    showText(*item, savedText);
     if (!query.isEmpty())
         updateSearch(query, false);
     m_textView->setFocus(Qt::OtherFocusReason);
@@ -818,18 +827,25 @@ void ClipboardTextPreviewContentView::handleTextSaveCompletion(
 
 void ClipboardTextPreviewContentView::showUnsavedEditsHint()
 {
+    showTransientHint(localized(QStringLiteral("preview.text.unsaved.inline_hint"),
+                                QStringLiteral("You have unsaved edits. Save or revert before "
+                                               "closing.")),
+                      transientHintDuration);
+}
+
+void ClipboardTextPreviewContentView::showTransientHint(const QString &text,
+                                                        std::chrono::milliseconds duration)
+{
     if (m_pendingTransientHintReset)
         m_scheduler.cancel(*m_pendingTransientHintReset);
     m_isShowingTransientHint = true;
-    m_hintLabel->setText(localized(QStringLiteral("preview.text.unsaved.inline_hint"),
-                                   QStringLiteral("You have unsaved edits. Save or revert before "
-                                                  "closing.")));
+    m_hintLabel->setText(text);
     // The warning comes up from a lighter orange.
     m_hintFade->stop();
     m_hintFade->setStartValue(0.68);
     m_hintFade->setEndValue(1.0);
     m_hintFade->start();
-    m_pendingTransientHintReset = m_scheduler.schedule(transientHintDuration, [this] {
+    m_pendingTransientHintReset = m_scheduler.schedule(duration, [this] {
         m_pendingTransientHintReset.reset();
         m_isShowingTransientHint = false;
         updateTextEditingUI();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ClipboardItem.h"
+#include "platform/core/Expected.h"
 #include "platform/core/Scheduler.h"
 #include "platform/text/TextRecognizer.h"
 #include "preview/ClipboardPreviewImageView.h"
@@ -48,7 +49,8 @@ public:
         textSelection,
         pan
     };
-    using SaveCompletion = std::function<void(std::optional<ClipboardItem>)>;
+    // The entry as the history keeps it once saved, or why it was not saved.
+    using SaveCompletion = std::function<void(Expected<ClipboardItem>)>;
 
     static constexpr std::chrono::milliseconds imageAnalysisPrewarmDelay {450};
 
@@ -140,7 +142,7 @@ public:
     // Set also on the text and image views, whose close keys call it.
     void setOnCloseRequested(std::function<void()> callback);
     // Saves the edited text of the entry with the id; the completion gets the entry as stored,
-    // or none when the history did not take the change.
+    // or why the history did not take the change.
     std::function<void(const QUuid &, const QString &, SaveCompletion)> onTextSaveRequested;
     std::function<void(bool)> onTextEditingStateChanged;
 
@@ -217,8 +219,10 @@ private:
     // Editing.
     void leaveEditing();
     void handleTextSaveCompletion(const QUuid &id, quint64 showing,
-                                  const std::optional<ClipboardItem> &item);
+                                  const Expected<ClipboardItem> &item, const QString &savedText);
     void showUnsavedEditsHint();
+    // An orange note in the footer for a while.
+    void showTransientHint(const QString &text, std::chrono::milliseconds duration);
     void updateTextEditingUI();
 
     Scheduler &m_scheduler;

@@ -36,7 +36,7 @@ ClipboardTextPreviewController::ClipboardTextPreviewController(Services services
               if (onTextSaveRequested)
                   onTextSaveRequested(id, text, std::move(completion));
               else
-                  completion(std::nullopt);
+                  completion(Error {QStringLiteral("nothing stores the edit")});
           };
     m_contentView->onTextEditingStateChanged = [this](bool editing) {
         if (onTextEditingStateChanged)

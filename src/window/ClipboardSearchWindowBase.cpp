@@ -112,7 +112,7 @@ ClipboardSearchWindowBase::ClipboardSearchWindowBase(Look look, const QList<Clip
               if (self)
                   self->saveEditedText(id, text, std::move(completion));
               else if (completion)
-                  completion(std::nullopt);
+                  completion(Error {QStringLiteral("the history window is gone")});
           };
     m_textPreviewController->onTextEditingStateChanged = [self](bool editing) {
         if (self)
@@ -217,7 +217,9 @@ void ClipboardSearchWindowBase::setupTableView(const QList<ClipboardItem> &items
         [self](const ClipboardItem &item, QWidget *restoreResponder) {
             if (self)
                 self->m_textPreviewController->show(item, self, restoreResponder);
-        });
+        },
+        // The list reads whole texts from, and searches in, the window's own history owner.
+        ClipboardTableViewController::Services::standardFor(m_itemManager));
     m_tableViewController->onWindowHidden = [self] {
         if (self)
             self->hide();
@@ -471,14 +473,15 @@ void ClipboardSearchWindowBase::updateSearchFieldEnabledState()
 
 void ClipboardSearchWindowBase::saveEditedText(
     const QUuid &itemID, const QString &text,
-    std::function<void(std::optional<ClipboardItem>)> completion)
+    std::function<void(Expected<ClipboardItem>)> completion)
 {
     ClipboardItemManager &itemManager = m_itemManager;
     m_itemManager.updateTextContent(
         itemID, text,
         [self = QPointer(this), &itemManager,
-         completion = std::move(completion)](std::optional<ClipboardItem> updated) {
-            if (self) {
+         completion = std::move(completion)](Expected<ClipboardItem> updated) {
+            // A failed save changed nothing the list shows.
+            if (self && updated) {
                 self->m_tableViewController->items = itemManager.items();
                 self->m_tableViewController->applyFilter(false);
             }

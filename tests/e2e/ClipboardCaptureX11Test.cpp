@@ -177,7 +177,7 @@ TEST_F(ClipboardCaptureX11, OutsideCopiesBecomeEntriesOfTheirKindInTheStoredHist
         ASSERT_TRUE(waitUntil([&] { return m_manager->items().size() > before; }));
         const ClipboardItem item = m_manager->items().first();
         EXPECT_EQ(item.contentType, copy.kind);
-        EXPECT_EQ(item.stringValue.value_or(QString()), copy.text);
+        EXPECT_EQ(item.stringValue.whole().value_or(QString()), copy.text);
         if (copy.check)
             copy.check(item);
     }
@@ -194,7 +194,7 @@ TEST_F(ClipboardCaptureX11, OutsideCopiesBecomeEntriesOfTheirKindInTheStoredHist
         const Copy &copy = copies[copies.size() - 1 - i];
         SCOPED_TRACE(copy.name);
         EXPECT_EQ(stored[i].contentType, copy.kind);
-        EXPECT_EQ(stored[i].stringValue.value_or(QString()), copy.text);
+        EXPECT_EQ(stored[i].stringValue.whole().value_or(QString()), copy.text);
         if (copy.check)
             copy.check(stored[i]);
     }
@@ -279,7 +279,7 @@ TEST_F(ClipboardCaptureX11, CopiesFasterThanThePollAreEachRecordedOnceInOrderAnd
 
     QStringList history;
     for (const ClipboardItem &item : m_manager->items())
-        history.prepend(item.stringValue.value_or(QString()));
+        history.prepend(item.stringValue.whole().value_or(QString()));
     EXPECT_EQ(history, copied + QStringList {"copied after the pause"});
 }
 

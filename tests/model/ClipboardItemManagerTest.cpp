@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <map>
+
 using namespace TestItems;
 using Completion = ClipboardItemManager::Completion;
 
@@ -63,11 +65,11 @@ TEST_F(ManagerTest, StoreCallsFollowTheOrderOfTheCalls)
     EXPECT_EQ(
         m_store->callLog(),
         (QStringList {callText(u"upsert"_qs, {a.id}), callText(u"upsert"_qs, {b.id}),
-                      callText(u"upsert"_qs, {b.id}), callText(u"upsert"_qs, {a.id}),
-                      callText(u"upsert"_qs, {aAgain.id}), callText(u"markDeleted"_qs, {a.id}),
-                      callText(u"markDeleted"_qs, {stored.id}), callText(u"upsert"_qs, {b.id}),
-                      callText(u"purge"_qs, {aAgain.id}), callText(u"purgeDeletedItems"_qs),
-                      callText(u"performMaintenance"_qs)}));
+                      callText(u"updateAttributes"_qs, {b.id}),
+                      callText(u"updateAttributes"_qs, {a.id}), callText(u"upsert"_qs, {aAgain.id}),
+                      callText(u"markDeleted"_qs, {a.id}), callText(u"markDeleted"_qs, {stored.id}),
+                      callText(u"upsert"_qs, {b.id}), callText(u"purge"_qs, {aAgain.id}),
+                      callText(u"purgeDeletedItems"_qs), callText(u"performMaintenance"_qs)}));
     // a's tags did not pass to the entry that replaced it, so nothing was renamed.
     EXPECT_EQ(ids(), QList {b.id});
 }
@@ -95,8 +97,9 @@ TEST_F(ManagerTest, CompletionsRunOnTheMainThreadAndSeeTheChange)
         "text",
         [&](Completion done) {
             m_manager->updateTextContent(one.id, u"one\r\nline"_qs,
-                                         [&, done](std::optional<ClipboardItem> item) {
-                                             edited = item;
+                                         [&, done](Expected<ClipboardItem> item) {
+                                             if (item)
+                                                 edited = *item;
                                              done();
                                          });
         },
@@ -179,6 +182,7 @@ TEST_F(ManagerTest, StoreFailuresArePrintedAndEndTheirSequence)
     const ClipboardItem old = text(u"same"_qs, 10);
     start({old}, [](FakeHistoryStore &store) {
         store.failOperation(u"upsert"_qs, u"read-only"_qs);
+        store.failOperation(u"updateAttributes"_qs, u"read-only"_qs);
         store.failOperation(u"performMaintenance"_qs, u"busy"_qs);
     });
     const ClipboardItem again = text(u"same"_qs);
@@ -202,7 +206,8 @@ TEST_F(ManagerTest, StoreFailuresArePrintedAndEndTheirSequence)
     EXPECT_EQ(lines.count(u"Failed to update tags: read-only"_qs), 2);
     EXPECT_EQ(lines.count(u"Failed to remove tag: read-only"_qs), 2);
     EXPECT_TRUE(lines.contains(u"Storage compaction skipped: busy"_qs));
-    EXPECT_EQ(m_store->callLog().count(callText(u"upsert"_qs, {tagged.id})), 3);
+    EXPECT_EQ(m_store->callLog().count(callText(u"upsert"_qs, {tagged.id})), 1);
+    EXPECT_EQ(m_store->callLog().count(callText(u"updateAttributes"_qs, {tagged.id})), 2);
     EXPECT_TRUE(ids().isEmpty());
 }
 
@@ -442,9 +447,9 @@ TEST_F(ManagerTest, TheFavouriteLimitRefusesOneMore)
     EXPECT_TRUE(itemWithId(plain.id).isFavorite);
     EXPECT_FALSE(itemWithId(someFavorite).isFavorite);
     settle();
-    EXPECT_EQ(
-        m_store->callLog(),
-        (QStringList {callText(u"upsert"_qs, {someFavorite}), callText(u"upsert"_qs, {plain.id})}));
+    EXPECT_EQ(m_store->callLog(),
+              (QStringList {callText(u"updateAttributes"_qs, {someFavorite}),
+                            callText(u"updateAttributes"_qs, {plain.id})}));
 }
 
 TEST_F(ManagerTest, AnOldFavouriteLosingItsFlagInAFullHistoryIsTrimmedAtOnce)
@@ -586,8 +591,9 @@ TEST_F(ManagerTest, TagsOnEntries)
     m_manager->updateTags(QUuid::createUuid(), {u"x"_qs});
     settle();
     EXPECT_EQ(m_store->callLog(),
-              (QStringList {callText(u"upsert"_qs, {twice.id}), callText(u"upsert"_qs, {ab.id}),
-                            callText(u"upsert"_qs, {ab.id})}));
+              (QStringList {callText(u"updateAttributes"_qs, {twice.id}),
+                            callText(u"updateAttributes"_qs, {ab.id}),
+                            callText(u"updateAttributes"_qs, {ab.id})}));
     // The order of entries never changes.
     EXPECT_EQ(ids(), (QList {twice.id, lower.id, ab.id}));
 }
@@ -604,28 +610,37 @@ TEST_F(ManagerTest, EditedText)
     start({rich, file, plain});
     m_clock.advance(std::chrono::seconds(1));
 
-    std::vector<std::optional<ClipboardItem>> answers;
-    const auto collect = [&](std::optional<ClipboardItem> item) { answers.push_back(item); };
-    m_manager->updateTextContent(plain.id, u"a\r\nb\rc"_qs, collect);
-    m_manager->updateTextContent(plain.id, u"a\nb\nc"_qs, collect); // unchanged
-    m_manager->updateTextContent(rich.id, u"rich"_qs, collect);
-    m_manager->updateTextContent(file.id, u"x"_qs, collect);
-    m_manager->updateTextContent(QUuid::createUuid(), u"x"_qs, collect);
+    // Each save is answered once stored, as the preview waits for it.
+    std::map<QString, std::vector<Expected<ClipboardItem>>> answers;
+    const auto collect = [&](const QString &call) {
+        return [&answers, call](Expected<ClipboardItem> item) { answers[call].push_back(item); };
+    };
+    m_manager->updateTextContent(plain.id, u"a\r\nb\rc"_qs, collect(u"plain"_qs));
+    settle();
+    m_manager->updateTextContent(plain.id, u"a\nb\nc"_qs, collect(u"unchanged"_qs));
+    m_manager->updateTextContent(rich.id, u"rich"_qs, collect(u"rich"_qs));
+    m_manager->updateTextContent(file.id, u"x"_qs, collect(u"file"_qs));
+    m_manager->updateTextContent(QUuid::createUuid(), u"x"_qs, collect(u"missing"_qs));
     settle();
 
-    ASSERT_EQ(answers.size(), 5u);
-    ASSERT_TRUE(answers[0]);
-    EXPECT_EQ(answers[0]->stringValue, u"a\nb\nc"_qs);
-    EXPECT_EQ(answers[0]->contentHash, answers[0]->computedContentHash());
-    EXPECT_NE(answers[0]->contentHash, plain.contentHash);
-    EXPECT_EQ(answers[0]->updatedAt, m_clock.now());
-    ASSERT_TRUE(answers[1]);
-    EXPECT_EQ(answers[1]->updatedAt, answers[0]->updatedAt);
-    ASSERT_TRUE(answers[2]);
-    EXPECT_FALSE(answers[2]->htmlRepresentation);
-    EXPECT_FALSE(answers[2]->rtfRepresentation);
-    EXPECT_FALSE(answers[3]);
-    EXPECT_FALSE(answers[4]);
+    for (const QString &call :
+         {u"plain"_qs, u"unchanged"_qs, u"rich"_qs, u"file"_qs, u"missing"_qs})
+        ASSERT_EQ(answers[call].size(), 1u) << call.toStdString();
+    const Expected<ClipboardItem> &saved = answers[u"plain"_qs].front();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->stringValue, u"a\nb\nc"_qs);
+    EXPECT_EQ(saved->contentHash, saved->computedContentHash());
+    EXPECT_NE(saved->contentHash, plain.contentHash);
+    EXPECT_EQ(saved->updatedAt, m_clock.now());
+    const Expected<ClipboardItem> &unchanged = answers[u"unchanged"_qs].front();
+    ASSERT_TRUE(unchanged);
+    EXPECT_EQ(unchanged->updatedAt, saved->updatedAt);
+    const Expected<ClipboardItem> &madePlain = answers[u"rich"_qs].front();
+    ASSERT_TRUE(madePlain);
+    EXPECT_FALSE(madePlain->htmlRepresentation);
+    EXPECT_FALSE(madePlain->rtfRepresentation);
+    EXPECT_FALSE(answers[u"file"_qs].front());
+    EXPECT_FALSE(answers[u"missing"_qs].front());
     EXPECT_EQ(
         m_store->callLog(),
         (QStringList {callText(u"upsert"_qs, {plain.id}), callText(u"upsert"_qs, {rich.id})}));

@@ -9,7 +9,7 @@ TEST(EntryText, ReadsBackWhatItHoldsAndTellsNoneFromEmpty)
     for (const QString &text : {mixed, QString(), QStringLiteral("  spaced  ")}) {
         const EntryText entry(text);
         ASSERT_TRUE(entry);
-        EXPECT_EQ(*entry, text);
+        EXPECT_EQ(entry.whole(), text);
         EXPECT_EQ(entry.utf8(), text.toUtf8());
         EXPECT_TRUE(entry == text);
         EXPECT_TRUE(entry == std::optional(text));
@@ -17,7 +17,7 @@ TEST(EntryText, ReadsBackWhatItHoldsAndTellsNoneFromEmpty)
 
     const EntryText none;
     EXPECT_FALSE(none);
-    EXPECT_EQ(none.value_or(QStringLiteral("fallback")), QStringLiteral("fallback"));
+    EXPECT_EQ(none.whole(), std::nullopt);
     EXPECT_TRUE(none == std::optional<QString>());
     EXPECT_FALSE(none == QString());
     EXPECT_FALSE(none == EntryText(QString()));

@@ -39,10 +39,10 @@ protected:
 
     std::vector<std::string> loaded(ClipboardHistoryStore &store)
     {
-        const auto items = store.loadAll();
+        const auto items = storetest::loadWhole(store);
         EXPECT_TRUE(items.ok()) << items.error().description.toStdString();
         std::vector<std::string> described;
-        for (const ClipboardItem &item : items ? *items : std::vector<ClipboardItem>())
+        for (const ClipboardItem &item : items ? *items : QList<ClipboardItem>())
             described.push_back(describe(item));
         return described;
     }
@@ -79,7 +79,7 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, KeepsEveryFieldExactly)
         .tags = {QStringLiteral("wörk"), QString()},
     });
     const ClipboardItem bare({.id = QUuid::createUuid(), .timestamp = at(-1)});
-    ASSERT_EQ(full.stringValue->count(QChar(0)), 1);
+    ASSERT_EQ(full.stringValue.whole()->count(QChar(0)), 1);
 
     auto store = openStore();
     ASSERT_TRUE(store->upsert(full).ok());
@@ -211,12 +211,12 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedDatabaseIsSetAsideAndWhatStil
     // 8 KB of noise over two pages in the middle of the file.
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_GT(file.size(), 6 * 4096);
+    ASSERT_GT(file.size(), 8 * 4096);
     std::mt19937 random(3);
     QByteArray noise(8192, Qt::Uninitialized);
     for (char &byte : noise)
         byte = char(random());
-    file.seek(3 * 4096);
+    file.seek(5 * 4096);
     file.write(noise);
     file.close();
     const QByteArray damaged = fileState(path);
@@ -238,7 +238,7 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedDatabaseIsSetAsideAndWhatStil
     EXPECT_EQ(fileState(aside), damaged);
 
     // Every saved record loads, whole; the new database takes new entries and keeps them.
-    const auto items = store->loadAll();
+    const auto items = loadWhole(*store);
     ASSERT_TRUE(items.ok());
     EXPECT_EQ(qsizetype(items->size()), match.captured(1).toLongLong());
     EXPECT_GT(items->size(), 30u);

@@ -70,7 +70,7 @@ TEST_F(PreviewTest, RefusedAndBlankSavesStayInEditing)
     ASSERT_EQ(sent, QList<QString> {QStringLiteral("new")});
     QTest::keyClicks(&textView(), QStringLiteral("lost"));
     EXPECT_EQ(content().currentText(), QStringLiteral("new"));
-    pending(std::nullopt);
+    pending(Error {QStringLiteral("database or disk is full")});
     EXPECT_EQ(m_beeper.count(), 2);
     EXPECT_TRUE(content().isTextEditing());
     EXPECT_EQ(content().currentText(), QStringLiteral("new"));
@@ -162,7 +162,7 @@ TEST_F(PreviewTest, SaveAndEscapeReachTheEditorBeforeTheWindowsShortcuts)
     m_controller->onTextSaveRequested = [&](const QUuid &, const QString &,
                                             ClipboardTextPreviewContentView::SaveCompletion done) {
         ++saves;
-        done(std::nullopt);
+        done(Error {QStringLiteral("not stored")});
     };
 
     show(PreviewItems::text(QStringLiteral("text")));

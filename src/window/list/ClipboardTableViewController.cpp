@@ -67,8 +67,14 @@ ClipboardTableViewController::ActionServices::standard()
 
 ClipboardTableViewController::Services ClipboardTableViewController::Services::standard()
 {
+    return standardFor(ClipboardItemManager::shared());
+}
+
+ClipboardTableViewController::Services
+ClipboardTableViewController::Services::standardFor(ClipboardItemManager &history)
+{
     return {
-        .history = ClipboardItemManager::shared(),
+        .history = history,
         .defaults = UserDefaults::standard(),
         .scheduler = Scheduler::main(),
         .clock = Clock::system(),
@@ -90,7 +96,11 @@ ClipboardTableViewController::ClipboardTableViewController(
     , onFavoriteToggled(std::move(onFavoriteToggled))
     , onPreviewRequested(std::move(onPreviewRequested))
     , m_services(std::move(services))
-    , m_filter(m_services.searchForms)
+    , m_filter(m_services.searchForms, m_services.scheduler,
+               [&history = m_services.history](const QString &query, const QList<QUuid> &ids,
+                                               const std::function<bool()> &isCancelled) {
+                   return history.searchStoredTexts(query, ids, isCancelled);
+               })
     , m_presenter(std::make_unique<RowPresenter>(m_services.applications, m_services.clock,
                                                  m_services.languageCode))
     , m_thumbnails(std::make_unique<ThumbnailCache>(m_services.history.imagesFolder()))
@@ -158,8 +168,22 @@ bool ClipboardTableViewController::matchesCurrentFilter(const ClipboardItem &ite
 
 void ClipboardTableViewController::applyFilter(bool scrollToTop)
 {
+    // A filter still under way when the next one starts hands its scroll on.
+    m_scrollToTopWhenFiltered = m_scrollToTopWhenFiltered || scrollToTop;
+    m_filter.filter(items, activeFilter, searchText, [this](QList<ClipboardItem> newItems) {
+        showFilteredItems(std::move(newItems), std::exchange(m_scrollToTopWhenFiltered, false));
+    });
+    // Forms of entries gone from the history are dropped once they could double the cache.
+    if (m_filter.keptCount() > items.size())
+        m_filter.retainOnly(items);
+    if (items.constData() != m_warmingItems.constData() || items.size() != m_warmingItems.size())
+        warmUpSearchForms(0);
+}
+
+void ClipboardTableViewController::showFilteredItems(QList<ClipboardItem> newItems,
+                                                     bool scrollToTop)
+{
     const QList<ClipboardItem> oldItems = m_model->items();
-    QList<ClipboardItem> newItems = m_filter.filterItems(items, activeFilter, searchText);
     const QList<int> changed = reloadChangedRows(oldItems, newItems);
     const RowChanges changes = RowChanges::between(idsOf(oldItems), idsOf(newItems));
 
@@ -183,11 +207,6 @@ void ClipboardTableViewController::applyFilter(bool scrollToTop)
     if (scrollToTop && m_model->rowCount() > 0)
         m_tableView->scrollTo(m_model->index(0));
     dismissHintsOfHiddenRows();
-    // Forms of entries gone from the history are dropped once they could double the cache.
-    if (m_filter.keptCount() > items.size())
-        m_filter.retainOnly(items);
-    if (items.constData() != m_warmingItems.constData() || items.size() != m_warmingItems.size())
-        warmUpSearchForms(0);
 }
 
 void ClipboardTableViewController::warmUpSearchForms(qsizetype from)
@@ -322,8 +341,14 @@ bool ClipboardTableViewController::requestPreview(const ClipboardItem &item)
 {
     if (!canPreview(item))
         return false;
+    // The preview shows the whole text, which the store may hold alone.
+    const Expected<ClipboardItem> whole = m_services.history.wholeItem(item);
+    if (!whole) {
+        m_services.beep();
+        return true;
+    }
     if (onPreviewRequested)
-        onPreviewRequested(item, m_tableView);
+        onPreviewRequested(*whole, m_tableView);
     return true;
 }
 
