@@ -1,4 +1,5 @@
 #include "ManagerTestSupport.h"
+#include "model/UuidText.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "support/StdoutCapture.h"
@@ -654,4 +655,68 @@ TEST_F(ManagerTest, WaitingForPendingWorkRunsEveryQueuedWrite)
         m_manager->addItem(text(QStringLiteral("burst %1").arg(i), -i));
     EXPECT_TRUE(m_manager->waitForPendingWork(std::chrono::seconds(10)));
     EXPECT_EQ(m_store->calls().size(), 201u);
+}
+
+TEST_F(ManagerTest, OnceStoredALongTextIsKeptAsItsPrefixAndReadWholeWhenNeeded)
+{
+    start();
+    const QString longText = QStringLiteral("start ") + QString(100'000, u'x') + u'!';
+    ClipboardItem copied = text(longText);
+    copied.htmlRepresentation = QByteArray("<p>rich</p>");
+    m_manager->addItem(copied);
+    settle();
+
+    const ClipboardItem kept = itemWithId(copied.id);
+    EXPECT_FALSE(kept.holdsWholeContent());
+    EXPECT_EQ(kept.stringValue.wholeSize(), longText.size());
+    EXPECT_EQ(kept.stringValue.prefix().size(), EntryText::prefixCharacters);
+    EXPECT_EQ(kept.htmlRepresentation.size(), 11);
+    EXPECT_EQ(m_manager->storageUsageBytes(), longText.size() + 11);
+
+    const Expected<ClipboardItem> whole = m_manager->wholeItem(kept);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->stringValue, longText);
+    EXPECT_EQ(whole->htmlRepresentation.whole(), QByteArray("<p>rich</p>"));
+    // A short entry needs no read.
+    const ClipboardItem shortEntry = text(QStringLiteral("short"));
+    EXPECT_EQ(m_manager->wholeItem(shortEntry)->stringValue, QStringLiteral("short"));
+
+    // What the store cannot give is said so, never given in part.
+    m_store->failOperation(u"content"_qs, u"disk I/O error"_qs);
+    StdoutCapture output;
+    const Expected<ClipboardItem> failed = m_manager->wholeItem(kept);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(output.lines(),
+              QStringList {u"Failed to read the whole content of entry %1: disk I/O error"_qs.arg(
+                  uuidText(kept.id))});
+
+    // Changes that are not of the content leave the stored content alone.
+    m_manager->toggleFavorite(kept.id);
+    m_manager->updateTags(kept.id, {u"Work"_qs});
+    settle();
+    EXPECT_EQ(m_store->callLog(),
+              (QStringList {callText(u"upsert"_qs, {kept.id}),
+                            callText(u"updateAttributes"_qs, {kept.id}),
+                            callText(u"updateAttributes"_qs, {kept.id})}));
+}
+
+TEST_F(ManagerTest, ASaveTheStoreRefusesChangesNothingAndSaysWhy)
+{
+    const ClipboardItem before = text(QStringLiteral("before"));
+    start({before});
+    m_store->failOperation(u"upsert"_qs, u"database or disk is full"_qs);
+    std::optional<Expected<ClipboardItem>> answer;
+    StdoutCapture output;
+    m_manager->updateTextContent(before.id, QStringLiteral("after"),
+                                 [&answer](Expected<ClipboardItem> item) { answer = item; });
+    settle();
+
+    ASSERT_TRUE(answer);
+    ASSERT_FALSE(*answer);
+    EXPECT_EQ(answer->error().description, QStringLiteral("database or disk is full"));
+    EXPECT_TRUE(
+        output.lines().contains(u"Failed to update text content: database or disk is full"_qs));
+    EXPECT_EQ(itemWithId(before.id).stringValue, QStringLiteral("before"));
+    EXPECT_EQ(itemWithId(before.id).contentHash, before.contentHash);
+    EXPECT_EQ(m_store->content(before.id)->stringValue, QStringLiteral("before"));
 }

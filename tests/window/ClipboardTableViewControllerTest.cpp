@@ -445,3 +445,28 @@ TEST(FavoriteLimitHintOverlayViewTest, TheCapsuleFitsItsMessageWithinBounds)
     EXPECT_EQ(FavoriteLimitHintOverlayView(QString(200, QLatin1Char('x'))).fittingSize(),
               QSize(260, 74));
 }
+
+TEST_F(ListTest, ASearchShowsALongTextFoundInTheStoreOnceTheStoreHasAnswered)
+{
+    const QString filler = QString(10'000, u'x');
+    const QList<ClipboardItem> items {textItem(filler + QStringLiteral(" far needle")),
+                                      textItem(filler), textItem(QStringLiteral("short"))};
+    environment = std::make_unique<ListEnvironment>(
+        std::vector<ClipboardItem>(items.cbegin(), items.cend()));
+    // The list holds what memory keeps: the long texts' prefixes.
+    makeList(environment->history->items());
+    ASSERT_FALSE(list->items.constFirst().stringValue.isWhole());
+
+    list->searchText = QStringLiteral("NEEDLE");
+    list->applyFilter(true);
+    ASSERT_TRUE(waitUntil([this] { return !list->isFiltering(); }));
+    EXPECT_EQ(shownIds(), QList {items.at(0).id});
+
+    // A search the next one replaces never answers.
+    list->searchText = QStringLiteral("far");
+    list->applyFilter(true);
+    list->searchText = QStringLiteral("short");
+    list->applyFilter(true);
+    ASSERT_TRUE(waitUntil([this] { return !list->isFiltering(); }));
+    EXPECT_EQ(shownIds(), QList {items.at(2).id});
+}

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 ClipboardItem remoteItem(const QString &text)
@@ -47,6 +48,10 @@ protected:
     Expected<QSet<QUuid>> searchStored(const QString &query, const QList<QUuid> &ids)
     {
         ++storeSearches;
+        {
+            const std::lock_guard lock(askedMutex);
+            asked = QSet<QUuid>(ids.cbegin(), ids.cend());
+        }
         QSet<QUuid> found;
         for (const QUuid &id : ids) {
             SearchFormMatcher matcher(query);
@@ -60,6 +65,8 @@ protected:
     ListEnvironment environment;
     QHash<QUuid, EntryText> stored;
     std::atomic<int> storeSearches = 0;
+    std::mutex askedMutex;
+    QSet<QUuid> asked;
     HistoryFilter filter {
         environment.searchForms, environment.scheduler,
         [this](const QString &query, const QList<QUuid> &ids, const std::function<bool()> &) {
@@ -192,6 +199,42 @@ TEST_F(HistoryFilterTest, LongTextsAreSearchedWholeInTheStore)
     EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("zürich cafe")).size(), 0);
     EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("amet lorem")).size(), 5);
     EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("zebra")).size(), 0);
+}
+
+TEST_F(HistoryFilterTest, WhatTheStoreAnsweredDecidesTheNextQueryWhereItCan)
+{
+    const QString filler = QString(2 * EntryText::prefixCharacters, u'x');
+    QList<ClipboardItem> items;
+    for (const QString &text :
+         {filler + QStringLiteral(" needle"), filler + QStringLiteral(" nest"),
+          QStringLiteral("needle in a short text")}) {
+        const ClipboardItem whole = textItem(text);
+        stored.insert(whole.id, whole.stringValue);
+        items << whole.shortened();
+    }
+    const QUuid needle = items.at(0).id;
+    const QUuid nest = items.at(1).id;
+    const auto askedNow = [this] {
+        const std::lock_guard lock(askedMutex);
+        return std::exchange(asked, {});
+    };
+
+    EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("nee")).size(), 2);
+    EXPECT_EQ(askedNow(), (QSet {needle, nest}));
+    // Typing on: a text without "nee" has no "need"; only the text that had it is asked.
+    EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("need")).size(), 2);
+    EXPECT_EQ(askedNow(), QSet {needle});
+    // Deleting back: a text with "need" has "ne"; only the other is asked.
+    EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("ne")).size(), 3);
+    EXPECT_EQ(askedNow(), QSet {nest});
+    // The same query again, or one the store's texts need not answer, asks nothing.
+    const int searches = storeSearches;
+    EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("ne")).size(), 3);
+    EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("short")).size(), 1);
+    EXPECT_EQ(storeSearches, searches + 1);
+    // A category with no long text asks nothing either.
+    EXPECT_EQ(filterItems(items, FilterCategory::favorites(), QStringLiteral("zz")).size(), 0);
+    EXPECT_EQ(storeSearches, searches + 1);
 }
 
 TEST_F(HistoryFilterTest, ChangedTextIsSearchedAfresh)
