@@ -14,6 +14,7 @@
 #include "model/store/ClipboardHistoryStore.h"
 #include "platform/clipboard/QtPasteboard.h"
 #include "platform/core/Clock.h"
+#include "platform/core/MemoryPolicy.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/x11/X11Workspace.h"
@@ -264,7 +265,7 @@ int main(int argc, char **argv)
     const PrivateHome home;
     qputenv("QT_QPA_PLATFORM", "xcb");
     // As Larkspool's own start sets it.
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    MemoryPolicy::configureHeap();
     QGuiApplication application(argc, argv);
     return runBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include "platform/core/DragPasteDebugLog.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
+#include "platform/core/MemoryPolicy.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QDir>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int kDefaultHistoryLimit = 1000;
 constexpr int kLargeHistoryLimit = 10000;
+// Content from this size on is worth handing its memory back to the system once it leaves.
+constexpr qint64 largeContentBytes = 1024 * 1024;
 
 // Creates the folder, readable by the user only, when it does not exist yet.
 void makePrivateFolder(const QString &path)
@@ -302,7 +305,13 @@ void ClipboardItemManager::keepInStoreOnly(const QUuid &id, const QString &conte
         // An entry whose content changed since is left to that change's own write.
         if (index < 0 || m_history.at(index).contentHash != contentHash)
             return;
-        m_history.update(index, [](ClipboardItem &item) { item = item.shortened(); });
+        const ClipboardItem &item = m_history.at(index);
+        const qint64 contentBytes = item.stringValue.wholeSize() + item.htmlRepresentation.size()
+            + item.rtfRepresentation.size();
+        m_history.update(index, [](ClipboardItem &entry) { entry = entry.shortened(); });
+        // What held a large copy goes back to the system, not only to the heap.
+        if (contentBytes >= largeContentBytes)
+            MemoryPolicy::returnFreeMemory();
     });
 }
 

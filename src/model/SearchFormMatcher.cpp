@@ -46,7 +46,33 @@ QString searchForm(const QString &text)
     // Below U+0300 there is nothing to compose.
     const bool composed
         = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x300; });
-    return (composed ? text : text.normalized(QString::NormalizationForm_C)).toLower();
+    return lowered(composed ? text : text.normalized(QString::NormalizationForm_C));
+}
+
+QString lowered(const QString &text)
+{
+    // The one letter whose lower case is longer than itself: İ becomes i and a combining dot.
+    if (text.contains(QChar(0x130)))
+        return text.toLower();
+    const qsizetype size = text.size();
+    const auto *in = reinterpret_cast<const char16_t *>(text.utf16());
+    QString result(size, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(result.data());
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = in[i];
+        if (unit < 0x80) {
+            out[i] = unit >= u'A' && unit <= u'Z' ? char16_t(unit - u'A' + u'a') : unit;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < size
+                   && QChar::isLowSurrogate(in[i + 1])) {
+            // A letter beyond the first plane lower-cases to one beyond it too.
+            const char32_t lower = QChar::toLower(QChar::surrogateToUcs4(unit, in[i + 1]));
+            out[i] = QChar::highSurrogate(lower);
+            out[++i] = QChar::lowSurrogate(lower);
+        } else {
+            out[i] = char16_t(QChar::toLower(char32_t(unit)));
+        }
+    }
+    return result;
 }
 
 bool containsFoldingAscii(QByteArrayView utf8, QByteArrayView query)

@@ -7,6 +7,9 @@
 // The search form of a text: composed (NFC) and lower-cased with the full mapping, so that a
 // query typed precomposed finds a decomposed text and the reverse.
 QString searchForm(const QString &text);
+// The text lower-cased with the full mapping, as QString::toLower() does, several times faster
+// for texts of many scripts.
+QString lowered(const QString &text);
 
 // Tells whether a text contains a query, both in search form, while the text comes in as UTF-8
 // one piece after another: the same answer as searchForm(text).contains(query), holding no more

@@ -80,3 +80,15 @@ TEST(SearchFormMatcher, TheSettledFormOfAStartLeavesOutWhatMayStillChange)
     // A character cut short by the prefix is left out too.
     EXPECT_EQ(SearchFormMatcher::settledForm(QByteArray("ab\xe6\x8a")), QStringLiteral("a"));
 }
+
+TEST(SearchFormMatcher, LowersEveryCharacterAsQtDoes)
+{
+    QString all;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (!QChar::isSurrogate(c))
+            all.append(QString::fromUcs4(&c, 1));
+    }
+    EXPECT_EQ(lowered(all), all.toLower());
+    EXPECT_EQ(lowered(QStringLiteral("İstanbul")), QStringLiteral("İstanbul").toLower());
+    EXPECT_EQ(searchForm(QStringLiteral("Zürich CAFE\u0301")), QStringLiteral("zürich café"));
+}

@@ -38,6 +38,20 @@
 #include <QWidgetAction>
 
 namespace {
+// Whether both lists hold the same entries in the same order.
+bool hasSameRows(const QList<ClipboardItem> &a, const QList<ClipboardItem> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.at(i).id != b.at(i).id)
+            return false;
+    }
+    return true;
+}
+
 qsizetype indexOf(const QList<ClipboardItem> &items, const QUuid &id)
 {
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -184,6 +198,18 @@ void ClipboardTableViewController::showFilteredItems(QList<ClipboardItem> newIte
                                                      bool scrollToTop)
 {
     const QList<ClipboardItem> oldItems = m_model->items();
+    if (hasSameRows(oldItems, newItems)) {
+        // The same entries in the same places: only rows whose entry changed are redrawn.
+        QList<int> changed;
+        for (int row = 0; row < newItems.size(); ++row) {
+            if (rowContentDiffers(oldItems.at(row), newItems.at(row)))
+                changed.append(row);
+        }
+        m_model->applyChanges(std::move(newItems), RowChanges(), changed);
+        if (scrollToTop && m_model->rowCount() > 0)
+            m_tableView->scrollTo(m_model->index(0));
+        return;
+    }
     const QList<int> changed = reloadChangedRows(oldItems, newItems);
     const RowChanges changes = RowChanges::between(idsOf(oldItems), idsOf(newItems));
 

@@ -5,6 +5,8 @@
 
 #include <QDeadlineTimer>
 
+#include <algorithm>
+
 namespace {
 qint64 now()
 {
@@ -94,6 +96,14 @@ void HistoryFilter::runSlice()
         pass.verdicts.push_back(
             test(pass.items.at(qsizetype(pass.verdicts.size())), pass.category, pass.query));
     }
+    // Showing the result takes a turn of its own when this one has used up much of its time.
+    if (now() >= deadline - sliceNanoseconds / 2) {
+        m_sliceTask = m_scheduler.schedule(std::chrono::milliseconds(0), [this] {
+            m_sliceTask = 0;
+            askStore();
+        });
+        return;
+    }
     askStore();
 }
 
@@ -129,7 +139,15 @@ void HistoryFilter::finish()
     m_pass.reset();
     if (!pass.query.isEmpty())
         m_settled = {pass.query, std::move(pass.answers)};
+    const auto count = std::count(pass.verdicts.cbegin(), pass.verdicts.cend(), Verdict::passes);
+    // Every entry passing shares the list given; otherwise a new list is sized once (a list of
+    // rows that grows by reallocation costs more than the whole search).
+    if (count == pass.items.size()) {
+        pass.done(std::move(pass.items));
+        return;
+    }
     QList<ClipboardItem> passed;
+    passed.reserve(count);
     for (std::size_t i = 0; i < pass.verdicts.size(); ++i) {
         if (pass.verdicts[i] == Verdict::passes)
             passed.append(pass.items.at(qsizetype(i)));
