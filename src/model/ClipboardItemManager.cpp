@@ -342,7 +342,9 @@ void ClipboardItemManager::cleanupOrphanedImages() const
     if (!names)
         return;
     QSet<QString> referenced;
-    for (const ClipboardItem &item : items()) {
+    // Read through a const list: a loop over the temporary would copy every entry.
+    const QList<ClipboardItem> snapshot = items();
+    for (const ClipboardItem &item : snapshot) {
         if (item.imageFileName) {
             referenced.insert(*item.imageFileName);
             referenced.insert(ImagesFolder::derivedThumbnailName(*item.imageFileName));
@@ -668,7 +670,9 @@ qint64 ClipboardItemManager::storageUsageBytes() const
 {
     qint64 total = 0;
     QSet<QString> fileNames;
-    for (const ClipboardItem &item : items()) {
+    // Read through a const list: a loop over the temporary would copy every entry.
+    const QList<ClipboardItem> snapshot = items();
+    for (const ClipboardItem &item : snapshot) {
         total += item.stringValue.wholeSize() + item.htmlRepresentation.size()
             + item.rtfRepresentation.size() + byteCount(item.fileBookmarkData)
             + utf8Length(item.filePath);

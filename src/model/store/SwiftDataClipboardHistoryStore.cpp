@@ -231,25 +231,13 @@ Expected<QList<ClipboardItem>> SwiftDataClipboardHistoryStore::loadAll()
                              std::optional<Error> failure;
                              const auto read = table.forEachLiveSummaryNewestFirst(
                                  [&](ClipboardHistoryRecord &&record) {
-                                     if (record.id.isNull()) {
-                                         ++skipped;
+                                     if (failure)
                                          return;
-                                     }
-                                     // A row stored without its content hash gets one made from all
-                                     // of its content, read this once.
-                                     if ((!record.contentHash || record.contentHash->isEmpty())
-                                         && !record.holdsWholeContent()) {
-                                         auto whole = table.fetch(record.id);
-                                         if (!whole) {
-                                             failure = whole.error();
-                                             return;
-                                         }
-                                         if (*whole)
-                                             record = std::move(**whole);
-                                     }
-                                     auto item = std::move(record).toClipboardItem();
-                                     if (item)
-                                         items.append(item->shortened());
+                                     auto item = loadedEntry(table, std::move(record));
+                                     if (!item)
+                                         failure = item.error();
+                                     else if (*item)
+                                         items.append(std::move(**item));
                                      else
                                          ++skipped;
                                  });
@@ -261,6 +249,28 @@ Expected<QList<ClipboardItem>> SwiftDataClipboardHistoryStore::loadAll()
                              m_entriesLeftOut = skipped;
                              return items;
                          });
+}
+
+Expected<std::optional<ClipboardItem>>
+SwiftDataClipboardHistoryStore::loadedEntry(ClipboardHistoryTable &table,
+                                            ClipboardHistoryRecord &&record)
+{
+    if (record.id.isNull())
+        return std::optional<ClipboardItem>();
+    // A row stored without its content hash gets one made from all of its content, read this
+    // once; the entry then keeps what memory keeps of it.
+    if ((!record.contentHash || record.contentHash->isEmpty()) && !record.holdsWholeContent()) {
+        auto whole = table.fetch(record.id);
+        if (!whole)
+            return whole.error();
+        if (!*whole)
+            return std::optional<ClipboardItem>();
+        std::optional<ClipboardItem> item = std::move(**whole).toClipboardItem();
+        if (item)
+            *item = item->shortened();
+        return item;
+    }
+    return std::move(record).toClipboardItem();
 }
 
 Expected<void> SwiftDataClipboardHistoryStore::upsert(const ClipboardItem &item)

@@ -7,6 +7,10 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+
+class ClipboardHistoryTable;
+struct ClipboardHistoryRecord;
 
 // Keeps the history in an SQLite database file, one row per entry, live, soft-deleted or
 // tombstone. Every operation is one transaction; the database runs in write-ahead-log mode with
@@ -55,6 +59,9 @@ public:
     Expected<std::unique_ptr<ClipboardHistoryReader>> openReader() const override;
 
 private:
+    // The entry a summary row gives, as memory keeps it; none for a row left out.
+    static Expected<std::optional<ClipboardItem>> loadedEntry(ClipboardHistoryTable &table,
+                                                              ClipboardHistoryRecord &&record);
     // After a committed deletion, makes sure the content it removed is in no file any more.
     Expected<void> removingContent(Expected<void> committed);
 
