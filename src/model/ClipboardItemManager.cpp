@@ -184,7 +184,8 @@ bool ClipboardItemManager::waitForPendingWork(std::chrono::milliseconds timeout)
             std::chrono::milliseconds(0),
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
     };
-    return m_isolation.drain(left()) && m_persistence.drain(left());
+    // Store work queues changes of its own (an entry stored lets its whole content go).
+    return m_isolation.drain(left()) && m_persistence.drain(left()) && m_isolation.drain(left());
 }
 
 bool ClipboardItemManager::closeStore(std::chrono::milliseconds timeout)

@@ -1,16 +1,35 @@
 #include "EntryText.h"
 
 namespace {
-// The byte length of the first n code points of UTF-8 text; all of it when it has no more.
-qsizetype firstCodePoints(const QByteArray &utf8, qsizetype n)
+bool isContinuation(char byte)
 {
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        // Every byte but a continuation byte starts a code point.
-        if ((uchar(utf8.at(i)) & 0xc0) != 0x80 && count++ == n)
-            return i;
-    }
-    return utf8.size();
+    return (uchar(byte) & 0xc0) == 0x80;
+}
+
+// Where the prefix of UTF-8 text ends: at most prefixBytes in, before a character that would be
+// cut short; all of the text when it has no more.
+qsizetype prefixEnd(const QByteArray &utf8)
+{
+    if (utf8.size() <= EntryText::prefixBytes)
+        return utf8.size();
+    qsizetype end = EntryText::prefixBytes;
+    // A continuation byte after the end belongs to a character that starts before it.
+    while (end > 0 && isContinuation(utf8.at(end)))
+        --end;
+    return end;
+}
+
+// The bytes of the start of a longer text up to its last whole character.
+qsizetype wholeCharactersEnd(const QByteArray &utf8)
+{
+    qsizetype start = utf8.size();
+    while (start > 0 && isContinuation(utf8.at(start - 1)))
+        --start;
+    if (start == 0)
+        return utf8.size();
+    const uchar lead = uchar(utf8.at(start - 1));
+    const qsizetype length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+    return start - 1 + length <= utf8.size() ? utf8.size() : start - 1;
 }
 } // namespace
 
@@ -38,9 +57,11 @@ EntryText EntryText::fromUtf8(QByteArray utf8)
 EntryText EntryText::prefixOf(QByteArray utf8, qint64 wholeSize)
 {
     EntryText text;
-    text.m_utf8 = std::move(utf8);
-    text.m_wholeSize = std::max<qint64>(wholeSize, text.m_utf8.size());
+    text.m_wholeSize = std::max<qint64>(wholeSize, utf8.size());
     text.m_present = true;
+    if (utf8.size() < text.m_wholeSize)
+        utf8.truncate(wholeCharactersEnd(utf8.left(prefixEnd(utf8))));
+    text.m_utf8 = std::move(utf8);
     return text;
 }
 
@@ -53,7 +74,7 @@ std::optional<QString> EntryText::whole() const
 
 EntryText EntryText::shortened() const
 {
-    const qsizetype end = firstCodePoints(m_utf8, prefixCharacters);
+    const qsizetype end = prefixEnd(m_utf8);
     if (end == m_utf8.size())
         return *this;
     EntryText text = *this;

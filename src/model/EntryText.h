@@ -16,8 +16,8 @@
 class EntryText
 {
 public:
-    // The characters (Unicode code points) of a long text held in memory.
-    static constexpr qsizetype prefixCharacters = 256;
+    // The bytes of a long text held in memory (fewer where a character would be cut).
+    static constexpr qsizetype prefixBytes = 512;
 
     EntryText() = default;
     EntryText(std::nullopt_t) { }
@@ -25,7 +25,8 @@ public:
     EntryText(const std::optional<QString> &text);
     // Bytes that hold UTF-8 already, as the database hands them out: the whole text.
     static EntryText fromUtf8(QByteArray utf8);
-    // The first bytes of a text of wholeSize bytes; whole when they are all of it.
+    // The first bytes of a text of wholeSize bytes, as the store hands them out: whole when
+    // they are all of it, else cut as shortened() cuts (a character cut short is left out).
     static EntryText prefixOf(QByteArray utf8, qint64 wholeSize);
 
     bool has_value() const { return m_present; }
@@ -45,7 +46,7 @@ public:
     const QByteArray &utf8() const { return m_utf8; }
 
     // The text as the history keeps it in memory once it is stored: whole when it has at most
-    // prefixCharacters characters, else its first prefixCharacters.
+    // prefixBytes bytes, else its first prefixBytes without a character cut short at the end.
     EntryText shortened() const;
 
     // Equal when both hold the same bytes of texts of the same size.

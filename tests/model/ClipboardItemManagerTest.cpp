@@ -669,7 +669,7 @@ TEST_F(ManagerTest, OnceStoredALongTextIsKeptAsItsPrefixAndReadWholeWhenNeeded)
     const ClipboardItem kept = itemWithId(copied.id);
     EXPECT_FALSE(kept.holdsWholeContent());
     EXPECT_EQ(kept.stringValue.wholeSize(), longText.size());
-    EXPECT_EQ(kept.stringValue.prefix().size(), EntryText::prefixCharacters);
+    EXPECT_EQ(kept.stringValue.utf8().size(), EntryText::prefixBytes);
     EXPECT_EQ(kept.htmlRepresentation.size(), 11);
     EXPECT_EQ(m_manager->storageUsageBytes(), longText.size() + 11);
 

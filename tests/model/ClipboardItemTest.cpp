@@ -185,9 +185,9 @@ TEST(ClipboardItem, DisplayText)
         {QStringLiteral("\U0001F600\U0001F600"), 1, QStringLiteral("\U0001F600...")},
         // A long text is shown from its start only, whether it is in memory whole or not.
         {QStringLiteral("x\t") + QString(100'000, u'y'), 4, QStringLiteral("x | ...")},
-        {QStringLiteral("short start") + QString(EntryText::prefixCharacters, u' ') + u'z', 80,
+        {QStringLiteral("short start") + QString(EntryText::prefixBytes, u' ') + u'z', 80,
          QStringLiteral("short start...")},
-        {QString(EntryText::prefixCharacters, u'\n') + u'z', 80, QStringLiteral("...")},
+        {QString(EntryText::prefixBytes, u'\n') + u'z', 80, QStringLiteral("...")},
     };
     for (const auto &c : cases) {
         ClipboardItem item = make({});

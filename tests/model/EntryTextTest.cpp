@@ -39,7 +39,7 @@ TEST(EntryText, ALongTextIsKeptAsItsStartAndNeverPassesForTheWhole)
 {
     // Characters of one to four bytes: the prefix is cut at a character, never inside one.
     QString text;
-    while (text.size() < 4 * EntryText::prefixCharacters)
+    while (text.size() < EntryText::prefixBytes)
         text += QStringLiteral("a é 报 🦊 ");
     const EntryText whole(text);
     ASSERT_TRUE(whole.isWhole());
@@ -49,16 +49,23 @@ TEST(EntryText, ALongTextIsKeptAsItsStartAndNeverPassesForTheWhole)
     EXPECT_TRUE(kept);
     EXPECT_FALSE(kept.isWhole());
     EXPECT_EQ(kept.wholeSize(), whole.wholeSize());
-    EXPECT_EQ(kept.prefix().toUcs4().size(), EntryText::prefixCharacters);
+    EXPECT_LE(kept.utf8().size(), EntryText::prefixBytes);
+    EXPECT_GT(kept.utf8().size(), EntryText::prefixBytes - 4);
     EXPECT_TRUE(text.startsWith(kept.prefix()));
+    EXPECT_EQ(kept.prefix().toUtf8(), kept.utf8()) << "no character is cut";
     EXPECT_EQ(kept.whole(), std::nullopt);
     EXPECT_FALSE(kept == text);
     EXPECT_FALSE(kept == whole);
     // The prefix holds bytes of its own, so the whole text's can go.
     EXPECT_NE(kept.utf8().constData(), whole.utf8().constData());
 
-    // The store hands out a prefix with the whole size; a short text is whole as it is.
-    EXPECT_EQ(EntryText::prefixOf(kept.utf8(), whole.wholeSize()), kept);
+    // The store hands out a few bytes more than the prefix, with the whole size, and they are cut
+    // alike; a short text is whole as it is.
+    for (qsizetype extra = 0; extra < 4; ++extra) {
+        EXPECT_EQ(EntryText::prefixOf(whole.utf8().left(EntryText::prefixBytes + extra),
+                                      whole.wholeSize()),
+                  kept);
+    }
     const EntryText shortText(QStringLiteral("short"));
     EXPECT_EQ(shortText.shortened(), shortText);
     EXPECT_TRUE(EntryText::prefixOf("short", 5).isWhole());

@@ -208,15 +208,28 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedDatabaseIsSetAsideAndWhatStil
             ASSERT_TRUE(store->upsert(entries.back()).ok());
         }
     }
-    // 8 KB of noise over two pages in the middle of the file.
+    // 8 KB of noise over two pages of the table's rows in the middle of the file, wherever the
+    // table and its indexes put them.
+    qint64 firstPage = 0;
+    {
+        auto database = connect();
+        auto pages = database.prepare(QStringLiteral(
+            "SELECT pageno FROM dbstat WHERE name = 'clipboard_history_record' AND pagetype = "
+            "'leaf' ORDER BY pageno;"));
+        ASSERT_TRUE(pages.ok());
+        std::vector<qint64> leaves;
+        for (auto row = pages->step(); row.ok() && *row; row = pages->step())
+            leaves.push_back(pages->number(0).value_or(0));
+        ASSERT_GE(leaves.size(), 6u);
+        firstPage = leaves[leaves.size() / 2];
+    }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_GT(file.size(), 8 * 4096);
     std::mt19937 random(3);
     QByteArray noise(8192, Qt::Uninitialized);
     for (char &byte : noise)
         byte = char(random());
-    file.seek(5 * 4096);
+    file.seek((firstPage - 1) * 4096);
     file.write(noise);
     file.close();
     const QByteArray damaged = fileState(path);

@@ -203,7 +203,7 @@ TEST_F(HistoryFilterTest, LongTextsAreSearchedWholeInTheStore)
 
 TEST_F(HistoryFilterTest, WhatTheStoreAnsweredDecidesTheNextQueryWhereItCan)
 {
-    const QString filler = QString(2 * EntryText::prefixCharacters, u'x');
+    const QString filler = QString(2 * EntryText::prefixBytes, u'x');
     QList<ClipboardItem> items;
     for (const QString &text :
          {filler + QStringLiteral(" needle"), filler + QStringLiteral(" nest"),

@@ -62,27 +62,20 @@ bool isContentColumn(const char *name)
 const QString kSummaryIndex = kTable + QStringLiteral("_summary");
 QStringList summaryTerms()
 {
-    return {QStringLiteral("id"),
-            QStringLiteral("content_type_raw"),
-            QStringLiteral("substr(string_value, 1, %1)").arg(EntryText::prefixCharacters),
-            QStringLiteral("length(CAST(string_value AS BLOB))"),
-            QStringLiteral("length(html_representation)"),
-            QStringLiteral("length(rtf_representation)"),
-            QStringLiteral("image_file_name"),
-            QStringLiteral("image_thumbnail_file_name"),
-            QStringLiteral("image_digest"),
-            QStringLiteral("file_path"),
-            QStringLiteral("file_bookmark_data"),
-            QStringLiteral("file_types_json"),
-            QStringLiteral("tags_json"),
-            QStringLiteral("is_favorite"),
-            QStringLiteral("cloud_record_id"),
-            QStringLiteral("sync_status_raw"),
-            QStringLiteral("last_sync_time"),
-            QStringLiteral("source_app_bundle_id"),
-            QStringLiteral("is_remote_clipboard"),
-            QStringLiteral("updated_at"),
-            QStringLiteral("content_hash")};
+    return {
+        QStringLiteral("id"), QStringLiteral("content_type_raw"),
+        // On the text's bytes: cast, the value is read where it lies, not copied.
+        QStringLiteral("substr(CAST(string_value AS BLOB), 1, %1)").arg(EntryText::prefixBytes + 3),
+        QStringLiteral("length(CAST(string_value AS BLOB))"),
+        QStringLiteral("length(html_representation)"), QStringLiteral("length(rtf_representation)"),
+        QStringLiteral("image_file_name"), QStringLiteral("image_thumbnail_file_name"),
+        QStringLiteral("image_digest"), QStringLiteral("file_path"),
+        QStringLiteral("file_bookmark_data"), QStringLiteral("file_types_json"),
+        QStringLiteral("tags_json"), QStringLiteral("is_favorite"),
+        QStringLiteral("cloud_record_id"), QStringLiteral("sync_status_raw"),
+        QStringLiteral("last_sync_time"), QStringLiteral("source_app_bundle_id"),
+        QStringLiteral("is_remote_clipboard"), QStringLiteral("updated_at"),
+        QStringLiteral("content_hash")};
 }
 
 // The stale-write guard of an upsert reads these by id, without touching the row's content.
