@@ -14,6 +14,7 @@
 #include "model/store/ClipboardHistoryStore.h"
 #include "platform/clipboard/QtPasteboard.h"
 #include "platform/core/Clock.h"
+#include "platform/core/MemoryPolicy.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/x11/X11Workspace.h"
@@ -178,13 +179,15 @@ void CopyToEntryLatency(benchmark::State &state)
 BENCHMARK(CopyToEntryLatency)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Ten copies of 21 MB and one of 100 MB, one after the other, each once the one before is
-// stored: the longest the main thread went without running a 10 ms timer, and how much the
-// process grew compared with the size of the texts it now holds.
+// stored: the longest the main thread went without running a 10 ms timer, how much the process
+// grew compared with the size of the texts it now holds, and the most it grew while a copy was
+// captured and stored, for the copy's size (resident memory sampled every 10 ms).
 void BigCopies(benchmark::State &state)
 {
     double longestGapMs = 0;
     double growthMB = 0;
     double storedMB = 0;
+    double peakPerSize = 0;
     for (auto _ : state) {
         const SilencedOutput silenced;
         CaptureRig rig;
@@ -196,6 +199,10 @@ void BigCopies(benchmark::State &state)
         QObject::connect(&ticker, &QTimer::timeout,
                          [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
         qint64 storedBytes = 0;
+        // The most the process grew while a copy was captured and stored, for its size.
+        long peak = 0;
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { peak = std::max(peak, residentKilobytes()); });
         for (int i = 0; i < 11; ++i) {
             const qsizetype size = i < 10 ? 21 * 1024 * 1024 : 100 * 1024 * 1024;
             const QString key = QStringLiteral("big copy %1").arg(i);
@@ -204,14 +211,18 @@ void BigCopies(benchmark::State &state)
             storedBytes += size;
             rig.copyBytes(text);
             text = QByteArray();
+            const long resting = residentKilobytes();
+            peak = resting;
             sinceTick.start();
             ticker.start(10);
             rig.waitForEntry(key, 60s);
+            const bool stored = rig.waitForPendingWork();
             ticker.stop();
-            if (!rig.waitForPendingWork()) {
+            if (!stored) {
                 state.SkipWithError("the history did not store the copies");
                 return;
             }
+            peakPerSize = std::max(peakPerSize, double(peak - resting) * 1024 / double(size));
         }
         longestGapMs = double(longestGap);
         growthMB = double(residentKilobytes() - before) / 1024.0;
@@ -220,6 +231,7 @@ void BigCopies(benchmark::State &state)
     state.counters["longest_main_thread_gap_ms"] = longestGapMs;
     state.counters["rss_growth_MB"] = growthMB;
     state.counters["texts_MB"] = storedMB;
+    state.counters["peak_growth_per_copy_size"] = peakPerSize;
 }
 BENCHMARK(BigCopies)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -264,7 +276,7 @@ int main(int argc, char **argv)
     const PrivateHome home;
     qputenv("QT_QPA_PLATFORM", "xcb");
     // As Larkspool's own start sets it.
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    MemoryPolicy::configureHeap();
     QGuiApplication application(argc, argv);
     return runBenchmarks(argc, argv);
 }

@@ -1,13 +1,19 @@
 // What the history list costs with a full history of 10,000 entries, one in ten a text of
-// 10 to 100 KB: a search keystroke (filter, search, change script and model update, without
-// painting), a switch of the filter from All to Image and back, painting a full viewport of
-// rows, and the memory the list and its caches add. Runs offscreen.
+// 10 to 100 KB, as loaded from its database: a search keystroke (filter, search, change script
+// and model update, without painting; long texts searched in the store on the worker), a switch
+// of the filter from All to Image and back, painting a full viewport of rows, and the memory the
+// list and its caches add. Times are of the UI thread until the list shows the result. Runs
+// offscreen.
 
 #include "BenchmarkMain.h"
 #include "Measurements.h"
 #include "model/ClipboardItemManager.h"
-#include "model/store/ClipboardHistoryStore.h"
+#include "model/sqlite/SqliteDatabase.h"
+#include "model/sqlite/SqliteTransaction.h"
+#include "model/store/ClipboardHistoryTable.h"
+#include "model/store/SwiftDataClipboardHistoryStore.h"
 #include "platform/core/Clock.h"
+#include "platform/core/MemoryPolicy.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/UserDefaults.h"
 #include "window/list/ClipboardTableView.h"
@@ -28,6 +34,7 @@
 #include <limits>
 #include <malloc.h>
 #include <random>
+#include <thread>
 
 namespace {
 const QStringList kWords {
@@ -52,56 +59,35 @@ QString words(std::mt19937 &random, int length)
     return text;
 }
 
+// The history in its database as captures leave it, loaded by its owner: what the list holds
+// is what memory keeps (long texts as their prefix).
 class Sample
 {
 public:
     Sample()
         : m_defaults(m_dir.filePath(QStringLiteral("settings.conf")))
-        , m_history(ClipboardItemManager::Config {
-              .dataFolder = m_dir.filePath(QStringLiteral("data")),
-              .openStore = &ClipboardItemManager::openStandardStore,
-              .defaults = m_defaults,
-              .clock = Clock::system(),
-          })
     {
+        m_defaults.setInteger(QStringLiteral("history.limit"), 10000);
+        const QString dataFolder = m_dir.filePath(QStringLiteral("data"));
+        QDir().mkpath(dataFolder + QStringLiteral("/images"));
         QImage thumbnail(160, 120, QImage::Format_RGB32);
         thumbnail.fill(Qt::darkCyan);
-        QImageWriter(m_history.imagesDirectoryURL() + QStringLiteral("/thumb.jpg"), "jpeg")
-            .write(thumbnail);
-
-        std::mt19937 random(7);
-        std::uniform_int_distribution<int> shortLength(20, 300);
-        std::uniform_int_distribution<int> longLength(10'000, 100'000);
-        std::uniform_int_distribution<int> app(0, 19);
-        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
-        for (int i = 0; i < 10'000; ++i) {
-            ClipboardItem::Fields fields;
-            fields.id = QUuid::createUuid();
-            fields.timestamp = start.addSecs(10'000 - i);
-            fields.sourceAppBundleID = QStringLiteral("org.example.app-%1").arg(app(random));
-            if (i % 10 == 3) {
-                fields.stringValue = words(random, longLength(random));
-                longTextBytes += fields.stringValue->size() * 2;
-            } else if (i % 20 == 5) {
-                fields.contentType = ClipboardContentType::image;
-                fields.imageFileName = QStringLiteral("image-%1.png").arg(i);
-                fields.imageThumbnailFileName = QStringLiteral("thumb.jpg");
-            } else if (i % 20 == 7) {
-                fields.contentType = ClipboardContentType::file;
-                fields.filePath = QStringLiteral("/home/user/Documents/%1.pdf").arg(i);
-                fields.stringValue = QStringLiteral("%1.pdf").arg(i);
-            } else {
-                fields.stringValue = words(random, shortLength(random));
-            }
-            fields.isRemoteClipboard = i % 97 == 0;
-            items.append(ClipboardItem(std::move(fields)));
-        }
+        QImageWriter(dataFolder + QStringLiteral("/images/thumb.jpg"), "jpeg").write(thumbnail);
+        if (!writeDatabase(dataFolder + QStringLiteral("/clipboard_history.store")))
+            qFatal("Cannot write the sample history");
+        m_history = std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
+            .dataFolder = dataFolder,
+            .openStore = &ClipboardItemManager::openStandardStore,
+            .defaults = m_defaults,
+            .clock = Clock::system(),
+        });
+        items = m_history->items();
     }
 
     ClipboardTableViewController::Services services(SearchForms &forms)
     {
         return {
-            .history = m_history,
+            .history = *m_history,
             .defaults = m_defaults,
             .scheduler = Scheduler::main(),
             .clock = Clock::system(),
@@ -116,9 +102,61 @@ public:
     qint64 longTextBytes = 0;
 
 private:
+    bool writeDatabase(const QString &path)
+    {
+        if (!SwiftDataClipboardHistoryStore::open(path).ok())
+            return false;
+        auto database = SqliteDatabase::open(path);
+        if (!database)
+            return false;
+        auto transaction = SqliteTransaction::begin(*database, SqliteTransaction::Mode::immediate);
+        if (!transaction)
+            return false;
+        ClipboardHistoryTable table(*database);
+        for (const ClipboardItem &item : generated()) {
+            if (!table.write(ClipboardHistoryRecord(item, 0)).ok())
+                return false;
+        }
+        return transaction->commit().ok();
+    }
+
+    std::vector<ClipboardItem> generated()
+    {
+        std::vector<ClipboardItem> items;
+
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> shortLength(20, 300);
+        std::uniform_int_distribution<int> longLength(10'000, 100'000);
+        std::uniform_int_distribution<int> app(0, 19);
+        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
+        for (int i = 0; i < 10'000; ++i) {
+            ClipboardItem::Fields fields;
+            fields.id = QUuid::createUuid();
+            fields.timestamp = start.addSecs(10'000 - i);
+            fields.sourceAppBundleID = QStringLiteral("org.example.app-%1").arg(app(random));
+            if (i % 10 == 3) {
+                fields.stringValue = words(random, longLength(random));
+                longTextBytes += fields.stringValue.wholeSize();
+            } else if (i % 20 == 5) {
+                fields.contentType = ClipboardContentType::image;
+                fields.imageFileName = QStringLiteral("image-%1.png").arg(i);
+                fields.imageThumbnailFileName = QStringLiteral("thumb.jpg");
+            } else if (i % 20 == 7) {
+                fields.contentType = ClipboardContentType::file;
+                fields.filePath = QStringLiteral("/home/user/Documents/%1.pdf").arg(i);
+                fields.stringValue = QStringLiteral("%1.pdf").arg(i);
+            } else {
+                fields.stringValue = words(random, shortLength(random));
+            }
+            fields.isRemoteClipboard = i % 97 == 0;
+            items.push_back(ClipboardItem(std::move(fields)));
+        }
+        return items;
+    }
+
     QTemporaryDir m_dir;
     UserDefaults m_defaults;
-    ClipboardItemManager m_history;
+    std::unique_ptr<ClipboardItemManager> m_history;
 };
 
 Sample &sample()
@@ -149,16 +187,73 @@ double timed(Step step)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Types queries letter by letter and deletes them again, as a user searching would.
-// The search forms are worked out while the window waits for the first key; the time that
-// takes in all is reported, and the first key typed before it is done.
+// The CPU time step takes on the calling thread, in milliseconds.
+template<typename Step>
+double cpuTimed(Step step)
+{
+    const double start = threadCpuMilliseconds();
+    step();
+    return threadCpuMilliseconds() - start;
+}
+
+// What a filter costs the UI thread until the list shows its result, in CPU time (so that
+// other processes on the machine's cores do not count): the call itself, then each turn of the
+// event loop while texts in the store were searched on the worker. The longest turn is what
+// the UI thread spent without a break; the time until shown is wall-clock time.
+struct FilterTime
+{
+    double uiThread = 0;
+    double longestStretch = 0;
+    double untilShown = 0;
+};
+
+template<typename Step>
+FilterTime filtered(ClipboardTableViewController &list, Step step)
+{
+    QElapsedTimer wall;
+    wall.start();
+    FilterTime time;
+    time.uiThread = time.longestStretch = cpuTimed(step);
+    while (list.isFiltering()) {
+        const double turn
+            = cpuTimed([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+        time.uiThread += turn;
+        time.longestStretch = std::max(time.longestStretch, turn);
+        if (list.isFiltering())
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    time.untilShown = double(wall.nsecsElapsed()) / 1e6;
+    return time;
+}
+
+void reportFilterTimes(benchmark::State &state, const std::vector<FilterTime> &times)
+{
+    std::vector<double> ui;
+    std::vector<double> stretch;
+    std::vector<double> shown;
+    for (const FilterTime &time : times) {
+        ui.push_back(time.uiThread);
+        stretch.push_back(time.longestStretch);
+        shown.push_back(time.untilShown);
+    }
+    reportTimes(state, ui);
+    state.counters["longest_stretch_p95_ms"] = percentile(stretch, 0.95);
+    state.counters["shown_p50_ms"] = percentile(shown, 0.5);
+    state.counters["shown_p95_ms"] = percentile(shown, 0.95);
+}
+
+// Types queries letter by letter and deletes them again, as a user searching would, each key
+// shown before the next. The search forms are worked out while the window waits for the first
+// key; the time that takes in all is reported, and the first key typed before it is done.
 void SearchKeystroke(benchmark::State &state)
 {
     SearchForms cold(SourceApplications::shared());
     ClipboardTableViewController coldList(sample().items, {}, {}, {}, sample().services(cold));
     coldList.applyFilter(true);
     coldList.searchText = QStringLiteral("q");
-    state.counters["unprepared_first_key_ms"] = timed([&] { coldList.applyFilter(true); });
+    const FilterTime unprepared = filtered(coldList, [&] { coldList.applyFilter(true); });
+    state.counters["unprepared_first_key_ms"] = unprepared.uiThread;
+    state.counters["unprepared_first_key_stretch_ms"] = unprepared.longestStretch;
 
     SearchForms forms(SourceApplications::shared());
     state.counters["preparing_ms"]
@@ -171,20 +266,20 @@ void SearchKeystroke(benchmark::State &state)
                                QStringLiteral("remote"),
                                QStringLiteral("报告"),
                                QStringLiteral("xyzzy")};
-    std::vector<double> times;
+    std::vector<FilterTime> times;
     for (auto _ : state) {
         for (const QString &query : queries) {
             for (int length = 1; length <= query.size(); ++length) {
                 list.searchText = query.left(length);
-                times.push_back(timed([&] { list.applyFilter(true); }));
+                times.push_back(filtered(list, [&] { list.applyFilter(true); }));
             }
             for (int length = int(query.size()) - 1; length >= 0; --length) {
                 list.searchText = query.left(length);
-                times.push_back(timed([&] { list.applyFilter(true); }));
+                times.push_back(filtered(list, [&] { list.applyFilter(true); }));
             }
         }
     }
-    reportTimes(state, times);
+    reportFilterTimes(state, times);
 }
 BENCHMARK(SearchKeystroke)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -193,15 +288,15 @@ void FilterSwitch(benchmark::State &state)
     SearchForms forms(SourceApplications::shared());
     ClipboardTableViewController list(sample().items, {}, {}, {}, sample().services(forms));
     list.applyFilter(true);
-    std::vector<double> times;
+    std::vector<FilterTime> times;
     for (auto _ : state) {
         for (const FilterCategory &category :
              {FilterCategory::content(ClipboardContentType::image), FilterCategory::all()}) {
             list.activeFilter = category;
-            times.push_back(timed([&] { list.applyFilter(true); }));
+            times.push_back(filtered(list, [&] { list.applyFilter(true); }));
         }
     }
-    reportTimes(state, times);
+    reportFilterTimes(state, times);
 }
 BENCHMARK(FilterSwitch)->Iterations(50)->Unit(benchmark::kMillisecond);
 
@@ -232,7 +327,7 @@ void PaintViewport(benchmark::State &state)
 BENCHMARK(PaintViewport)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 // What the list adds to a process holding the history: the view, the model's copy of the row
-// list, the search forms and sketches after a search over everything, and a painted viewport.
+// list, the search forms after a search over everything, and a painted viewport.
 void ListMemory(benchmark::State &state)
 {
     sample();
@@ -242,13 +337,10 @@ void ListMemory(benchmark::State &state)
         const qint64 before = qint64(residentKilobytes()) * 1024;
         SearchForms forms(SourceApplications::shared());
         ClipboardTableViewController list(sample().items, {}, {}, {}, sample().services(forms));
-        list.applyFilter(true);
-        list.searchText = QStringLiteral("a");
-        list.applyFilter(true);
-        list.searchText = QStringLiteral("xyzzy");
-        list.applyFilter(true);
-        list.searchText.clear();
-        list.applyFilter(true);
+        for (const QString &query : {QStringLiteral("a"), QStringLiteral("xyzzy"), QString()}) {
+            list.searchText = query;
+            filtered(list, [&] { list.applyFilter(true); });
+        }
         list.tableView()->resize(680, 500);
         list.tableView()->show();
         QApplication::processEvents();
@@ -263,6 +355,8 @@ BENCHMARK(ListMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    // The heap as the program sets it up.
+    MemoryPolicy::configureHeap();
     const PrivateHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

@@ -1,8 +1,10 @@
 // larkspool-bench: display
-// How fast the hot key brings the history window up over a full history, and what the window
-// costs in memory. The program's own delegate runs with 10,000 entries in its database; the hot
-// key is pressed through XTest as a keyboard would, and the time runs until the new window's
-// first paint. Needs an X display with a window manager: scripts/bench.sh runs it under
+// How fast the hot key brings the history window up over a full history, what the window costs
+// in memory, and what the first keystroke after start costs the UI thread. The program's own
+// delegate runs in a process of its own for each measurement, over a database with 10,000
+// entries: short texts with one 100 MB and one 10 MB text on top for the window, the mixed
+// history (one text in ten of 10 to 100 KB) for the keystroke. Keys are pressed through XTest
+// as a keyboard would. Needs an X display with a window manager: scripts/bench.sh runs it under
 // scripts/with-xvfb.sh.
 
 #include "BenchmarkMain.h"
@@ -11,14 +13,18 @@
 #include "SilencedOutput.h"
 #include "app/AppDelegate.h"
 #include "model/ClipboardItemManager.h"
+#include "platform/core/MemoryPolicy.h"
 #include "platform/core/UserDefaults.h"
 #include "window/ClipboardSearchWindowBase.h"
+#include "window/list/ClipboardTableViewController.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -27,6 +33,8 @@
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <map>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -34,55 +42,40 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr int kPresses = 40;
+constexpr int kStarts = 5;
 
-bool processEventsUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeout.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// Presses the default hot key, Super+Shift+V, through XTest on a connection of its own.
-class HotkeyPresser
+// Presses keys through XTest on a connection of its own.
+class KeyPresser
 {
 public:
-    HotkeyPresser()
+    KeyPresser()
         : m_display(XOpenDisplay(nullptr))
-    {
-        if (m_display) {
-            m_keys = {XKeysymToKeycode(m_display, XK_Super_L),
-                      XKeysymToKeycode(m_display, XK_Shift_L), XKeysymToKeycode(m_display, XK_v)};
-        }
-    }
-    ~HotkeyPresser()
+    { }
+    ~KeyPresser()
     {
         if (m_display)
             XCloseDisplay(m_display);
     }
-    HotkeyPresser(const HotkeyPresser &) = delete;
-    HotkeyPresser &operator=(const HotkeyPresser &) = delete;
+    KeyPresser(const KeyPresser &) = delete;
+    KeyPresser &operator=(const KeyPresser &) = delete;
 
-    bool isReady() const
+    bool isReady() const { return m_display && code(XK_Super_L) && code(XK_v) && code(XK_e); }
+    // The default hot key, Super+Shift+V.
+    void pressHotkey() { press({code(XK_Super_L), code(XK_Shift_L), code(XK_v)}); }
+    void pressE() { press({code(XK_e)}); }
+
+private:
+    KeyCode code(KeySym symbol) const { return XKeysymToKeycode(m_display, symbol); }
+    void press(const std::vector<KeyCode> &keys)
     {
-        return m_display && std::all_of(m_keys.begin(), m_keys.end(), [](KeyCode k) { return k; });
-    }
-    void press()
-    {
-        for (KeyCode key : m_keys)
+        for (KeyCode key : keys)
             XTestFakeKeyEvent(m_display, key, True, CurrentTime);
-        for (auto key = m_keys.rbegin(); key != m_keys.rend(); ++key)
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key)
             XTestFakeKeyEvent(m_display, *key, False, CurrentTime);
         XFlush(m_display);
     }
 
-private:
     Display *m_display;
-    std::array<KeyCode, 3> m_keys {};
 };
 
 // Notes the first paint of each history window.
@@ -100,85 +93,268 @@ public:
     }
 };
 
+// The UI thread's CPU time from its start, in all and the most between two turns of the event
+// loop (a timer that comes round every millisecond notes it): the longest the thread worked
+// without a break. CPU time, so that other processes on the machine's cores do not count.
+class BusyClock
+{
+public:
+    BusyClock()
+    {
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { note(); });
+        m_tick.start(1);
+    }
+    // The figures up to now.
+    void note()
+    {
+        const double now = threadCpuMilliseconds();
+        longest = std::max(longest, now - m_last);
+        busy = now - m_start;
+        m_last = now;
+    }
+
+    double busy = 0;
+    double longest = 0;
+
+private:
+    const double m_start = threadCpuMilliseconds();
+    double m_last = m_start;
+    QTimer m_tick;
+};
+
+// Runs the event loop as the program does (sleeping while there is nothing to do) until the
+// condition holds; false after the timeout.
+bool runUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition() || timer.elapsed() > timeout.count())
+            loop.quit();
+    });
+    poll.start(1);
+    if (!condition())
+        loop.exec();
+    // What was released meanwhile goes now, as on the program's return to its main loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return condition();
+}
+
+using Figures = std::map<std::string, double>;
+
+// Runs measure in a new process with its own application and delegate over the database in
+// dataFolder, and hands back the figures it gave.
+Figures inNewProcess(const QString &dataFolder, const std::function<Figures()> &measure)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataFolder));
+        int argc = 1;
+        char name[] = "HistoryWindowBenchmark";
+        char *argv[] = {name, nullptr};
+        QApplication application(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        // The largest history a user can choose.
+        UserDefaults::standard().setInteger(QStringLiteral("history.limit"),
+                                            SampleHistory::kEntries);
+        std::string written;
+        for (const auto &[key, value] : measure())
+            written += key + ' ' + std::to_string(value) + '\n';
+        (void)!::write(pipeEnds[1], written.data(), written.size());
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string read;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        read.append(buffer, std::size_t(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    Figures figures;
+    std::size_t at = 0;
+    while (at < read.size()) {
+        const std::size_t end = read.find('\n', at);
+        const std::string line = read.substr(at, end - at);
+        const std::size_t space = line.find(' ');
+        figures[line.substr(0, space)] = std::stod(line.substr(space + 1));
+        at = end + 1;
+    }
+    return figures;
+}
+
+// A data folder holding a sample database, for as long as the benchmark runs.
+QString sampleDataFolder(const QString &name, SampleHistory::Kind kind,
+                         const std::vector<qsizetype> &hugeTexts)
+{
+    static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/larkspool-window-bench-XXXXXX"));
+    const QString folder = root.filePath(name);
+    const QString database = folder + QStringLiteral("/larkspool/clipboard_history.store");
+    if (!QFile::exists(database)) {
+        QDir().mkpath(folder + QStringLiteral("/larkspool"));
+        if (!SampleHistory::writeDatabase(database, SampleHistory::kEntries, kind, hugeTexts))
+            qFatal("Cannot write the sample history");
+    }
+    return folder;
+}
+
 void HotkeyToFirstFrame(benchmark::State &state)
 {
-    HotkeyPresser hotkey;
-    if (!hotkey.isReady()) {
+    if (!KeyPresser().isReady()) {
         state.SkipWithError("no XTest on the display");
         return;
     }
-    const SilencedOutput silenced;
-    AppDelegate delegate;
-    delegate.applicationDidFinishLaunching();
-    FirstPaintWatch watch;
-    qApp->installEventFilter(&watch);
-    processEventsUntil([] { return false; }, 300ms);
-
-    // The first window also loads what every later one shares (fonts, style, glyph caches, the
-    // list's search forms of the whole history): memory is measured around the first window
-    // and, once all that is loaded, around the last.
-    struct Memory
-    {
-        double closed = 0;
-        double open = 0;
-        double released = 0;
-    };
-    Memory first;
-    Memory last;
-    std::vector<double> latencies;
+    const QString data = sampleDataFolder(QStringLiteral("huge"), SampleHistory::Kind::shortTexts,
+                                          {100 * 1024 * 1024, 10 * 1024 * 1024});
+    Figures figures;
     for (auto _ : state) {
-        for (int i = 0; i < kPresses; ++i) {
-            Memory *measured = i == 0 ? &first : i == kPresses - 1 ? &last : nullptr;
-            if (measured)
-                measured->closed = double(residentKilobytes()) * 1024 / 1e6;
-            watch.painted = false;
-            QElapsedTimer timer;
-            timer.start();
-            hotkey.press();
-            if (!processEventsUntil([&] { return watch.painted; }, 5s)) {
-                state.SkipWithError("the history window did not paint");
-                return;
+        figures = inNewProcess(data, [] {
+            KeyPresser keys;
+            const SilencedOutput silenced;
+            AppDelegate delegate;
+            delegate.applicationDidFinishLaunching();
+            FirstPaintWatch watch;
+            qApp->installEventFilter(&watch);
+            runUntil([] { return false; }, 300ms);
+
+            // The first window also loads what every later one shares (fonts, style, glyph
+            // caches, the list's search forms): memory is measured around the first window and,
+            // once all that is loaded, around the last.
+            struct Memory
+            {
+                double closed = 0;
+                double open = 0;
+                double released = 0;
+            };
+            Memory first;
+            Memory last;
+            std::vector<double> latencies;
+            std::vector<double> uiBusy;
+            for (int i = 0; i < kPresses; ++i) {
+                Memory *measured = i == 0 ? &first : i == kPresses - 1 ? &last : nullptr;
+                if (measured)
+                    measured->closed = double(residentKilobytes()) / 1024;
+                watch.painted = false;
+                QElapsedTimer timer;
+                timer.start();
+                const double cpuBefore = threadCpuMilliseconds();
+                keys.pressHotkey();
+                if (!runUntil([&] { return watch.painted; }, 5s))
+                    return Figures {{"failed", 1}};
+                latencies.push_back(double(timer.nsecsElapsed()) / 1e6);
+                uiBusy.push_back(threadCpuMilliseconds() - cpuBefore);
+                runUntil([] { return false; }, 50ms);
+                if (measured)
+                    measured->open = double(residentKilobytes()) / 1024;
+                delegate.searchWindow()->hide();
+                runUntil([&] { return delegate.searchWindow() == nullptr; }, 5s);
+                runUntil([] { return false; }, 50ms);
+                if (measured)
+                    measured->released = double(residentKilobytes()) / 1024;
             }
-            latencies.push_back(double(timer.nsecsElapsed()) / 1e6);
-            processEventsUntil([] { return false; }, 50ms);
-            if (measured)
-                measured->open = double(residentKilobytes()) * 1024 / 1e6;
-            delegate.searchWindow()->hide();
-            processEventsUntil([&] { return delegate.searchWindow() == nullptr; }, 5s);
-            processEventsUntil([] { return false; }, 50ms);
-            if (measured)
-                measured->released = double(residentKilobytes()) * 1024 / 1e6;
-        }
+            qApp->removeEventFilter(&watch);
+            return Figures {
+                {"p50_ms", percentile(latencies, 0.5)},
+                {"p95_ms", percentile(latencies, 0.95)},
+                {"max_ms", *std::max_element(latencies.begin(), latencies.end())},
+                {"ui_busy_p95_ms", percentile(uiBusy, 0.95)},
+                {"closed_MiB", last.closed},
+                {"open_above_closed_MiB", last.open - last.closed},
+                {"released_above_closed_MiB", last.released - last.closed},
+                {"first_open_above_closed_MiB", first.open - first.closed},
+                {"first_released_above_closed_MiB", first.released - first.closed},
+                {"entries", double(ClipboardItemManager::shared().items().size())},
+            };
+        });
     }
-    qApp->removeEventFilter(&watch);
-    state.counters["p50_ms"] = percentile(latencies, 0.5);
-    state.counters["p95_ms"] = percentile(latencies, 0.95);
-    state.counters["closed_MB"] = last.closed;
-    state.counters["open_above_closed_MB"] = last.open - last.closed;
-    state.counters["released_above_closed_MB"] = last.released - last.closed;
-    state.counters["first_open_above_closed_MB"] = first.open - first.closed;
-    state.counters["first_released_above_closed_MB"] = first.released - first.closed;
-    state.counters["entries"] = double(ClipboardItemManager::shared().items().size());
+    if (figures.empty() || figures.count("failed")) {
+        state.SkipWithError("the history window did not paint");
+        return;
+    }
+    for (const auto &[key, value] : figures)
+        state.counters[key] = value;
 }
 BENCHMARK(HotkeyToFirstFrame)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A fresh start over the mixed history; the hot key at once, and the first key typed in the
+// search field 100 ms after "Larkspool fully initialized", while the search forms may still be
+// in preparation. Counted is the UI thread's work from that key until the list shows its
+// result: in all, and its longest stretch without a pause.
+void FirstKeystrokeAfterStart(benchmark::State &state)
+{
+    if (!KeyPresser().isReady()) {
+        state.SkipWithError("no XTest on the display");
+        return;
+    }
+    const QString data = sampleDataFolder(QStringLiteral("mixed"), SampleHistory::Kind::mixed, {});
+    std::vector<double> busy;
+    std::vector<double> longest;
+    std::vector<double> shown;
+    for (auto _ : state) {
+        for (int start = 0; start < kStarts; ++start) {
+            const Figures figures = inNewProcess(data, [] {
+                KeyPresser keys;
+                const SilencedOutput silenced;
+                AppDelegate delegate;
+                delegate.applicationDidFinishLaunching();
+                QElapsedTimer sinceReady;
+                sinceReady.start();
+                keys.pressHotkey();
+                const auto list = [&]() -> ClipboardTableViewController * {
+                    auto *window
+                        = dynamic_cast<ClipboardSearchWindowBase *>(delegate.searchWindow());
+                    return window ? window->tableViewController() : nullptr;
+                };
+                if (!runUntil([&] { return list() != nullptr; }, 5s))
+                    return Figures {{"failed", 1}};
+                runUntil([&] { return sinceReady.elapsed() >= 100; }, 1s);
+                BusyClock clock;
+                QElapsedTimer typed;
+                typed.start();
+                keys.pressE();
+                const bool done = runUntil(
+                    [&] { return list()->searchText == u"e" && !list()->isFiltering(); }, 10s);
+                const double shownAfter = double(typed.nsecsElapsed()) / 1e6;
+                // The result's paint is part of the keystroke.
+                runUntil([] { return false; }, 20ms);
+                clock.note();
+                if (!done)
+                    return Figures {{"failed", 1}};
+                return Figures {{"busy_ms", clock.busy},
+                                {"longest_stretch_ms", clock.longest},
+                                {"shown_ms", shownAfter}};
+            });
+            if (figures.empty() || figures.count("failed")) {
+                state.SkipWithError("the first keystroke was not shown");
+                return;
+            }
+            busy.push_back(figures.at("busy_ms"));
+            longest.push_back(figures.at("longest_stretch_ms"));
+            shown.push_back(figures.at("shown_ms"));
+        }
+    }
+    state.counters["ui_busy_median_ms"] = percentile(busy, 0.5);
+    state.counters["ui_busy_max_ms"] = *std::max_element(busy.begin(), busy.end());
+    state.counters["longest_stretch_max_ms"] = *std::max_element(longest.begin(), longest.end());
+    state.counters["shown_median_ms"] = percentile(shown, 0.5);
+}
+BENCHMARK(FirstKeystrokeAfterStart)->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (!hasDisplay("HistoryWindowBenchmark"))
         return 1;
+    // The heap as the program sets it up.
+    MemoryPolicy::configureHeap();
     const PrivateHome home;
     qputenv("QT_QPA_PLATFORM", "xcb");
-    const QString folder = home.filePath(QStringLiteral("data/larkspool"));
-    QDir().mkpath(folder);
-    if (!SampleHistory::writeDatabase(folder + QStringLiteral("/clipboard_history.store"))) {
-        std::fprintf(stderr, "Cannot write the sample history\n");
-        return 1;
-    }
-
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    // The largest history a user can choose.
-    UserDefaults::standard().setInteger(QStringLiteral("history.limit"), SampleHistory::kEntries);
+    // Each measurement runs in a process of its own, which makes its own application.
     return runBenchmarks(argc, argv);
 }

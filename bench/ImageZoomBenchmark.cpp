@@ -54,7 +54,8 @@ class ImageBench
 {
 public:
     ImageBench()
-        : m_content(Scheduler::main(), m_beeper, m_recognizer, Pasteboard::general())
+        : m_content(Scheduler::main(), m_beeper, m_recognizer, Pasteboard::general(),
+                    [](const ClipboardItem &item) { return Expected<ClipboardItem>(item); })
     {
         ClipboardItem::Fields fields;
         fields.id = QUuid::createUuid();

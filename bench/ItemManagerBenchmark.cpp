@@ -35,10 +35,14 @@ using SteadyClock = std::chrono::steady_clock;
 class SampleDataFolder
 {
 public:
-    static const SampleDataFolder &instance()
+    static const SampleDataFolder &instance(SampleHistory::Kind kind
+                                            = SampleHistory::Kind::shortTexts)
     {
-        static const SampleDataFolder folder;
-        return folder;
+        static const SampleDataFolder shortTexts(SampleHistory::Kind::shortTexts);
+        if (kind == SampleHistory::Kind::shortTexts)
+            return shortTexts;
+        static const SampleDataFolder mixed(SampleHistory::Kind::mixed);
+        return mixed;
     }
 
     QString databasePath() const
@@ -55,11 +59,12 @@ public:
     }
 
 private:
-    SampleDataFolder()
+    explicit SampleDataFolder(SampleHistory::Kind kind)
     {
         const pid_t child = fork();
         if (child == 0)
-            _exit(SampleHistory::writeDatabase(databasePath()) ? 0 : 1);
+            _exit(SampleHistory::writeDatabase(databasePath(), SampleHistory::kEntries, kind) ? 0
+                                                                                              : 1);
         int status = 0;
         waitpid(child, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -107,10 +112,12 @@ ClipboardItem newText(int index)
     });
 }
 
-// Constructing the owner over the database until the history is in memory.
+// Constructing the owner over the database until the history is in memory: 10,000 short
+// texts (argument 0), or the mixed history with 56 MB of long texts (argument 1).
 void BM_StartUp(benchmark::State &state)
 {
-    const SampleDataFolder &sample = SampleDataFolder::instance();
+    const SampleDataFolder &sample = SampleDataFolder::instance(
+        state.range(0) == 0 ? SampleHistory::Kind::shortTexts : SampleHistory::Kind::mixed);
     auto dir = sample.copy();
     BenchDefaults settings;
     const long residentBefore = residentKilobytes();
@@ -218,7 +225,7 @@ void BM_AddScreenImage(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(20)->Arg(0)->Arg(1);
 BENCHMARK(BM_AddTextUntilVisible)
     ->ArgName("heldSnapshot")
     ->Arg(0)

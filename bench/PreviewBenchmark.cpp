@@ -516,7 +516,8 @@ void saveText(benchmark::State &state, const QString &text)
             = [&stored](const QUuid &, const QString &edited,
                         ClipboardTextPreviewContentView::SaveCompletion completion) {
                   stored->stringValue = edited;
-                  QTimer::singleShot(0, [&stored, completion] { completion(stored); });
+                  // Once stored, the history keeps only the start of a long text in memory.
+                  QTimer::singleShot(0, [&stored, completion] { completion(stored->shortened()); });
               };
         bench.showAndWait(*stored);
         ClipboardTextPreviewContentView &content = bench.content();

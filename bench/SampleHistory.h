@@ -52,8 +52,10 @@ inline std::vector<ClipboardItem> items(int count = kEntries, Kind kind = Kind::
     return items;
 }
 
-// Writes the sample history into a new database file in one transaction.
-inline bool writeDatabase(const QString &path, int count = kEntries, Kind kind = Kind::shortTexts)
+// Writes the sample history into a new database file in one transaction; hugeTexts adds the
+// given texts (in bytes) as the newest entries, first the newest.
+inline bool writeDatabase(const QString &path, int count = kEntries, Kind kind = Kind::shortTexts,
+                          const std::vector<qsizetype> &hugeTexts = {})
 {
     if (!SwiftDataClipboardHistoryStore::open(path).ok())
         return false;
@@ -66,6 +68,19 @@ inline bool writeDatabase(const QString &path, int count = kEntries, Kind kind =
     ClipboardHistoryTable table(*database);
     for (const ClipboardItem &item : items(count, kind)) {
         if (!table.write(ClipboardHistoryRecord(item, 0)).ok())
+            return false;
+    }
+    for (std::size_t i = 0; i < hugeTexts.size(); ++i) {
+        QByteArray text(hugeTexts[i], 'h');
+        for (qsizetype at = 80; at < text.size(); at += 81)
+            text[at] = '\n';
+        const ClipboardItem huge(ClipboardItem::Fields {
+            .id = QUuid::createUuid(),
+            .timestamp = kStart.addSecs(count + qint64(hugeTexts.size() - i)),
+            .stringValue = EntryText::fromUtf8(std::move(text)),
+            .sourceAppBundleID = QStringLiteral("org.example.Editor"),
+        });
+        if (!table.write(ClipboardHistoryRecord(huge, 0)).ok())
             return false;
     }
     return transaction->commit().ok();

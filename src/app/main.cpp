@@ -2,6 +2,7 @@
 #include "app/AppIcon.h"
 #include "app/SingleInstanceGuard.h"
 #include "platform/core/Log.h"
+#include "platform/core/MemoryPolicy.h"
 #include "platform/core/UnixSignalWatcher.h"
 #include "platform/x11/XcbConnection.h"
 
@@ -14,7 +15,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
 
 namespace {
 // The folder the single-instance lock lives in: the user's runtime folder, else Larkspool's
@@ -58,10 +58,7 @@ bool displayAnswers()
 
 int main(int argc, char *argv[])
 {
-    // Blocks of a megabyte and more (the buffers of a large copy) come from the system and go
-    // back to it when freed: glibc would otherwise raise this threshold as large blocks are
-    // freed, and keep later ones in the heap for good.
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    MemoryPolicy::configureHeap();
     // Every log line reaches the output whole and at once, also through a pipe or a file.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // The hot key, the paste keystroke and the active application need X11: in a Wayland

@@ -24,14 +24,54 @@ QString flagText(bool flag)
     return flag ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// The number of user-perceived characters of text.
+// Whether a user-perceived character always ends before text[at]: between two printable ASCII
+// characters, none of which combines with its neighbours.
+bool isCharacterBoundary(const QString &text, qsizetype at)
+{
+    const auto printable = [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; };
+    return printable(text.at(at - 1)) && printable(text.at(at));
+}
+
+// The number of user-perceived characters of text, counted a window at a time, so that counting
+// a long copy takes memory for a window only.
 qsizetype userPerceivedLength(const QString &text)
 {
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    constexpr qsizetype window = 64 * 1024;
     qsizetype count = 0;
-    while (graphemes.toNextBoundary() != -1)
-        ++count;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = std::min(text.size(), start + window);
+        while (end < text.size() && !isCharacterBoundary(text, end))
+            ++end;
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.constData() + start,
+                                      end - start);
+        while (graphemes.toNextBoundary() != -1)
+            ++count;
+        start = end;
+    }
     return count;
+}
+
+// The number of UTF-16 code units the bytes decode to; none when they are not valid UTF-8.
+std::optional<qsizetype> utf16Length(QByteArrayView utf8)
+{
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < utf8.size();) {
+        const uchar lead = uchar(utf8[i]);
+        const int length = lead < 0x80    ? 1
+            : lead >= 0xc2 && lead < 0xe0 ? 2
+            : lead >= 0xe0 && lead < 0xf0 ? 3
+            : lead >= 0xf0 && lead < 0xf5 ? 4
+                                          : 0;
+        if (length == 0 || i + length > utf8.size())
+            return std::nullopt;
+        for (int k = 1; k < length; ++k) {
+            if ((uchar(utf8[i + k]) & 0xc0) != 0x80)
+                return std::nullopt;
+        }
+        units += length == 4 ? 2 : 1;
+        i += length;
+    }
+    return units;
 }
 
 std::optional<QString> nonEmptyTrimmed(const QString &text)
@@ -155,7 +195,8 @@ ClipboardItemBuilder::makeClipboardItem(const PasteboardReader &pasteboard,
         logLine(QStringLiteral("Detected: Text/URL - '%1 characters...' remote=%2")
                     .arg(userPerceivedLength(*string))
                     .arg(remote));
-        return createTextItem(*string, html, rtf, sourceBundleID, isRemote);
+        return createTextItem(*string, html, rtf, sourceBundleID, isRemote,
+                              pasteboard.data(PasteboardType::string));
     }
 
     if (const std::optional<QString> richText = plainTextFromRichText(html, rtf)) {
@@ -219,17 +260,26 @@ ClipboardItem ClipboardItemBuilder::createFileItem(const QList<QUrl> &urls,
 std::optional<ClipboardItem>
 ClipboardItemBuilder::createTextItem(const QString &text, const std::optional<QByteArray> &html,
                                      const std::optional<QByteArray> &rtf,
-                                     const std::optional<QString> &sourceBundleID,
-                                     bool isRemote) const
+                                     const std::optional<QString> &sourceBundleID, bool isRemote,
+                                     const std::optional<QByteArray> &utf8) const
 {
     std::optional<QString> trimmed = nonEmptyTrimmed(text);
     if (!trimmed)
         return std::nullopt;
+    // Bytes the whole text was decoded from are kept as they came: a long copy is not encoded
+    // a second time. Nothing trimmed and as many characters decoded tell the text is theirs.
+    const bool keepsBytes
+        = utf8 && trimmed->constData() == text.constData() && utf16Length(*utf8) == text.size();
     const bool isLink = trimmed->startsWith(QLatin1String("http://"))
         || trimmed->startsWith(QLatin1String("https://"));
     ClipboardItem::Fields fields = newItemFields(
         isLink ? ClipboardContentType::url : ClipboardContentType::text, sourceBundleID, isRemote);
-    fields.stringValue = std::move(trimmed);
+    if (keepsBytes) {
+        trimmed.reset();
+        fields.stringValue = EntryText::fromUtf8(*utf8);
+    } else {
+        fields.stringValue = std::move(trimmed);
+    }
     fields.htmlRepresentation = html;
     fields.rtfRepresentation = rtf;
     return ClipboardItem(std::move(fields));

@@ -51,12 +51,13 @@ public:
     // A file entry for a non-empty list of local files, with a bookmark of the first.
     ClipboardItem createFileItem(const QList<QUrl> &urls,
                                  const std::optional<QString> &sourceBundleID, bool isRemote) const;
-    // A text or link entry of the trimmed text; none for blank text.
-    std::optional<ClipboardItem> createTextItem(const QString &text,
-                                                const std::optional<QByteArray> &html,
-                                                const std::optional<QByteArray> &rtf,
-                                                const std::optional<QString> &sourceBundleID,
-                                                bool isRemote) const;
+    // A text or link entry of the trimmed text; none for blank text. utf8, when given, holds
+    // the bytes text was decoded from.
+    std::optional<ClipboardItem>
+    createTextItem(const QString &text, const std::optional<QByteArray> &html,
+                   const std::optional<QByteArray> &rtf,
+                   const std::optional<QString> &sourceBundleID, bool isRemote,
+                   const std::optional<QByteArray> &utf8 = std::nullopt) const;
     // An image entry holding the image as TIFF; none when the image cannot be encoded.
     std::optional<ClipboardItem> createImageItem(const QImage &image,
                                                  const std::optional<QString> &sourceBundleID,

@@ -39,47 +39,101 @@ QString orEmpty(const std::optional<QString> &text)
     return text.value_or(QString());
 }
 
-// Carriage-return line-feed pairs become line feeds, then both ends are trimmed.
-QString normalizedText(const std::optional<QString> &text)
+QString fingerprint(const EntryData &data)
 {
-    QString value = orEmpty(text);
-    value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return value.trimmed();
+    return dataFingerprint(data.whole());
 }
 
-QString canonicalContentString(
-    ClipboardContentType contentType, const std::optional<QString> &stringValue,
-    const std::optional<QByteArray> &htmlRepresentation,
-    const std::optional<QByteArray> &rtfRepresentation, const std::optional<QString> &imageDigest,
-    const std::optional<QString> &imageFileName,
-    const std::optional<QByteArray> &imageRepresentation, const std::optional<QString> &filePath,
-    const std::optional<QByteArray> &fileBookmarkData, const QStringList &fileTypes)
+// The code point that starts at utf8[i], and the index after it.
+char32_t codePointAt(QByteArrayView utf8, qsizetype &i)
 {
-    const QChar bar = u'|';
-    switch (contentType) {
+    const uchar lead = uchar(utf8[i++]);
+    const int length = lead < 0x80 ? 0 : lead < 0xe0 ? 1 : lead < 0xf0 ? 2 : 3;
+    char32_t value = length == 0 ? lead : lead & (0x3f >> length);
+    for (int k = 0; k < length && i < utf8.size(); ++k)
+        value = (value << 6) | (uchar(utf8[i++]) & 0x3f);
+    return value;
+}
+
+// The text's UTF-8 bytes without white space and line breaks at either end, as
+// QString::trimmed() cuts them.
+QByteArrayView trimmedUtf8(QByteArrayView utf8)
+{
+    qsizetype begin = 0;
+    while (begin < utf8.size()) {
+        qsizetype next = begin;
+        if (!QChar::isSpace(codePointAt(utf8, next)))
+            break;
+        begin = next;
+    }
+    qsizetype end = utf8.size();
+    while (end > begin) {
+        qsizetype start = end - 1;
+        while (start > begin && (uchar(utf8[start]) & 0xc0) == 0x80)
+            --start;
+        qsizetype next = start;
+        if (!QChar::isSpace(codePointAt(utf8, next)))
+            break;
+        end = start;
+    }
+    return utf8.sliced(begin, end - begin);
+}
+
+// Adds the text to the hash with every CR LF as LF and trimmed at both ends, without making a
+// second copy of it: a saved text of 100 MB is hashed where it lies.
+void addNormalizedText(QCryptographicHash &hash, QByteArrayView utf8)
+{
+    QByteArrayView rest = trimmedUtf8(utf8);
+    for (qsizetype pair = rest.indexOf("\r\n"); pair >= 0; pair = rest.indexOf("\r\n")) {
+        hash.addData(rest.first(pair));
+        rest = rest.sliced(pair + 1);
+    }
+    hash.addData(rest);
+}
+
+QString hexDigest(const QCryptographicHash &hash)
+{
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// The SHA-256 of the canonical content string of an entry whose content is all in memory.
+QString contentHashOf(const ClipboardItem &item)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto add = [&hash](const QString &text) { hash.addData(text.toUtf8()); };
+    switch (item.contentType) {
     case ClipboardContentType::text:
     case ClipboardContentType::url:
-        return toStoredString(contentType) + bar + normalizedText(stringValue) + bar
-            + dataFingerprint(htmlRepresentation) + bar + dataFingerprint(rtfRepresentation);
+        add(toStoredString(item.contentType) + u'|');
+        addNormalizedText(hash, item.stringValue.utf8());
+        add(u'|' + fingerprint(item.htmlRepresentation) + u'|'
+            + fingerprint(item.rtfRepresentation));
+        break;
     case ClipboardContentType::image:
-        if (hasImageDigest(imageDigest))
-            return QStringLiteral("image|digest|") + *imageDigest;
-        if (imageRepresentation)
-            return QStringLiteral("image|data|") + sha256Hex(*imageRepresentation);
-        return QStringLiteral("image|file|") + orEmpty(imageFileName);
+        if (hasImageDigest(item.imageDigest))
+            add(QStringLiteral("image|digest|") + *item.imageDigest);
+        else if (item.imageRepresentation)
+            add(QStringLiteral("image|data|") + sha256Hex(*item.imageRepresentation));
+        else
+            add(QStringLiteral("image|file|") + orEmpty(item.imageFileName));
+        break;
     case ClipboardContentType::file: {
         QStringList types;
-        types.reserve(fileTypes.size());
-        for (const QString &type : fileTypes)
+        types.reserve(item.fileTypes.size());
+        for (const QString &type : item.fileTypes)
             types.append(type.toLower());
         std::sort(types.begin(), types.end());
-        return QStringLiteral("file|") + orEmpty(filePath) + bar + types.join(u',') + bar
-            + QString::number(fileBookmarkData ? fileBookmarkData->size() : 0);
+        add(QStringLiteral("file|") + orEmpty(item.filePath) + u'|' + types.join(u',') + u'|'
+            + QString::number(item.fileBookmarkData ? item.fileBookmarkData->size() : 0));
+        break;
     }
     case ClipboardContentType::mixed:
-        return QStringLiteral("mixed|") + orEmpty(stringValue) + bar + orEmpty(filePath);
+        add(QStringLiteral("mixed|"));
+        hash.addData(item.stringValue.utf8());
+        add(u'|' + orEmpty(item.filePath));
+        break;
     }
-    return {};
+    return hexDigest(hash);
 }
 
 QString dateToStored(const QDateTime &date)
@@ -247,21 +301,6 @@ QString dataFingerprint(const std::optional<QByteArray> &bytes)
     return sha256Hex(*bytes);
 }
 
-QString computeContentHash(
-    ClipboardContentType contentType, const std::optional<QString> &stringValue,
-    const std::optional<QByteArray> &htmlRepresentation,
-    const std::optional<QByteArray> &rtfRepresentation, const std::optional<QString> &imageDigest,
-    const std::optional<QString> &imageFileName,
-    const std::optional<QByteArray> &imageRepresentation, const std::optional<QString> &filePath,
-    const std::optional<QByteArray> &fileBookmarkData, const QStringList &fileTypes)
-{
-    return sha256Hex(canonicalContentString(contentType, stringValue, htmlRepresentation,
-                                            rtfRepresentation, imageDigest, imageFileName,
-                                            imageRepresentation, filePath, fileBookmarkData,
-                                            fileTypes)
-                         .toUtf8());
-}
-
 ClipboardItem::ClipboardItem(Fields fields)
     : id(fields.id)
     , timestamp(fields.timestamp)
@@ -291,9 +330,16 @@ ClipboardItem::ClipboardItem(Fields fields)
 
 QString ClipboardItem::computedContentHash() const
 {
-    return computeContentHash(contentType, stringValue, htmlRepresentation, rtfRepresentation,
-                              imageDigest, imageFileName, imageRepresentation, filePath,
-                              fileBookmarkData, fileTypes);
+    return holdsWholeContent() ? contentHashOf(*this) : contentHash;
+}
+
+ClipboardItem ClipboardItem::shortened() const
+{
+    ClipboardItem item = *this;
+    item.stringValue = stringValue.shortened();
+    item.htmlRepresentation = htmlRepresentation.shortened();
+    item.rtfRepresentation = rtfRepresentation.shortened();
+    return item;
 }
 
 bool ClipboardItem::isEquivalent(const ClipboardItem &other) const
@@ -301,6 +347,9 @@ bool ClipboardItem::isEquivalent(const ClipboardItem &other) const
     if (contentHash == other.contentHash)
         return true;
     if (contentType != other.contentType)
+        return false;
+    // Content that is not all here would compare a prefix: only the hashes can tell.
+    if (!holdsWholeContent() || !other.holdsWholeContent())
         return false;
     switch (contentType) {
     case ClipboardContentType::text:
@@ -327,30 +376,37 @@ bool ClipboardItem::isEquivalent(const ClipboardItem &other) const
 
 std::optional<QString> ClipboardItem::displayText(int maxLength) const
 {
-    // Blank text shows nothing, although its tabs and line breaks would become separators.
-    if (!stringValue || stringValue->trimmed().isEmpty())
+    if (!stringValue)
         return std::nullopt;
+    // A row shows far less than a prefix holds, so a long text is never walked whole.
+    const EntryText shown = stringValue.shortened();
+    const bool continues = !shown.isWhole();
+    const QString ellipsis = QStringLiteral("...");
+    // Blank text shows nothing, although its tabs and line breaks would become separators; a
+    // blank start of a longer text shows that more follows.
+    if (shown.prefix().trimmed().isEmpty())
+        return continues ? std::optional(ellipsis) : std::nullopt;
     static const QRegularExpression whiteSpaceRun(QStringLiteral("\\s+"),
                                                   QRegularExpression::UseUnicodePropertiesOption);
-    QString text = normalizeLineBreaks(*stringValue);
+    QString text = normalizeLineBreaks(shown.prefix());
     text.replace(u'\t', QStringLiteral(" | "));
     text.replace(u'\n', QStringLiteral(" / "));
     text.replace(whiteSpaceRun, QStringLiteral(" "));
     text = text.trimmed();
     if (text.isEmpty())
-        return std::nullopt;
+        return continues ? std::optional(ellipsis) : std::nullopt;
 
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     int count = 0;
     while (graphemes.toNextBoundary() != -1) {
         if (++count == maxLength) {
             const qsizetype end = graphemes.position();
-            if (end < text.size())
-                return text.left(end) + QStringLiteral("...");
+            if (end < text.size() || continues)
+                return text.left(end) + ellipsis;
             break;
         }
     }
-    return text;
+    return continues ? text + ellipsis : text;
 }
 
 std::optional<QImage> ClipboardItem::listImage() const
@@ -393,9 +449,9 @@ QJsonObject ClipboardItem::toStoredForm() const
     object.insert(QStringLiteral("id"), uuidText(id));
     putDate(QStringLiteral("timestamp"), timestamp);
     object.insert(QStringLiteral("contentType"), toStoredString(contentType));
-    putText(QStringLiteral("stringValue"), stringValue);
-    putBytes(QStringLiteral("htmlRepresentation"), htmlRepresentation);
-    putBytes(QStringLiteral("rtfRepresentation"), rtfRepresentation);
+    putText(QStringLiteral("stringValue"), stringValue.whole());
+    putBytes(QStringLiteral("htmlRepresentation"), htmlRepresentation.whole());
+    putBytes(QStringLiteral("rtfRepresentation"), rtfRepresentation.whole());
     putText(QStringLiteral("imageFileName"), imageFileName);
     putText(QStringLiteral("imageThumbnailFileName"), imageThumbnailFileName);
     putText(QStringLiteral("imageDigest"), imageDigest);

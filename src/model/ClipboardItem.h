@@ -43,8 +43,8 @@ struct ClipboardItem
         QDateTime timestamp;
         ClipboardContentType contentType = ClipboardContentType::text;
         EntryText stringValue;
-        std::optional<QByteArray> htmlRepresentation;
-        std::optional<QByteArray> rtfRepresentation;
+        EntryData htmlRepresentation;
+        EntryData rtfRepresentation;
         std::optional<QByteArray> imageRepresentation;
         std::optional<QString> imageFileName;
         std::optional<QString> imageThumbnailFileName;
@@ -71,10 +71,11 @@ struct ClipboardItem
     QUuid id;
     QDateTime timestamp;
     ClipboardContentType contentType = ClipboardContentType::text;
-    // Held as UTF-8 (see EntryText).
+    // The text, the HTML and the RTF form: the content. Once the entry is stored, memory keeps
+    // only a long text's prefix and no bytes of the rich forms (see EntryText, EntryData).
     EntryText stringValue;
-    std::optional<QByteArray> htmlRepresentation;
-    std::optional<QByteArray> rtfRepresentation;
+    EntryData htmlRepresentation;
+    EntryData rtfRepresentation;
     // Image bytes held in memory only until the history owner writes them to a file.
     std::optional<QByteArray> imageRepresentation;
     std::optional<QString> imageFileName;
@@ -94,14 +95,26 @@ struct ClipboardItem
     std::optional<QDateTime> deletedAt;
     QStringList tags;
 
-    // The content hash of this entry's current content.
+    // The content hash of this entry's current content. An entry whose text or rich forms are
+    // held by the store only keeps the hash it has: it was made when the content was here.
     QString computedContentHash() const;
 
-    // The same content: equal hashes, or equal content compared field by field by kind.
+    // The same content: equal hashes, or equal content compared field by field by kind. Content
+    // held by the store only compares by the hash.
     bool isEquivalent(const ClipboardItem &other) const;
 
+    // Whether the text and the rich forms are all in memory.
+    bool holdsWholeContent() const
+    {
+        return stringValue.isWhole() && htmlRepresentation.isWhole() && rtfRepresentation.isWhole();
+    }
+    // This entry as the history keeps it in memory once it is stored: a long text as its
+    // prefix, the rich forms as their sizes.
+    ClipboardItem shortened() const;
+
     // The one-line text a history row shows, at most maxLength user-perceived characters
-    // followed by "..." when cut; none for absent or blank text.
+    // followed by "..." when cut; none for absent or blank text. Works on the text as far as it
+    // is in memory (a long text's prefix ends in "..."), so its cost is bounded.
     std::optional<QString> displayText(int maxLength) const;
 
     // The image a history row shows: the thumbnail file when it decodes, else the image bytes
@@ -111,7 +124,8 @@ struct ClipboardItem
     std::optional<QImage> listImage(const ImagesFolder &folder) const;
 
     // The keyed stored form: dates as ISO 8601 UTC whole seconds, bytes as Base64, absent
-    // optional fields left out.
+    // optional fields left out. Content held by the store only is left out too: the caller
+    // keeps what it had stored.
     QJsonObject toStoredForm() const;
     // Reads the stored form; an object with a missing or malformed required key, an unknown
     // content type or a malformed present value is unreadable and gives no entry.
@@ -127,7 +141,8 @@ std::optional<ClipboardContentType> contentTypeFromStoredString(const QString &t
 QString toStoredString(SyncStatus status);
 std::optional<SyncStatus> syncStatusFromStoredString(const QString &text);
 
-// The text with every CR LF and then every remaining CR turned into LF.
+// The text with every CR LF and then every remaining CR turned into LF; a text without CR is
+// handed back as it is, without a copy.
 QString normalizeLineBreaks(QString text);
 
 // Whether an image digest identifies an image: present and not empty. The content hash, the
@@ -142,12 +157,3 @@ QString sha256Hex(const QByteArray &bytes);
 
 // The hexadecimal SHA-256 of the bytes, or the empty text when they are absent or empty.
 QString dataFingerprint(const std::optional<QByteArray> &bytes);
-
-// The content hash: the SHA-256 of the canonical content string of the given content.
-QString computeContentHash(
-    ClipboardContentType contentType, const std::optional<QString> &stringValue,
-    const std::optional<QByteArray> &htmlRepresentation,
-    const std::optional<QByteArray> &rtfRepresentation, const std::optional<QString> &imageDigest,
-    const std::optional<QString> &imageFileName,
-    const std::optional<QByteArray> &imageRepresentation, const std::optional<QString> &filePath,
-    const std::optional<QByteArray> &fileBookmarkData, const QStringList &fileTypes);

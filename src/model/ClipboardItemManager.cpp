@@ -8,6 +8,7 @@
 #include "platform/core/DragPasteDebugLog.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
+#include "platform/core/MemoryPolicy.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QDir>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int kDefaultHistoryLimit = 1000;
 constexpr int kLargeHistoryLimit = 10000;
+// Content from this size on is worth handing its memory back to the system once it leaves.
+constexpr qint64 largeContentBytes = 1024 * 1024;
 
 // Creates the folder, readable by the user only, when it does not exist yet.
 void makePrivateFolder(const QString &path)
@@ -44,14 +47,15 @@ qint64 utf8Length(const std::optional<QString> &text)
     return text ? text->toUtf8().size() : 0;
 }
 
-qint64 utf8Length(const EntryText &text)
-{
-    return text.utf8().size();
-}
-
 qint64 byteCount(const std::optional<QByteArray> &bytes)
 {
     return bytes ? bytes->size() : 0;
+}
+
+bool isTextOrLink(const ClipboardItem &item)
+{
+    return item.contentType == ClipboardContentType::text
+        || item.contentType == ClipboardContentType::url;
 }
 
 } // namespace
@@ -118,16 +122,12 @@ int ClipboardItemManager::effectiveFavoriteLimit(const UserDefaults &defaults)
 
 bool ClipboardItemManager::loadItems()
 {
-    Expected<std::vector<ClipboardItem>> loaded = m_store->loadAll();
+    Expected<QList<ClipboardItem>> loaded = m_store->loadAll();
     if (!loaded) {
         logLine(QStringLiteral("Failed to load clipboard history: ") + loaded.error().description);
         return false;
     }
-    QList<ClipboardItem> items;
-    items.reserve(qsizetype(loaded->size()));
-    for (ClipboardItem &item : *loaded)
-        items.append(std::move(item));
-    m_history.assign(std::move(items));
+    m_history.assign(std::move(*loaded));
 
     const QList<QUuid> trimmed = trimToHistoryLimit();
     if (!trimmed.isEmpty()) {
@@ -143,6 +143,38 @@ QList<ClipboardItem> ClipboardItemManager::items() const
     return m_isolation.sync([this] { return m_history.items(); });
 }
 
+Expected<ClipboardItem> ClipboardItemManager::wholeItem(const ClipboardItem &item) const
+{
+    if (item.holdsWholeContent())
+        return item;
+    Expected<StoredContent> content = [&]() -> Expected<StoredContent> {
+        auto reader = m_store->openReader();
+        if (!reader)
+            return reader.error();
+        return (*reader)->content(item.id);
+    }();
+    if (!content) {
+        logLine(QStringLiteral("Failed to read the whole content of entry %1: %2")
+                    .arg(uuidText(item.id), content.error().description));
+        return content.error();
+    }
+    ClipboardItem whole = item;
+    whole.stringValue = std::move(content->stringValue);
+    whole.htmlRepresentation = std::move(content->htmlRepresentation);
+    whole.rtfRepresentation = std::move(content->rtfRepresentation);
+    return whole;
+}
+
+Expected<QSet<QUuid>>
+ClipboardItemManager::searchStoredTexts(const QString &query, const QList<QUuid> &ids,
+                                        const std::function<bool()> &isCancelled) const
+{
+    auto reader = m_store->openReader();
+    if (!reader)
+        return reader.error();
+    return (*reader)->textsContaining(query, ids, isCancelled);
+}
+
 bool ClipboardItemManager::waitForPendingWork(std::chrono::milliseconds timeout)
 {
     using Clock = std::chrono::steady_clock;
@@ -152,7 +184,8 @@ bool ClipboardItemManager::waitForPendingWork(std::chrono::milliseconds timeout)
             std::chrono::milliseconds(0),
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
     };
-    return m_isolation.drain(left()) && m_persistence.drain(left());
+    // Store work queues changes of its own (an entry stored lets its whole content go).
+    return m_isolation.drain(left()) && m_persistence.drain(left()) && m_isolation.drain(left());
 }
 
 bool ClipboardItemManager::closeStore(std::chrono::milliseconds timeout)
@@ -253,13 +286,34 @@ void ClipboardItemManager::insertItem(ClipboardItem item)
     deletedIds.append(trimToHistoryLimit());
 
     persist(QStringLiteral("persist clipboard item"),
-            [item = std::move(item), deletedIds](ClipboardHistoryStore &store) -> Expected<void> {
+            [this, item = std::move(item),
+             deletedIds](ClipboardHistoryStore &store) mutable -> Expected<void> {
                 if (Expected<void> done = store.upsert(item); !done)
                     return done;
+                keepInStoreOnly(item.id, item.contentHash);
+                // The whole content goes as soon as it is stored; memory keeps the prefix.
+                item = ClipboardItem();
                 if (deletedIds.isEmpty())
                     return {};
                 return store.markDeleted(deletedIds);
             });
+}
+
+void ClipboardItemManager::keepInStoreOnly(const QUuid &id, const QString &contentHash)
+{
+    change([this, id, contentHash] {
+        const qsizetype index = m_history.indexOf(id);
+        // An entry whose content changed since is left to that change's own write.
+        if (index < 0 || m_history.at(index).contentHash != contentHash)
+            return;
+        const ClipboardItem &item = m_history.at(index);
+        const qint64 contentBytes = item.stringValue.wholeSize() + item.htmlRepresentation.size()
+            + item.rtfRepresentation.size();
+        m_history.update(index, [](ClipboardItem &entry) { entry = entry.shortened(); });
+        // What held a large copy goes back to the system, not only to the heap.
+        if (contentBytes >= largeContentBytes)
+            MemoryPolicy::returnFreeMemory();
+    });
 }
 
 // ---- Image files ----
@@ -289,7 +343,9 @@ void ClipboardItemManager::cleanupOrphanedImages() const
     if (!names)
         return;
     QSet<QString> referenced;
-    for (const ClipboardItem &item : items()) {
+    // Read through a const list: a loop over the temporary would copy every entry.
+    const QList<ClipboardItem> snapshot = items();
+    for (const ClipboardItem &item : snapshot) {
         if (item.imageFileName) {
             referenced.insert(*item.imageFileName);
             referenced.insert(ImagesFolder::derivedThumbnailName(*item.imageFileName));
@@ -365,7 +421,7 @@ void ClipboardItemManager::toggleFavorite(const QUuid &id)
         persist(QStringLiteral("toggle favorite"),
                 [kept, trimmed](ClipboardHistoryStore &store) -> Expected<void> {
                     if (kept) {
-                        if (Expected<void> done = store.upsert(*kept); !done)
+                        if (Expected<void> done = store.updateAttributes(*kept); !done)
                             return done;
                     }
                     if (trimmed.isEmpty())
@@ -432,7 +488,7 @@ void ClipboardItemManager::updateTags(const QUuid &id, const QStringList &tags)
         });
         persist(QStringLiteral("update tags"),
                 [item = m_history.at(index)](ClipboardHistoryStore &store) {
-                    return store.upsert(item);
+                    return store.updateAttributes(item);
                 });
     });
 }
@@ -450,7 +506,7 @@ void ClipboardItemManager::removeTagFromItems(const QString &tag)
             // One write per entry: a failure is printed and the others are still written.
             persist(QStringLiteral("remove tag"),
                     [item = m_history.at(i)](ClipboardHistoryStore &store) {
-                        return store.upsert(item);
+                        return store.updateAttributes(item);
                     });
         }
     });
@@ -469,46 +525,73 @@ void ClipboardItemManager::renameTagInItems(const QString &from, const QString &
             });
             persist(QStringLiteral("rename tag"),
                     [item = m_history.at(i)](ClipboardHistoryStore &store) {
-                        return store.upsert(item);
+                        return store.updateAttributes(item);
                     });
         }
     });
 }
 
-void ClipboardItemManager::updateTextContent(const QUuid &id, const QString &text,
-                                             ItemCompletion completion)
+void ClipboardItemManager::updateTextContent(const QUuid &id, QString text,
+                                             SaveCompletion completion)
 {
-    change([this, id, text, completion = std::move(completion)]() mutable {
-        const auto answer = [&completion](std::optional<ClipboardItem> item) {
+    change([this, id, text = std::move(text), completion = std::move(completion)]() mutable {
+        const auto answer = [completion](Expected<ClipboardItem> result) {
             if (completion)
-                MainQueue::async([completion = std::move(completion), item = std::move(item)] {
-                    completion(item);
-                });
+                MainQueue::async(
+                    [completion, result = std::move(result)] { completion(std::move(result)); });
         };
         const qsizetype index = m_history.indexOf(id);
-        if (index < 0
-            || (m_history.at(index).contentType != ClipboardContentType::text
-                && m_history.at(index).contentType != ClipboardContentType::url)) {
-            answer(std::nullopt);
+        if (index < 0 || !isTextOrLink(m_history.at(index))) {
+            answer(Error {QStringLiteral("the history holds no text or link entry with this id")});
             return;
         }
-        const QString normalized = normalizeLineBreaks(text);
+        // Line breaks are normalised in place (a text without CR is not copied), then the text
+        // becomes the UTF-8 the entry keeps and the caller's text is let go.
+        EntryText newText(normalizeLineBreaks(std::move(text)));
+        text = QString();
         const ClipboardItem &current = m_history.at(index);
-        if (current.stringValue == normalized && !current.htmlRepresentation
+        if (current.stringValue == newText && !current.htmlRepresentation
             && !current.rtfRepresentation) {
             answer(current);
             return;
         }
-        m_history.update(index, [&](ClipboardItem &item) {
-            item.stringValue = normalized;
-            item.htmlRepresentation.reset();
-            item.rtfRepresentation.reset();
-            markUpdated(item, true);
-        });
-        const ClipboardItem &item = m_history.at(index);
+        ClipboardItem updated = current;
+        updated.stringValue = std::move(newText);
+        updated.htmlRepresentation.reset();
+        updated.rtfRepresentation.reset();
+        markUpdated(updated, true);
+        // The history shows the new text only once it is stored: a save that fails leaves the
+        // entry, in memory and on disk, as it was.
         persist(QStringLiteral("update text content"),
-                [item](ClipboardHistoryStore &store) { return store.upsert(item); });
-        answer(item);
+                [this, updated = std::move(updated),
+                 answer](ClipboardHistoryStore &store) mutable -> Expected<void> {
+                    Expected<void> done = store.upsert(updated);
+                    if (!done) {
+                        answer(done.error());
+                        return done;
+                    }
+                    change([this, saved = updated.shortened(), answer] {
+                        const qsizetype at = m_history.indexOf(saved.id);
+                        if (at < 0) {
+                            answer(Error {QStringLiteral("the entry was deleted while it was "
+                                                         "being saved")});
+                            return;
+                        }
+                        m_history.update(at, [&saved](ClipboardItem &item) {
+                            item.stringValue = saved.stringValue;
+                            item.htmlRepresentation = saved.htmlRepresentation;
+                            item.rtfRepresentation = saved.rtfRepresentation;
+                            item.contentHash = saved.contentHash;
+                            item.deletedAt = saved.deletedAt;
+                            item.updatedAt = std::max(item.updatedAt, saved.updatedAt);
+                            item.syncStatus = saved.syncStatus;
+                            item.lastSyncTime = saved.lastSyncTime;
+                        });
+                        answer(m_history.at(at));
+                    });
+                    updated = ClipboardItem();
+                    return done;
+                });
     });
 }
 
@@ -522,8 +605,9 @@ ClipboardItemManager::resolveFileURL(const ClipboardItem &item) const
             = FileBookmark::resolve(*item.fileBookmarkData);
         if (resolved) {
             if (resolved->stale)
-                logLine(QStringLiteral("Bookmark data is stale for item: ")
-                        + item.stringValue.value_or(QStringLiteral("unknown")));
+                logLine(
+                    QStringLiteral("Bookmark data is stale for item: ")
+                    + (item.stringValue ? item.stringValue.prefix() : QStringLiteral("unknown")));
             return *resolved;
         }
         logLine(QStringLiteral("Failed to resolve bookmark data: ") + resolved.error().description);
@@ -572,7 +656,7 @@ void ClipboardItemManager::refreshStaleBookmark(const ClipboardItem &item,
         });
         persist(QStringLiteral("refresh stale file bookmark"),
                 [entry = m_history.at(index)](ClipboardHistoryStore &store) {
-                    return store.upsert(entry);
+                    return store.updateAttributes(entry);
                 });
         dragPasteDebugLog([&] {
             return QStringLiteral("refreshStaleBookmark updated id=") + idText
@@ -587,9 +671,11 @@ qint64 ClipboardItemManager::storageUsageBytes() const
 {
     qint64 total = 0;
     QSet<QString> fileNames;
-    for (const ClipboardItem &item : items()) {
-        total += utf8Length(item.stringValue) + byteCount(item.htmlRepresentation)
-            + byteCount(item.rtfRepresentation) + byteCount(item.fileBookmarkData)
+    // Read through a const list: a loop over the temporary would copy every entry.
+    const QList<ClipboardItem> snapshot = items();
+    for (const ClipboardItem &item : snapshot) {
+        total += item.stringValue.wholeSize() + item.htmlRepresentation.size()
+            + item.rtfRepresentation.size() + byteCount(item.fileBookmarkData)
             + utf8Length(item.filePath);
         if (item.imageFileName) {
             fileNames.insert(*item.imageFileName);

@@ -10,6 +10,7 @@
 #include "platform/desktop/FileBookmark.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -53,7 +54,8 @@ public:
     };
 
     using Completion = std::function<void()>;
-    using ItemCompletion = std::function<void(std::optional<ClipboardItem>)>;
+    // The saved entry as the history now keeps it, or why nothing was saved.
+    using SaveCompletion = std::function<void(Expected<ClipboardItem>)>;
 
     // The shared owner over $XDG_DATA_HOME/larkspool, made on first use and kept until exit.
     static ClipboardItemManager &shared();
@@ -76,8 +78,21 @@ public:
 
     // A copy of the history, newest first. It shares the entries with the owner, so read it
     // through const access (at(), constFirst(), a loop over a const list): a non-const access
-    // copies every entry.
+    // copies every entry. Once stored, an entry's long text is here as its prefix and its rich
+    // forms as their sizes only (ClipboardItem::shortened).
     QList<ClipboardItem> items() const;
+
+    // The entry with all of its content, for what needs the whole of it (a paste, a copy, a
+    // drag, a preview): the entry itself when its content is in memory, else with its text and
+    // rich forms read from the store, on the calling thread, through a connection of its own.
+    // A failed read is logged and given back; never is a prefix given for the whole.
+    Expected<ClipboardItem> wholeItem(const ClipboardItem &item) const;
+    // The ids, among ids, of the stored entries whose whole text contains query (in search
+    // form, not empty), each text read a piece at a time up to its first match. Runs on the
+    // calling thread, which may be any, through a connection of its own; gives up, failing,
+    // once isCancelled answers true.
+    Expected<QSet<QUuid>> searchStoredTexts(const QString &query, const QList<QUuid> &ids,
+                                            const std::function<bool()> &isCancelled) const;
     // The folder image entries name their files in.
     QString imagesDirectoryURL() const { return m_imagesFolder.path(); }
     // Guarded access to the files of that folder by name.
@@ -96,9 +111,12 @@ public:
     // Flips the favourite flag; one favourite too many is refused with "favoriteLimitReached".
     void toggleFavorite(const QUuid &id);
     void updateTags(const QUuid &id, const QStringList &tags);
-    // Replaces the text of a text or link entry (dropping its rich forms); the completion gets
-    // the entry as it now is, or none when there is no such text or link entry.
-    void updateTextContent(const QUuid &id, const QString &text, ItemCompletion completion = {});
+    // Replaces the text of a text or link entry (dropping its rich forms). The history shows the
+    // new text once the store has it; the completion then gets the entry as the history keeps
+    // it. When there is no such text or link entry, or the store cannot write it, the entry
+    // stays as it was and the completion gets the reason. Line breaks are normalised and the
+    // content hash is made off the calling thread, without a second copy of the text.
+    void updateTextContent(const QUuid &id, QString text, SaveCompletion completion = {});
     void removeTagFromItems(const QString &tag);
     void renameTagInItems(const QString &from, const QString &to);
 
@@ -129,6 +147,9 @@ private:
     static void complete(Completion completion);
 
     void insertItem(ClipboardItem item);
+    // Drops from memory what the store now holds of an entry's content, unless the content has
+    // changed since.
+    void keepInStoreOnly(const QUuid &id, const QString &contentHash);
     void markUpdated(ClipboardItem &item, bool resetDeletion) const;
     void deleteImageFiles(const ClipboardItem &item) const;
     // Sorts the history newest first and drops the oldest non-favourites beyond the limit,

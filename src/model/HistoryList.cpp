@@ -23,7 +23,7 @@ qsizetype HistoryList::matchLength(const ClipboardItem &item)
     // paths: entries whose lengths differ need no closer look.
     if (item.contentType == ClipboardContentType::file)
         return item.filePath ? item.filePath->size() : -1;
-    return item.stringValue ? item.stringValue.utf8().size() : -1;
+    return item.stringValue ? qsizetype(item.stringValue.wholeSize()) : -1;
 }
 
 qsizetype HistoryList::indexOf(const QUuid &id) const

@@ -64,20 +64,24 @@ ClipboardItemPasteboardWriter::ClipboardItemPasteboardWriter(
     : m_itemManager(itemManager)
 { }
 
-void ClipboardItemPasteboardWriter::writeTextItemToPasteboard(const ClipboardItem &item,
-                                                              PasteboardContent &content)
+bool ClipboardItemPasteboardWriter::writeTextItemToPasteboard(const ClipboardItem &item,
+                                                              PasteboardContent &content) const
 {
-    if (item.stringValue) {
-        content.setString(*item.stringValue);
+    const Expected<ClipboardItem> whole = m_itemManager.wholeItem(item);
+    if (!whole)
+        return false;
+    if (const std::optional<QString> text = whole->stringValue.whole()) {
+        content.setString(*text);
         if (item.contentType == ClipboardContentType::url) {
-            if (const std::optional<QUrl> url = absoluteURL(*item.stringValue))
+            if (const std::optional<QUrl> url = absoluteURL(*text))
                 content.setURL(*url);
         }
     }
-    if (item.htmlRepresentation)
-        content.setHTML(*item.htmlRepresentation);
-    if (item.rtfRepresentation)
-        content.setRTF(*item.rtfRepresentation);
+    if (const std::optional<QByteArray> html = whole->htmlRepresentation.whole())
+        content.setHTML(*html);
+    if (const std::optional<QByteArray> rtf = whole->rtfRepresentation.whole())
+        content.setRTF(*rtf);
+    return true;
 }
 
 bool ClipboardItemPasteboardWriter::writeImageToPasteboard(const ClipboardItem &item,
@@ -157,11 +161,15 @@ ClipboardItemPasteboardWriter::writeFileItemToPasteboard(const ClipboardItem &it
     return std::nullopt;
 }
 
-void ClipboardItemPasteboardWriter::writeMixedItemToPasteboard(const ClipboardItem &item,
-                                                               PasteboardContent &content)
+bool ClipboardItemPasteboardWriter::writeMixedItemToPasteboard(const ClipboardItem &item,
+                                                               PasteboardContent &content) const
 {
-    if (item.stringValue)
-        content.setString(*item.stringValue);
+    const Expected<ClipboardItem> whole = m_itemManager.wholeItem(item);
+    if (!whole)
+        return false;
+    if (const std::optional<QString> text = whole->stringValue.whole())
+        content.setString(*text);
+    return true;
 }
 
 PasteboardContent ClipboardItemPasteboardWriter::content(const ClipboardItem &item) const
@@ -193,7 +201,9 @@ ClipboardItemPasteboardWriter::dragItem(const ClipboardItem &item) const
     switch (item.contentType) {
     case ClipboardContentType::text:
     case ClipboardContentType::url:
-        writeTextItemToPasteboard(item, content);
+        // A text that cannot be read whole is not dragged at all.
+        if (!writeTextItemToPasteboard(item, content))
+            return {};
         break;
     case ClipboardContentType::image: {
         const ImagesFolder &folder = m_itemManager.imagesFolder();
@@ -234,7 +244,8 @@ ClipboardItemPasteboardWriter::dragItem(const ClipboardItem &item) const
         }
         break;
     case ClipboardContentType::mixed:
-        writeMixedItemToPasteboard(item, content);
+        if (!writeMixedItemToPasteboard(item, content))
+            return {};
         if (item.imageRepresentation) {
             if (const std::optional<QByteArray> tiff
                 = encoded(QImage::fromData(*item.imageRepresentation), "TIFF"))

@@ -46,20 +46,23 @@ public:
     explicit ClipboardItemPasteboardWriter(const ClipboardItemManager &itemManager);
 
     // The whole content of an entry by its kind, as a paste writes it; empty when the entry
-    // gives nothing (an image whose file is gone, a file that no longer resolves).
+    // gives nothing (an image whose file is gone, a file that no longer resolves, a text the
+    // store cannot give whole).
     PasteboardContent content(const ClipboardItem &item) const;
 
     // The data of a dragged entry. Text forms are set at once. An image carries its file's URL
     // at once and its picture through a provider (read, and converted when the target asks for
     // another format, only then); a file entry's URL comes from a provider when the history
     // owner resolves the file, else its recorded path is set at once. A mixed entry carries
-    // its string and its image in memory as TIFF.
+    // its string and its image in memory as TIFF. A text the store cannot give whole gives no
+    // drag data at all.
     DragItem dragItem(const ClipboardItem &item) const;
 
     // The text forms of a text or link entry: its string as plain text (a link also as a URI
     // list when the string is an absolute URL), then its HTML and its RTF, which are written
-    // whether or not there is a string.
-    static void writeTextItemToPasteboard(const ClipboardItem &item, PasteboardContent &content);
+    // whether or not there is a string. Content held by the store is read whole from it; when
+    // that fails, nothing is written (never a part of the text) and the answer is false.
+    bool writeTextItemToPasteboard(const ClipboardItem &item, PasteboardContent &content) const;
 
     // The image of an image entry. Its file in the images folder goes out unchanged, as JPEG,
     // PNG or (any other extension) TIFF by the file's extension. When the file cannot be read,
@@ -75,8 +78,9 @@ public:
     std::optional<WrittenFile> writeFileItemToPasteboard(const ClipboardItem &item,
                                                          PasteboardContent &content) const;
 
-    // A mixed entry's string as plain text.
-    static void writeMixedItemToPasteboard(const ClipboardItem &item, PasteboardContent &content);
+    // A mixed entry's string as plain text, read whole as for a text entry; false when it
+    // cannot be.
+    bool writeMixedItemToPasteboard(const ClipboardItem &item, PasteboardContent &content) const;
 
 private:
     const ClipboardItemManager &m_itemManager;

@@ -66,12 +66,13 @@ void PasteController::Private::pasteItem(const ClipboardItem &item,
     });
 
     // The whole content replaces the clipboard's in one write; an entry that gives nothing
-    // leaves the clipboard empty.
+    // leaves the clipboard empty. A text that cannot be read whole is not pasted at all.
     PasteboardContent content;
+    bool written = true;
     switch (item.contentType) {
     case ClipboardContentType::text:
     case ClipboardContentType::url:
-        ClipboardItemPasteboardWriter::writeTextItemToPasteboard(item, content);
+        written = writer.writeTextItemToPasteboard(item, content);
         break;
     case ClipboardContentType::image:
         if (!writer.writeImageToPasteboard(item, content)) {
@@ -84,8 +85,15 @@ void PasteController::Private::pasteItem(const ClipboardItem &item,
         writeFile(item, content);
         break;
     case ClipboardContentType::mixed:
-        ClipboardItemPasteboardWriter::writeMixedItemToPasteboard(item, content);
+        written = writer.writeMixedItemToPasteboard(item, content);
         break;
+    }
+    if (!written) {
+        logLine(QStringLiteral("Nothing pasted: the entry's text could not be read whole"));
+        if (hideWindow)
+            hideWindow();
+        resetPastingState(std::chrono::milliseconds::zero());
+        return;
     }
     deps.pasteboard.write(content);
     logLine(QStringLiteral("Item copied to clipboard"));

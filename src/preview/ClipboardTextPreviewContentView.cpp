@@ -20,6 +20,8 @@ namespace {
 constexpr int sideMargin = 18;
 constexpr int cornerRadius = 28;
 constexpr std::chrono::milliseconds transientHintDuration {1800};
+// Long enough to read why an edit was not saved.
+constexpr std::chrono::milliseconds saveFailureHintDuration {6000};
 const QColor hintOrange(255, 149, 0);
 
 QLabel *makeLabel(int pixelSize, QFont::Weight weight, QWidget *parent)
@@ -60,11 +62,13 @@ void setLabelColor(QLabel *label, QColor color)
 
 ClipboardTextPreviewContentView::ClipboardTextPreviewContentView(
     Scheduler &scheduler, Beeper &beeper, TextRecognizer &recognizer, Pasteboard &pasteboard,
-    PreviewTextSearch::Executor searchExecutor, QWidget *parent)
+    PreviewTextPane::WholeItem wholeItem, PreviewTextSearch::Executor searchExecutor,
+    QWidget *parent)
     : QWidget(parent)
     , m_scheduler(scheduler)
     , m_beeper(beeper)
-    , m_textPane(new PreviewTextPane(scheduler, beeper, std::move(searchExecutor), this))
+    , m_textPane(new PreviewTextPane(scheduler, beeper, std::move(searchExecutor),
+                                     std::move(wholeItem), this))
     , m_imagePane(new PreviewImagePane(scheduler, beeper, recognizer, pasteboard, this))
 {
     setupUI();
@@ -85,8 +89,14 @@ ClipboardTextPreviewContentView::ClipboardTextPreviewContentView(
               if (onTextSaveRequested)
                   onTextSaveRequested(id, text, std::move(completion));
               else
-                  completion(std::nullopt);
+                  completion(Error {QStringLiteral("nothing stores the edit")});
           };
+    m_textPane->onSaveFailed = [this](const QString &reason) {
+        showTransientHint(
+            localized(QStringLiteral("preview.text.save_failed"), QStringLiteral("Not saved: %1"))
+                .arg(reason),
+            saveFailureHintDuration);
+    };
     m_imagePane->onMatchStateChanged = [this] { updateMatchCountLabel(); };
     m_textPane->onTextUnavailable = [this] { refuseShownEntry(); };
     m_imagePane->onImageUnavailable = [this] { refuseShownEntry(); };
@@ -102,6 +112,7 @@ ClipboardTextPreviewContentView::~ClipboardTextPreviewContentView()
     // The panes report into this view while they go.
     m_textPane->onMatchStateChanged = nullptr;
     m_textPane->onEditingUIChanged = nullptr;
+    m_textPane->onSaveFailed = nullptr;
     m_imagePane->onMatchStateChanged = nullptr;
     m_textPane->onTextUnavailable = nullptr;
     m_imagePane->onImageUnavailable = nullptr;
@@ -363,18 +374,25 @@ void ClipboardTextPreviewContentView::closePreview()
 
 void ClipboardTextPreviewContentView::showUnsavedEditsHint()
 {
+    showTransientHint(localized(QStringLiteral("preview.text.unsaved.inline_hint"),
+                                QStringLiteral("You have unsaved edits. Save or revert before "
+                                               "closing.")),
+                      transientHintDuration);
+}
+
+void ClipboardTextPreviewContentView::showTransientHint(const QString &text,
+                                                        std::chrono::milliseconds duration)
+{
     if (m_pendingTransientHintReset)
         m_scheduler.cancel(*m_pendingTransientHintReset);
     m_isShowingTransientHint = true;
-    m_hintLabel->setText(localized(QStringLiteral("preview.text.unsaved.inline_hint"),
-                                   QStringLiteral("You have unsaved edits. Save or revert before "
-                                                  "closing.")));
+    m_hintLabel->setText(text);
     // The warning comes up from a lighter orange.
     m_hintFade->stop();
     m_hintFade->setStartValue(0.68);
     m_hintFade->setEndValue(1.0);
     m_hintFade->start();
-    m_pendingTransientHintReset = m_scheduler.schedule(transientHintDuration, [this] {
+    m_pendingTransientHintReset = m_scheduler.schedule(duration, [this] {
         m_pendingTransientHintReset.reset();
         m_isShowingTransientHint = false;
         updateEditingChrome();

@@ -45,9 +45,11 @@ public:
         = PreviewImagePane::imageAnalysisPrewarmDelay;
 
     // Searches run through executor, or on a thread of their own without one. Text in images is
-    // found by recognizer; copies go to pasteboard.
+    // found by recognizer; copies go to pasteboard. Whole texts the history keeps in its store
+    // are read through wholeItem.
     ClipboardTextPreviewContentView(Scheduler &scheduler, Beeper &beeper,
                                     TextRecognizer &recognizer, Pasteboard &pasteboard,
+                                    PreviewTextPane::WholeItem wholeItem,
                                     PreviewTextSearch::Executor searchExecutor = {},
                                     QWidget *parent = nullptr);
     ~ClipboardTextPreviewContentView() override;
@@ -169,6 +171,8 @@ private:
     // The close button and the footer's hint follow the editing state, which is also reported.
     void updateEditingChrome();
     void showUnsavedEditsHint();
+    // An orange note in the footer for a while.
+    void showTransientHint(const QString &text, std::chrono::milliseconds duration);
 
     Scheduler &m_scheduler;
     Beeper &m_beeper;

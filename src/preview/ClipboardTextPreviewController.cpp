@@ -11,11 +11,27 @@
 
 #include <QWidget>
 
+namespace {
+Expected<ClipboardItem> sharedWholeItem(const ClipboardItem &item)
+{
+    return ClipboardItemManager::shared().wholeItem(item);
+}
+} // namespace
+
+ClipboardTextPreviewController::Services ClipboardTextPreviewController::standardServices()
+{
+    return Services {
+        Scheduler::main(),
+        Beeper::system(),
+        []() -> const ImagesFolder & { return ClipboardItemManager::shared().imagesFolder(); },
+        {},
+        nullptr,
+        nullptr,
+        sharedWholeItem};
+}
+
 ClipboardTextPreviewController::ClipboardTextPreviewController()
-    : ClipboardTextPreviewController(
-        Services {Scheduler::main(), Beeper::system(), []() -> const ImagesFolder & {
-                      return ClipboardItemManager::shared().imagesFolder();
-                  }})
+    : ClipboardTextPreviewController(standardServices())
 { }
 
 ClipboardTextPreviewController::ClipboardTextPreviewController(Services services)
@@ -24,7 +40,7 @@ ClipboardTextPreviewController::ClipboardTextPreviewController(Services services
           m_services.scheduler, m_services.beeper,
           m_services.recognizer ? *m_services.recognizer : TextRecognizer::shared(),
           m_services.pasteboard ? *m_services.pasteboard : Pasteboard::general(),
-          m_services.searchExecutor))
+          m_services.wholeItem ? m_services.wholeItem : sharedWholeItem, m_services.searchExecutor))
     , m_panel(new ClipboardTextPreviewPanel(m_contentView))
 {
     m_contentView->setOnCloseRequested([this] { hide(true); });
@@ -34,7 +50,7 @@ ClipboardTextPreviewController::ClipboardTextPreviewController(Services services
               if (onTextSaveRequested)
                   onTextSaveRequested(id, text, std::move(completion));
               else
-                  completion(std::nullopt);
+                  completion(Error {QStringLiteral("nothing stores the edit")});
           };
     m_contentView->onTextEditingStateChanged = [this](bool editing) {
         if (onTextEditingStateChanged)

@@ -42,9 +42,12 @@ public:
         TextRecognizer *recognizer = nullptr;
         // Where copies of recognised text go; the system clipboard when none.
         Pasteboard *pasteboard = nullptr;
+        // Reads an entry whole from its history; the shared history when empty.
+        PreviewTextPane::WholeItem wholeItem = {};
     };
-    // The main thread's timers, the system beep, the shared history's images, the process's
-    // text recognizer and the system clipboard.
+    // The main thread's timers, the system beep, the shared history's images and whole
+    // entries, the process's text recognizer and the system clipboard.
+    static Services standardServices();
     ClipboardTextPreviewController();
     explicit ClipboardTextPreviewController(Services services);
     ~ClipboardTextPreviewController();

@@ -51,9 +51,11 @@ qsizetype characterCount(const QString &text)
 } // namespace
 
 PreviewTextPane::PreviewTextPane(Scheduler &scheduler, Beeper &beeper,
-                                 PreviewTextSearch::Executor searchExecutor, QWidget *parent)
+                                 PreviewTextSearch::Executor searchExecutor, WholeItem wholeItem,
+                                 QWidget *parent)
     : QObject(parent)
     , m_beeper(beeper)
+    , m_wholeItem(std::move(wholeItem))
     , m_textView(new ClipboardTextPreviewTextView(parent))
     , m_search(new PreviewTextSearch(scheduler, std::move(searchExecutor), this))
 {
@@ -94,19 +96,28 @@ PreviewTextPane::~PreviewTextPane()
     m_textView->setDocument(nullptr);
 }
 
-std::optional<PreviewTextPane::PreviewText> PreviewTextPane::previewText(const ClipboardItem &item)
+std::optional<PreviewTextPane::PreviewText> PreviewTextPane::previewText(const ClipboardItem &item,
+                                                                         const WholeItem &wholeItem)
 {
-    std::optional<QString> text = previewableText(item);
+    std::optional<ClipboardItem> read;
+    if (!item.stringValue.isWhole()) {
+        Expected<ClipboardItem> whole = wholeItem(item);
+        if (!whole || !whole->stringValue.isWhole())
+            return std::nullopt;
+        read = std::move(whole).value();
+    }
+    const ClipboardItem &source = read ? *read : item;
+    std::optional<QString> text = previewableText(source);
     if (!text)
         return std::nullopt;
     // The entry's own bytes are the text unless its line breaks were turned into line feeds.
-    const QByteArray &utf8 = item.stringValue.utf8();
+    const QByteArray &utf8 = source.stringValue.utf8();
     return PreviewText {*std::move(text), utf8.contains('\r') ? QByteArray() : utf8};
 }
 
 qsizetype PreviewTextPane::previewTextLength(const ClipboardItem &item)
 {
-    return item.stringValue.utf8().size();
+    return qsizetype(item.stringValue.wholeSize());
 }
 
 bool PreviewTextPane::hasPreviewText(const ClipboardItem &item)
@@ -114,15 +125,17 @@ bool PreviewTextPane::hasPreviewText(const ClipboardItem &item)
     if (item.contentType != ClipboardContentType::text
         && item.contentType != ClipboardContentType::url)
         return false;
-    if (item.stringValue && previewTextLength(item) > synchronousLoadLength)
+    if (item.stringValue
+        && (!item.stringValue.isWhole() || previewTextLength(item) > synchronousLoadLength))
         return true;
-    return previewText(item).has_value();
+    return previewText(item, {}).has_value();
 }
 
 void PreviewTextPane::show(const ClipboardItem &item)
 {
     beginShowing(item);
-    loadText(previewTextLength(item), [item] { return previewText(item); });
+    loadText(previewTextLength(item),
+             [item, wholeItem = m_wholeItem] { return previewText(item, wholeItem); });
     updateTextEditingUI();
 }
 
@@ -475,7 +488,7 @@ void PreviewTextPane::requestTextSave(const QString &newText)
 {
     const QUuid id = m_currentItem->id;
     if (!onTextSaveRequested) {
-        handleTextSaveCompletion(id, m_showing, std::nullopt);
+        handleTextSaveCompletion(id, m_showing, Error {QStringLiteral("nothing stores the edit")});
         return;
     }
     m_isSaving = true;
@@ -483,14 +496,14 @@ void PreviewTextPane::requestTextSave(const QString &newText)
     updateTextEditingUI();
     onTextSaveRequested(id, newText,
                         [self = QPointer<PreviewTextPane>(this), id,
-                         showing = m_showing](std::optional<ClipboardItem> item) {
+                         showing = m_showing](Expected<ClipboardItem> item) {
                             if (self)
                                 self->handleTextSaveCompletion(id, showing, item);
                         });
 }
 
 void PreviewTextPane::handleTextSaveCompletion(const QUuid &id, quint64 showing,
-                                               const std::optional<ClipboardItem> &item)
+                                               const Expected<ClipboardItem> &item)
 {
     m_isSaving = false;
     const QString sent = std::exchange(m_savingText, QString());
@@ -499,21 +512,26 @@ void PreviewTextPane::handleTextSaveCompletion(const QUuid &id, quint64 showing,
         updateTextEditingUI();
         return;
     }
+    // Not saved: the editor stays open with the user's text, and says why.
     if (!item) {
         m_beeper.beep();
         updateTextEditingUI();
+        if (onSaveFailed)
+            onSaveFailed(item.error().description);
         return;
     }
     const QString query = m_matches.query;
-    // The document holds the text as sent: it stays when that is what the history stored.
-    const QByteArray &stored = item->stringValue.utf8();
-    if (hasPreviewText(*item) && QAnyStringView::equal(QUtf8StringView(stored), sent)) {
+    // The document holds the text as sent: it stays when that is what the history stored. Of a
+    // long text the history keeps only the start in memory; the store has the text as sent.
+    const EntryText &stored = item->stringValue;
+    if (hasPreviewText(*item)
+        && (!stored.isWhole() || QAnyStringView::equal(QUtf8StringView(stored.utf8()), sent))) {
         beginShowing(*item);
-        m_document->markLoaded(stored);
+        m_document->markLoaded(stored.isWhole() ? stored.utf8() : sent.toUtf8());
         moveCursorToStart();
         countCharacters(sent);
         updateTextEditingUI();
-    } else if (const std::optional<PreviewText> text = previewText(*item)) {
+    } else if (const std::optional<PreviewText> text = previewText(*item, m_wholeItem)) {
         show(*item, text->text);
     } else {
         m_beeper.beep();

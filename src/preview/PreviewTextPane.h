@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ClipboardItem.h"
+#include "platform/core/Expected.h"
 #include "preview/PreviewMatchState.h"
 #include "preview/PreviewTextSearch.h"
 
@@ -30,7 +31,11 @@ class PreviewTextPane : public QObject
     Q_OBJECT
 
 public:
-    using SaveCompletion = std::function<void(std::optional<ClipboardItem>)>;
+    // The entry as the history keeps it once saved, or why it was not saved.
+    using SaveCompletion = std::function<void(Expected<ClipboardItem>)>;
+    // The entry with its whole content, read from the history, which may keep only the start of
+    // a long text in memory. Safe on any thread.
+    using WholeItem = std::function<Expected<ClipboardItem>(const ClipboardItem &)>;
 
     // Texts longer than this are obtained and laid into their document on another thread.
     static constexpr qsizetype synchronousLoadLength = 1'000'000;
@@ -42,15 +47,18 @@ public:
         QString text;
         QByteArray utf8;
     };
-    // The one place where the preview obtains an entry's text: none when it has none to show.
-    // Safe on any thread.
-    static std::optional<PreviewText> previewText(const ClipboardItem &item);
-    // Whether the entry has text to show. A long text is not made for the answer: whether it is
-    // blank shows once it is obtained.
+    // The one place where the preview obtains an entry's text: none when it has none to show or
+    // when the whole text cannot be read. A text the history keeps in its store is read whole
+    // through wholeItem. Safe on any thread.
+    static std::optional<PreviewText> previewText(const ClipboardItem &item,
+                                                  const WholeItem &wholeItem);
+    // Whether the entry has text to show. A long text is not made (or read) for the answer:
+    // whether it is blank shows once it is obtained.
     static bool hasPreviewText(const ClipboardItem &item);
 
     PreviewTextPane(Scheduler &scheduler, Beeper &beeper,
-                    PreviewTextSearch::Executor searchExecutor, QWidget *parent);
+                    PreviewTextSearch::Executor searchExecutor, WholeItem wholeItem,
+                    QWidget *parent);
     ~PreviewTextPane() override;
 
     // Shows the entry's text, read-only, scrolled to the start, with no search: the text given,
@@ -98,8 +106,10 @@ public:
     // The editing state or the editing controls changed.
     std::function<void()> onEditingUIChanged;
     // Saves the edited text of the entry with the id; the completion gets the entry as stored,
-    // or none when the history did not take the change.
+    // or why the history did not take the change.
     std::function<void(const QUuid &, const QString &, SaveCompletion)> onTextSaveRequested;
+    // An edit was not saved, for the reason given; the editor stays open with it.
+    std::function<void(const QString &)> onSaveFailed;
 
 private:
     using Obtain = std::function<std::optional<PreviewText>()>;
@@ -122,10 +132,11 @@ private:
     void leaveEditing();
     void requestTextSave(const QString &newText);
     void handleTextSaveCompletion(const QUuid &id, quint64 showing,
-                                  const std::optional<ClipboardItem> &item);
+                                  const Expected<ClipboardItem> &item);
     void reportMatchState();
 
     Beeper &m_beeper;
+    const WholeItem m_wholeItem;
     ClipboardTextPreviewTextView *m_textView;
     std::unique_ptr<PreviewTextDocument> m_document;
     // Lays long texts into their documents, one at a time.

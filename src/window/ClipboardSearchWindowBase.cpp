@@ -96,6 +96,21 @@ QPainterPath roundedPath(const QRectF &rect, qreal radius, bool bottomCornersOnl
 }
 } // namespace
 
+namespace {
+// What the preview runs on, reading whole entries from the window's own history.
+ClipboardTextPreviewController::Services previewServices(ClipboardSearchWindowServices &services)
+{
+    ClipboardTextPreviewController::Services preview = services.preview
+        ? std::move(*services.preview)
+        : ClipboardTextPreviewController::standardServices();
+    if (!preview.wholeItem)
+        preview.wholeItem = [&history = services.itemManager](const ClipboardItem &item) {
+            return history.wholeItem(item);
+        };
+    return preview;
+}
+} // namespace
+
 ClipboardSearchWindowBase::ClipboardSearchWindowBase(Look look, const QList<ClipboardItem> &items,
                                                      Callbacks callbacks,
                                                      ClipboardSearchWindowServices services)
@@ -108,9 +123,8 @@ ClipboardSearchWindowBase::ClipboardSearchWindowBase(Look look, const QList<Clip
     , m_clickOutsideMonitor(std::move(services.clickOutsideMonitor))
     , m_fade(std::move(services.fade))
     , m_callbacks(std::move(callbacks))
-    , m_textPreviewController(services.preview ? std::make_unique<ClipboardTextPreviewController>(
-                                  std::move(*services.preview))
-                                               : std::make_unique<ClipboardTextPreviewController>())
+    , m_textPreviewController(
+          std::make_unique<ClipboardTextPreviewController>(previewServices(services)))
 {
     resize(int(SearchWindowFrame::defaultWidth), int(SearchWindowFrame::defaultHeight));
     QPointer self(this);
@@ -119,7 +133,7 @@ ClipboardSearchWindowBase::ClipboardSearchWindowBase(Look look, const QList<Clip
               if (self)
                   self->saveEditedText(id, text, std::move(completion));
               else if (completion)
-                  completion(std::nullopt);
+                  completion(Error {QStringLiteral("the history window is gone")});
           };
     m_textPreviewController->onTextEditingStateChanged = [self](bool editing) {
         if (self)
@@ -224,7 +238,9 @@ void ClipboardSearchWindowBase::setupTableView(const QList<ClipboardItem> &items
         [self](const ClipboardItem &item, QWidget *restoreResponder) {
             if (self)
                 self->m_textPreviewController->show(item, self, restoreResponder);
-        });
+        },
+        // The list reads whole texts from, and searches in, the window's own history owner.
+        ClipboardTableViewController::Services::standardFor(m_itemManager));
     m_tableViewController->onWindowHidden = [self] {
         if (self)
             self->hide();
@@ -479,14 +495,15 @@ void ClipboardSearchWindowBase::updateSearchFieldEnabledState()
 
 void ClipboardSearchWindowBase::saveEditedText(
     const QUuid &itemID, const QString &text,
-    std::function<void(std::optional<ClipboardItem>)> completion)
+    std::function<void(Expected<ClipboardItem>)> completion)
 {
     ClipboardItemManager &itemManager = m_itemManager;
     m_itemManager.updateTextContent(
         itemID, text,
         [self = QPointer(this), &itemManager,
-         completion = std::move(completion)](std::optional<ClipboardItem> updated) {
-            if (self) {
+         completion = std::move(completion)](Expected<ClipboardItem> updated) {
+            // A failed save changed nothing the list shows.
+            if (self && updated) {
                 self->m_tableViewController->items = itemManager.items();
                 self->m_tableViewController->applyFilter(false);
             }

@@ -81,9 +81,10 @@ public:
     void layoutContent(int height);
     // Runs a search-field command; answers whether it was handled.
     bool handleSearchFieldCommand(SearchFieldCommand command);
-    // The preview's request to store edited text; completion gets the updated entry or none.
+    // The preview's request to store edited text; completion gets the updated entry once it is
+    // stored, or why it was not.
     void saveEditedText(const QUuid &itemID, const QString &text,
-                        std::function<void(std::optional<ClipboardItem>)> completion);
+                        std::function<void(Expected<ClipboardItem>)> completion);
 
 protected:
     struct Look

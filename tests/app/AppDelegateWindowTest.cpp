@@ -14,7 +14,7 @@ QStringList texts(const QList<ClipboardItem> &items)
 {
     QStringList result;
     for (const ClipboardItem &item : items)
-        result.append(item.stringValue.value_or(QString()));
+        result.append(item.stringValue.whole().value_or(QString()));
     return result;
 }
 

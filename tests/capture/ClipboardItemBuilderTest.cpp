@@ -377,3 +377,28 @@ TEST_F(ClipboardItemBuilderTest, FolderNamesAndDottedNames)
     EXPECT_EQ(item.fileTypes, QStringList({QString(), QString(), "gz"}));
     EXPECT_EQ(item.sourceAppBundleID, QStringLiteral("org.gnome.Nautilus"));
 }
+
+TEST_F(ClipboardItemBuilderTest, ACopiedTextKeepsTheBytesItCameInWhenTheyAreItsText)
+{
+    const QByteArray plain = QByteArray("Zürich ") + QByteArray(200'000, 'x') + "\n报告 🦊 end";
+    const QByteArray padded = "  padded \n";
+    const QByteArray invalid = "bad \xff byte";
+    const struct
+    {
+        QByteArray bytes;
+        bool kept;
+    } cases[] = {{plain, true}, {padded, false}, {invalid, false}};
+    for (const auto &[bytes, kept] : cases) {
+        const auto data = mimeData({{PasteboardType::string, bytes}});
+        const PasteboardReader reader(data.get());
+        const std::optional<ClipboardItem> item
+            = m_builder->makeClipboardItem(reader, m_builder->copySource(editor));
+        ASSERT_TRUE(item);
+        const QString decoded = QString::fromUtf8(bytes).trimmed();
+        EXPECT_EQ(item->stringValue, decoded);
+        // The very bytes of the copy when nothing was trimmed or replaced.
+        EXPECT_EQ(item->stringValue.utf8().constData()
+                      == data->data(PasteboardType::string).constData(),
+                  kept);
+    }
+}

@@ -50,7 +50,7 @@ public:
         monitor = std::make_unique<ClipboardMonitor>(ClipboardMonitor::Dependencies {
             *m_manager, *m_privacy, pasteboard, workspace, scheduler, scheduler});
         monitor->onNewClipboardItem = [this](const ClipboardItem &item) {
-            reported.append(item.stringValue.value_or(QString()));
+            reported.append(item.stringValue.whole().value_or(QString()));
         };
     }
     ~MonitorRig()
@@ -62,12 +62,14 @@ public:
     void copy(const QString &text) { pasteboard.copy(textData(text)); }
     void copyUnannounced(const QString &text) { pasteboard.copyUnannounced(textData(text)); }
 
-    // The texts of the history, oldest first.
+    // The whole texts of the history, oldest first.
     QStringList history() const
     {
         QStringList texts;
-        for (const ClipboardItem &item : m_manager->items())
-            texts.prepend(item.stringValue.value_or(QString()));
+        for (const ClipboardItem &item : m_manager->items()) {
+            const Expected<ClipboardItem> whole = m_manager->wholeItem(item);
+            texts.prepend(whole ? whole->stringValue.whole().value_or(QString()) : QString());
+        }
         return texts;
     }
 

@@ -146,12 +146,13 @@ TEST_F(ClipboardCaptureX11, OutsideCopiesBecomeEntriesOfTheirKindInTheStoredHist
          {}},
         {"HTML", "text/html", "<p>Hello <b>HTML</b></p>", ClipboardContentType::text, "Hello HTML",
          [](const ClipboardItem &item) {
-             EXPECT_EQ(item.htmlRepresentation, QByteArray("<p>Hello <b>HTML</b></p>"));
+             EXPECT_EQ(item.htmlRepresentation.whole(), QByteArray("<p>Hello <b>HTML</b></p>"));
          }},
         {"RTF", "text/rtf", "{\\rtf1\\ansi Hello {\\b RTF}\\par}", ClipboardContentType::text,
          "Hello RTF",
          [](const ClipboardItem &item) {
-             EXPECT_EQ(item.rtfRepresentation, QByteArray("{\\rtf1\\ansi Hello {\\b RTF}\\par}"));
+             EXPECT_EQ(item.rtfRepresentation.whole(),
+                       QByteArray("{\\rtf1\\ansi Hello {\\b RTF}\\par}"));
          }},
         {"a PNG image",
          "image/png",
@@ -175,9 +176,12 @@ TEST_F(ClipboardCaptureX11, OutsideCopiesBecomeEntriesOfTheirKindInTheStoredHist
         const qsizetype before = m_manager->items().size();
         owners.emplace_back(copy.target, copy.bytes);
         ASSERT_TRUE(waitUntil([&] { return m_manager->items().size() > before; }));
-        const ClipboardItem item = m_manager->items().first();
+        // With its rich forms, which the history keeps in the store once written.
+        const Expected<ClipboardItem> whole = m_manager->wholeItem(m_manager->items().first());
+        ASSERT_TRUE(whole.ok());
+        const ClipboardItem &item = *whole;
         EXPECT_EQ(item.contentType, copy.kind);
-        EXPECT_EQ(item.stringValue.value_or(QString()), copy.text);
+        EXPECT_EQ(item.stringValue.whole().value_or(QString()), copy.text);
         if (copy.check)
             copy.check(item);
     }
@@ -193,10 +197,12 @@ TEST_F(ClipboardCaptureX11, OutsideCopiesBecomeEntriesOfTheirKindInTheStoredHist
     for (qsizetype i = 0; i < copies.size(); ++i) {
         const Copy &copy = copies[copies.size() - 1 - i];
         SCOPED_TRACE(copy.name);
-        EXPECT_EQ(stored[i].contentType, copy.kind);
-        EXPECT_EQ(stored[i].stringValue.value_or(QString()), copy.text);
+        const Expected<ClipboardItem> whole = m_manager->wholeItem(stored[i]);
+        ASSERT_TRUE(whole.ok());
+        EXPECT_EQ(whole->contentType, copy.kind);
+        EXPECT_EQ(whole->stringValue.whole().value_or(QString()), copy.text);
         if (copy.check)
-            copy.check(stored[i]);
+            copy.check(*whole);
     }
     const ClipboardItem &image = stored[1];
     ASSERT_TRUE(image.imageFileName);
@@ -279,7 +285,7 @@ TEST_F(ClipboardCaptureX11, CopiesFasterThanThePollAreEachRecordedOnceInOrderAnd
 
     QStringList history;
     for (const ClipboardItem &item : m_manager->items())
-        history.prepend(item.stringValue.value_or(QString()));
+        history.prepend(item.stringValue.whole().value_or(QString()));
     EXPECT_EQ(history, copied + QStringList {"copied after the pause"});
 }
 

@@ -152,7 +152,7 @@ TEST_F(LarkspoolApp, RunsInTheTrayCapturesCopiesAnswersItsHotKeyAndKeepsTheLastC
     ASSERT_TRUE(items) << items.error().description.toStdString();
     QStringList texts;
     for (const ClipboardItem &item : *items)
-        texts.append(item.stringValue.value_or(QString()));
+        texts.append(item.stringValue.whole().value_or(QString()));
     EXPECT_EQ(
         texts,
         (QStringList {QStringLiteral("last copy before logout"), QStringLiteral("first copy")}));

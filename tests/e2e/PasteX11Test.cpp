@@ -89,7 +89,7 @@ TEST(PasteX11, PastedTextEndsUpInTheFieldOfThePreviousApplication)
     const bool typed = waitUntil(
         [&] {
             printed += otherApplication.readAllStandardOutput();
-            return printed.split('\n').contains(item.stringValue->toUtf8());
+            return printed.split('\n').contains(item.stringValue.utf8());
         },
         10s);
     EXPECT_TRUE(typed) << "the field shows: " << printed.toStdString();

@@ -1,10 +1,13 @@
 #include "ManagerTestSupport.h"
+#include "model/UuidText.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "support/StdoutCapture.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
+
+#include <map>
 
 using namespace TestItems;
 using Completion = ClipboardItemManager::Completion;
@@ -63,11 +66,11 @@ TEST_F(ManagerTest, StoreCallsFollowTheOrderOfTheCalls)
     EXPECT_EQ(
         m_store->callLog(),
         (QStringList {callText(u"upsert"_qs, {a.id}), callText(u"upsert"_qs, {b.id}),
-                      callText(u"upsert"_qs, {b.id}), callText(u"upsert"_qs, {a.id}),
-                      callText(u"upsert"_qs, {aAgain.id}), callText(u"markDeleted"_qs, {a.id}),
-                      callText(u"markDeleted"_qs, {stored.id}), callText(u"upsert"_qs, {b.id}),
-                      callText(u"purge"_qs, {aAgain.id}), callText(u"purgeDeletedItems"_qs),
-                      callText(u"performMaintenance"_qs)}));
+                      callText(u"updateAttributes"_qs, {b.id}),
+                      callText(u"updateAttributes"_qs, {a.id}), callText(u"upsert"_qs, {aAgain.id}),
+                      callText(u"markDeleted"_qs, {a.id}), callText(u"markDeleted"_qs, {stored.id}),
+                      callText(u"upsert"_qs, {b.id}), callText(u"purge"_qs, {aAgain.id}),
+                      callText(u"purgeDeletedItems"_qs), callText(u"performMaintenance"_qs)}));
     // a's tags did not pass to the entry that replaced it, so nothing was renamed.
     EXPECT_EQ(ids(), QList {b.id});
 }
@@ -95,8 +98,9 @@ TEST_F(ManagerTest, CompletionsRunOnTheMainThreadAndSeeTheChange)
         "text",
         [&](Completion done) {
             m_manager->updateTextContent(one.id, u"one\r\nline"_qs,
-                                         [&, done](std::optional<ClipboardItem> item) {
-                                             edited = item;
+                                         [&, done](Expected<ClipboardItem> item) {
+                                             if (item)
+                                                 edited = *item;
                                              done();
                                          });
         },
@@ -179,6 +183,7 @@ TEST_F(ManagerTest, StoreFailuresArePrintedAndEndTheirSequence)
     const ClipboardItem old = text(u"same"_qs, 10);
     start({old}, [](FakeHistoryStore &store) {
         store.failOperation(u"upsert"_qs, u"read-only"_qs);
+        store.failOperation(u"updateAttributes"_qs, u"read-only"_qs);
         store.failOperation(u"performMaintenance"_qs, u"busy"_qs);
     });
     const ClipboardItem again = text(u"same"_qs);
@@ -202,7 +207,8 @@ TEST_F(ManagerTest, StoreFailuresArePrintedAndEndTheirSequence)
     EXPECT_EQ(lines.count(u"Failed to update tags: read-only"_qs), 2);
     EXPECT_EQ(lines.count(u"Failed to remove tag: read-only"_qs), 2);
     EXPECT_TRUE(lines.contains(u"Storage compaction skipped: busy"_qs));
-    EXPECT_EQ(m_store->callLog().count(callText(u"upsert"_qs, {tagged.id})), 3);
+    EXPECT_EQ(m_store->callLog().count(callText(u"upsert"_qs, {tagged.id})), 1);
+    EXPECT_EQ(m_store->callLog().count(callText(u"updateAttributes"_qs, {tagged.id})), 2);
     EXPECT_TRUE(ids().isEmpty());
 }
 
@@ -442,9 +448,9 @@ TEST_F(ManagerTest, TheFavouriteLimitRefusesOneMore)
     EXPECT_TRUE(itemWithId(plain.id).isFavorite);
     EXPECT_FALSE(itemWithId(someFavorite).isFavorite);
     settle();
-    EXPECT_EQ(
-        m_store->callLog(),
-        (QStringList {callText(u"upsert"_qs, {someFavorite}), callText(u"upsert"_qs, {plain.id})}));
+    EXPECT_EQ(m_store->callLog(),
+              (QStringList {callText(u"updateAttributes"_qs, {someFavorite}),
+                            callText(u"updateAttributes"_qs, {plain.id})}));
 }
 
 TEST_F(ManagerTest, AnOldFavouriteLosingItsFlagInAFullHistoryIsTrimmedAtOnce)
@@ -586,8 +592,9 @@ TEST_F(ManagerTest, TagsOnEntries)
     m_manager->updateTags(QUuid::createUuid(), {u"x"_qs});
     settle();
     EXPECT_EQ(m_store->callLog(),
-              (QStringList {callText(u"upsert"_qs, {twice.id}), callText(u"upsert"_qs, {ab.id}),
-                            callText(u"upsert"_qs, {ab.id})}));
+              (QStringList {callText(u"updateAttributes"_qs, {twice.id}),
+                            callText(u"updateAttributes"_qs, {ab.id}),
+                            callText(u"updateAttributes"_qs, {ab.id})}));
     // The order of entries never changes.
     EXPECT_EQ(ids(), (QList {twice.id, lower.id, ab.id}));
 }
@@ -604,28 +611,37 @@ TEST_F(ManagerTest, EditedText)
     start({rich, file, plain});
     m_clock.advance(std::chrono::seconds(1));
 
-    std::vector<std::optional<ClipboardItem>> answers;
-    const auto collect = [&](std::optional<ClipboardItem> item) { answers.push_back(item); };
-    m_manager->updateTextContent(plain.id, u"a\r\nb\rc"_qs, collect);
-    m_manager->updateTextContent(plain.id, u"a\nb\nc"_qs, collect); // unchanged
-    m_manager->updateTextContent(rich.id, u"rich"_qs, collect);
-    m_manager->updateTextContent(file.id, u"x"_qs, collect);
-    m_manager->updateTextContent(QUuid::createUuid(), u"x"_qs, collect);
+    // Each save is answered once stored, as the preview waits for it.
+    std::map<QString, std::vector<Expected<ClipboardItem>>> answers;
+    const auto collect = [&](const QString &call) {
+        return [&answers, call](Expected<ClipboardItem> item) { answers[call].push_back(item); };
+    };
+    m_manager->updateTextContent(plain.id, u"a\r\nb\rc"_qs, collect(u"plain"_qs));
+    settle();
+    m_manager->updateTextContent(plain.id, u"a\nb\nc"_qs, collect(u"unchanged"_qs));
+    m_manager->updateTextContent(rich.id, u"rich"_qs, collect(u"rich"_qs));
+    m_manager->updateTextContent(file.id, u"x"_qs, collect(u"file"_qs));
+    m_manager->updateTextContent(QUuid::createUuid(), u"x"_qs, collect(u"missing"_qs));
     settle();
 
-    ASSERT_EQ(answers.size(), 5u);
-    ASSERT_TRUE(answers[0]);
-    EXPECT_EQ(answers[0]->stringValue, u"a\nb\nc"_qs);
-    EXPECT_EQ(answers[0]->contentHash, answers[0]->computedContentHash());
-    EXPECT_NE(answers[0]->contentHash, plain.contentHash);
-    EXPECT_EQ(answers[0]->updatedAt, m_clock.now());
-    ASSERT_TRUE(answers[1]);
-    EXPECT_EQ(answers[1]->updatedAt, answers[0]->updatedAt);
-    ASSERT_TRUE(answers[2]);
-    EXPECT_FALSE(answers[2]->htmlRepresentation);
-    EXPECT_FALSE(answers[2]->rtfRepresentation);
-    EXPECT_FALSE(answers[3]);
-    EXPECT_FALSE(answers[4]);
+    for (const QString &call :
+         {u"plain"_qs, u"unchanged"_qs, u"rich"_qs, u"file"_qs, u"missing"_qs})
+        ASSERT_EQ(answers[call].size(), 1u) << call.toStdString();
+    const Expected<ClipboardItem> &saved = answers[u"plain"_qs].front();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->stringValue, u"a\nb\nc"_qs);
+    EXPECT_EQ(saved->contentHash, saved->computedContentHash());
+    EXPECT_NE(saved->contentHash, plain.contentHash);
+    EXPECT_EQ(saved->updatedAt, m_clock.now());
+    const Expected<ClipboardItem> &unchanged = answers[u"unchanged"_qs].front();
+    ASSERT_TRUE(unchanged);
+    EXPECT_EQ(unchanged->updatedAt, saved->updatedAt);
+    const Expected<ClipboardItem> &madePlain = answers[u"rich"_qs].front();
+    ASSERT_TRUE(madePlain);
+    EXPECT_FALSE(madePlain->htmlRepresentation);
+    EXPECT_FALSE(madePlain->rtfRepresentation);
+    EXPECT_FALSE(answers[u"file"_qs].front());
+    EXPECT_FALSE(answers[u"missing"_qs].front());
     EXPECT_EQ(
         m_store->callLog(),
         (QStringList {callText(u"upsert"_qs, {plain.id}), callText(u"upsert"_qs, {rich.id})}));
@@ -639,4 +655,68 @@ TEST_F(ManagerTest, WaitingForPendingWorkRunsEveryQueuedWrite)
         m_manager->addItem(text(QStringLiteral("burst %1").arg(i), -i));
     EXPECT_TRUE(m_manager->waitForPendingWork(std::chrono::seconds(10)));
     EXPECT_EQ(m_store->calls().size(), 201u);
+}
+
+TEST_F(ManagerTest, OnceStoredALongTextIsKeptAsItsPrefixAndReadWholeWhenNeeded)
+{
+    start();
+    const QString longText = QStringLiteral("start ") + QString(100'000, u'x') + u'!';
+    ClipboardItem copied = text(longText);
+    copied.htmlRepresentation = QByteArray("<p>rich</p>");
+    m_manager->addItem(copied);
+    settle();
+
+    const ClipboardItem kept = itemWithId(copied.id);
+    EXPECT_FALSE(kept.holdsWholeContent());
+    EXPECT_EQ(kept.stringValue.wholeSize(), longText.size());
+    EXPECT_EQ(kept.stringValue.utf8().size(), EntryText::prefixBytes);
+    EXPECT_EQ(kept.htmlRepresentation.size(), 11);
+    EXPECT_EQ(m_manager->storageUsageBytes(), longText.size() + 11);
+
+    const Expected<ClipboardItem> whole = m_manager->wholeItem(kept);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->stringValue, longText);
+    EXPECT_EQ(whole->htmlRepresentation.whole(), QByteArray("<p>rich</p>"));
+    // A short entry needs no read.
+    const ClipboardItem shortEntry = text(QStringLiteral("short"));
+    EXPECT_EQ(m_manager->wholeItem(shortEntry)->stringValue, QStringLiteral("short"));
+
+    // What the store cannot give is said so, never given in part.
+    m_store->failOperation(u"content"_qs, u"disk I/O error"_qs);
+    StdoutCapture output;
+    const Expected<ClipboardItem> failed = m_manager->wholeItem(kept);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(output.lines(),
+              QStringList {u"Failed to read the whole content of entry %1: disk I/O error"_qs.arg(
+                  uuidText(kept.id))});
+
+    // Changes that are not of the content leave the stored content alone.
+    m_manager->toggleFavorite(kept.id);
+    m_manager->updateTags(kept.id, {u"Work"_qs});
+    settle();
+    EXPECT_EQ(m_store->callLog(),
+              (QStringList {callText(u"upsert"_qs, {kept.id}),
+                            callText(u"updateAttributes"_qs, {kept.id}),
+                            callText(u"updateAttributes"_qs, {kept.id})}));
+}
+
+TEST_F(ManagerTest, ASaveTheStoreRefusesChangesNothingAndSaysWhy)
+{
+    const ClipboardItem before = text(QStringLiteral("before"));
+    start({before});
+    m_store->failOperation(u"upsert"_qs, u"database or disk is full"_qs);
+    std::optional<Expected<ClipboardItem>> answer;
+    StdoutCapture output;
+    m_manager->updateTextContent(before.id, QStringLiteral("after"),
+                                 [&answer](Expected<ClipboardItem> item) { answer = item; });
+    settle();
+
+    ASSERT_TRUE(answer);
+    ASSERT_FALSE(*answer);
+    EXPECT_EQ(answer->error().description, QStringLiteral("database or disk is full"));
+    EXPECT_TRUE(
+        output.lines().contains(u"Failed to update text content: database or disk is full"_qs));
+    EXPECT_EQ(itemWithId(before.id).stringValue, QStringLiteral("before"));
+    EXPECT_EQ(itemWithId(before.id).contentHash, before.contentHash);
+    EXPECT_EQ(m_store->content(before.id)->stringValue, QStringLiteral("before"));
 }

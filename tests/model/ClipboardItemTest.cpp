@@ -183,13 +183,43 @@ TEST(ClipboardItem, DisplayText)
         {QStringLiteral("e\u0301e\u0301e\u0301e\u0301e\u0301x"), 5,
          QStringLiteral("e\u0301e\u0301e\u0301e\u0301e\u0301...")},
         {QStringLiteral("\U0001F600\U0001F600"), 1, QStringLiteral("\U0001F600...")},
+        // A long text is shown from its start only, whether it is in memory whole or not.
+        {QStringLiteral("x\t") + QString(100'000, u'y'), 4, QStringLiteral("x | ...")},
+        {QStringLiteral("short start") + QString(EntryText::prefixBytes, u' ') + u'z', 80,
+         QStringLiteral("short start...")},
+        {QString(EntryText::prefixBytes, u'\n') + u'z', 80, QStringLiteral("...")},
     };
     for (const auto &c : cases) {
         ClipboardItem item = make({});
         item.stringValue = c.value;
         EXPECT_EQ(item.displayText(c.maxLength), c.expected)
-            << c.value.value_or(QStringLiteral("<none>")).toStdString();
+            << c.value.value_or(QStringLiteral("<none>")).left(40).toStdString();
+        EXPECT_EQ(item.shortened().displayText(c.maxLength), c.expected);
     }
+}
+
+TEST(ClipboardItem, AnEntryWhoseContentIsInTheStoreKeepsItsHashAndComparesByIt)
+{
+    ClipboardItem whole = make({});
+    whole.stringValue = QStringLiteral("  ") + QString(1000, u'x') + QStringLiteral("\r\n");
+    whole.htmlRepresentation = QByteArray("<p>x</p>");
+    whole.contentHash = whole.computedContentHash();
+    // The hash is made over the stored bytes, CR LF folded and trimmed, as of old.
+    EXPECT_EQ(
+        whole.contentHash,
+        sha256Hex("text|" + QByteArray(1000, 'x') + "|" + sha256Hex("<p>x</p>").toLatin1() + "|"));
+
+    const ClipboardItem kept = whole.shortened();
+    EXPECT_FALSE(kept.holdsWholeContent());
+    EXPECT_EQ(kept.computedContentHash(), whole.contentHash);
+    EXPECT_TRUE(kept.isEquivalent(whole));
+
+    // Without equal hashes, content that is not all here is never taken for the same.
+    ClipboardItem other = whole;
+    other.contentHash = QStringLiteral("another");
+    EXPECT_TRUE(other.isEquivalent(whole));
+    EXPECT_FALSE(other.shortened().isEquivalent(whole));
+    EXPECT_FALSE(whole.isEquivalent(other.shortened()));
 }
 
 TEST(ClipboardItemStoredForm, EveryFieldRoundTrips)

@@ -138,7 +138,7 @@ TEST_F(FileBookmarksTest, AStaleBookmarkIsReplacedOnce)
     EXPECT_TRUE(lines.contains(u"[DragPaste] refreshStaleBookmark skipped unchanged id="_qs + id));
     EXPECT_EQ(lines.filter(u"[DragPaste] refreshStaleBookmark skipped missing item id="_qs).size(),
               1);
-    EXPECT_EQ(m_store->callLog(), QStringList {callText(u"upsert"_qs, {item.id})});
+    EXPECT_EQ(m_store->callLog(), QStringList {callText(u"updateAttributes"_qs, {item.id})});
 }
 
 TEST_F(FileBookmarksTest, ABookmarkThatCannotBeMadeKeepsTheOldOne)

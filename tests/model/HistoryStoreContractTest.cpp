@@ -81,10 +81,10 @@ protected:
 
     std::vector<std::string> loaded()
     {
-        const auto items = store->loadAll();
+        const auto items = storetest::loadWhole(*store);
         EXPECT_TRUE(items.ok()) << items.error().description.toStdString();
         std::vector<std::string> described;
-        for (const ClipboardItem &item : items ? *items : std::vector<ClipboardItem>())
+        for (const ClipboardItem &item : items ? *items : QList<ClipboardItem>())
             described.push_back(describe(item));
         return described;
     }

@@ -3,6 +3,7 @@
 // Helpers shared by the history store suites.
 
 #include "model/ClipboardItem.h"
+#include "model/store/ClipboardHistoryStore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -30,6 +31,27 @@ inline ClipboardItem textEntry(const QString &text, const QDateTime &timestamp,
                           .timestamp = timestamp,
                           .stringValue = text,
                           .updatedAt = std::move(updatedAt)});
+}
+
+// Every live entry of the store with all of its content: what loadAll() keeps in memory,
+// completed through a reader of the store.
+inline Expected<QList<ClipboardItem>> loadWhole(ClipboardHistoryStore &store)
+{
+    Expected<QList<ClipboardItem>> items = store.loadAll();
+    if (!items)
+        return items;
+    auto reader = store.openReader();
+    if (!reader)
+        return reader.error();
+    for (ClipboardItem &item : *items) {
+        Expected<StoredContent> content = (*reader)->content(item.id);
+        if (!content)
+            return content.error();
+        item.stringValue = content->stringValue;
+        item.htmlRepresentation = content->htmlRepresentation;
+        item.rtfRepresentation = content->rtfRepresentation;
+    }
+    return items;
 }
 
 // Every stored field of an entry, one per line, dates to the millisecond: two entries describe

@@ -39,10 +39,10 @@ protected:
 
     std::vector<std::string> loaded(ClipboardHistoryStore &store)
     {
-        const auto items = store.loadAll();
+        const auto items = storetest::loadWhole(store);
         EXPECT_TRUE(items.ok()) << items.error().description.toStdString();
         std::vector<std::string> described;
-        for (const ClipboardItem &item : items ? *items : std::vector<ClipboardItem>())
+        for (const ClipboardItem &item : items ? *items : QList<ClipboardItem>())
             described.push_back(describe(item));
         return described;
     }
@@ -79,7 +79,7 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, KeepsEveryFieldExactly)
         .tags = {QStringLiteral("wörk"), QString()},
     });
     const ClipboardItem bare({.id = QUuid::createUuid(), .timestamp = at(-1)});
-    ASSERT_EQ(full.stringValue->count(QChar(0)), 1);
+    ASSERT_EQ(full.stringValue.whole()->count(QChar(0)), 1);
 
     auto store = openStore();
     ASSERT_TRUE(store->upsert(full).ok());
@@ -208,15 +208,28 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedDatabaseIsSetAsideAndWhatStil
             ASSERT_TRUE(store->upsert(entries.back()).ok());
         }
     }
-    // 8 KB of noise over two pages in the middle of the file.
+    // 8 KB of noise over two pages of the table's rows in the middle of the file, wherever the
+    // table and its indexes put them.
+    qint64 firstPage = 0;
+    {
+        auto database = connect();
+        auto pages = database.prepare(QStringLiteral(
+            "SELECT pageno FROM dbstat WHERE name = 'clipboard_history_record' AND pagetype = "
+            "'leaf' ORDER BY pageno;"));
+        ASSERT_TRUE(pages.ok());
+        std::vector<qint64> leaves;
+        for (auto row = pages->step(); row.ok() && *row; row = pages->step())
+            leaves.push_back(pages->number(0).value_or(0));
+        ASSERT_GE(leaves.size(), 6u);
+        firstPage = leaves[leaves.size() / 2];
+    }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_GT(file.size(), 6 * 4096);
     std::mt19937 random(3);
     QByteArray noise(8192, Qt::Uninitialized);
     for (char &byte : noise)
         byte = char(random());
-    file.seek(3 * 4096);
+    file.seek((firstPage - 1) * 4096);
     file.write(noise);
     file.close();
     const QByteArray damaged = fileState(path);
@@ -238,7 +251,7 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedDatabaseIsSetAsideAndWhatStil
     EXPECT_EQ(fileState(aside), damaged);
 
     // Every saved record loads, whole; the new database takes new entries and keeps them.
-    const auto items = store->loadAll();
+    const auto items = loadWhole(*store);
     ASSERT_TRUE(items.ok());
     EXPECT_EQ(qsizetype(items->size()), match.captured(1).toLongLong());
     EXPECT_GT(items->size(), 30u);

@@ -80,11 +80,11 @@ TEST_F(ClipboardItemPasteboardWriterTest, TextFormsOfTextLinkAndMixedEntries)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PasteboardContent content;
-        Writer::writeTextItemToPasteboard(c.item, content);
+        EXPECT_TRUE(Writer(*m_manager).writeTextItemToPasteboard(c.item, content));
         EXPECT_EQ(content.types(), c.types);
         EXPECT_EQ(content.data(PasteboardType::uriList), c.uriList);
         if (c.item.stringValue) {
-            EXPECT_EQ(content.data(PasteboardType::string), c.item.stringValue->toUtf8());
+            EXPECT_EQ(content.data(PasteboardType::string), c.item.stringValue.utf8());
         }
         if (c.item.htmlRepresentation) {
             EXPECT_EQ(content.data(PasteboardType::html), kHtml);
@@ -95,8 +95,9 @@ TEST_F(ClipboardItemPasteboardWriterTest, TextFormsOfTextLinkAndMixedEntries)
     }
 
     PasteboardContent mixed;
-    Writer::writeMixedItemToPasteboard(textEntry(ClipboardContentType::mixed, u"both"_qs, kHtml),
-                                       mixed);
+    Writer(*m_manager)
+        .writeMixedItemToPasteboard(textEntry(ClipboardContentType::mixed, u"both"_qs, kHtml),
+                                    mixed);
     EXPECT_EQ(mixed.types(), QStringList {PasteboardType::string});
     EXPECT_EQ(mixed.data(PasteboardType::string), QByteArrayLiteral("both"));
 }

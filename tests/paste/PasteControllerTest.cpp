@@ -286,3 +286,34 @@ TEST_F(PasteControllerTest, StepsStillScheduledDoNothingOnceTheControllerIsGone)
     EXPECT_EQ(m_pauses.size(), 1);
     EXPECT_EQ(m_scheduler.pendingCount(), 0u);
 }
+
+TEST_F(PasteControllerTest, ALongTextIsPastedWholeOrNotAtAll)
+{
+    ClipboardItem stored = historyEntry(ClipboardContentType::text);
+    const QString longText = QString(50'000, u'w') + QStringLiteral(" the end");
+    stored.stringValue = longText;
+    start({stored});
+    const ClipboardItem kept = m_manager->items().constFirst();
+    ASSERT_FALSE(kept.stringValue.isWhole());
+    const std::unique_ptr<PasteController> controller = makeController();
+
+    StdoutCapture out;
+    controller->pasteItem(kept, kEditor, {});
+    m_scheduler.advance(1s);
+    ASSERT_EQ(m_pasteboard.writes().size(), 1);
+    EXPECT_EQ(m_pasteboard.writes().last().data(PasteboardType::string), longText.toUtf8());
+    EXPECT_EQ(m_keystrokes.postedCount(), 1);
+
+    // An entry the store no longer holds leaves the clipboard alone and posts nothing.
+    ClipboardItem gone = kept;
+    gone.id = QUuid::createUuid();
+    int hides = 0;
+    controller->pasteItem(gone, kEditor, [&hides] { ++hides; });
+    m_scheduler.advance(1s);
+    EXPECT_EQ(m_pasteboard.writes().size(), 1);
+    EXPECT_EQ(m_keystrokes.postedCount(), 1);
+    EXPECT_EQ(hides, 1);
+    EXPECT_FALSE(controller->isPasting());
+    EXPECT_TRUE(
+        out.lines().contains(u"Nothing pasted: the entry's text could not be read whole"_qs));
+}

@@ -16,7 +16,9 @@ TEST(ImageRecognitionEngineTest, RecognisesTheImageAndCopiesAWordFromIt)
     FakeBeeper beeper;
     FakePasteboard pasteboard;
     TesseractTextRecognizer recognizer;
-    ClipboardTextPreviewContentView content(scheduler, beeper, recognizer, pasteboard);
+    ClipboardTextPreviewContentView content(
+        scheduler, beeper, recognizer, pasteboard,
+        [](const ClipboardItem &item) { return Expected<ClipboardItem>(item); });
     content.resize(680, 500);
     content.show();
     const QImage image(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/recognize-two-lines.png"));

@@ -70,7 +70,8 @@ TEST_F(PreviewTest, ALongTextComesIntoViewOnceLaidOutAndKeepsItsDocumentThroughA
     const QTextDocument *edited = textView().document();
     QTest::keyClick(&textView(), Qt::Key_S, Qt::ControlModifier);
     settleHistory();
-    EXPECT_EQ(m_history->items().constFirst().stringValue, text + u'!');
+    // The history keeps the start of a long text in memory and the whole in its store.
+    EXPECT_EQ(m_history->wholeItem(m_history->items().constFirst())->stringValue, text + u'!');
     EXPECT_FALSE(content().isTextEditing());
     EXPECT_FALSE(content().isLoadingText());
     EXPECT_EQ(textView().document(), edited);
@@ -104,7 +105,7 @@ TEST_F(PreviewTest, RefusedAndBlankSavesStayInEditing)
     ASSERT_EQ(sent, QList<QString> {QStringLiteral("new")});
     QTest::keyClicks(&textView(), QStringLiteral("lost"));
     EXPECT_EQ(content().currentText(), QStringLiteral("new"));
-    pending(std::nullopt);
+    pending(Error {QStringLiteral("database or disk is full")});
     EXPECT_EQ(m_beeper.count(), 2);
     EXPECT_TRUE(content().isTextEditing());
     EXPECT_EQ(content().currentText(), QStringLiteral("new"));
@@ -196,7 +197,7 @@ TEST_F(PreviewTest, SaveAndEscapeReachTheEditorBeforeTheWindowsShortcuts)
     m_controller->onTextSaveRequested = [&](const QUuid &, const QString &,
                                             ClipboardTextPreviewContentView::SaveCompletion done) {
         ++saves;
-        done(std::nullopt);
+        done(Error {QStringLiteral("not stored")});
     };
 
     show(PreviewItems::text(QStringLiteral("text")));

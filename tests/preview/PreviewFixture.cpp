@@ -18,7 +18,8 @@ PreviewTest::PreviewTest()
             m_scheduler, m_beeper,
             [this]() -> const ImagesFolder & { return m_history->imagesFolder(); },
             [this](std::function<void()> job) { m_searchJobs.push_back(std::move(job)); },
-            &m_recognizer, &m_pasteboard});
+            &m_recognizer, &m_pasteboard,
+            [this](const ClipboardItem &item) { return m_history->wholeItem(item); }});
     m_controller->onVisibilityChanged
         = [this](bool visible) { m_visibilityReports.append(visible); };
     m_controller->onTextEditingStateChanged

@@ -130,7 +130,9 @@ TEST(PreviewWorkerSearchTest, SearchesOnAThreadOfItsOwn)
     FakeBeeper beeper;
     FakeTextRecognizer recognizer;
     FakePasteboard pasteboard;
-    ClipboardTextPreviewContentView content(scheduler, beeper, recognizer, pasteboard);
+    ClipboardTextPreviewContentView content(
+        scheduler, beeper, recognizer, pasteboard,
+        [](const ClipboardItem &item) { return Expected<ClipboardItem>(item); });
     content.showText(PreviewItems::text(QStringLiteral("one two one")),
                      QStringLiteral("one two one"));
     content.updateSearch(QStringLiteral("one"), true);

@@ -1,10 +1,40 @@
 #include "FakeHistoryStore.h"
 
+#include "model/SearchFormMatcher.h"
+
 #include <thread>
+
+namespace {
+StoredContent contentOf(const ClipboardItem &item)
+{
+    return {item.stringValue, item.htmlRepresentation, item.rtfRepresentation};
+}
+
+class FakeHistoryReader final : public ClipboardHistoryReader
+{
+public:
+    explicit FakeHistoryReader(FakeHistoryStore &store)
+        : m_store(store)
+    { }
+
+    Expected<StoredContent> content(const QUuid &id) override { return m_store.content(id); }
+    Expected<QSet<QUuid>> textsContaining(const QString &query, const QList<QUuid> &ids,
+                                          const std::function<bool()> &) override
+    {
+        return m_store.textsContaining(query, ids);
+    }
+
+private:
+    FakeHistoryStore &m_store;
+};
+} // namespace
 
 FakeHistoryStore::FakeHistoryStore(std::vector<ClipboardItem> stored)
     : m_stored(std::move(stored))
-{ }
+{
+    for (const ClipboardItem &item : m_stored)
+        m_content.insert(item.id, contentOf(item));
+}
 
 void FakeHistoryStore::failOperation(const QString &operation, const QString &description)
 {
@@ -28,7 +58,8 @@ QStringList FakeHistoryStore::callLog() const
 {
     QStringList log;
     for (const Call &call : calls()) {
-        if (call.operation != u"loadAll")
+        if (call.operation != u"loadAll" && call.operation != u"content"
+            && call.operation != u"textsContaining")
             log.append(callText(call.operation, call.item ? QList {call.item->id} : call.ids));
     }
     return log;
@@ -57,17 +88,68 @@ Expected<void> FakeHistoryStore::record(Call call)
     return {};
 }
 
-Expected<std::vector<ClipboardItem>> FakeHistoryStore::loadAll()
+Expected<QList<ClipboardItem>> FakeHistoryStore::loadAll()
 {
     if (const Expected<void> done = record({QStringLiteral("loadAll"), {}, {}}); !done)
         return done.error();
     const std::lock_guard lock(m_mutex);
-    return m_stored;
+    QList<ClipboardItem> items;
+    for (const ClipboardItem &item : m_stored)
+        items.append(item.shortened());
+    return items;
 }
 
 Expected<void> FakeHistoryStore::upsert(const ClipboardItem &item)
 {
-    return record({QStringLiteral("upsert"), {}, item});
+    if (!item.holdsWholeContent())
+        return HistoryStoreRules::partialContentError(item.id);
+    Expected<void> done = record({QStringLiteral("upsert"), {}, item});
+    if (done) {
+        const std::lock_guard lock(m_mutex);
+        m_content.insert(item.id, contentOf(item));
+    }
+    return done;
+}
+
+Expected<void> FakeHistoryStore::updateAttributes(const ClipboardItem &item)
+{
+    return record({QStringLiteral("updateAttributes"), {}, item});
+}
+
+Expected<std::unique_ptr<ClipboardHistoryReader>> FakeHistoryStore::openReader() const
+{
+    return std::unique_ptr<ClipboardHistoryReader>(
+        std::make_unique<FakeHistoryReader>(const_cast<FakeHistoryStore &>(*this)));
+}
+
+Expected<StoredContent> FakeHistoryStore::content(const QUuid &id)
+{
+    if (const Expected<void> done = record({QStringLiteral("content"), {id}, {}}); !done)
+        return done.error();
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_content.constFind(id);
+    if (found == m_content.constEnd())
+        return Error {QStringLiteral("no such entry")};
+    return *found;
+}
+
+Expected<QSet<QUuid>> FakeHistoryStore::textsContaining(const QString &query,
+                                                        const QList<QUuid> &ids)
+{
+    if (const Expected<void> done = record({QStringLiteral("textsContaining"), ids, {}}); !done)
+        return done.error();
+    const std::lock_guard lock(m_mutex);
+    QSet<QUuid> found;
+    for (const QUuid &id : ids) {
+        const auto content = m_content.constFind(id);
+        if (content == m_content.constEnd() || !content->stringValue)
+            continue;
+        SearchFormMatcher matcher(query);
+        matcher.feed(content->stringValue.utf8());
+        if (matcher.finish())
+            found.insert(id);
+    }
+    return found;
 }
 
 Expected<void> FakeHistoryStore::markDeleted(const QList<QUuid> &ids)

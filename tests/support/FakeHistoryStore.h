@@ -11,15 +11,16 @@
 #include <optional>
 #include <vector>
 
-// A history store that records every call and can be told to fail. It keeps nothing but the
-// entries given to it for loading.
+// A history store that records every call and can be told to fail. It keeps the entries given
+// to it for loading, and the content of every entry it stores, for its readers; loadAll() gives
+// what memory keeps of them (long texts as their prefix).
 class FakeHistoryStore final : public ClipboardHistoryStore
 {
 public:
     struct Call
     {
-        // "loadAll", "upsert", "markDeleted", "purge", "purgeDeletedItems", "performMaintenance",
-        // "close"
+        // "loadAll", "upsert", "updateAttributes", "markDeleted", "purge", "purgeDeletedItems",
+        // "performMaintenance", "close"; a reader's "content" and "textsContaining"
         QString operation;
         QList<QUuid> ids;
         std::optional<ClipboardItem> item;
@@ -50,20 +51,27 @@ public:
     // id), e.g. "markDeleted <id> <id>".
     QStringList callLog() const;
 
-    Expected<std::vector<ClipboardItem>> loadAll() override;
+    Expected<QList<ClipboardItem>> loadAll() override;
     qsizetype entriesLeftOut() const override { return m_entriesLeftOut; }
     Expected<void> upsert(const ClipboardItem &item) override;
+    Expected<void> updateAttributes(const ClipboardItem &item) override;
     Expected<void> markDeleted(const QList<QUuid> &ids) override;
     Expected<void> purge(const QList<QUuid> &ids) override;
     Expected<void> purgeDeletedItems() override;
     Expected<void> performMaintenance() override;
     void close() override;
+    Expected<std::unique_ptr<ClipboardHistoryReader>> openReader() const override;
+
+    // The content stored for the id, as a reader gets it.
+    Expected<StoredContent> content(const QUuid &id);
+    Expected<QSet<QUuid>> textsContaining(const QString &query, const QList<QUuid> &ids);
 
 private:
     Expected<void> record(Call call);
 
     mutable std::mutex m_mutex;
     std::vector<ClipboardItem> m_stored;
+    QHash<QUuid, StoredContent> m_content;
     QHash<QString, QString> m_failures;
     QHash<QString, std::chrono::milliseconds> m_delays;
     std::vector<Call> m_calls;

@@ -213,21 +213,21 @@ TEST_F(SearchWindowTest, ASaveOfEditedTextAnswersThePreviewAlsoAfterTheWindowIsG
     makeWindow();
     const QUuid id = itemManager->items().constFirst().id;
 
-    std::optional<std::optional<ClipboardItem>> answer;
+    std::optional<Expected<ClipboardItem>> answer;
     window->saveEditedText(id, QStringLiteral("after"),
-                           [&answer](std::optional<ClipboardItem> item) { answer = item; });
+                           [&answer](Expected<ClipboardItem> item) { answer = item; });
     window.reset();
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
-    ASSERT_TRUE(answer->has_value());
+    ASSERT_TRUE(answer->ok());
     EXPECT_EQ((*answer)->stringValue, QStringLiteral("after"));
 
-    // A save that updates nothing answers none.
+    // A save that updates nothing answers why.
     makeWindow();
     answer.reset();
     window->saveEditedText(QUuid::createUuid(), QStringLiteral("x"),
-                           [&answer](std::optional<ClipboardItem> item) { answer = item; });
+                           [&answer](Expected<ClipboardItem> item) { answer = item; });
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
-    EXPECT_FALSE(answer->has_value());
+    EXPECT_FALSE(answer->ok());
 }
 } // namespace
 

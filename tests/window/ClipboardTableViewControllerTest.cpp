@@ -125,7 +125,7 @@ TEST_F(ListTest, SmallChangesAreAnimatedRowByRowLargeOnesBecomeOneLayoutChange)
         const QList<ClipboardItem> pool = texts(200);
         makeList({});
         list->items = pool.mid(0, c.before);
-        list->applyFilter(false);
+        environment->applyFilter(*list, false);
         QSignalSpy layouts(view()->model(), &QAbstractItemModel::layoutChanged);
         QSignalSpy inserted(view()->model(), &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(view()->model(), &QAbstractItemModel::rowsRemoved);
@@ -133,7 +133,7 @@ TEST_F(ListTest, SmallChangesAreAnimatedRowByRowLargeOnesBecomeOneLayoutChange)
         list->items = pool.mid(0, c.after);
         if (c.newAtTop)
             list->items.prepend(textItem(QStringLiteral("new")));
-        list->applyFilter(false);
+        environment->applyFilter(*list, false);
 
         EXPECT_EQ(layouts.size(), c.layoutChange ? 1 : 0) << c.name;
         EXPECT_EQ(inserted.isEmpty() && removed.isEmpty(), c.layoutChange) << c.name;
@@ -145,12 +145,12 @@ TEST_F(ListTest, SmallChangesAreAnimatedRowByRowLargeOnesBecomeOneLayoutChange)
 TEST_F(ListTest, ARowWhoseEntryChangedInPlaceIsRedrawnWhereItStands)
 {
     makeList(texts(3));
-    list->applyFilter(false);
+    environment->applyFilter(*list, false);
     QSignalSpy changed(view()->model(), &QAbstractItemModel::dataChanged);
     list->items[1].stringValue = QStringLiteral("edited");
     list->items[1].contentHash = list->items[1].computedContentHash();
     list->items[2].updatedAt = list->items[2].updatedAt.addSecs(60);
-    list->applyFilter(false);
+    environment->applyFilter(*list, false);
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 1);
     EXPECT_EQ(list->filteredItems().at(1).stringValue, "edited");
@@ -161,7 +161,7 @@ TEST_F(ListTest, SelectionFollowsItsEntryAcrossALayoutChange)
     QList<ClipboardItem> items = texts(150, QStringLiteral("a "));
     items += texts(150, QStringLiteral("b "));
     makeList(items);
-    list->applyFilter(false);
+    environment->applyFilter(*list, false);
     list->selectNextItem(); // row 0
     for (int i = 0; i < 160; ++i)
         list->selectNextItem();
@@ -170,7 +170,7 @@ TEST_F(ListTest, SelectionFollowsItsEntryAcrossALayoutChange)
 
     list->searchText = QStringLiteral("b ");
     QSignalSpy layouts(view()->model(), &QAbstractItemModel::layoutChanged);
-    list->applyFilter(true);
+    environment->applyFilter(*list, true);
     ASSERT_EQ(layouts.size(), 1);
     ASSERT_EQ(list->filteredItems().size(), 150);
     EXPECT_EQ(list->filteredItems().at(list->selectedRow()).id, selected);
@@ -183,7 +183,7 @@ TEST_F(ListTest, UnfavouritingUnderTheFavouritesFilterMovesTheSelection)
         item.isFavorite = true;
     makeList(items);
     list->activeFilter = FilterCategory::favorites();
-    list->applyFilter(false);
+    environment->applyFilter(*list, false);
 
     const struct
     {
@@ -320,7 +320,7 @@ TEST_F(ListTest, RowsLeavingByASearchOrAFavouriteFadeOutWhereTheyStood)
 
     // The pears leave the list at once; their pictures fade out where they stood.
     list->searchText = QStringLiteral("apple");
-    list->applyFilter(false);
+    environment->applyFilter(*list, false);
     EXPECT_EQ(list->filteredItems().size(), 4);
     EXPECT_EQ(list->leavingRows().count(), 2);
     EXPECT_TRUE(WindowPixels::holdsText(picture(), rowBand(5)));
@@ -329,7 +329,7 @@ TEST_F(ListTest, RowsLeavingByASearchOrAFavouriteFadeOutWhereTheyStood)
 
     // A favourite taken off under the favourites filter leaves the same way.
     list->activeFilter = FilterCategory::favorites();
-    list->applyFilter(false);
+    environment->applyFilter(*list, false);
     ASSERT_TRUE(waitUntil([this] { return list->leavingRows().count() == 0; }));
     ASSERT_EQ(list->filteredItems().size(), 2);
     list->handleFavoriteToggle(list->filteredItems().at(1).id);
@@ -492,4 +492,27 @@ TEST(FavoriteLimitHintOverlayViewTest, TheCapsuleFitsItsMessageWithinBounds)
     EXPECT_EQ(FavoriteLimitHintOverlayView(QStringLiteral("Full")).fittingSize(), QSize(140, 74));
     EXPECT_EQ(FavoriteLimitHintOverlayView(QString(200, QLatin1Char('x'))).fittingSize(),
               QSize(260, 74));
+}
+
+TEST_F(ListTest, ASearchShowsALongTextFoundInTheStoreOnceTheStoreHasAnswered)
+{
+    const QString filler = QString(10'000, u'x');
+    const QList<ClipboardItem> items {textItem(filler + QStringLiteral(" far needle")),
+                                      textItem(filler), textItem(QStringLiteral("short"))};
+    environment = std::make_unique<ListEnvironment>(
+        std::vector<ClipboardItem>(items.cbegin(), items.cend()));
+    // The list holds what memory keeps: the long texts' prefixes.
+    makeList(environment->history->items());
+    ASSERT_FALSE(list->items.constFirst().stringValue.isWhole());
+
+    list->searchText = QStringLiteral("NEEDLE");
+    environment->applyFilter(*list, true);
+    EXPECT_EQ(shownIds(), QList {items.at(0).id});
+
+    // A search the next one replaces never answers.
+    list->searchText = QStringLiteral("far");
+    list->applyFilter(true);
+    list->searchText = QStringLiteral("short");
+    environment->applyFilter(*list, true);
+    EXPECT_EQ(shownIds(), QList {items.at(2).id});
 }

@@ -107,7 +107,7 @@ TEST_F(EntryContextMenuTest, ActionsReachTheirEntry)
 
     // Gone from the shown rows: nothing happens.
     list->searchText = QStringLiteral("no such entry");
-    list->applyFilter(false);
+    environment->applyFilter(*list, false);
     list->entryActions().pasteFromMenu(text.id);
     list->entryActions().showInFinderFromMenu(file.id);
     list->entryActions().copyFromMenu(text.id);

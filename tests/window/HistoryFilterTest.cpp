@@ -1,9 +1,12 @@
 #include "window/list/HistoryFilter.h"
 
 #include "ListTestSupport.h"
+#include "model/SearchFormMatcher.h"
 #include "support/QtPrinters.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 ClipboardItem remoteItem(const QString &text)
@@ -20,15 +23,59 @@ QStringList texts(const QList<ClipboardItem> &items)
 {
     QStringList result;
     for (const ClipboardItem &item : items)
-        result << item.stringValue.value_or(QStringLiteral("<none>"));
+        result << item.stringValue.whole().value_or(QStringLiteral("<none>"));
     return result;
 }
 
 class HistoryFilterTest : public ::testing::Test
 {
 protected:
+    // The entries the list works with, as the history store would search their whole texts.
+    QList<ClipboardItem> filterItems(const QList<ClipboardItem> &items,
+                                     const FilterCategory &category, const QString &searchText)
+    {
+        for (const ClipboardItem &item : items) {
+            if (!stored.contains(item.id))
+                stored.insert(item.id, item.stringValue);
+        }
+        std::optional<QList<ClipboardItem>> passed;
+        filter.filter(items, category, searchText,
+                      [&passed](QList<ClipboardItem> result) { passed = std::move(result); });
+        // Slices the filter hands on run while the test's clock stands still.
+        EXPECT_TRUE(waitUntil([&] {
+            environment.scheduler.advance(std::chrono::milliseconds(0));
+            return passed.has_value();
+        }));
+        return passed.value_or(QList<ClipboardItem>());
+    }
+
+    Expected<QSet<QUuid>> searchStored(const QString &query, const QList<QUuid> &ids)
+    {
+        ++storeSearches;
+        {
+            const std::lock_guard lock(askedMutex);
+            asked = QSet<QUuid>(ids.cbegin(), ids.cend());
+        }
+        QSet<QUuid> found;
+        for (const QUuid &id : ids) {
+            SearchFormMatcher matcher(query);
+            matcher.feed(stored.value(id).utf8());
+            if (matcher.finish())
+                found.insert(id);
+        }
+        return found;
+    }
+
     ListEnvironment environment;
-    HistoryFilter filter {environment.searchForms};
+    QHash<QUuid, EntryText> stored;
+    std::atomic<int> storeSearches = 0;
+    std::mutex askedMutex;
+    QSet<QUuid> asked;
+    HistoryFilter filter {
+        environment.searchForms, environment.scheduler,
+        [this](const QString &query, const QList<QUuid> &ids, const std::function<bool()> &) {
+            return searchStored(query, ids);
+        }};
 };
 } // namespace
 
@@ -72,7 +119,7 @@ TEST_F(HistoryFilterTest, CategoriesKeepTheOrderOfTheHistory)
         {FilterCategory::tag(QStringLiteral("Work ")), {}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(texts(filter.filterItems(items, c.category, {})), c.expected)
+        EXPECT_EQ(texts(filterItems(items, c.category, {})), c.expected)
             << int(c.category.kind()) << c.category.tagName().toStdString();
 }
 
@@ -122,11 +169,11 @@ TEST_F(HistoryFilterTest, SearchFindsKeywordsApplicationNamesAndText)
         {QStringLiteral("two  words"), {}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(texts(filter.filterItems(items, FilterCategory::all(), c.query)), c.expected)
+        EXPECT_EQ(texts(filterItems(items, FilterCategory::all(), c.query)), c.expected)
             << c.query.toStdString();
 }
 
-TEST_F(HistoryFilterTest, LongTextsAreSearchedWholeWithoutKeepingACopy)
+TEST_F(HistoryFilterTest, LongTextsAreSearchedWholeInTheStore)
 {
     QString longText;
     while (longText.size() < 60'000)
@@ -136,42 +183,72 @@ TEST_F(HistoryFilterTest, LongTextsAreSearchedWholeWithoutKeepingACopy)
     const QString needles[]
         = {QStringLiteral("Needle"), QStringLiteral("Ünïcödé"), QStringLiteral("e\u0301t\u00e9"),
            QStringLiteral("Zürich Café 报告")};
+    // The list holds the prefix of each text, the store the whole.
     QList<ClipboardItem> items;
-    for (const QString &needle : needles) {
-        // In the middle and across the place where the text is searched piece by piece.
-        items << textItem(longText.left(8190) + needle + longText);
-    }
-    items << textItem(longText);
+    const auto add = [&](const QString &text) {
+        const ClipboardItem whole = textItem(text);
+        stored.insert(whole.id, whole.stringValue);
+        items << whole.shortened();
+    };
+    for (const QString &needle : needles)
+        add(longText.left(8190) + needle + longText);
+    add(longText);
 
-    EXPECT_EQ(filter.filterItems(items, FilterCategory::all(), QStringLiteral("needle")).size(), 1);
-    EXPECT_EQ(filter.filterItems(items, FilterCategory::all(), QStringLiteral("ÜNÏCÖDÉ")).size(),
-              1);
-    EXPECT_EQ(
-        filter.filterItems(items, FilterCategory::all(), QStringLiteral("\u00e9t\u00e9")).size(),
-        1);
-    EXPECT_EQ(
-        filter.filterItems(items, FilterCategory::all(), QStringLiteral("zürich café")).size(), 1);
-    EXPECT_EQ(filter.filterItems(items, FilterCategory::all(), QStringLiteral("CAFÉ 报")).size(),
-              1);
-    EXPECT_EQ(filter.filterItems(items, FilterCategory::all(), QStringLiteral("报告lorem")).size(),
-              1);
-    EXPECT_EQ(
-        filter.filterItems(items, FilterCategory::all(), QStringLiteral("zürich cafe")).size(), 0);
-    EXPECT_EQ(filter.filterItems(items, FilterCategory::all(), QStringLiteral("amet lorem")).size(),
-              5);
-    EXPECT_EQ(filter.filterItems(items, FilterCategory::all(), QStringLiteral("zebra")).size(), 0);
+    EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("needle")).size(), 1);
+    EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("ÜNÏCÖDÉ")).size(), 1);
+    EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("\u00e9t\u00e9")).size(), 1);
+    EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("zürich café")).size(), 1);
+    EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("CAFÉ 报")).size(), 1);
+    EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("报告lorem")).size(), 1);
+    EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("zürich cafe")).size(), 0);
+    EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("amet lorem")).size(), 5);
+    EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("zebra")).size(), 0);
+}
+
+TEST_F(HistoryFilterTest, WhatTheStoreAnsweredDecidesTheNextQueryWhereItCan)
+{
+    const QString filler = QString(2 * EntryText::prefixBytes, u'x');
+    QList<ClipboardItem> items;
+    for (const QString &text :
+         {filler + QStringLiteral(" needle"), filler + QStringLiteral(" nest"),
+          QStringLiteral("needle in a short text")}) {
+        const ClipboardItem whole = textItem(text);
+        stored.insert(whole.id, whole.stringValue);
+        items << whole.shortened();
+    }
+    const QUuid needle = items.at(0).id;
+    const QUuid nest = items.at(1).id;
+    const auto askedNow = [this] {
+        const std::lock_guard lock(askedMutex);
+        return std::exchange(asked, {});
+    };
+
+    EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("nee")).size(), 2);
+    EXPECT_EQ(askedNow(), (QSet {needle, nest}));
+    // Typing on: a text without "nee" has no "need"; only the text that had it is asked.
+    EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("need")).size(), 2);
+    EXPECT_EQ(askedNow(), QSet {needle});
+    // Deleting back: a text with "need" has "ne"; only the other is asked.
+    EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("ne")).size(), 3);
+    EXPECT_EQ(askedNow(), QSet {nest});
+    // The same query again, or one the store's texts need not answer, asks nothing.
+    const int searches = storeSearches;
+    EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("ne")).size(), 3);
+    EXPECT_EQ(filterItems(items, FilterCategory::all(), QStringLiteral("short")).size(), 1);
+    EXPECT_EQ(storeSearches, searches + 1);
+    // A category with no long text asks nothing either.
+    EXPECT_EQ(filterItems(items, FilterCategory::favorites(), QStringLiteral("zz")).size(), 0);
+    EXPECT_EQ(storeSearches, searches + 1);
 }
 
 TEST_F(HistoryFilterTest, ChangedTextIsSearchedAfresh)
 {
     ClipboardItem item = textItem(QStringLiteral("before"));
-    EXPECT_EQ(filter.filterItems({item}, FilterCategory::all(), QStringLiteral("before")).size(),
-              1);
+    EXPECT_EQ(filterItems({item}, FilterCategory::all(), QStringLiteral("before")).size(), 1);
     item.stringValue = QStringLiteral("after");
     item.contentHash = item.computedContentHash();
-    EXPECT_EQ(filter.filterItems({item}, FilterCategory::all(), QStringLiteral("before")).size(),
-              0);
-    EXPECT_EQ(filter.filterItems({item}, FilterCategory::all(), QStringLiteral("after")).size(), 1);
+    EXPECT_EQ(filterItems({item}, FilterCategory::all(), QStringLiteral("before")).size(), 0);
+    EXPECT_EQ(filterItems({item}, FilterCategory::all(), QStringLiteral("after")).size(), 1);
 }
 
 TEST(SearchKeywordsTest, OnlyRemoteEntriesHaveKeywords)

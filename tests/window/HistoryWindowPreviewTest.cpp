@@ -6,6 +6,7 @@
 #include "SearchWindowFixture.h"
 #include "preview/ClipboardPreviewImageView.h"
 #include "preview/ClipboardTextPreviewTextView.h"
+#include "preview/PreviewNavButton.h"
 #include "preview/PreviewTextSearch.h"
 #include "support/TestImages.h"
 #include "support/TestSupport.h"
@@ -141,6 +142,34 @@ TEST_F(HistoryWindowPreviewTest, CtrlSSavesAnEditAndEscapeCancelsOneWithoutClosi
     EXPECT_TRUE(preview().panel()->isVisible());
     EXPECT_FALSE(window->isHideAnimationInFlight());
     EXPECT_TRUE(window->searchField()->isEnabled());
+}
+
+TEST_F(HistoryWindowPreviewTest, AnEditTheStoreCannotTakeKeepsTheEditorOpenAndSaysWhy)
+{
+    makeHistory({QStringLiteral("draft")});
+    store->failOperation(QStringLiteral("upsert"), QStringLiteral("database or disk is full"));
+    makeWindow();
+    showWindow();
+    previewFirstListedEntry();
+    ClipboardTextPreviewTextView *textView = content().textView();
+
+    content().beginTextEditing();
+    QTest::keyClick(textView, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(textView, QStringLiteral(" kept"));
+    QTest::keyClick(textView, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return beeper.count() == 1; }));
+
+    // The user's text stays in the open editor, with the reason beside it.
+    EXPECT_TRUE(content().isTextEditing());
+    EXPECT_EQ(content().currentText(), QStringLiteral("draft kept"));
+    EXPECT_TRUE(content().saveTextButton()->isEnabled());
+    EXPECT_EQ(content().hintLabel()->text(), QStringLiteral("Not saved: database or disk is full"));
+    // Nothing changed in the history or in the store.
+    EXPECT_EQ(itemManager->items().constFirst().stringValue, QStringLiteral("draft"));
+    EXPECT_EQ(window->tableViewController()->filteredItems().constFirst().stringValue,
+              QStringLiteral("draft"));
+    EXPECT_EQ(store->content(itemManager->items().constFirst().id)->stringValue,
+              QStringLiteral("draft"));
 }
 
 // The preview reports "visible" again when it moves to another entry, and when it is called

@@ -6,6 +6,7 @@
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "support/FakeHistoryStore.h"
 #include "support/ManualScheduler.h"
+#include "support/TestSupport.h"
 #include "window/list/ClipboardTableViewController.h"
 #include "window/list/EntryActions.h"
 #include "window/list/SourceApplications.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -72,6 +74,21 @@ public:
         // The owner sweeps image files no entry names after its load: let it finish before a
         // test puts its own files there.
         history->waitForPendingWork();
+    }
+
+    // Filters list and lets the filter finish: the slices it hands to the scheduler run while
+    // the test's clock stands still, and the store's answers arrive.
+    void applyFilter(ClipboardTableViewController &list, bool animated)
+    {
+        list.applyFilter(animated);
+        finishFiltering(list);
+    }
+    void finishFiltering(ClipboardTableViewController &list)
+    {
+        ASSERT_TRUE(waitUntil([&] {
+            scheduler.advance(std::chrono::milliseconds(0));
+            return !list.isFiltering();
+        }));
     }
 
     ClipboardTableViewController::Services services()

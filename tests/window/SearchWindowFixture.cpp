@@ -16,7 +16,12 @@ void SearchWindowTest::makeHistory(const QStringList &texts)
     }
     itemManager = std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
         .dataFolder = dir.filePath(QStringLiteral("data")),
-        .openStore = FakeHistoryStore::opener(std::move(stored)),
+        .openStore =
+            [this, &stored](const QString &) {
+                auto fake = std::make_unique<FakeHistoryStore>(std::move(stored));
+                store = fake.get();
+                return ClipboardItemManager::OpenedStore {std::move(fake)};
+            },
         .defaults = defaults,
         .clock = scheduler,
     });

@@ -65,6 +65,8 @@ protected:
     FakeWorkspace workspace;
     FakeWindowActivator activator;
     std::unique_ptr<ClipboardItemManager> itemManager;
+    // The store of the history owner makeHistory made.
+    FakeHistoryStore *store = nullptr;
     FakeBeeper beeper;
     FakeTextRecognizer recognizer;
     FakePasteboard pasteboard;

@@ -28,6 +28,21 @@ Expected<SqliteDatabase> SqliteDatabase::open(const QString &filePath)
     return SqliteDatabase(std::move(connection));
 }
 
+Expected<SqliteDatabase> SqliteDatabase::openForReading(const QString &filePath,
+                                                        std::chrono::milliseconds busyTimeout)
+{
+    sqlite3 *handle = nullptr;
+    const int result = sqlite3_open_v2(QFile::encodeName(filePath).constData(), &handle,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    std::unique_ptr<sqlite3, Closer> connection(handle);
+    if (result != SQLITE_OK || !connection) {
+        return Error {connection ? QString::fromUtf8(sqlite3_errmsg(connection.get()))
+                                 : QString::fromUtf8(sqlite3_errstr(result))};
+    }
+    sqlite3_busy_timeout(connection.get(), int(busyTimeout.count()));
+    return SqliteDatabase(std::move(connection));
+}
+
 Expected<void> SqliteDatabase::execute(const QString &sql)
 {
     char *message = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 struct sqlite3;
@@ -18,6 +19,10 @@ public:
     // Opens an existing database file for reading and writing; a missing file is never created.
     // The error is SQLite's message.
     static Expected<SqliteDatabase> open(const QString &filePath);
+    // Opens an existing database file for reading only, for a reader beside the connection that
+    // writes; a statement waits up to busyTimeout for a lock that a writer holds for a moment.
+    static Expected<SqliteDatabase> openForReading(const QString &filePath,
+                                                   std::chrono::milliseconds busyTimeout);
 
     // Closes the connection now; nothing may use it afterwards.
     void close() { m_connection.reset(); }
@@ -37,6 +42,8 @@ public:
     void keepLogOnClose();
 
 private:
+    friend class SqliteBlob;
+
     struct Closer
     {
         void operator()(sqlite3 *connection) const;

@@ -20,9 +20,11 @@ struct ClipboardHistoryRecord
     qint64 position = 0;
     QDateTime timestamp;
     QString contentTypeRaw;
+    // The content: all of it when written from an entry that holds it; as the history keeps
+    // it in memory when read as a summary (ClipboardHistoryTable::forEachLiveSummary).
     EntryText stringValue;
-    std::optional<QByteArray> htmlRepresentation;
-    std::optional<QByteArray> rtfRepresentation;
+    EntryData htmlRepresentation;
+    EntryData rtfRepresentation;
     std::optional<QString> imageFileName;
     std::optional<QString> imageThumbnailFileName;
     std::optional<QString> imageDigest;
@@ -50,6 +52,12 @@ struct ClipboardHistoryRecord
     std::optional<ClipboardItem> toClipboardItem() const &;
     // The same, taking the record's values over instead of copying them.
     std::optional<ClipboardItem> toClipboardItem() &&;
+
+    // Whether the text and rich forms are all here.
+    bool holdsWholeContent() const
+    {
+        return stringValue.isWhole() && htmlRepresentation.isWhole() && rtfRepresentation.isWhole();
+    }
 
     // updatedAt, or the timestamp when there is none.
     QDateTime effectiveUpdatedAt() const;

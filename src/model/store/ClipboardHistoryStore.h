@@ -4,9 +4,37 @@
 #include "platform/core/Expected.h"
 
 #include <QList>
+#include <QSet>
 #include <QUuid>
 
-#include <vector>
+#include <functional>
+#include <memory>
+
+// All of one entry's content as the store holds it.
+struct StoredContent
+{
+    EntryText stringValue;
+    EntryData htmlRepresentation;
+    EntryData rtfRepresentation;
+};
+
+// Reads the content a store holds, on a thread of its own beside the store's own calls (it sees
+// every write the store has finished): what the history keeps in memory only in part. One
+// reader serves one thread at a time.
+class ClipboardHistoryReader
+{
+public:
+    virtual ~ClipboardHistoryReader() = default;
+
+    // The whole content of the live entry with the id.
+    virtual Expected<StoredContent> content(const QUuid &id) = 0;
+    // The ids, among the given ones, of the live entries whose whole text contains the query
+    // (in search form: composed and lower-cased, not empty). Each text is read a piece at a
+    // time, and only up to its first match. Gives up, failing, once isCancelled answers true.
+    virtual Expected<QSet<QUuid>> textsContaining(const QString &query, const QList<QUuid> &ids,
+                                                  const std::function<bool()> &isCancelled)
+        = 0;
+};
 
 // Keeps the history on disk. A store holds at most one entry per id, live or soft-deleted; it
 // interprets no content. Calls never overlap: the history owner makes them one at a time.
@@ -15,14 +43,21 @@ class ClipboardHistoryStore
 public:
     virtual ~ClipboardHistoryStore() = default;
 
-    // Every live entry (soft-deleted entries and tombstones are never returned).
-    virtual Expected<std::vector<ClipboardItem>> loadAll() = 0;
+    // Every live entry (soft-deleted entries and tombstones are never returned), as the history
+    // keeps it in memory (ClipboardItem::shortened): a long text as its prefix, the rich forms
+    // as their sizes.
+    virtual Expected<QList<ClipboardItem>> loadAll() = 0;
     // How many stored entries the last loadAll() left out: unreadable, of an unknown kind or
     // repeating an id. Whatever files they name belong to no entry in memory.
     virtual qsizetype entriesLeftOut() const = 0;
-    // Inserts or replaces by id; a write older than the stored entry's effective update time
-    // is ignored without error.
+    // Inserts or replaces by id, content included; a write older than the stored entry's
+    // effective update time is ignored without error. Fails, writing nothing, when the entry's
+    // content is not all in memory: a prefix never takes the place of a stored text.
     virtual Expected<void> upsert(const ClipboardItem &item) = 0;
+    // Replaces every field of the stored entry but its content (text and rich forms), under the
+    // same rule for older writes. An entry the store does not hold is inserted when its content
+    // is all in memory; otherwise the call fails.
+    virtual Expected<void> updateAttributes(const ClipboardItem &item) = 0;
     // Soft-deletes the listed entries; ids the store does not hold get a tombstone.
     virtual Expected<void> markDeleted(const QList<QUuid> &ids) = 0;
     // Deletes the listed entries for good, live or not.
@@ -33,6 +68,9 @@ public:
     virtual Expected<void> performMaintenance() = 0;
     // Leaves the storage whole and closed at exit; no call may follow.
     virtual void close() = 0;
+
+    // A reader of this store's content for another thread; may be called from any thread.
+    virtual Expected<std::unique_ptr<ClipboardHistoryReader>> openReader() const = 0;
 };
 
 // The rules every store applies the same way.
@@ -55,6 +93,8 @@ void applySoftDeletion(ClipboardItem &stored, const QDateTime &now);
 ClipboardItem tombstone(const QUuid &id, const QDateTime &now);
 // The content hash of a deleted record: "tombstone:" and the id in lower case.
 QString tombstoneHash(const QUuid &id);
+// The failure of a write that was handed only a part of an entry's content.
+Error partialContentError(const QUuid &id);
 // Prints how many stored entries a load left out (unreadable, of an unknown kind or repeating
 // an id); nothing when it left out none.
 void reportLeftOut(qsizetype count);

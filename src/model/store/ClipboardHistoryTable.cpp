@@ -1,5 +1,6 @@
 #include "ClipboardHistoryTable.h"
 
+#include "ClipboardHistoryStore.h"
 #include "model/UuidText.h"
 #include "model/sqlite/SqliteDatabase.h"
 
@@ -45,6 +46,41 @@ constexpr std::array kColumns = {
 
 const QString kTable = QStringLiteral("clipboard_history_record");
 
+// The content columns: a long text and the rich forms stay on disk until needed.
+bool isContentColumn(const char *name)
+{
+    const QLatin1String column(name);
+    return column == QLatin1String("string_value") || column == QLatin1String("html_representation")
+        || column == QLatin1String("rtf_representation");
+}
+
+// What the history keeps in memory of each live row, newest first: every column but the
+// content, with the text's first characters and the sizes of the content in their place. An
+// index holds exactly these, so the load reads the index alone: neither the whole of a long
+// text nor the pages behind it (SQLite reads a column's overflow pages to reach the columns
+// after it). SQLite keeps the index up to date for every row, also rows written by others.
+const QString kSummaryIndex = kTable + QStringLiteral("_summary");
+QStringList summaryTerms()
+{
+    return {
+        QStringLiteral("id"), QStringLiteral("content_type_raw"),
+        // On the text's bytes: cast, the value is read where it lies, not copied.
+        QStringLiteral("substr(CAST(string_value AS BLOB), 1, %1)").arg(EntryText::prefixBytes + 3),
+        QStringLiteral("length(CAST(string_value AS BLOB))"),
+        QStringLiteral("length(html_representation)"), QStringLiteral("length(rtf_representation)"),
+        QStringLiteral("image_file_name"), QStringLiteral("image_thumbnail_file_name"),
+        QStringLiteral("image_digest"), QStringLiteral("file_path"),
+        QStringLiteral("file_bookmark_data"), QStringLiteral("file_types_json"),
+        QStringLiteral("tags_json"), QStringLiteral("is_favorite"),
+        QStringLiteral("cloud_record_id"), QStringLiteral("sync_status_raw"),
+        QStringLiteral("last_sync_time"), QStringLiteral("source_app_bundle_id"),
+        QStringLiteral("is_remote_clipboard"), QStringLiteral("updated_at"),
+        QStringLiteral("content_hash")};
+}
+
+// The stale-write guard of an upsert reads these by id, without touching the row's content.
+const QString kVersionIndex = kTable + QStringLiteral("_version");
+
 QStringList columnNames()
 {
     QStringList names;
@@ -57,6 +93,26 @@ QString selectSql(const QString &condition)
 {
     return QStringLiteral("SELECT %1 FROM %2 WHERE %3;")
         .arg(columnNames().join(QStringLiteral(", ")), kTable, condition);
+}
+
+QString summarySql()
+{
+    return QStringLiteral("SELECT timestamp, %1 FROM %2 INDEXED BY %3 WHERE deleted_at IS NULL "
+                          "ORDER BY timestamp DESC;")
+        .arg(summaryTerms().join(QStringLiteral(", ")), kTable, kSummaryIndex);
+}
+
+// Every column but id and the content, set on the row with the id in ?1.
+QString writeAttributesSql()
+{
+    QStringList updates;
+    for (std::size_t i = 1; i < kColumns.size(); ++i) {
+        if (!isContentColumn(kColumns[i].name))
+            updates.append(QString::fromLatin1(kColumns[i].name) + QStringLiteral(" = ?")
+                           + QString::number(i + 1));
+    }
+    return QStringLiteral("UPDATE %1 SET %2 WHERE id = ?1;")
+        .arg(kTable, updates.join(QStringLiteral(", ")));
 }
 
 QString writeSql()
@@ -98,14 +154,16 @@ std::optional<qint64> number(const std::optional<bool> &flag)
 
 void bindRecord(SqliteStatement &statement, const ClipboardHistoryRecord &record)
 {
+    // The attributes statement has no parameters for the content; SQLite leaves the indexes of
+    // parameters it does not have alone.
     int index = 0;
     statement.bind(++index, std::optional(uuidText(record.id)));
     statement.bind(++index, std::optional(record.position));
     statement.bind(++index, milliseconds(record.timestamp));
     statement.bind(++index, std::optional(record.contentTypeRaw));
     statement.bind(++index, record.stringValue);
-    statement.bind(++index, record.htmlRepresentation);
-    statement.bind(++index, record.rtfRepresentation);
+    statement.bind(++index, record.htmlRepresentation.whole());
+    statement.bind(++index, record.rtfRepresentation.whole());
     statement.bind(++index, record.imageFileName);
     statement.bind(++index, record.imageThumbnailFileName);
     statement.bind(++index, record.imageDigest);
@@ -137,8 +195,8 @@ ClipboardHistoryRecord readRecord(const SqliteStatement &row)
     record.timestamp = date(row.number(column++).value_or(0)).value();
     record.contentTypeRaw = row.text(column++).value_or(QString());
     record.stringValue = row.entryText(column++);
-    record.htmlRepresentation = row.bytes(column++);
-    record.rtfRepresentation = row.bytes(column++);
+    record.htmlRepresentation = EntryData(row.bytes(column++));
+    record.rtfRepresentation = EntryData(row.bytes(column++));
     record.imageFileName = row.text(column++);
     record.imageThumbnailFileName = row.text(column++);
     record.imageDigest = row.text(column++);
@@ -156,6 +214,45 @@ ClipboardHistoryRecord readRecord(const SqliteStatement &row)
     record.updatedAt = date(row.number(column++));
     record.contentHash = row.text(column++);
     record.deletedAt = date(row.number(column++));
+    return record;
+}
+
+// The summary row of the statement of summarySql() as a record: the content as the history keeps
+// it in memory.
+ClipboardHistoryRecord readSummary(const SqliteStatement &row)
+{
+    int column = 0;
+    ClipboardHistoryRecord record;
+    record.timestamp = date(row.number(column++).value_or(0)).value();
+    const QString idText = row.text(column++).value_or(QString());
+    const std::optional<QUuid> id = uuidFromText(idText);
+    record.id = id && uuidText(*id) == idText ? *id : QUuid();
+    record.contentTypeRaw = row.text(column++).value_or(QString());
+    const EntryText prefix = row.entryText(column++);
+    const std::optional<qint64> textSize = row.number(column++);
+    if (prefix)
+        record.stringValue = EntryText::prefixOf(prefix.utf8(), textSize.value_or(0));
+    const auto held = [](const std::optional<qint64> &size) {
+        return size ? EntryData::heldInStore(*size) : EntryData();
+    };
+    record.htmlRepresentation = held(row.number(column++));
+    record.rtfRepresentation = held(row.number(column++));
+    record.imageFileName = row.text(column++);
+    record.imageThumbnailFileName = row.text(column++);
+    record.imageDigest = row.text(column++);
+    record.filePath = row.text(column++);
+    record.fileBookmarkData = row.bytes(column++);
+    record.fileTypesJSON = row.bytes(column++).value_or(QByteArray());
+    record.tagsJSON = row.bytes(column++).value_or(QByteArray());
+    record.isFavorite = row.number(column++).value_or(0) != 0;
+    record.cloudRecordID = row.text(column++);
+    record.syncStatusRaw = row.text(column++).value_or(QString());
+    record.lastSyncTime = date(row.number(column++));
+    record.sourceAppBundleID = row.text(column++);
+    if (const auto remote = row.number(column++))
+        record.isRemoteClipboard = *remote != 0;
+    record.updatedAt = date(row.number(column++));
+    record.contentHash = row.text(column++);
     return record;
 }
 
@@ -215,8 +312,13 @@ Expected<void> ClipboardHistoryTable::create(SqliteDatabase &database)
     const QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2);"
                                        "CREATE INDEX IF NOT EXISTS %1_live ON %1 (deleted_at, "
                                        "timestamp);"
-                                       "PRAGMA user_version = %3;")
-                            .arg(kTable, declarations.join(QStringLiteral(", ")))
+                                       "CREATE INDEX IF NOT EXISTS %3 ON %1 (deleted_at, "
+                                       "timestamp, %4);"
+                                       "CREATE INDEX IF NOT EXISTS %5 ON %1 (id, updated_at, "
+                                       "timestamp);"
+                                       "PRAGMA user_version = %6;")
+                            .arg(kTable, declarations.join(QStringLiteral(", ")), kSummaryIndex,
+                                 summaryTerms().join(QStringLiteral(", ")), kVersionIndex)
                             .arg(schemaVersion);
     return database.execute(sql);
 }
@@ -268,6 +370,17 @@ ClipboardHistoryTable::Salvaged ClipboardHistoryTable::salvage(SqliteDatabase &d
     return salvaged;
 }
 
+const QString &ClipboardHistoryTable::tableName()
+{
+    return kTable;
+}
+
+const QString &ClipboardHistoryTable::textColumn()
+{
+    static const QString column = QStringLiteral("string_value");
+    return column;
+}
+
 ClipboardHistoryTable::ClipboardHistoryTable(SqliteDatabase &database)
     : m_database(database)
 { }
@@ -294,6 +407,87 @@ Expected<void> ClipboardHistoryTable::forEachLiveNewestFirst(
     return {};
 }
 
+Expected<void> ClipboardHistoryTable::forEachLiveSummaryNewestFirst(
+    const std::function<void(ClipboardHistoryRecord &&record)> &visit)
+{
+    const auto statement = prepared(m_fetchLiveSummaries, summarySql());
+    if (!statement) {
+        // Without the index (a file another program made) every row is read whole and cut.
+        return forEachLiveNewestFirst([&visit](ClipboardHistoryRecord &&record) {
+            record.stringValue = record.stringValue.shortened();
+            record.htmlRepresentation = record.htmlRepresentation.shortened();
+            record.rtfRepresentation = record.rtfRepresentation.shortened();
+            visit(std::move(record));
+        });
+    }
+    SqliteStatement &query = **statement;
+    for (;;) {
+        const auto row = query.step();
+        if (!row) {
+            query.reset();
+            return row.error();
+        }
+        if (!*row)
+            break;
+        visit(readSummary(query));
+    }
+    query.reset();
+    return {};
+}
+
+Expected<qsizetype> ClipboardHistoryTable::liveCount()
+{
+    const auto count = queryNumber(
+        m_database,
+        QStringLiteral("SELECT count(*) FROM %1 WHERE deleted_at IS NULL;").arg(kTable));
+    if (!count)
+        return count.error();
+    return qsizetype(count->value_or(0));
+}
+
+Expected<std::optional<ClipboardHistoryTable::Version>>
+ClipboardHistoryTable::fetchVersion(const QUuid &id)
+{
+    const auto statement = prepared(
+        m_fetchVersion,
+        QStringLiteral(
+            "SELECT timestamp, updated_at, deleted_at IS NOT NULL FROM %1 WHERE id = ?1;")
+            .arg(kTable));
+    if (!statement)
+        return statement.error();
+    SqliteStatement &query = **statement;
+    query.bind(1, std::optional(uuidText(id)));
+    const auto row = query.step();
+    std::optional<Version> version;
+    if (row && *row) {
+        const QDateTime timestamp = date(query.number(0).value_or(0)).value();
+        version = Version {date(query.number(1)).value_or(timestamp), query.number(2) == 1};
+    }
+    query.reset();
+    if (!row)
+        return row.error();
+    return version;
+}
+
+Expected<std::optional<qint64>> ClipboardHistoryTable::rowidOf(const QUuid &id)
+{
+    const auto statement = prepared(
+        m_fetchRowid,
+        QStringLiteral("SELECT rowid FROM %1 WHERE id = ?1 AND deleted_at IS NULL;").arg(kTable));
+    if (!statement)
+        return statement.error();
+    SqliteStatement &query = **statement;
+    query.bind(1, std::optional(uuidText(id)));
+    const auto row = query.step();
+    std::optional<qint64> rowid;
+    if (row && *row)
+        rowid = query.number(0);
+    query.reset();
+    if (!row)
+        return row.error();
+    return rowid;
+}
+
 Expected<std::optional<ClipboardHistoryRecord>> ClipboardHistoryTable::fetch(const QUuid &id)
 {
     const auto statement = prepared(m_fetch, selectSql(QStringLiteral("id = ?1")));
@@ -313,7 +507,18 @@ Expected<std::optional<ClipboardHistoryRecord>> ClipboardHistoryTable::fetch(con
 
 Expected<void> ClipboardHistoryTable::write(const ClipboardHistoryRecord &record)
 {
+    if (!record.holdsWholeContent())
+        return HistoryStoreRules::partialContentError(record.id);
     const auto statement = prepared(m_write, writeSql());
+    if (!statement)
+        return statement.error();
+    bindRecord(**statement, record);
+    return run(**statement);
+}
+
+Expected<void> ClipboardHistoryTable::writeAttributes(const ClipboardHistoryRecord &record)
+{
+    const auto statement = prepared(m_writeAttributes, writeAttributesSql());
     if (!statement)
         return statement.error();
     bindRecord(**statement, record);

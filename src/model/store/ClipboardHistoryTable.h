@@ -4,6 +4,7 @@
 #include "model/sqlite/SqliteStatement.h"
 #include "platform/core/Expected.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QUuid>
 
@@ -44,15 +45,37 @@ public:
     // both ends and through both indexes, then read one by one.
     static Salvaged salvage(SqliteDatabase &database);
 
+    // What decides whether a write to a row is stale, and whether the row is deleted.
+    struct Version
+    {
+        QDateTime effectiveUpdatedAt;
+        bool deleted = false;
+    };
+
+    // The table's name and the columns of the content, for reading a value a piece at a time.
+    static const QString &tableName();
+    static const QString &textColumn();
+
     explicit ClipboardHistoryTable(SqliteDatabase &database);
 
     // Hands every live record to visit, newest timestamp first, one at a time: a caller that
     // keeps something else made of each never holds all records at once.
     Expected<void>
     forEachLiveNewestFirst(const std::function<void(ClipboardHistoryRecord &&record)> &visit);
+    // The same, each record as the history keeps it in memory (a long text's prefix, the sizes
+    // of the rich forms), read from an index without touching the rows' content.
+    Expected<void> forEachLiveSummaryNewestFirst(
+        const std::function<void(ClipboardHistoryRecord &&record)> &visit);
+    Expected<qsizetype> liveCount();
     Expected<std::optional<ClipboardHistoryRecord>> fetch(const QUuid &id);
-    // Inserts the record, or replaces every column of the one with its id.
+    Expected<std::optional<Version>> fetchVersion(const QUuid &id);
+    // The rowid of the live row with the id, for reading its text a piece at a time.
+    Expected<std::optional<qint64>> rowidOf(const QUuid &id);
+    // Inserts the record, or replaces every column of the one with its id; fails, writing
+    // nothing, when the record does not hold all of its content.
     Expected<void> write(const ClipboardHistoryRecord &record);
+    // Replaces every column but the content of the row with the record's id.
+    Expected<void> writeAttributes(const ClipboardHistoryRecord &record);
     Expected<void> remove(const QUuid &id);
     Expected<void> removeSoftDeleted();
 
@@ -64,8 +87,12 @@ private:
 
     SqliteDatabase &m_database;
     std::optional<SqliteStatement> m_fetchLive;
+    std::optional<SqliteStatement> m_fetchLiveSummaries;
     std::optional<SqliteStatement> m_fetch;
+    std::optional<SqliteStatement> m_fetchVersion;
+    std::optional<SqliteStatement> m_fetchRowid;
     std::optional<SqliteStatement> m_write;
+    std::optional<SqliteStatement> m_writeAttributes;
     std::optional<SqliteStatement> m_remove;
     std::optional<SqliteStatement> m_removeSoftDeleted;
 };

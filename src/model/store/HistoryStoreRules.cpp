@@ -58,6 +58,13 @@ QString tombstoneHash(const QUuid &id)
     return QStringLiteral("tombstone:") + id.toString(QUuid::WithoutBraces).toLower();
 }
 
+Error partialContentError(const QUuid &id)
+{
+    return Error {QStringLiteral("only a part of the content of entry %1 was at hand, and a part "
+                                 "never replaces a stored text")
+                      .arg(id.toString(QUuid::WithoutBraces))};
+}
+
 void reportLeftOut(qsizetype count)
 {
     if (count > 0)

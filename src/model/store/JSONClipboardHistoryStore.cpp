@@ -1,5 +1,7 @@
 #include "JSONClipboardHistoryStore.h"
 
+#include "model/SearchFormMatcher.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -16,12 +18,59 @@ JSONClipboardHistoryStore::JSONClipboardHistoryStore(QString filePath, const Clo
     , m_clock(clock)
 { }
 
-Expected<std::vector<ClipboardItem>> JSONClipboardHistoryStore::loadAll()
+namespace {
+// Reads the live entries' content from the file, which the store replaces as a whole, so every
+// read sees one version of it.
+class JSONClipboardHistoryReader final : public ClipboardHistoryReader
+{
+public:
+    explicit JSONClipboardHistoryReader(const QString &filePath)
+        : m_store(filePath)
+    { }
+
+    Expected<StoredContent> content(const QUuid &id) override
+    {
+        const auto items = m_store.liveEntries({id});
+        if (!items)
+            return items.error();
+        if (items->isEmpty())
+            return Error {QStringLiteral("entry %1 is no longer in the history file")
+                              .arg(id.toString(QUuid::WithoutBraces))};
+        const ClipboardItem &item = items->constFirst();
+        return StoredContent {item.stringValue, item.htmlRepresentation, item.rtfRepresentation};
+    }
+
+    Expected<QSet<QUuid>> textsContaining(const QString &query, const QList<QUuid> &ids,
+                                          const std::function<bool()> &isCancelled) override
+    {
+        const auto items = m_store.liveEntries(QSet<QUuid>(ids.cbegin(), ids.cend()));
+        if (!items)
+            return items.error();
+        QSet<QUuid> found;
+        for (const ClipboardItem &item : *items) {
+            if (isCancelled())
+                return Error {QStringLiteral("the search was cancelled")};
+            SearchFormMatcher matcher(query);
+            matcher.feed(item.stringValue.utf8());
+            if (item.stringValue && matcher.finish())
+                found.insert(item.id);
+        }
+        return found;
+    }
+
+private:
+    // A store of its own on the same file, touching nothing but reading it.
+    const JSONClipboardHistoryStore m_store;
+};
+} // namespace
+
+Expected<QList<ClipboardItem>> JSONClipboardHistoryStore::loadAll()
 {
     const auto elements = readAllElements();
     if (!elements)
         return elements.error();
-    std::vector<ClipboardItem> items;
+    QList<ClipboardItem> items;
+    items.reserve(qsizetype(elements->size()));
     QSet<QUuid> seen;
     qsizetype skipped = 0;
     for (const Element &element : *elements) {
@@ -31,14 +80,43 @@ Expected<std::vector<ClipboardItem>> JSONClipboardHistoryStore::loadAll()
         }
         seen.insert(element.item->id);
         if (!element.item->deletedAt)
-            items.push_back(*element.item);
+            items.append(element.item->shortened());
     }
     HistoryStoreRules::reportLeftOut(skipped);
     m_entriesLeftOut = skipped;
     return items;
 }
 
+Expected<QList<ClipboardItem>> JSONClipboardHistoryStore::liveEntries(const QSet<QUuid> &ids) const
+{
+    const auto elements = readAllElements();
+    if (!elements)
+        return elements.error();
+    QList<ClipboardItem> items;
+    QSet<QUuid> seen;
+    for (const Element &element : *elements) {
+        if (!element.item || seen.contains(element.item->id))
+            continue;
+        seen.insert(element.item->id);
+        if (!element.item->deletedAt && ids.contains(element.item->id))
+            items.append(*element.item);
+    }
+    return items;
+}
+
 Expected<void> JSONClipboardHistoryStore::upsert(const ClipboardItem &item)
+{
+    if (!item.holdsWholeContent())
+        return HistoryStoreRules::partialContentError(item.id);
+    return write(item);
+}
+
+Expected<void> JSONClipboardHistoryStore::updateAttributes(const ClipboardItem &item)
+{
+    return write(item);
+}
+
+Expected<void> JSONClipboardHistoryStore::write(const ClipboardItem &item)
 {
     auto elements = readAllElements();
     if (!elements)
@@ -46,14 +124,30 @@ Expected<void> JSONClipboardHistoryStore::upsert(const ClipboardItem &item)
     const auto stored = std::find_if(elements->begin(), elements->end(), [&item](const Element &e) {
         return e.item && e.item->id == item.id;
     });
+    const bool keepsContent = stored != elements->end() && !stored->item->deletedAt;
+    if (!item.holdsWholeContent() && !keepsContent)
+        return HistoryStoreRules::partialContentError(item.id);
     if (stored == elements->end()) {
         elements->push_back({item, {}});
     } else {
         if (HistoryStoreRules::isStale(item, *stored->item))
             return {};
-        stored->item = item;
+        ClipboardItem written = item;
+        // Content that is not all in memory stays as stored.
+        if (!item.holdsWholeContent()) {
+            written.stringValue = stored->item->stringValue;
+            written.htmlRepresentation = stored->item->htmlRepresentation;
+            written.rtfRepresentation = stored->item->rtfRepresentation;
+        }
+        stored->item = std::move(written);
     }
     return writeAllElements(*elements);
+}
+
+Expected<std::unique_ptr<ClipboardHistoryReader>> JSONClipboardHistoryStore::openReader() const
+{
+    return std::unique_ptr<ClipboardHistoryReader>(
+        std::make_unique<JSONClipboardHistoryReader>(m_filePath));
 }
 
 Expected<void> JSONClipboardHistoryStore::markDeleted(const QList<QUuid> &ids)

@@ -20,15 +20,22 @@ public:
 
     const QString &filePath() const { return m_filePath; }
 
-    Expected<std::vector<ClipboardItem>> loadAll() override;
+    Expected<QList<ClipboardItem>> loadAll() override;
     qsizetype entriesLeftOut() const override { return m_entriesLeftOut; }
     Expected<void> upsert(const ClipboardItem &item) override;
+    // Content not all in memory stays as the file holds it.
+    Expected<void> updateAttributes(const ClipboardItem &item) override;
     Expected<void> markDeleted(const QList<QUuid> &ids) override;
     Expected<void> purge(const QList<QUuid> &ids) override;
     Expected<void> purgeDeletedItems() override;
     Expected<void> performMaintenance() override;
     // Nothing to close: every operation has finished with the file when it returns.
     void close() override { }
+    // Reads the file afresh for each call.
+    Expected<std::unique_ptr<ClipboardHistoryReader>> openReader() const override;
+
+    // The live entries with the given ids, whole, as the file holds them now.
+    Expected<QList<ClipboardItem>> liveEntries(const QSet<QUuid> &ids) const;
 
 private:
     // One element of the file: the entry it holds or, when it does not read as one, the element
@@ -39,6 +46,7 @@ private:
         QJsonValue unreadable;
     };
 
+    Expected<void> write(const ClipboardItem &item);
     // Every element of the file; no file is an empty history.
     Expected<std::vector<Element>> readAllElements() const;
     // Replaces the file with the whole list: the old or the new array, never a part.

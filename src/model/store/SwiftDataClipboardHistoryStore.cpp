@@ -2,6 +2,7 @@
 
 #include "ClipboardHistoryTable.h"
 #include "SQLiteMaintenanceError.h"
+#include "SwiftDataClipboardHistoryReader.h"
 #include "model/sqlite/SqliteTransaction.h"
 #include "platform/core/Log.h"
 
@@ -215,43 +216,96 @@ SwiftDataClipboardHistoryStore::SwiftDataClipboardHistoryStore(OpenKey, SqliteDa
     , m_clock(clock)
 { }
 
-Expected<std::vector<ClipboardItem>> SwiftDataClipboardHistoryStore::loadAll()
+Expected<QList<ClipboardItem>> SwiftDataClipboardHistoryStore::loadAll()
 {
-    return inTransaction(
-        m_container, SqliteTransaction::Mode::deferred,
-        [this](ClipboardHistoryTable &table) -> Expected<std::vector<ClipboardItem>> {
-            std::vector<ClipboardItem> items;
-            qsizetype skipped = 0;
-            const auto read = table.forEachLiveNewestFirst([&](ClipboardHistoryRecord &&record) {
-                auto item = record.id.isNull() ? std::nullopt : std::move(record).toClipboardItem();
-                if (item)
-                    items.push_back(std::move(*item));
-                else
-                    ++skipped;
-            });
-            if (!read)
-                return read.error();
-            HistoryStoreRules::reportLeftOut(skipped);
-            m_entriesLeftOut = skipped;
-            return items;
-        });
+    return inTransaction(m_container, SqliteTransaction::Mode::deferred,
+                         [this](ClipboardHistoryTable &table) -> Expected<QList<ClipboardItem>> {
+                             const Expected<qsizetype> count = table.liveCount();
+                             if (!count)
+                                 return count.error();
+                             QList<ClipboardItem> items;
+                             // Sized once: a list that grows by reallocation touches its memory
+                             // again and again.
+                             items.reserve(*count);
+                             qsizetype skipped = 0;
+                             std::optional<Error> failure;
+                             const auto read = table.forEachLiveSummaryNewestFirst(
+                                 [&](ClipboardHistoryRecord &&record) {
+                                     if (failure)
+                                         return;
+                                     auto item = loadedEntry(table, std::move(record));
+                                     if (!item)
+                                         failure = item.error();
+                                     else if (*item)
+                                         items.append(std::move(**item));
+                                     else
+                                         ++skipped;
+                                 });
+                             if (!read)
+                                 return read.error();
+                             if (failure)
+                                 return *failure;
+                             HistoryStoreRules::reportLeftOut(skipped);
+                             m_entriesLeftOut = skipped;
+                             return items;
+                         });
+}
+
+Expected<std::optional<ClipboardItem>>
+SwiftDataClipboardHistoryStore::loadedEntry(ClipboardHistoryTable &table,
+                                            ClipboardHistoryRecord &&record)
+{
+    if (record.id.isNull())
+        return std::optional<ClipboardItem>();
+    // A row stored without its content hash gets one made from all of its content, read this
+    // once; the entry then keeps what memory keeps of it.
+    if ((!record.contentHash || record.contentHash->isEmpty()) && !record.holdsWholeContent()) {
+        auto whole = table.fetch(record.id);
+        if (!whole)
+            return whole.error();
+        if (!*whole)
+            return std::optional<ClipboardItem>();
+        std::optional<ClipboardItem> item = std::move(**whole).toClipboardItem();
+        if (item)
+            *item = item->shortened();
+        return item;
+    }
+    return std::move(record).toClipboardItem();
 }
 
 Expected<void> SwiftDataClipboardHistoryStore::upsert(const ClipboardItem &item)
 {
+    if (!item.holdsWholeContent())
+        return HistoryStoreRules::partialContentError(item.id);
     return inTransaction(
         m_container, SqliteTransaction::Mode::immediate,
         [&item](ClipboardHistoryTable &table) -> Expected<void> {
-            auto stored = table.fetch(item.id);
+            // The stored version alone decides: the stored content is never read to be replaced.
+            const auto stored = table.fetchVersion(item.id);
             if (!stored)
                 return stored.error();
-            if (!*stored)
-                return table.write(ClipboardHistoryRecord(item, 0));
-            ClipboardHistoryRecord &record = **stored;
-            if (HistoryStoreRules::isStale(item.updatedAt, record.effectiveUpdatedAt()))
+            if (*stored
+                && HistoryStoreRules::isStale(item.updatedAt, (*stored)->effectiveUpdatedAt))
                 return {};
-            record.update(item, 0);
-            return table.write(record);
+            return table.write(ClipboardHistoryRecord(item, 0));
+        });
+}
+
+Expected<void> SwiftDataClipboardHistoryStore::updateAttributes(const ClipboardItem &item)
+{
+    return inTransaction(
+        m_container, SqliteTransaction::Mode::immediate,
+        [&item](ClipboardHistoryTable &table) -> Expected<void> {
+            const auto stored = table.fetchVersion(item.id);
+            if (!stored)
+                return stored.error();
+            if (*stored
+                && HistoryStoreRules::isStale(item.updatedAt, (*stored)->effectiveUpdatedAt))
+                return {};
+            // A row without content to keep (none, or deleted) takes the entry whole.
+            if (!*stored || (*stored)->deleted)
+                return table.write(ClipboardHistoryRecord(item, 0));
+            return table.writeAttributes(ClipboardHistoryRecord(item, 0));
         });
 }
 
@@ -306,6 +360,11 @@ Expected<void> SwiftDataClipboardHistoryStore::purgeDeletedItems()
     return removingContent(
         inTransaction(m_container, SqliteTransaction::Mode::immediate,
                       [](ClipboardHistoryTable &table) { return table.removeSoftDeleted(); }));
+}
+
+Expected<std::unique_ptr<ClipboardHistoryReader>> SwiftDataClipboardHistoryStore::openReader() const
+{
+    return SwiftDataClipboardHistoryReader::open(m_storeURL);
 }
 
 void SwiftDataClipboardHistoryStore::close()

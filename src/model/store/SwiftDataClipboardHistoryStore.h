@@ -7,6 +7,10 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+
+class ClipboardHistoryTable;
+struct ClipboardHistoryRecord;
 
 // Keeps the history in an SQLite database file, one row per entry, live, soft-deleted or
 // tombstone. Every operation is one transaction; the database runs in write-ahead-log mode with
@@ -37,10 +41,11 @@ public:
     const QString &storeURL() const { return m_storeURL; }
 
     // Newest timestamp first; records of an unknown content type or whose id does not read are
-    // left out and kept.
-    Expected<std::vector<ClipboardItem>> loadAll() override;
+    // left out and kept. Reads an index of what memory keeps, not the rows' content.
+    Expected<QList<ClipboardItem>> loadAll() override;
     qsizetype entriesLeftOut() const override { return m_entriesLeftOut; }
     Expected<void> upsert(const ClipboardItem &item) override;
+    Expected<void> updateAttributes(const ClipboardItem &item) override;
     Expected<void> markDeleted(const QList<QUuid> &ids) override;
     Expected<void> purge(const QList<QUuid> &ids) override;
     Expected<void> purgeDeletedItems() override;
@@ -50,8 +55,13 @@ public:
     // Closes the connection, which folds the write-ahead log into the database file and removes
     // the log.
     void close() override;
+    // A read-only connection of its own to the same file.
+    Expected<std::unique_ptr<ClipboardHistoryReader>> openReader() const override;
 
 private:
+    // The entry a summary row gives, as memory keeps it; none for a row left out.
+    static Expected<std::optional<ClipboardItem>> loadedEntry(ClipboardHistoryTable &table,
+                                                              ClipboardHistoryRecord &&record);
     // After a committed deletion, makes sure the content it removed is in no file any more.
     Expected<void> removingContent(Expected<void> committed);
 

@@ -33,6 +33,20 @@
 #include <QPainter>
 
 namespace {
+// Whether both lists hold the same entries in the same order.
+bool hasSameRows(const QList<ClipboardItem> &a, const QList<ClipboardItem> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.at(i).id != b.at(i).id)
+            return false;
+    }
+    return true;
+}
+
 qsizetype indexOf(const QList<ClipboardItem> &items, const QUuid &id)
 {
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -56,8 +70,14 @@ ClipboardTableViewController::ActionServices::standard()
 
 ClipboardTableViewController::Services ClipboardTableViewController::Services::standard()
 {
+    return standardFor(ClipboardItemManager::shared());
+}
+
+ClipboardTableViewController::Services
+ClipboardTableViewController::Services::standardFor(ClipboardItemManager &history)
+{
     return {
-        .history = ClipboardItemManager::shared(),
+        .history = history,
         .defaults = UserDefaults::standard(),
         .scheduler = Scheduler::main(),
         .clock = Clock::system(),
@@ -79,7 +99,11 @@ ClipboardTableViewController::ClipboardTableViewController(
     , onFavoriteToggled(std::move(onFavoriteToggled))
     , onPreviewRequested(std::move(onPreviewRequested))
     , m_services(std::move(services))
-    , m_filter(m_services.searchForms)
+    , m_filter(m_services.searchForms, m_services.scheduler,
+               [&history = m_services.history](const QString &query, const QList<QUuid> &ids,
+                                               const std::function<bool()> &isCancelled) {
+                   return history.searchStoredTexts(query, ids, isCancelled);
+               })
     , m_presenter(std::make_unique<RowPresenter>(m_services.applications, m_services.clock,
                                                  m_services.languageCode))
     , m_thumbnails(std::make_unique<ThumbnailCache>(m_services.history.imagesFolder()))
@@ -149,8 +173,34 @@ bool ClipboardTableViewController::matchesCurrentFilter(const ClipboardItem &ite
 
 void ClipboardTableViewController::applyFilter(bool scrollToTop)
 {
+    // A filter still under way when the next one starts hands its scroll on.
+    m_scrollToTopWhenFiltered = m_scrollToTopWhenFiltered || scrollToTop;
+    m_filter.filter(items, activeFilter, searchText, [this](QList<ClipboardItem> newItems) {
+        showFilteredItems(std::move(newItems), std::exchange(m_scrollToTopWhenFiltered, false));
+    });
+    // Forms of entries gone from the history are dropped once they could double the cache.
+    if (m_filter.keptCount() > items.size())
+        m_filter.retainOnly(items);
+    if (items.constData() != m_warmingItems.constData() || items.size() != m_warmingItems.size())
+        warmUpSearchForms(0);
+}
+
+void ClipboardTableViewController::showFilteredItems(QList<ClipboardItem> newItems,
+                                                     bool scrollToTop)
+{
     const QList<ClipboardItem> oldItems = m_model->items();
-    QList<ClipboardItem> newItems = m_filter.filterItems(items, activeFilter, searchText);
+    if (hasSameRows(oldItems, newItems)) {
+        // The same entries in the same places: only rows whose entry changed are redrawn.
+        QList<int> changed;
+        for (int row = 0; row < newItems.size(); ++row) {
+            if (rowContentDiffers(oldItems.at(row), newItems.at(row)))
+                changed.append(row);
+        }
+        m_model->applyChanges(std::move(newItems), RowChanges(), changed);
+        if (scrollToTop && m_model->rowCount() > 0)
+            m_tableView->scrollTo(m_model->index(0));
+        return;
+    }
     const QList<int> changed = reloadChangedRows(oldItems, newItems);
     const RowChanges changes = RowChanges::between(idsOf(oldItems), idsOf(newItems));
 
@@ -175,11 +225,6 @@ void ClipboardTableViewController::applyFilter(bool scrollToTop)
     if (scrollToTop && m_model->rowCount() > 0)
         m_tableView->scrollTo(m_model->index(0));
     dismissHintsOfHiddenRows();
-    // Forms of entries gone from the history are dropped once they could double the cache.
-    if (m_filter.keptCount() > items.size())
-        m_filter.retainOnly(items);
-    if (items.constData() != m_warmingItems.constData() || items.size() != m_warmingItems.size())
-        warmUpSearchForms(0);
 }
 
 void ClipboardTableViewController::warmUpSearchForms(qsizetype from)
@@ -344,6 +389,7 @@ bool ClipboardTableViewController::requestPreview(const ClipboardItem &item)
 {
     if (!canPreview(item))
         return false;
+    // The preview reads a text the store holds whole itself, off the main thread.
     if (onPreviewRequested)
         onPreviewRequested(item, m_tableView);
     return true;

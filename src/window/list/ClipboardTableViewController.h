@@ -66,6 +66,8 @@ public:
         std::function<void()> beep;
 
         static Services standard();
+        // The standard services over another history owner.
+        static Services standardFor(ClipboardItemManager &history);
     };
 
     // What the entry actions work with besides the list's own services.
@@ -113,8 +115,11 @@ public:
     const QList<ClipboardItem> &filteredItems() const;
 
     bool matchesCurrentFilter(const ClipboardItem &item);
-    // Recomputes the shown entries and updates the view; scrolls to the top when asked.
+    // Recomputes the shown entries and updates the view, scrolling to the top when asked: at
+    // once, or once texts the history store holds have been searched (see HistoryFilter).
     void applyFilter(bool scrollToTop);
+    // Whether a filter is still under way.
+    bool isFiltering() const { return m_filter.isFiltering(); }
     // The rows of newItems whose entry is also in oldItems and shows differently there.
     static QList<int> reloadChangedRows(const QList<ClipboardItem> &oldItems,
                                         const QList<ClipboardItem> &newItems);
@@ -135,7 +140,8 @@ public:
     void selectNextItem();
     void selectPreviousItem();
 
-    // Asks the window to preview the entry when it can be previewed; returns whether it can.
+    // Asks the window to preview the entry, with all of its text, when it can be previewed;
+    // returns whether it can. A text the store cannot give whole beeps instead.
     bool requestPreview(const ClipboardItem &item);
     void deleteSelectedItem();
 
@@ -171,6 +177,8 @@ public:
 
 private:
     void configureTableView();
+    // Brings the view to the newly filtered entries.
+    void showFilteredItems(QList<ClipboardItem> newItems, bool scrollToTop);
     void selectRow(int row);
     void dismissHintsOfHiddenRows();
     // Fades out the pictures of these rows, about to leave the list, where they are seen.
@@ -196,6 +204,7 @@ private:
     // The list the search forms are being worked out for.
     QList<ClipboardItem> m_warmingItems;
     quint64 m_warmUpTask = 0;
+    bool m_scrollToTopWhenFiltered = false;
     mutable std::optional<ActionServices> m_actions;
     EntryActions *m_entryActions = nullptr;
     TagActions *m_tagActions = nullptr;

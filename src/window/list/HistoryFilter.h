@@ -1,32 +1,56 @@
 #pragma once
 
 #include "SearchForms.h"
+#include "StoredTextSearch.h"
 #include "model/ClipboardItem.h"
 #include "window/filterbar/FilterCategory.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
+class Scheduler;
+
 // Which entries the history list shows: those of the chosen category, narrowed by the search
 // text. The search lower-cases the query and tests whether it occurs whole in the remote
-// keywords of a remote entry, the source application's name or the entry's text. Main thread
-// only.
+// keywords of a remote entry, the source application's name or the entry's text.
+//
+// A keystroke never holds the UI thread for longer than a slice: entries are tested a few
+// milliseconds at a time, and what a long text holds beyond the prefix in memory is searched in
+// the history store on a worker. The answer comes when all of it is known. What the store
+// answered for one query also decides for the next where it can: a text without "ab" has no
+// "abc", a text with "abc" has "ab". Main thread only.
 class HistoryFilter
 {
 public:
-    explicit HistoryFilter(SearchForms &forms);
+    using Done = std::function<void(QList<ClipboardItem>)>;
 
-    // The entries of items that pass the category and, when searchText is not empty, the
-    // search, in the order of items.
-    QList<ClipboardItem> filterItems(const QList<ClipboardItem> &items,
-                                     const FilterCategory &category, const QString &searchText);
-    // The same test for one entry.
+    // The longest the UI thread spends testing entries at a time.
+    static constexpr qint64 sliceNanoseconds = 6'000'000;
+
+    HistoryFilter(SearchForms &forms, Scheduler &scheduler, StoredTextSearch::Search storeSearch);
+    ~HistoryFilter();
+    HistoryFilter(const HistoryFilter &) = delete;
+    HistoryFilter &operator=(const HistoryFilter &) = delete;
+
+    // Works out the entries of items that pass the category and, when searchText is not empty,
+    // the search, in the order of items, and hands them to done: at once when the first slice
+    // decides every entry, else later on the main thread. A new call replaces one under way,
+    // whose done is never called.
+    void filter(const QList<ClipboardItem> &items, const FilterCategory &category,
+                const QString &searchText, Done done);
+    // Whether a filter is under way.
+    bool isFiltering() const { return m_pass.has_value(); }
+
+    // The same test for one entry, at once: a long text that the store was not asked about for
+    // this search yet counts as passing.
     bool matches(const ClipboardItem &item, const FilterCategory &category,
                  const QString &searchText);
-
-    // Whether the entry matches a query already in search form and not empty.
-    bool matchesSearch(const ClipboardItem &item, const QString &query);
 
     // Forgets what was kept for entries that are not in items.
     void retainOnly(const QList<ClipboardItem> &items) { m_forms.retainOnly(items); }
@@ -35,7 +59,43 @@ public:
     SearchForms &searchForms() { return m_forms; }
 
 private:
+    enum class Verdict : char
+    {
+        fails,
+        passes,
+        askStore
+    };
+    struct Pass
+    {
+        QList<ClipboardItem> items;
+        FilterCategory category = FilterCategory::all();
+        QString query;
+        std::vector<Verdict> verdicts;
+        // What was found out about entries whose text goes on in the store.
+        QHash<QUuid, std::pair<QString, bool>> answers;
+        Done done;
+    };
+    // What the store answered for a query, by entry id, with the content hash it was asked for.
+    struct Settled
+    {
+        QString query;
+        QHash<QUuid, std::pair<QString, bool>> answers;
+    };
+
+    Verdict test(const ClipboardItem &item, const FilterCategory &category, const QString &query);
+    // The answer for a long text from what was settled before, when that decides it.
+    std::optional<bool> settledAnswer(const ClipboardItem &item, const QString &query) const;
+    void runSlice();
+    void askStore();
+    void finish();
+    void cancel();
+
     SearchForms &m_forms;
+    Scheduler &m_scheduler;
+    StoredTextSearch m_storeSearch;
+    std::optional<Pass> m_pass;
+    quint64 m_sliceTask = 0;
+    Settled m_settled;
 };
 
 bool matchesCategory(const ClipboardItem &item, const FilterCategory &category);

@@ -6,27 +6,33 @@
 #include <QString>
 #include <QUuid>
 
-#include <array>
-#include <memory>
-
 class SourceApplications;
 
-// The search form (composed, lower-cased) of each entry's text, kept by id and content hash so
-// that a keystroke does not lower-case the whole history again. Short texts keep their form;
-// long texts keep only a small sketch of the letter runs they contain and are searched in place
-// when the sketch cannot rule the query out (case-insensitively where that gives the same
-// answer, else piece by piece), so the cache stays small however long the texts.
+// What the list's search keeps of each entry, by id and content hash, so that a keystroke does
+// not bring the whole history into search form again: the search form (composed, lower-cased)
+// of the source application's name and of the entry's text as far as memory holds it. A long
+// text is held as its prefix, so what it holds beyond that is for the history store to search;
+// the forms stay small however long the texts.
 class SearchForms
 {
 public:
-    explicit SearchForms(SourceApplications &applications);
+    enum class Answer
+    {
+        no,
+        yes,
+        // The prefix does not hold the query, but the text goes on in the store.
+        askStore
+    };
 
-    // Texts longer than this are searched in place.
-    static constexpr qsizetype longTextLength = 2048;
+    explicit SearchForms(SourceApplications &applications);
 
     // Whether the entry's source application's name or its text contains the query (already
     // in search form, not empty).
-    bool contains(const ClipboardItem &item, const QString &query);
+    Answer contains(const ClipboardItem &item, const QString &query);
+    // Whether the entry's text goes on beyond what memory holds of it.
+    bool textContinues(const ClipboardItem &item) { return form(item).textContinues; }
+    // Whether the entry's forms are ready, so that testing it costs next to nothing.
+    bool isPrepared(const ClipboardItem &item) const;
 
     // Works out the forms of items from index from on, until the deadline (a steady-clock
     // time in nanoseconds) passes; returns the index to go on from, items.size() when done.
@@ -41,41 +47,20 @@ public:
     qsizetype size() const { return m_forms.size(); }
 
 private:
-    // Hashed runs of one, two and three characters of a long text's search form.
-    class Sketch
-    {
-    public:
-        explicit Sketch(const QString &form);
-        bool mayContain(const QString &query) const;
-
-    private:
-        static constexpr std::size_t bits = 1 << 16;
-        static std::size_t slot(const QChar *run, qsizetype length);
-        bool test(std::size_t slot) const { return m_words[slot / 64] >> (slot % 64) & 1; }
-        std::array<quint64, bits / 64> m_words {};
-    };
-
     struct Form
     {
         QString contentHash;
         std::optional<QString> sourceAppBundleID;
         // The search form of the source application's name; empty without one.
         QString applicationName;
-        // The search form of a short text; empty for a long one.
+        // The search form of the text, or of as much of a long text's start as nothing after
+        // it can change.
         QString text;
-        std::shared_ptr<const Sketch> sketch;
-        // A long text whose case folding is its search form.
-        bool foldsAsLowered = false;
-        // A long text whose search form is the text with its ASCII letters lower-cased: its
-        // stored bytes are searched as they are.
-        bool searchableAsStored = false;
+        bool textContinues = false;
     };
 
+    static bool isCurrent(const Form &form, const ClipboardItem &item);
     const Form &form(const ClipboardItem &item);
-    // Searches a long text's stored bytes piece by piece: in its search form, or folding its
-    // case.
-    static bool longTextContains(QByteArrayView utf8, const QString &query, bool folding);
-    static bool containsFoldingAscii(QByteArrayView utf8, QByteArrayView query);
 
     SourceApplications &m_applications;
     QHash<QUuid, Form> m_forms;

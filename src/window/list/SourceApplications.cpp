@@ -41,14 +41,6 @@ QIcon entryIcon(const DesktopEntry &entry)
 }
 } // namespace
 
-QString searchForm(const QString &text)
-{
-    // Below U+0300 there is nothing to compose.
-    const bool composed
-        = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x300; });
-    return (composed ? text : text.normalized(QString::NormalizationForm_C)).toLower();
-}
-
 SourceApplications::SourceApplications(DesktopEntryIndex &index)
     : m_index(index)
 { }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/SearchFormMatcher.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QString>
@@ -46,7 +48,3 @@ private:
     QHash<QString, Name> m_nameCache;
     QHash<QString, QIcon> m_iconCache;
 };
-
-// The search form of a text: composed (NFC) and lower-cased with the full mapping, so that a
-// query typed precomposed finds a decomposed text and the reverse.
-QString searchForm(const QString &text);

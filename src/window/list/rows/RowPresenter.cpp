@@ -113,13 +113,20 @@ QString RowPresenter::typeLine(const ClipboardItem &item)
     return parts.join(QStringLiteral(" · "));
 }
 
+LruCache<QString, std::optional<QString>> &RowPresenter::displayTexts()
+{
+    static LruCache<QString, std::optional<QString>> texts {2000};
+    return texts;
+}
+
 void RowPresenter::presentContent(const ClipboardItem &item, RowPresentation &row)
 {
     const QString key = item.id.toString(QUuid::WithoutBraces) + item.contentHash;
-    const std::optional<QString> *text = m_displayTexts.find(key);
+    LruCache<QString, std::optional<QString>> &cache = displayTexts();
+    const std::optional<QString> *text = cache.find(key);
     if (!text) {
-        m_displayTexts.insert(key, item.displayText(80));
-        text = m_displayTexts.find(key);
+        cache.insert(key, item.displayText(80));
+        text = cache.find(key);
     }
     if (*text) {
         row.content = **text;

@@ -14,8 +14,8 @@ class Clock;
 class SourceApplications;
 
 // Works out what a history row shows for an entry: icon, source badge, content and type lines,
-// relative time and star. The content line of recently drawn entries is kept, since making it
-// walks the entry's whole text.
+// relative time and star. The content line is made from the start of the entry's text only,
+// once per entry and content: every window shares the lines made so far.
 class RowPresenter
 {
 public:
@@ -36,7 +36,7 @@ private:
     SourceApplications &m_applications;
     const Clock &m_clock;
     std::function<QString()> m_languageCode;
-    // Display texts by entry id and content hash.
-    LruCache<QString, std::optional<QString>> m_displayTexts {500};
+    // Display texts by entry id and content hash, shared by every window (main thread only).
+    static LruCache<QString, std::optional<QString>> &displayTexts();
     QHash<QString, QIcon> m_fileIcons;
 };
