@@ -2,6 +2,7 @@
 
 #include "UuidText.h"
 #include "model/store/ClipboardHistoryStore.h"
+#include "model/store/DamagedFile.h"
 #include "model/store/JSONClipboardHistoryStore.h"
 #include "model/store/SwiftDataClipboardHistoryStore.h"
 #include "platform/core/Clock.h"
@@ -94,9 +95,10 @@ ClipboardItemManager::ClipboardItemManager(Config config)
     makePrivateFolder(m_imagesFolder.path());
     OpenedStore opened = config.openStore(config.dataFolder);
     m_store = std::move(opened.store);
-    // Entries the load left out may still name files, which must stay for a repair.
-    m_mayRemoveUnreferencedImages
-        = loadItems() && opened.holdsWholeHistory && m_store->entriesLeftOut() == 0;
+    // Entries the load left out, and those of a damaged history file set aside, may still name
+    // files, which must stay for a repair.
+    m_mayRemoveUnreferencedImages = loadItems() && opened.holdsWholeHistory
+        && m_store->entriesLeftOut() == 0 && !DamagedFile::anyIn(config.dataFolder);
     // Files that no entry names are left behind when the program ends between writing an image
     // and storing its entry: they go in the background, under the sweep's own guard.
     if (m_mayRemoveUnreferencedImages)
@@ -276,11 +278,12 @@ void ClipboardItemManager::deleteImageFiles(const ClipboardItem &item) const
 
 void ClipboardItemManager::cleanupOrphanedImages() const
 {
-    // When the history in memory is not what the images folder belongs to (the load failed,
-    // or a stand-in store is in use), every file would look unreferenced.
+    // When the history in memory is not all that the images folder belongs to (the load failed
+    // or left entries out, a stand-in store is in use, a damaged history file was set aside),
+    // files of other entries would look unreferenced.
     if (!m_mayRemoveUnreferencedImages) {
-        logLine(QStringLiteral("Skipped removing unreferenced image files: the history in memory "
-                               "was not loaded from the store in use"));
+        logLine(QStringLiteral("Skipped removing unreferenced image files: entries that are not "
+                               "in the history in memory may name them"));
         return;
     }
     // Listed before the snapshot, which waits for every change queued so far: a file written

@@ -254,6 +254,55 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedDatabaseIsSetAsideAndWhatStil
     EXPECT_EQ(loaded(*openStore()).size(), items->size() + 1);
 }
 
+TEST_F(SwiftDataClipboardHistoryStoreTest, AStoreCutShortIsSetAsideAndWhatStillReadsIsSaved)
+{
+    // Sixty texts of a few hundred bytes to a few kilobytes, some longer than a page.
+    std::vector<ClipboardItem> entries;
+    std::mt19937 random(7);
+    {
+        auto store = openStore();
+        for (int i = 0; i < 60; ++i) {
+            const int length = std::uniform_int_distribution(200, 6000)(random);
+            entries.push_back(textEntry(
+                QStringLiteral("entry %1 ").arg(i) + QString(length, QChar(u'a' + i % 26)), at(i)));
+            ASSERT_TRUE(store->upsert(entries.back()).ok());
+        }
+    }
+    // Cut in the middle of the last page but one, as a full disk or a crash of the file system
+    // may leave it.
+    QFile file(path);
+    const qint64 pageSize = 4096;
+    ASSERT_GT(file.size(), 10 * pageSize);
+    ASSERT_TRUE(file.resize(file.size() - pageSize - pageSize / 2));
+    const QByteArray cut = fileState(path);
+    EXPECT_FALSE(SqliteDatabase::open(path)->execute(QStringLiteral("PRAGMA user_version;")).ok());
+
+    StdoutCapture output;
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    const QStringList lines = output.lines();
+    ASSERT_EQ(lines.size(), 1);
+    const QRegularExpression line(QRegularExpression::anchoredPattern(
+        QStringLiteral("The history database was damaged: (\\d+) of its records were saved into a "
+                       "new one, (\\d+) could not be read; the damaged file is kept as (.*)")));
+    const QRegularExpressionMatch match = line.match(lines.first());
+    ASSERT_TRUE(match.hasMatch()) << lines.first().toStdString();
+    EXPECT_EQ(fileState(match.captured(3)), cut);
+
+    // All but the texts of the lost page and a half come back whole.
+    const auto items = store->loadAll();
+    ASSERT_TRUE(items.ok());
+    EXPECT_EQ(qsizetype(items->size()), match.captured(1).toLongLong());
+    EXPECT_GE(items->size(), 55u);
+    EXPECT_LT(items->size(), 60u);
+    for (const ClipboardItem &item : *items) {
+        const auto original = std::find_if(entries.cbegin(), entries.cend(),
+                                           [&item](const auto &e) { return e.id == item.id; });
+        ASSERT_NE(original, entries.cend());
+        EXPECT_EQ(describe(item), describe(*original));
+    }
+}
+
 TEST_F(SwiftDataClipboardHistoryStoreTest, AFailedFirstOpenLeavesNoFileBehind)
 {
     // Nothing can be logged beside the database, so it cannot be set up.

@@ -1,6 +1,7 @@
 #include "SqliteDatabase.h"
 
 #include "SqliteStatement.h"
+#include "platform/core/Log.h"
 
 #include <QFile>
 
@@ -8,7 +9,16 @@
 
 void SqliteDatabase::Closer::operator()(sqlite3 *connection) const
 {
-    sqlite3_close(connection);
+    if (!connection)
+        return;
+    if (sqlite3_close(connection) == SQLITE_OK)
+        return;
+    // A statement is still open: the log is not folded into the file, which the next start
+    // then recovers. The connection goes once its last statement does.
+    logLine(QStringLiteral("Failed to close the database %1: %2")
+                .arg(QString::fromUtf8(sqlite3_db_filename(connection, "main")),
+                     QString::fromUtf8(sqlite3_errmsg(connection))));
+    sqlite3_close_v2(connection);
 }
 
 SqliteDatabase::SqliteDatabase(std::unique_ptr<sqlite3, Closer> connection)

@@ -111,8 +111,8 @@ void bindRecord(SqliteStatement &statement, const ClipboardHistoryRecord &record
     statement.bind(++index, record.imageDigest);
     statement.bind(++index, record.filePath);
     statement.bind(++index, record.fileBookmarkData);
-    statement.bind(++index, std::optional(record.fileTypesJSON));
-    statement.bind(++index, std::optional(record.tagsJSON));
+    statement.bind(++index, record.fileTypesJSON);
+    statement.bind(++index, record.tagsJSON);
     statement.bind(++index, number(record.isFavorite));
     statement.bind(++index, record.cloudRecordID);
     statement.bind(++index, std::optional(record.syncStatusRaw));
@@ -309,6 +309,26 @@ Expected<std::optional<ClipboardHistoryRecord>> ClipboardHistoryTable::fetch(con
     if (!row)
         return row.error();
     return record;
+}
+
+Expected<std::optional<QDateTime>> ClipboardHistoryTable::effectiveUpdatedAt(const QUuid &id)
+{
+    const auto statement
+        = prepared(m_fetchUpdatedAt,
+                   QStringLiteral("SELECT coalesce(updated_at, timestamp) FROM %1 WHERE id = ?1;")
+                       .arg(kTable));
+    if (!statement)
+        return statement.error();
+    SqliteStatement &query = **statement;
+    query.bind(1, std::optional(uuidText(id)));
+    const auto row = query.step();
+    std::optional<QDateTime> updatedAt;
+    if (row && *row)
+        updatedAt = date(query.number(0).value_or(0));
+    query.reset();
+    if (!row)
+        return row.error();
+    return updatedAt;
 }
 
 Expected<void> ClipboardHistoryTable::write(const ClipboardHistoryRecord &record)

@@ -51,6 +51,9 @@ public:
     Expected<void>
     forEachLiveNewestFirst(const std::function<void(ClipboardHistoryRecord &&record)> &visit);
     Expected<std::optional<ClipboardHistoryRecord>> fetch(const QUuid &id);
+    // The effective update time of the record with the id (its update time, else its
+    // timestamp), read without its content; none when there is no such record.
+    Expected<std::optional<QDateTime>> effectiveUpdatedAt(const QUuid &id);
     // Inserts the record, or replaces every column of the one with its id.
     Expected<void> write(const ClipboardHistoryRecord &record);
     Expected<void> remove(const QUuid &id);
@@ -65,6 +68,7 @@ private:
     SqliteDatabase &m_database;
     std::optional<SqliteStatement> m_fetchLive;
     std::optional<SqliteStatement> m_fetch;
+    std::optional<SqliteStatement> m_fetchUpdatedAt;
     std::optional<SqliteStatement> m_write;
     std::optional<SqliteStatement> m_remove;
     std::optional<SqliteStatement> m_removeSoftDeleted;

@@ -1,6 +1,7 @@
 #include "SwiftDataClipboardHistoryStore.h"
 
 #include "ClipboardHistoryTable.h"
+#include "DamagedFile.h"
 #include "SQLiteMaintenanceError.h"
 #include "model/sqlite/SqliteTransaction.h"
 #include "platform/core/Log.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include <array>
 #include <type_traits>
 #include <utility>
 
@@ -40,39 +40,13 @@ Expected<void> createPrivateFileIfMissing(const QString &filePath)
 }
 
 // The files SQLite keeps beside a database file in write-ahead-log mode.
-const std::array kCompanionSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm")};
+const QStringList kCompanionSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm")};
 
 void removeDatabaseFiles(const QString &filePath)
 {
     QFile::remove(filePath);
     for (const QString &suffix : kCompanionSuffixes)
         QFile::remove(filePath + suffix);
-}
-
-// A free name beside the database file that says what the file is: the file's name, then
-// ".damaged-" and the time in UTC.
-QString damagedFileName(const QString &filePath, const QDateTime &now)
-{
-    const QString base = filePath + QStringLiteral(".damaged-")
-        + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString name = base;
-    for (int n = 2; QFileInfo::exists(name); ++n)
-        name = base + u'-' + QString::number(n);
-    return name;
-}
-
-// Moves the database file, and its log with it, to the new name.
-Expected<void> setAside(const QString &filePath, const QString &newName)
-{
-    QFile file(filePath);
-    if (!file.rename(newName))
-        return Error {QStringLiteral("the damaged file cannot be set aside: ")
-                      + file.errorString()};
-    for (const QString &suffix : kCompanionSuffixes) {
-        if (QFileInfo::exists(filePath + suffix))
-            QFile::rename(filePath + suffix, newName + suffix);
-    }
-    return {};
 }
 
 // Opens the file, creating it when missing; a file that is not a database this program can read
@@ -136,14 +110,14 @@ Expected<SqliteDatabase> startAfresh(SqliteDatabase damaged, const QString &file
     {
         const SqliteDatabase closed = std::move(damaged);
     }
-    const QString aside = damagedFileName(filePath, clock.now());
-    if (const auto moved = setAside(filePath, aside); !moved)
+    const QString aside = DamagedFile::asideName(filePath, clock.now());
+    if (const auto moved = DamagedFile::setAside(filePath, aside, kCompanionSuffixes); !moved)
         return moved.error();
     auto database = createHolding(filePath, salvaged.records);
     if (!database) {
         // Without a new database the damaged file goes back, to be tried again at the next start.
         removeDatabaseFiles(filePath);
-        (void)setAside(aside, filePath);
+        (void)DamagedFile::setAside(aside, filePath, kCompanionSuffixes);
         return database;
     }
     logLine(QStringLiteral("The history database was damaged: %1 of its records were saved into a "
@@ -158,9 +132,23 @@ Expected<SqliteDatabase> startAfresh(SqliteDatabase damaged, const QString &file
 // what still reads when the file is damaged.
 Expected<SqliteDatabase> openHistoryDatabase(const QString &filePath, const Clock &clock)
 {
-    auto database = openReadable(filePath);
+    if (const auto created = createPrivateFileIfMissing(filePath); !created)
+        return created.error();
+    auto database = SqliteDatabase::open(filePath);
     if (!database)
         return database;
+    if (const auto checked = ClipboardHistoryTable::checkLayout(*database); !checked) {
+        if (!database->lastFailureIsDamage())
+            return checked.error();
+        // A file cut short holds fewer pages than its header counts, and SQLite then refuses
+        // to read even its schema. Read as it stands, it still shows whether it is a history
+        // and gives up the records its remaining pages hold; this connection never writes.
+        if (!database->execute(QStringLiteral("PRAGMA writable_schema = ON;"))
+            || !ClipboardHistoryTable::checkLayout(*database)) {
+            return checked.error();
+        }
+        return startAfresh(std::move(*database), filePath, clock);
+    }
     const Expected<bool> damaged = ClipboardHistoryTable::isDamaged(*database);
     if (!damaged)
         return damaged.error();
@@ -239,20 +227,18 @@ Expected<std::vector<ClipboardItem>> SwiftDataClipboardHistoryStore::loadAll()
 
 Expected<void> SwiftDataClipboardHistoryStore::upsert(const ClipboardItem &item)
 {
-    return inTransaction(
-        m_container, SqliteTransaction::Mode::immediate,
-        [&item](ClipboardHistoryTable &table) -> Expected<void> {
-            auto stored = table.fetch(item.id);
-            if (!stored)
-                return stored.error();
-            if (!*stored)
-                return table.write(ClipboardHistoryRecord(item, 0));
-            ClipboardHistoryRecord &record = **stored;
-            if (HistoryStoreRules::isStale(item.updatedAt, record.effectiveUpdatedAt()))
-                return {};
-            record.update(item, 0);
-            return table.write(record);
-        });
+    return inTransaction(m_container, SqliteTransaction::Mode::immediate,
+                         [&item](ClipboardHistoryTable &table) -> Expected<void> {
+                             // Only the stored update time decides, so a stored text is not read to
+                             // be replaced.
+                             const auto storedUpdatedAt = table.effectiveUpdatedAt(item.id);
+                             if (!storedUpdatedAt)
+                                 return storedUpdatedAt.error();
+                             if (*storedUpdatedAt
+                                 && HistoryStoreRules::isStale(item.updatedAt, **storedUpdatedAt))
+                                 return {};
+                             return table.write(ClipboardHistoryRecord(item, 0));
+                         });
 }
 
 Expected<void> SwiftDataClipboardHistoryStore::markDeleted(const QList<QUuid> &ids)
