@@ -108,36 +108,34 @@ QString hundredMegabyteText()
     return text;
 }
 
-ClipboardItem longTextEntry(const QUuid &id, const QString &text, int second)
-{
-    return ClipboardItem({
-        .id = id,
-        .timestamp = kStart.addSecs(kEntries + second),
-        .stringValue = text,
-        .updatedAt = kStart.addSecs(kEntries + second),
-    });
-}
-
 // A 100 MB text written into a full database, as a new entry or as an edit of the stored one
-// (which replaces, and overwrites, 100 MB), its fsync included.
+// (which replaces, and overwrites, 100 MB), its fsync included. The entries are made before
+// the timing starts: only the store's work is measured.
 void BM_DatabaseUpsertLongText(benchmark::State &state)
 {
     const bool edit = state.range(0) != 0;
     const SampleDatabase sample;
     auto store = SwiftDataClipboardHistoryStore::open(sample.path);
     const QString text = hundredMegabyteText();
-    const QString edited = QStringLiteral("Edited. ") + text.left(text.size() - 8);
+    const ClipboardItem versions[] = {
+        ClipboardItem({.timestamp = kStart.addSecs(kEntries), .stringValue = text}),
+        ClipboardItem({.timestamp = kStart.addSecs(kEntries),
+                       .stringValue = QStringLiteral("Edited. ") + text.left(text.size() - 8)}),
+    };
     const QUuid stored = QUuid::createUuid();
-    if (edit && !(*store)->upsert(longTextEntry(stored, text, 0)).ok()) {
+    int written = 0;
+    const auto write = [&] {
+        ClipboardItem item = versions[written % 2];
+        item.id = edit ? stored : QUuid::createUuid();
+        item.updatedAt = kStart.addSecs(kEntries + written++);
+        return (*store)->upsert(item).ok();
+    };
+    if (edit && !write()) {
         state.SkipWithError("the first write failed");
         return;
     }
-    int written = 1;
     for (auto _ : state) {
-        const QUuid id = edit ? stored : QUuid::createUuid();
-        const ClipboardItem item = longTextEntry(id, written % 2 ? edited : text, written);
-        ++written;
-        if (!(*store)->upsert(item).ok()) {
+        if (!write()) {
             state.SkipWithError("the upsert failed");
             return;
         }

@@ -27,6 +27,15 @@ protected:
         return store ? std::move(*store) : nullptr;
     }
 
+    // An empty store file as an earlier version made it, with SQLite's default pages of 4 KiB,
+    // which the store keeps.
+    void makeEarlierStoreFile()
+    {
+        writeFile(path, {});
+        execute(QStringLiteral(
+            "PRAGMA page_size = 4096; CREATE TABLE earlier (x); DROP TABLE earlier;"));
+    }
+
     // A second connection to the store's file, as another program would have.
     SqliteDatabase connect() { return std::move(SqliteDatabase::open(path).value()); }
 
@@ -199,6 +208,7 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, RowsWhoseIdDoesNotReadAreLeftOutAndKe
 
 TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedDatabaseIsSetAsideAndWhatStillReadsIsSaved)
 {
+    makeEarlierStoreFile();
     std::vector<ClipboardItem> entries;
     {
         auto store = openStore();
@@ -256,7 +266,9 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedDatabaseIsSetAsideAndWhatStil
 
 TEST_F(SwiftDataClipboardHistoryStoreTest, AStoreCutShortIsSetAsideAndWhatStillReadsIsSaved)
 {
-    // Sixty texts of a few hundred bytes to a few kilobytes, some longer than a page.
+    // A store made by an earlier version holding sixty texts of a few hundred bytes to a few
+    // kilobytes, some longer than a page.
+    makeEarlierStoreFile();
     std::vector<ClipboardItem> entries;
     std::mt19937 random(7);
     {
@@ -272,6 +284,7 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, AStoreCutShortIsSetAsideAndWhatStillR
     // may leave it.
     QFile file(path);
     const qint64 pageSize = 4096;
+    ASSERT_EQ(connect().queryNumber(QStringLiteral("PRAGMA page_size;")).value(), pageSize);
     ASSERT_GT(file.size(), 10 * pageSize);
     ASSERT_TRUE(file.resize(file.size() - pageSize - pageSize / 2));
     const QByteArray cut = fileState(path);
@@ -301,6 +314,26 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, AStoreCutShortIsSetAsideAndWhatStillR
         ASSERT_NE(original, entries.cend());
         EXPECT_EQ(describe(item), describe(*original));
     }
+}
+
+TEST_F(SwiftDataClipboardHistoryStoreTest, ANewStoreHasLargePagesAndItsLogStaysSmall)
+{
+    const auto pageSize
+        = [this] { return connect().queryNumber(QStringLiteral("PRAGMA page_size;")).value(); };
+    {
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(pageSize(), 65536);
+        // 20 MB in a hundred writes: the log is folded into the file every 4 MB or so.
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE(
+                store->upsert(textEntry(QString(200'000, QChar(u'a' + i % 26)), at(i))).ok());
+        EXPECT_LT(QFileInfo(path + QStringLiteral("-wal")).size(), 8 * 1024 * 1024);
+    }
+    QFile::remove(path);
+    makeEarlierStoreFile();
+    ASSERT_TRUE(openStore());
+    EXPECT_EQ(pageSize(), 4096);
 }
 
 TEST_F(SwiftDataClipboardHistoryStoreTest, AFailedFirstOpenLeavesNoFileBehind)

@@ -62,6 +62,17 @@ Expected<SqliteStatement> SqliteDatabase::prepare(const QString &sql)
     return SqliteStatement(std::move(statement));
 }
 
+Expected<std::optional<qint64>> SqliteDatabase::queryNumber(const QString &sql)
+{
+    auto statement = prepare(sql);
+    if (!statement)
+        return statement.error();
+    const auto row = statement->step();
+    if (!row)
+        return row.error();
+    return *row ? statement->number(0) : std::nullopt;
+}
+
 QString SqliteDatabase::errorMessage() const
 {
     return QString::fromUtf8(sqlite3_errmsg(m_connection.get()));

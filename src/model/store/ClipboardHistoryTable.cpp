@@ -159,23 +159,11 @@ ClipboardHistoryRecord readRecord(const SqliteStatement &row)
     return record;
 }
 
-// The single value of a query that returns one row.
-Expected<std::optional<qint64>> queryNumber(SqliteDatabase &database, const QString &sql)
-{
-    auto statement = database.prepare(sql);
-    if (!statement)
-        return statement.error();
-    const auto row = statement->step();
-    if (!row)
-        return row.error();
-    return *row ? statement->number(0) : std::nullopt;
-}
-
 } // namespace
 
 Expected<void> ClipboardHistoryTable::checkLayout(SqliteDatabase &database)
 {
-    const auto version = queryNumber(database, QStringLiteral("PRAGMA user_version;"));
+    const auto version = database.queryNumber(QStringLiteral("PRAGMA user_version;"));
     if (!version)
         return version.error();
     if (version->value_or(0) > schemaVersion) {
