@@ -107,9 +107,7 @@ ClipboardItemManager::ClipboardItemManager(Config config)
 
 ClipboardItemManager::~ClipboardItemManager()
 {
-    // Store work may take a snapshot, and changes queue store work: repeat until both are idle.
-    while (!(m_isolation.drain(std::chrono::hours(1)) && m_persistence.drain(std::chrono::hours(1))
-             && m_isolation.drain(std::chrono::milliseconds(0)))) { }
+    while (!waitForPendingWork(std::chrono::hours(1))) { }
 }
 
 int ClipboardItemManager::effectiveFavoriteLimit(const UserDefaults &defaults)
@@ -154,7 +152,12 @@ bool ClipboardItemManager::waitForPendingWork(std::chrono::milliseconds timeout)
             std::chrono::milliseconds(0),
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
     };
-    return m_isolation.drain(left()) && m_persistence.drain(left());
+    // Store work may take a snapshot, and changes queue store work: until both are idle.
+    do {
+        if (!m_isolation.drain(left()) || !m_persistence.drain(left()))
+            return false;
+    } while (!m_isolation.drain(std::chrono::milliseconds(0)));
+    return true;
 }
 
 bool ClipboardItemManager::closeStore(std::chrono::milliseconds timeout)
