@@ -1,5 +1,6 @@
 // What the history stores cost at the size of a full history: loading 10,000 entries at start,
-// and one capture reaching the database file.
+// one capture reaching the database file, and a 100 MB text written as a new entry and as an
+// edit of a stored one (the writes a quit waits for).
 
 #include "SampleHistory.h"
 #include "model/store/JSONClipboardHistoryStore.h"
@@ -95,10 +96,64 @@ void BM_DatabaseUpsertOne(benchmark::State &state)
     }
 }
 
+// A text of 100 MB in lines of ordinary words.
+QString hundredMegabyteText()
+{
+    const QString line = QStringLiteral("The quick brown fox jumps over the lazy dog, again and "
+                                        "again, in a log that never seems to end. ");
+    QString text;
+    text.reserve(100 * 1024 * 1024);
+    while (text.size() + line.size() <= 100 * 1024 * 1024)
+        text += line;
+    return text;
+}
+
+// A 100 MB text written into a full database, as a new entry or as an edit of the stored one
+// (which replaces, and overwrites, 100 MB), its fsync included. The entries are made before
+// the timing starts: only the store's work is measured.
+void BM_DatabaseUpsertLongText(benchmark::State &state)
+{
+    const bool edit = state.range(0) != 0;
+    const SampleDatabase sample;
+    auto store = SwiftDataClipboardHistoryStore::open(sample.path);
+    const QString text = hundredMegabyteText();
+    const ClipboardItem versions[] = {
+        ClipboardItem({.timestamp = kStart.addSecs(kEntries), .stringValue = text}),
+        ClipboardItem({.timestamp = kStart.addSecs(kEntries),
+                       .stringValue = QStringLiteral("Edited. ") + text.left(text.size() - 8)}),
+    };
+    const QUuid stored = QUuid::createUuid();
+    int written = 0;
+    const auto write = [&] {
+        ClipboardItem item = versions[written % 2];
+        item.id = edit ? stored : QUuid::createUuid();
+        item.updatedAt = kStart.addSecs(kEntries + written++);
+        return (*store)->upsert(item).ok();
+    };
+    if (edit && !write()) {
+        state.SkipWithError("the first write failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!write()) {
+            state.SkipWithError("the upsert failed");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
 } // namespace
 
 BENCHMARK(BM_DatabaseLoadAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonLoadAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DatabaseUpsertOne)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DatabaseUpsertLongText)
+    ->ArgName("edit")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -34,8 +34,6 @@ namespace {
 // How long capture stays paused around a copy Larkspool makes itself, so that the next poll
 // takes the change for its own.
 constexpr std::chrono::milliseconds internalCopyPause {600};
-// How long shutdown waits for the history's queued changes to reach the disk.
-constexpr std::chrono::seconds pendingWorkTimeout {3};
 
 // The pause submenu's items: their durations in seconds (0: until resumed) and titles.
 struct PauseItem
@@ -120,6 +118,7 @@ AppDelegate::AppDelegate(Dependencies dependencies, QObject *parent)
     , m_makeSearchWindow(std::move(dependencies.makeSearchWindow))
     , m_makeSettingsWindow(std::move(dependencies.makeSettingsWindow))
     , m_isSystemTrayAvailable(std::move(dependencies.isSystemTrayAvailable))
+    , m_shutdownWait(dependencies.shutdownWait)
     , m_clipboardMonitor(std::make_unique<ClipboardMonitor>(ClipboardMonitor::Dependencies {
           dependencies.itemManager, dependencies.privacySettings, dependencies.pasteboard,
           dependencies.workspace, dependencies.scheduler, dependencies.clock}))
@@ -183,14 +182,23 @@ void AppDelegate::applicationWillTerminate()
     m_hotkeySettingsObserver.reset();
     m_hotkeyRecordingObserver.reset();
     m_languageObserver.reset();
-    // The last copy or edit may still be on its way to the disk.
-    if (!m_itemManager.waitForPendingWork(pendingWorkTimeout)) {
-        logLine(QStringLiteral("Stopped waiting for the history to be saved after %1 seconds")
-                    .arg(pendingWorkTimeout.count()));
-        // The history's worker threads still run on the shared instances: end the process
-        // without the destructors that would take those away under them.
-        std::fflush(stdout);
-        std::_Exit(EXIT_FAILURE);
+    // The last copies or edits may still be on their way to the disk. A long text takes its
+    // time; what was queued is still written, unless the disk stalls.
+    const auto seconds = [](std::chrono::milliseconds wait) {
+        return QString::number(double(wait.count()) / 1000);
+    };
+    if (!m_itemManager.waitForPendingWork(m_shutdownWait.usual)) {
+        logLine(QStringLiteral("Still saving the history after %1 seconds; waiting up to %2 "
+                               "seconds in all")
+                    .arg(seconds(m_shutdownWait.usual), seconds(m_shutdownWait.limit)));
+        if (!m_itemManager.waitForPendingWork(m_shutdownWait.limit - m_shutdownWait.usual)) {
+            logLine(QStringLiteral("Stopped waiting for the history to be saved after %1 seconds")
+                        .arg(seconds(m_shutdownWait.limit)));
+            // The history's worker threads still run on the shared instances: end the process
+            // without the destructors that would take those away under them.
+            std::fflush(stdout);
+            std::_Exit(EXIT_FAILURE);
+        }
     }
     // Everything is saved: closing folds the database's log into its file.
     m_itemManager.closeStore();

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,15 @@ public:
     using SettingsWindowFactory = std::function<std::unique_ptr<SettingsWindowProtocol>(
         std::function<void()> onClose, HotkeyManager &hotkeys)>;
 
+    // How long shutdown waits for the history's queued changes to reach the disk: the usual
+    // wait, after which it says it is still saving, and the most it waits in all. Work queued
+    // before the end is written before the process leaves unless the disk stalls that long.
+    struct ShutdownWait
+    {
+        std::chrono::milliseconds usual {std::chrono::seconds(3)};
+        std::chrono::milliseconds limit {std::chrono::seconds(30)};
+    };
+
     struct Dependencies
     {
         ClipboardItemManager &itemManager;
@@ -60,6 +70,7 @@ public:
         SettingsWindowFactory makeSettingsWindow;
         // Whether the desktop has a tray to put the status icon in.
         std::function<bool()> isSystemTrayAvailable;
+        ShutdownWait shutdownWait = {};
     };
 
     // The shared history, settings and desktop services (this loads the history).
@@ -143,6 +154,7 @@ private:
     const SearchWindowFactory m_makeSearchWindow;
     const SettingsWindowFactory m_makeSettingsWindow;
     const std::function<bool()> m_isSystemTrayAvailable;
+    const ShutdownWait m_shutdownWait;
 
     const std::unique_ptr<ClipboardMonitor> m_clipboardMonitor;
     const std::unique_ptr<PasteController> m_pasteController;

@@ -2,6 +2,7 @@
 
 #include "UuidText.h"
 #include "model/store/ClipboardHistoryStore.h"
+#include "model/store/DamagedFile.h"
 #include "model/store/JSONClipboardHistoryStore.h"
 #include "model/store/SwiftDataClipboardHistoryStore.h"
 #include "platform/core/Clock.h"
@@ -98,9 +99,10 @@ ClipboardItemManager::ClipboardItemManager(Config config)
     makePrivateFolder(m_imagesFolder.path());
     OpenedStore opened = config.openStore(config.dataFolder);
     m_store = std::move(opened.store);
-    // Entries the load left out may still name files, which must stay for a repair.
-    m_mayRemoveUnreferencedImages
-        = loadItems() && opened.holdsWholeHistory && m_store->entriesLeftOut() == 0;
+    // Entries the load left out, and those of a damaged history file set aside, may still name
+    // files, which must stay for a repair.
+    m_mayRemoveUnreferencedImages = loadItems() && opened.holdsWholeHistory
+        && m_store->entriesLeftOut() == 0 && !DamagedFile::anyIn(config.dataFolder);
     // Files that no entry names are left behind when the program ends between writing an image
     // and storing its entry: they go in the background, under the sweep's own guard.
     if (m_mayRemoveUnreferencedImages)
@@ -109,9 +111,7 @@ ClipboardItemManager::ClipboardItemManager(Config config)
 
 ClipboardItemManager::~ClipboardItemManager()
 {
-    // Store work may take a snapshot, and changes queue store work: repeat until both are idle.
-    while (!(m_isolation.drain(std::chrono::hours(1)) && m_persistence.drain(std::chrono::hours(1))
-             && m_isolation.drain(std::chrono::milliseconds(0)))) { }
+    while (!waitForPendingWork(std::chrono::hours(1))) { }
 }
 
 int ClipboardItemManager::effectiveFavoriteLimit(const UserDefaults &defaults)
@@ -184,8 +184,13 @@ bool ClipboardItemManager::waitForPendingWork(std::chrono::milliseconds timeout)
             std::chrono::milliseconds(0),
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
     };
-    // Store work queues changes of its own (an entry stored lets its whole content go).
-    return m_isolation.drain(left()) && m_persistence.drain(left()) && m_isolation.drain(left());
+    // Store work may take a snapshot, and changes queue store work (an entry stored lets its
+    // whole content go): until both are idle.
+    do {
+        if (!m_isolation.drain(left()) || !m_persistence.drain(left()))
+            return false;
+    } while (!m_isolation.drain(std::chrono::milliseconds(0)));
+    return true;
 }
 
 bool ClipboardItemManager::closeStore(std::chrono::milliseconds timeout)
@@ -330,11 +335,12 @@ void ClipboardItemManager::deleteImageFiles(const ClipboardItem &item) const
 
 void ClipboardItemManager::cleanupOrphanedImages() const
 {
-    // When the history in memory is not what the images folder belongs to (the load failed,
-    // or a stand-in store is in use), every file would look unreferenced.
+    // When the history in memory is not all that the images folder belongs to (the load failed
+    // or left entries out, a stand-in store is in use, a damaged history file was set aside),
+    // files of other entries would look unreferenced.
     if (!m_mayRemoveUnreferencedImages) {
-        logLine(QStringLiteral("Skipped removing unreferenced image files: the history in memory "
-                               "was not loaded from the store in use"));
+        logLine(QStringLiteral("Skipped removing unreferenced image files: entries that are not "
+                               "in the history in memory may name them"));
         return;
     }
     // Listed before the snapshot, which waits for every change queued so far: a file written

@@ -106,7 +106,7 @@ EntryData EntryData::heldInStore(qint64 size)
 
 std::optional<QByteArray> EntryData::whole() const
 {
-    if (!m_present || !isWhole())
-        return std::nullopt;
-    return m_bytes;
+    if (const QByteArray *bytes = wholeBytes())
+        return *bytes;
+    return std::nullopt;
 }

@@ -96,6 +96,8 @@ public:
     qint64 size() const { return m_size; }
     // The bytes; none when there are none or they are not here.
     std::optional<QByteArray> whole() const;
+    // The same bytes read in place, for as long as this lives unchanged; null when none.
+    const QByteArray *wholeBytes() const { return m_present && isWhole() ? &m_bytes : nullptr; }
 
     // These bytes as the history keeps them in memory once stored: not at all.
     EntryData shortened() const { return m_present ? heldInStore(m_size) : EntryData(); }

@@ -54,6 +54,7 @@ void AppDelegateTest::makeDelegate(std::vector<ClipboardItem> stored)
         .makeSearchWindow = std::move(makeSearchWindow),
         .makeSettingsWindow = std::move(makeSettingsWindow),
         .isSystemTrayAvailable = [this] { return trayAvailable; },
+        .shutdownWait = shutdownWait,
     });
 }
 

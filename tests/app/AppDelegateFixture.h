@@ -166,6 +166,7 @@ protected:
     FakeGlobalHotkey *hotkey = nullptr;
 
     bool trayAvailable = true;
+    AppDelegate::ShutdownWait shutdownWait;
     std::vector<std::shared_ptr<SearchWindowRecord>> searchWindows;
     std::vector<std::shared_ptr<SettingsWindowRecord>> settingsWindows;
     std::unique_ptr<AppDelegate> delegate;

@@ -187,9 +187,29 @@ TEST_F(AppDelegateTest, ShutdownSavesTheHistoryAndStopsCaptureAndTheChangeObserv
     monitor().setUserPaused(true);
     EXPECT_TRUE(iconShowsPause());
 }
-TEST_F(AppDelegateTest, ShutdownLeavesAtOnceWhenTheHistoryIsStillSavingAfterThreeSeconds)
+TEST_F(AppDelegateTest, ShutdownWaitsPastTheUsualTimeForAWriteStillRunning)
+{
+    shutdownWait = {200ms, 10s};
+    launch();
+    store->delayOperation(QStringLiteral("upsert"), 600ms);
+    copyText(QStringLiteral("a long text on its way to the disk"));
+    advance(500ms);
+    const QUuid id = itemManager->items().constFirst().id;
+
+    StdoutCapture output;
+    delegate->applicationWillTerminate();
+    EXPECT_EQ(output.lines(),
+              QStringList {QStringLiteral("Still saving the history after 0.2 "
+                                          "seconds; waiting up to 10 seconds in "
+                                          "all")});
+    EXPECT_TRUE(store->callLog().contains(callText(QStringLiteral("upsert"), {id})));
+    EXPECT_EQ(store->callLog().constLast(), callText(QStringLiteral("close")));
+}
+
+TEST_F(AppDelegateTest, ShutdownLeavesWhenTheHistoryIsStillSavingAtTheLimit)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    shutdownWait = {100ms, 300ms};
     EXPECT_EXIT(
         {
             launch();

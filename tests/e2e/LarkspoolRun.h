@@ -60,15 +60,14 @@ public:
     }
 
     // Sends SIGTERM, as a logout does, and waits for the program to end.
-    bool terminate()
+    bool terminate(std::chrono::milliseconds timeout = std::chrono::seconds(15))
     {
         m_process.terminate();
-        return waitForExit();
+        return waitForExit(timeout);
     }
-    bool waitForExit()
+    bool waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(15))
     {
-        return waitUntil([this] { return m_process.state() == QProcess::NotRunning; },
-                         std::chrono::seconds(15));
+        return waitUntil([this] { return m_process.state() == QProcess::NotRunning; }, timeout);
     }
     bool exitedCleanly() const { return exitedWith(0); }
     bool exitedWith(int status) const

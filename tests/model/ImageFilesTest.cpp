@@ -70,7 +70,7 @@ QByteArray sidewaysJPEG(QSize storedSize)
 
 TEST_F(ManagerTest, TheStorageFormatPreferencePicksTheFileFormat)
 {
-    const QByteArray png = encodedImage({64, 48}, Qt::red);
+    const QByteArray png = encodedImage(photoLikeImage({64, 48}));
     struct Case
     {
         std::optional<QString> preference;
@@ -134,7 +134,7 @@ TEST_F(ManagerTest, BytesThatCannotBeEncodedAreKeptAsTIFF)
 
 TEST_F(ManagerTest, AnImageThatCannotBeWrittenIsNotAdded)
 {
-    const QByteArray png = encodedImage({20, 20}, Qt::blue);
+    const QByteArray png = encodedImage(photoLikeImage({64, 48}));
     const ClipboardItem kept = text(u"kept"_qs, 10);
     start({kept});
     // The images folder is replaced by a plain file, so nothing can be written into it.
@@ -188,31 +188,57 @@ TEST_F(ManagerTest, AnImageCopyOnAFullDiskIsNotAddedAndLeavesNoFile)
     EXPECT_EQ(imageFileNames(), QStringList {u"filler"_qs});
 }
 
-TEST_F(ManagerTest, AnImageWithTransparencyIsKeptAsPNGUnderTheJPEGPreference)
+TEST_F(ManagerTest, UnderTheJPEGPreferenceOnlyAnOpaquePhotoBecomesJPEG)
 {
     QImage transparent(40, 30, QImage::Format_ARGB32);
     transparent.fill(Qt::transparent);
     for (int x = 10; x < 30; ++x)
         transparent.setPixelColor(x, 15, Qt::red);
-    QImage opaque(40, 30, QImage::Format_ARGB32);
-    opaque.fill(Qt::red);
+    // Flat colours and sharp lines, as in a screenshot of a window: a title bar, then lines of
+    // dark strokes of different lengths on white.
+    QImage screenshot(320, 200, QImage::Format_RGB32);
+    screenshot.fill(Qt::white);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const bool titleBar = y < 20;
+            const bool stroke
+                = y % 14 > 4 && y % 14 < 11 && x > 12 && x < 20 + (y * 37) % 280 && (x + y) % 5 < 3;
+            if (titleBar || stroke)
+                screenshot.setPixelColor(x, y, titleBar ? QColor(0x35, 0x84, 0xe4) : Qt::black);
+        }
+    }
+    const QImage photo = photoLikeImage({320, 200});
+    struct Case
+    {
+        const char *name;
+        QImage picture;
+        QString extension;
+    };
     start();
-    for (const auto &[picture, extension] :
-         {std::pair {transparent, u".png"_qs}, std::pair {opaque, u".jpg"_qs}}) {
-        SCOPED_TRACE(extension.toStdString());
-        m_manager->addItem(image(encodedImage(picture)));
+    for (const Case &testCase :
+         {Case {"transparent", transparent, u".png"_qs},
+          Case {"screenshot", screenshot, u".png"_qs}, Case {"photo", photo, u".jpg"_qs}}) {
+        SCOPED_TRACE(testCase.name);
+        m_manager->addItem(image(encodedImage(testCase.picture)));
         const ClipboardItem item = m_manager->items().first();
         ASSERT_TRUE(item.imageFileName);
-        EXPECT_TRUE(item.imageFileName->endsWith(extension)) << item.imageFileName->toStdString();
+        EXPECT_TRUE(item.imageFileName->endsWith(testCase.extension))
+            << item.imageFileName->toStdString();
         const auto stored = ImageCodec::decode(fileBytes(imagePath(*item.imageFileName)));
         ASSERT_TRUE(stored);
-        EXPECT_EQ(stored->pixelColor(0, 0).alpha(), extension == u".png" ? 0 : 255);
+        const int alpha = testCase.picture.pixelColor(0, 0).alpha();
+        EXPECT_EQ(stored->pixelColor(0, 0).alpha(), alpha);
+        // What is kept as PNG is kept pixel for pixel.
+        if (testCase.extension == u".png") {
+            EXPECT_EQ(stored->convertToFormat(QImage::Format_ARGB32),
+                      testCase.picture.convertToFormat(QImage::Format_ARGB32));
+        }
         // The list's thumbnail keeps the transparency too.
         ASSERT_TRUE(item.imageThumbnailFileName);
         const auto thumbnail
             = ImageCodec::decode(fileBytes(imagePath(*item.imageThumbnailFileName)));
         ASSERT_TRUE(thumbnail);
-        EXPECT_EQ(thumbnail->pixelColor(0, 0).alpha(), extension == u".png" ? 0 : 255);
+        EXPECT_EQ(thumbnail->pixelColor(0, 0).alpha(), alpha);
     }
 }
 
@@ -288,12 +314,19 @@ TEST_F(ManagerTest, TheSweepIsSkippedWhenTheHistoryDoesNotMirrorTheImagesFolder)
         bool failLoad;
         bool storeHoldsWholeHistory;
         qsizetype entriesLeftOut;
+        const char *setAsideFile = nullptr;
     };
     for (const Case &testCase :
          {Case {"load failed", true, true, 0}, Case {"stand-in store", false, false, 0},
-          Case {"an entry left out of the load", false, true, 1}}) {
+          Case {"an entry left out of the load", false, true, 1},
+          Case {"a damaged store set aside", false, true, 0,
+                "clipboard_history.store.damaged-20250101-120000"}}) {
         SCOPED_TRACE(testCase.name);
         seedImageFile(u"favourite-of-the-real-store.png"_qs);
+        if (testCase.setAsideFile) {
+            QFile aside(QDir(dataFolder()).filePath(QString::fromLatin1(testCase.setAsideFile)));
+            ASSERT_TRUE(aside.open(QIODevice::WriteOnly));
+        }
         start(
             {text(u"a"_qs)},
             [&](FakeHistoryStore &store) {
@@ -306,8 +339,8 @@ TEST_F(ManagerTest, TheSweepIsSkippedWhenTheHistoryDoesNotMirrorTheImagesFolder)
         m_manager->enforceCurrentLimits();
         m_manager->clearHistory(false);
         settle();
-        EXPECT_EQ(output.lines().count(u"Skipped removing unreferenced image files: the history "
-                                       "in memory was not loaded from the store in use"_qs),
+        EXPECT_EQ(output.lines().count(u"Skipped removing unreferenced image files: entries "
+                                       "that are not in the history in memory may name them"_qs),
                   2);
         EXPECT_EQ(imageFileNames(), QStringList {u"favourite-of-the-real-store.png"_qs});
         m_manager.reset();

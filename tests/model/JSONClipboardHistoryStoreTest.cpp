@@ -4,7 +4,10 @@
 #include "model/UuidText.h"
 #include "support/StdoutCapture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -98,7 +101,7 @@ TEST_F(JSONClipboardHistoryStoreTest, WritesOnlyWhenAskedToAndCreatesTheFileThen
     EXPECT_EQ(fileState(path), QByteArrayLiteral("[]"));
 }
 
-TEST_F(JSONClipboardHistoryStoreTest, AFileThatDoesNotReadFailsEveryOperationAndStaysAsItWas)
+TEST_F(JSONClipboardHistoryStoreTest, AFileThatIsNoJSONArrayIsSetAsideAndANewOneStarted)
 {
     const QByteArray contents[] = {
         QByteArray(),
@@ -109,16 +112,45 @@ TEST_F(JSONClipboardHistoryStoreTest, AFileThatDoesNotReadFailsEveryOperationAnd
     for (const QByteArray &content : contents) {
         SCOPED_TRACE(content.toStdString());
         writeFile(path, content);
-        EXPECT_FALSE(store.loadAll().ok());
-        EXPECT_FALSE(store.upsert(item).ok());
-        EXPECT_FALSE(store.markDeleted({item.id}).ok());
-        EXPECT_FALSE(store.purge({item.id}).ok());
-        const auto purged = store.purgeDeletedItems();
-        ASSERT_FALSE(purged.ok());
-        EXPECT_TRUE(purged.error().description.contains(path));
-        EXPECT_TRUE(store.performMaintenance().ok());
-        EXPECT_EQ(fileState(path), content);
+        StdoutCapture output;
+        const auto items = store.loadAll();
+        ASSERT_TRUE(items.ok());
+        EXPECT_TRUE(items->empty());
+        const QStringList lines = output.lines();
+        ASSERT_EQ(lines.size(), 1);
+        const QRegularExpressionMatch match
+            = QRegularExpression(QRegularExpression::anchoredPattern(
+                                     QStringLiteral("The history file (.*) could not be read, as "
+                                                    "it (.*): it is kept as (.*), and a new one "
+                                                    "is started")))
+                  .match(lines.first());
+        ASSERT_TRUE(match.hasMatch()) << lines.first().toStdString();
+        EXPECT_EQ(match.captured(1), path);
+        EXPECT_TRUE(match.captured(3).startsWith(path + QStringLiteral(".damaged-")));
+        EXPECT_EQ(fileState(match.captured(3)), content);
+
+        ASSERT_TRUE(store.upsert(item).ok());
+        EXPECT_EQ(storedTexts(), QStringList {QStringLiteral("text")});
+        QFile::remove(path);
     }
+}
+
+TEST_F(JSONClipboardHistoryStoreTest, AFileThatCannotBeReadFailsEveryOperationAndStaysAsItWas)
+{
+    // A folder in the file's place cannot be read as a file, not even by root.
+    ASSERT_TRUE(QDir().mkdir(path));
+    const ClipboardItem item = textEntry(QStringLiteral("text"), at(0));
+    EXPECT_FALSE(store.loadAll().ok());
+    EXPECT_FALSE(store.upsert(item).ok());
+    EXPECT_FALSE(store.markDeleted({item.id}).ok());
+    EXPECT_FALSE(store.purge({item.id}).ok());
+    const auto purged = store.purgeDeletedItems();
+    ASSERT_FALSE(purged.ok());
+    EXPECT_TRUE(purged.error().description.contains(path));
+    EXPECT_TRUE(store.performMaintenance().ok());
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList {QStringLiteral("clipboard_history.json")});
 }
 
 TEST_F(JSONClipboardHistoryStoreTest, UnreadableElementsAndRepeatedIdsAreLeftOutAndKept)

@@ -27,6 +27,15 @@ protected:
         return store ? std::move(*store) : nullptr;
     }
 
+    // An empty store file as an earlier version made it, with SQLite's default pages of 4 KiB,
+    // which the store keeps.
+    void makeEarlierStoreFile()
+    {
+        writeFile(path, {});
+        execute(QStringLiteral(
+            "PRAGMA page_size = 4096; CREATE TABLE earlier (x); DROP TABLE earlier;"));
+    }
+
     // A second connection to the store's file, as another program would have.
     SqliteDatabase connect() { return std::move(SqliteDatabase::open(path).value()); }
 
@@ -199,6 +208,7 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, RowsWhoseIdDoesNotReadAreLeftOutAndKe
 
 TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedDatabaseIsSetAsideAndWhatStillReadsIsSaved)
 {
+    makeEarlierStoreFile();
     std::vector<ClipboardItem> entries;
     {
         auto store = openStore();
@@ -265,6 +275,78 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedDatabaseIsSetAsideAndWhatStil
     ASSERT_TRUE(store->upsert(textEntry(QStringLiteral("after"), at(100))).ok());
     store.reset();
     EXPECT_EQ(loaded(*openStore()).size(), items->size() + 1);
+}
+
+TEST_F(SwiftDataClipboardHistoryStoreTest, AStoreCutShortIsSetAsideAndWhatStillReadsIsSaved)
+{
+    // A store made by an earlier version holding sixty texts of a few hundred bytes to a few
+    // kilobytes, some longer than a page.
+    makeEarlierStoreFile();
+    std::vector<ClipboardItem> entries;
+    std::mt19937 random(7);
+    {
+        auto store = openStore();
+        for (int i = 0; i < 60; ++i) {
+            const int length = std::uniform_int_distribution(200, 6000)(random);
+            entries.push_back(textEntry(
+                QStringLiteral("entry %1 ").arg(i) + QString(length, QChar(u'a' + i % 26)), at(i)));
+            ASSERT_TRUE(store->upsert(entries.back()).ok());
+        }
+    }
+    // Cut in the middle of the last page but one, as a full disk or a crash of the file system
+    // may leave it.
+    QFile file(path);
+    const qint64 pageSize = 4096;
+    ASSERT_EQ(connect().queryNumber(QStringLiteral("PRAGMA page_size;")).value(), pageSize);
+    ASSERT_GT(file.size(), 10 * pageSize);
+    ASSERT_TRUE(file.resize(file.size() - pageSize - pageSize / 2));
+    const QByteArray cut = fileState(path);
+    EXPECT_FALSE(SqliteDatabase::open(path)->execute(QStringLiteral("PRAGMA user_version;")).ok());
+
+    StdoutCapture output;
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    const QStringList lines = output.lines();
+    ASSERT_EQ(lines.size(), 1);
+    const QRegularExpression line(QRegularExpression::anchoredPattern(
+        QStringLiteral("The history database was damaged: (\\d+) of its records were saved into a "
+                       "new one, (\\d+) could not be read; the damaged file is kept as (.*)")));
+    const QRegularExpressionMatch match = line.match(lines.first());
+    ASSERT_TRUE(match.hasMatch()) << lines.first().toStdString();
+    EXPECT_EQ(fileState(match.captured(3)), cut);
+
+    // All but the texts of the lost page and a half come back whole.
+    const auto items = loadWhole(*store);
+    ASSERT_TRUE(items.ok());
+    EXPECT_EQ(qsizetype(items->size()), match.captured(1).toLongLong());
+    EXPECT_GE(items->size(), 55u);
+    EXPECT_LT(items->size(), 60u);
+    for (const ClipboardItem &item : *items) {
+        const auto original = std::find_if(entries.cbegin(), entries.cend(),
+                                           [&item](const auto &e) { return e.id == item.id; });
+        ASSERT_NE(original, entries.cend());
+        EXPECT_EQ(describe(item), describe(*original));
+    }
+}
+
+TEST_F(SwiftDataClipboardHistoryStoreTest, ANewStoreHasLargePagesAndItsLogStaysSmall)
+{
+    const auto pageSize
+        = [this] { return connect().queryNumber(QStringLiteral("PRAGMA page_size;")).value(); };
+    {
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(pageSize(), 65536);
+        // 20 MB in a hundred writes: the log is folded into the file every 4 MB or so.
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE(
+                store->upsert(textEntry(QString(200'000, QChar(u'a' + i % 26)), at(i))).ok());
+        EXPECT_LT(QFileInfo(path + QStringLiteral("-wal")).size(), 8 * 1024 * 1024);
+    }
+    QFile::remove(path);
+    makeEarlierStoreFile();
+    ASSERT_TRUE(openStore());
+    EXPECT_EQ(pageSize(), 4096);
 }
 
 TEST_F(SwiftDataClipboardHistoryStoreTest, AFailedFirstOpenLeavesNoFileBehind)

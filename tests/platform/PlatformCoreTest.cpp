@@ -1,5 +1,6 @@
 #include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Scheduler.h"
 #include "platform/core/SerialQueue.h"
 #include "platform/core/UserDefaults.h"
 #include "support/TestSupport.h"
@@ -102,6 +103,33 @@ TEST(MainQueue, AsyncAndAfterRunOnMainThread)
     worker.join();
     ASSERT_TRUE(waitUntil([&] { return ranOn && delayed; }));
     EXPECT_EQ(ranOn, QCoreApplication::instance()->thread());
+}
+
+TEST(Scheduler, RunsTasksInTheirOrderAndNotOnceCancelled)
+{
+    using std::chrono::milliseconds;
+    Scheduler &scheduler = Scheduler::main();
+    QStringList ran;
+    const Scheduler::TaskId cancelled
+        = scheduler.schedule(milliseconds(10), [&] { ran.append(QStringLiteral("cancelled")); });
+    scheduler.schedule(milliseconds(60), [&] { ran.append(QStringLiteral("later")); });
+    const Scheduler::TaskId first = scheduler.schedule(milliseconds(20), [&] {
+        ran.append(QStringLiteral("first"));
+        // A task scheduled by a running one, as a repeating poll does.
+        scheduler.schedule(milliseconds(0), [&] { ran.append(QStringLiteral("next")); });
+    });
+    scheduler.cancel(cancelled);
+    ASSERT_TRUE(waitUntil([&] { return ran.size() == 3; }));
+    EXPECT_EQ(
+        ran,
+        (QStringList {QStringLiteral("first"), QStringLiteral("next"), QStringLiteral("later")}));
+
+    // Ids of tasks that ran, or were cancelled, stay spent: they never reach a newer task.
+    scheduler.schedule(milliseconds(10), [&] { ran.append(QStringLiteral("newest")); });
+    scheduler.cancel(first);
+    scheduler.cancel(cancelled);
+    ASSERT_TRUE(waitUntil([&] { return ran.size() == 4; }));
+    EXPECT_EQ(ran.constLast(), QStringLiteral("newest"));
 }
 
 TEST(UserDefaults, ValuesSurviveANewInstance)

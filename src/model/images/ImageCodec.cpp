@@ -24,10 +24,34 @@ std::optional<QImage> decode(const QByteArray &bytes, int allocationLimitMiB)
     return image;
 }
 
-std::optional<QByteArray> encode(const QImage &image, const char *format, int quality)
+namespace {
+// A buffer that refuses to grow past a limit: an encoder writing into it fails there.
+class BoundedBuffer final : public QBuffer
+{
+public:
+    BoundedBuffer(QByteArray *bytes, qint64 limit)
+        : QBuffer(bytes)
+        , m_limit(limit)
+    { }
+
+protected:
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        if (m_limit > 0 && pos() + length > m_limit)
+            return -1;
+        return QBuffer::writeData(data, length);
+    }
+
+private:
+    const qint64 m_limit;
+};
+} // namespace
+
+std::optional<QByteArray> encode(const QImage &image, const char *format, int quality,
+                                 qint64 maxBytes)
 {
     QByteArray bytes;
-    QBuffer buffer(&bytes);
+    BoundedBuffer buffer(&bytes, maxBytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
     writer.setQuality(quality);

@@ -14,8 +14,10 @@ namespace ImageCodec {
 std::optional<QImage> decode(const QByteArray &bytes, int allocationLimitMiB = 0);
 
 // The image in the given format ("jpeg", "png", ...) at a quality from 0 to 100 (-1 for the
-// format's default); none when it cannot be encoded.
-std::optional<QByteArray> encode(const QImage &image, const char *format, int quality = -1);
+// format's default); none when it cannot be encoded. With a size limit above 0, an encoding
+// longer than the limit gives none too, and stops as soon as it passes it.
+std::optional<QByteArray> encode(const QImage &image, const char *format, int quality = -1,
+                                 qint64 maxBytes = 0);
 
 // Whether any pixel of the image is not fully opaque.
 bool hasTransparency(const QImage &image);

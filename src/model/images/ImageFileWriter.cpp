@@ -57,11 +57,24 @@ std::optional<QString> ImageFileWriter::writeImageFile(const QString &baseName,
 
     // JPEG has no transparency and would turn transparent parts black: such an image is kept as
     // PNG, and its file name says so.
-    const bool png = format == Format::png || (image && ImageCodec::hasTransparency(*image));
+    bool png = format == Format::png || (image && ImageCodec::hasTransparency(*image));
+    std::optional<QByteArray> encoded;
+    if (image && png) {
+        encoded = ImageCodec::encode(*image, "png");
+    } else if (image) {
+        encoded = ImageCodec::encode(*image, "jpeg", kJPEGQuality);
+        // JPEG blurs the sharp edges of text and lines and gains little on flat colours: a
+        // screenshot is kept as PNG, lossless, unless its JPEG is clearly smaller, as a photo's
+        // is. The PNG encoding stops as soon as it is too long to be kept.
+        if (encoded) {
+            if (auto lossless
+                = ImageCodec::encode(*image, "png", -1, encoded->size() * kPNGToJPEGSizeRatio)) {
+                encoded = std::move(lossless);
+                png = true;
+            }
+        }
+    }
     const QString name = baseName + (png ? QStringLiteral(".png") : QStringLiteral(".jpg"));
-    const std::optional<QByteArray> encoded = image
-        ? ImageCodec::encode(*image, png ? "png" : "jpeg", png ? -1 : kJPEGQuality)
-        : std::nullopt;
     if (encoded && m_folder.writeFile(name, *encoded).ok())
         return name;
     logLine(png ? QStringLiteral("Failed to save image as PNG, fallback to TIFF")

@@ -31,6 +31,9 @@ public:
     };
 
     static constexpr int kJPEGQuality = 90;
+    // Under the JPEG preference an image is kept as PNG unless its PNG would be more than this
+    // many times the size of its JPEG.
+    static constexpr int kPNGToJPEGSizeRatio = 2;
     static constexpr int kThumbnailJPEGQuality = 70;
     static constexpr int kThumbnailMaxPixelSize = 200;
 
@@ -40,8 +43,9 @@ public:
     // else, or no value, is JPEG.
     static Format storageFormat(const UserDefaults &defaults);
 
-    // Writes the image file and its thumbnail under a new name. An image with transparent
-    // pixels is written as PNG under the JPEG preference. When the chosen format cannot be
+    // Writes the image file and its thumbnail under a new name. Under the JPEG preference an
+    // image with transparent pixels, or whose JPEG would not be clearly smaller than its PNG (a
+    // screenshot, unlike a photo), is written as PNG. When the chosen format cannot be
     // written, the bytes are kept unchanged as TIFF. None, leaving no file behind, when no image
     // file was written.
     std::optional<SavedImage> saveImage(const QByteArray &bytes) const;

@@ -1,6 +1,7 @@
 #include "SqliteDatabase.h"
 
 #include "SqliteStatement.h"
+#include "platform/core/Log.h"
 
 #include <QFile>
 
@@ -8,7 +9,16 @@
 
 void SqliteDatabase::Closer::operator()(sqlite3 *connection) const
 {
-    sqlite3_close(connection);
+    if (!connection)
+        return;
+    if (sqlite3_close(connection) == SQLITE_OK)
+        return;
+    // A statement is still open: the log is not folded into the file, which the next start
+    // then recovers. The connection goes once its last statement does.
+    logLine(QStringLiteral("Failed to close the database %1: %2")
+                .arg(QString::fromUtf8(sqlite3_db_filename(connection, "main")),
+                     QString::fromUtf8(sqlite3_errmsg(connection))));
+    sqlite3_close_v2(connection);
 }
 
 SqliteDatabase::SqliteDatabase(std::unique_ptr<sqlite3, Closer> connection)
@@ -65,6 +75,17 @@ Expected<SqliteStatement> SqliteDatabase::prepare(const QString &sql)
     if (result != SQLITE_OK)
         return Error {errorMessage()};
     return SqliteStatement(std::move(statement));
+}
+
+Expected<std::optional<qint64>> SqliteDatabase::queryNumber(const QString &sql)
+{
+    auto statement = prepare(sql);
+    if (!statement)
+        return statement.error();
+    const auto row = statement->step();
+    if (!row)
+        return row.error();
+    return *row ? statement->number(0) : std::nullopt;
 }
 
 QString SqliteDatabase::errorMessage() const

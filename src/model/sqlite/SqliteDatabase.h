@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 class SqliteStatement;
@@ -31,6 +32,9 @@ public:
     Expected<void> execute(const QString &sql);
     // Compiles one statement; the error is SQLite's message.
     Expected<SqliteStatement> prepare(const QString &sql);
+    // The first value of the first row of a statement that binds nothing; none when it returns
+    // no row or NULL.
+    Expected<std::optional<qint64>> queryNumber(const QString &sql);
 
     // The message of the connection's last failure.
     QString errorMessage() const;

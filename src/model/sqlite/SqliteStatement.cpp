@@ -31,21 +31,33 @@ void SqliteStatement::bind(int index, const EntryText &text)
     }
     const QByteArray &utf8 = text.utf8();
     sqlite3_bind_text64(m_statement.get(), index, utf8.isEmpty() ? "" : utf8.constData(),
-                        static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+                        static_cast<sqlite3_uint64>(utf8.size()), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+void SqliteStatement::bind(int index, const QByteArray &bytes)
+{
+    if (bytes.isEmpty()) {
+        sqlite3_bind_zeroblob(m_statement.get(), index, 0);
+        return;
+    }
+    sqlite3_bind_blob64(m_statement.get(), index, bytes.constData(),
+                        static_cast<sqlite3_uint64>(bytes.size()), SQLITE_STATIC);
 }
 
 void SqliteStatement::bind(int index, const std::optional<QByteArray> &bytes)
 {
-    if (!bytes) {
+    if (bytes)
+        bind(index, *bytes);
+    else
         sqlite3_bind_null(m_statement.get(), index);
-        return;
-    }
-    if (bytes->isEmpty()) {
-        sqlite3_bind_zeroblob(m_statement.get(), index, 0);
-        return;
-    }
-    sqlite3_bind_blob64(m_statement.get(), index, bytes->constData(),
-                        static_cast<sqlite3_uint64>(bytes->size()), SQLITE_TRANSIENT);
+}
+
+void SqliteStatement::bind(int index, const EntryData &data)
+{
+    if (const QByteArray *bytes = data.wholeBytes())
+        bind(index, *bytes);
+    else
+        sqlite3_bind_null(m_statement.get(), index);
 }
 
 void SqliteStatement::bind(int index, std::optional<qint64> number)

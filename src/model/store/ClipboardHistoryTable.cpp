@@ -162,15 +162,15 @@ void bindRecord(SqliteStatement &statement, const ClipboardHistoryRecord &record
     statement.bind(++index, milliseconds(record.timestamp));
     statement.bind(++index, std::optional(record.contentTypeRaw));
     statement.bind(++index, record.stringValue);
-    statement.bind(++index, record.htmlRepresentation.whole());
-    statement.bind(++index, record.rtfRepresentation.whole());
+    statement.bind(++index, record.htmlRepresentation);
+    statement.bind(++index, record.rtfRepresentation);
     statement.bind(++index, record.imageFileName);
     statement.bind(++index, record.imageThumbnailFileName);
     statement.bind(++index, record.imageDigest);
     statement.bind(++index, record.filePath);
     statement.bind(++index, record.fileBookmarkData);
-    statement.bind(++index, std::optional(record.fileTypesJSON));
-    statement.bind(++index, std::optional(record.tagsJSON));
+    statement.bind(++index, record.fileTypesJSON);
+    statement.bind(++index, record.tagsJSON);
     statement.bind(++index, number(record.isFavorite));
     statement.bind(++index, record.cloudRecordID);
     statement.bind(++index, std::optional(record.syncStatusRaw));
@@ -272,7 +272,7 @@ Expected<std::optional<qint64>> queryNumber(SqliteDatabase &database, const QStr
 
 Expected<void> ClipboardHistoryTable::checkLayout(SqliteDatabase &database)
 {
-    const auto version = queryNumber(database, QStringLiteral("PRAGMA user_version;"));
+    const auto version = database.queryNumber(QStringLiteral("PRAGMA user_version;"));
     if (!version)
         return version.error();
     if (version->value_or(0) > schemaVersion) {

@@ -1,6 +1,8 @@
 #include "JSONClipboardHistoryStore.h"
 
+#include "DamagedFile.h"
 #include "model/SearchFormMatcher.h"
+#include "platform/core/Log.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -225,15 +227,18 @@ JSONClipboardHistoryStore::readAllElements() const
         return Error {QStringLiteral("Cannot read the history file %1: %2")
                           .arg(m_filePath, file.errorString())};
 
+    file.close();
+
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return Error {QStringLiteral("The history file %1 is not valid JSON: %2 at offset %3")
-                          .arg(m_filePath, parseError.errorString())
-                          .arg(parseError.offset)};
-    if (!document.isArray())
-        return Error {QStringLiteral("The history file %1 does not hold an array of entries")
-                          .arg(m_filePath)};
+    if (parseError.error != QJsonParseError::NoError || !document.isArray()) {
+        const QString problem = parseError.error != QJsonParseError::NoError
+            ? QStringLiteral("it is not valid JSON (%1 at offset %2)")
+                  .arg(parseError.errorString())
+                  .arg(parseError.offset)
+            : QStringLiteral("it does not hold an array of entries");
+        return setAside(problem);
+    }
 
     const QJsonArray array = document.array();
     std::vector<Element> elements;
@@ -247,6 +252,20 @@ JSONClipboardHistoryStore::readAllElements() const
             elements.push_back({std::nullopt, element});
     }
     return elements;
+}
+
+Expected<std::vector<JSONClipboardHistoryStore::Element>>
+JSONClipboardHistoryStore::setAside(const QString &problem) const
+{
+    const QString aside = DamagedFile::asideName(m_filePath, m_clock.now());
+    if (const auto moved = DamagedFile::setAside(m_filePath, aside); !moved) {
+        return Error {QStringLiteral("The history file %1 cannot be read, as %2, and %3")
+                          .arg(m_filePath, problem, moved.error().description)};
+    }
+    logLine(QStringLiteral("The history file %1 could not be read, as %2: it is kept as %3, and "
+                           "a new one is started")
+                .arg(m_filePath, problem, aside));
+    return std::vector<Element>();
 }
 
 Expected<void>

@@ -8,8 +8,10 @@
 
 // Keeps the whole history, soft-deleted entries and tombstones included, as one compact JSON
 // array in one file, in the order ids first arrived. Every operation reads the whole file and,
-// when it changes anything, replaces it atomically. A file that cannot be read or is not a JSON
-// array fails every operation and is never overwritten. An element that does not read as an
+// when it changes anything, replaces it atomically. A file that cannot be read fails every
+// operation and is never overwritten; a file that reads but is not a JSON array is set aside
+// under its name followed by ".damaged-" and the time, with one line saying so, and a new one
+// is started in its place. An element that does not read as an
 // entry is left out of the history and written back as it stands; where elements repeat an id,
 // the first one is the entry. A file the store creates is readable by its owner only.
 class JSONClipboardHistoryStore final : public ClipboardHistoryStore
@@ -49,6 +51,8 @@ private:
     Expected<void> write(const ClipboardItem &item);
     // Every element of the file; no file is an empty history.
     Expected<std::vector<Element>> readAllElements() const;
+    // Sets a file that is no history aside, saying what the problem is: an empty history.
+    Expected<std::vector<Element>> setAside(const QString &problem) const;
     // Replaces the file with the whole list: the old or the new array, never a part.
     Expected<void> writeAllElements(const std::vector<Element> &elements) const;
 

@@ -1,6 +1,7 @@
 #include "SwiftDataClipboardHistoryStore.h"
 
 #include "ClipboardHistoryTable.h"
+#include "DamagedFile.h"
 #include "SQLiteMaintenanceError.h"
 #include "SwiftDataClipboardHistoryReader.h"
 #include "model/sqlite/SqliteTransaction.h"
@@ -10,20 +11,27 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include <array>
 #include <type_traits>
 #include <utility>
 
 namespace {
 
-// Write-ahead log with full synchronisation: a committed write survives a power cut. The log
-// is cut back to this size after checkpoints, so the copy a VACUUM leaves in it does not stay.
-// Space freed by a deletion is overwritten with zeros, so deleted content does not linger in
-// the file.
-const QString kConnectionSettings = QStringLiteral("PRAGMA journal_mode = WAL;"
+// How large the write-ahead log grows before it is folded into the database file, and the size
+// it is cut back to after that, so the copy a VACUUM leaves in it does not stay.
+constexpr qint64 kLogLimitBytes = 4 * 1024 * 1024;
+
+// A new database has pages of 64 KiB, SQLite's largest: a long text takes a sixteenth of the
+// pages, and of the writes, that the default 4 KiB take (a 100 MB text is written in half the
+// time) and the history loads in fewer reads. A database made earlier keeps its page size.
+// Write-ahead log with full synchronisation: a committed write survives a power cut. Space
+// freed by a deletion is overwritten with zeros, so deleted content does not linger in the
+// file.
+const QString kConnectionSettings = QStringLiteral("PRAGMA page_size = 65536;"
+                                                   "PRAGMA journal_mode = WAL;"
                                                    "PRAGMA synchronous = FULL;"
-                                                   "PRAGMA journal_size_limit = 4194304;"
-                                                   "PRAGMA secure_delete = ON;");
+                                                   "PRAGMA journal_size_limit = %1;"
+                                                   "PRAGMA secure_delete = ON;")
+                                        .arg(kLogLimitBytes);
 
 // The history holds whatever the user copied, passwords included, so a new database file is
 // private from the start; SQLite gives its -wal and -shm files the same permissions.
@@ -41,39 +49,13 @@ Expected<void> createPrivateFileIfMissing(const QString &filePath)
 }
 
 // The files SQLite keeps beside a database file in write-ahead-log mode.
-const std::array kCompanionSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm")};
+const QStringList kCompanionSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm")};
 
 void removeDatabaseFiles(const QString &filePath)
 {
     QFile::remove(filePath);
     for (const QString &suffix : kCompanionSuffixes)
         QFile::remove(filePath + suffix);
-}
-
-// A free name beside the database file that says what the file is: the file's name, then
-// ".damaged-" and the time in UTC.
-QString damagedFileName(const QString &filePath, const QDateTime &now)
-{
-    const QString base = filePath + QStringLiteral(".damaged-")
-        + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString name = base;
-    for (int n = 2; QFileInfo::exists(name); ++n)
-        name = base + u'-' + QString::number(n);
-    return name;
-}
-
-// Moves the database file, and its log with it, to the new name.
-Expected<void> setAside(const QString &filePath, const QString &newName)
-{
-    QFile file(filePath);
-    if (!file.rename(newName))
-        return Error {QStringLiteral("the damaged file cannot be set aside: ")
-                      + file.errorString()};
-    for (const QString &suffix : kCompanionSuffixes) {
-        if (QFileInfo::exists(filePath + suffix))
-            QFile::rename(filePath + suffix, newName + suffix);
-    }
-    return {};
 }
 
 // Opens the file, creating it when missing; a file that is not a database this program can read
@@ -100,7 +82,14 @@ Expected<void> prepare(SqliteDatabase &database)
         return transaction.error();
     if (const auto created = ClipboardHistoryTable::create(database); !created)
         return created;
-    return transaction->commit();
+    if (const auto committed = transaction->commit(); !committed)
+        return committed;
+    // SQLite counts the log's limit in pages, whose size is settled once the file has its table.
+    const auto pageSize = database.queryNumber(QStringLiteral("PRAGMA page_size;"));
+    if (!pageSize)
+        return pageSize.error();
+    return database.execute(QStringLiteral("PRAGMA wal_autocheckpoint = %1;")
+                                .arg(kLogLimitBytes / pageSize->value_or(4096)));
 }
 
 // A new database at the path holding the records.
@@ -137,14 +126,14 @@ Expected<SqliteDatabase> startAfresh(SqliteDatabase damaged, const QString &file
     {
         const SqliteDatabase closed = std::move(damaged);
     }
-    const QString aside = damagedFileName(filePath, clock.now());
-    if (const auto moved = setAside(filePath, aside); !moved)
+    const QString aside = DamagedFile::asideName(filePath, clock.now());
+    if (const auto moved = DamagedFile::setAside(filePath, aside, kCompanionSuffixes); !moved)
         return moved.error();
     auto database = createHolding(filePath, salvaged.records);
     if (!database) {
         // Without a new database the damaged file goes back, to be tried again at the next start.
         removeDatabaseFiles(filePath);
-        (void)setAside(aside, filePath);
+        (void)DamagedFile::setAside(aside, filePath, kCompanionSuffixes);
         return database;
     }
     logLine(QStringLiteral("The history database was damaged: %1 of its records were saved into a "
@@ -159,9 +148,23 @@ Expected<SqliteDatabase> startAfresh(SqliteDatabase damaged, const QString &file
 // what still reads when the file is damaged.
 Expected<SqliteDatabase> openHistoryDatabase(const QString &filePath, const Clock &clock)
 {
-    auto database = openReadable(filePath);
+    if (const auto created = createPrivateFileIfMissing(filePath); !created)
+        return created.error();
+    auto database = SqliteDatabase::open(filePath);
     if (!database)
         return database;
+    if (const auto checked = ClipboardHistoryTable::checkLayout(*database); !checked) {
+        if (!database->lastFailureIsDamage())
+            return checked.error();
+        // A file cut short holds fewer pages than its header counts, and SQLite then refuses
+        // to read even its schema. Read as it stands, it still shows whether it is a history
+        // and gives up the records its remaining pages hold; this connection never writes.
+        if (!database->execute(QStringLiteral("PRAGMA writable_schema = ON;"))
+            || !ClipboardHistoryTable::checkLayout(*database)) {
+            return checked.error();
+        }
+        return startAfresh(std::move(*database), filePath, clock);
+    }
     const Expected<bool> damaged = ClipboardHistoryTable::isDamaged(*database);
     if (!damaged)
         return damaged.error();

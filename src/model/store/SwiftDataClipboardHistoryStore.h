@@ -29,9 +29,10 @@ class SwiftDataClipboardHistoryStore final : public ClipboardHistoryStore
 public:
     // Opens the database file, creating it when missing. A file that is not a database, or that
     // holds a newer schema, fails with a readable error and is left as it was; a file the store
-    // created for a failed open is removed. A database with damaged pages is set aside under
-    // the name of the file followed by ".damaged-" and the time, and a new one holding every
-    // record that still reads takes its place, with one line saying so.
+    // created for a failed open is removed. A database with damaged pages, or cut short so that
+    // its schema no longer reads, is set aside under the name of the file followed by
+    // ".damaged-" and the time, and a new one holding every record that still reads takes its
+    // place, with one line saying so.
     static Expected<std::unique_ptr<SwiftDataClipboardHistoryStore>>
     open(const QString &filePath, const Clock &clock = Clock::system());
 
