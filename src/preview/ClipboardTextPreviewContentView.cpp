@@ -425,11 +425,11 @@ void ClipboardTextPreviewContentView::updateEditingChrome()
         else if (m_textPane->isShowingLink())
             m_hintLabel->setText(
                 localized(QStringLiteral("preview.link.editing.hint"),
-                          QStringLiteral("Editing link. ⌘S to save, Esc to cancel.")));
+                          QStringLiteral("Editing link. Ctrl+S to save, Esc to cancel.")));
         else
             m_hintLabel->setText(
                 localized(QStringLiteral("preview.text.editing.hint"),
-                          QStringLiteral("Editing text. ⌘S to save, Esc to cancel.")));
+                          QStringLiteral("Editing text. Ctrl+S to save, Esc to cancel.")));
     }
     if (editing != m_reportedEditingState) {
         m_reportedEditingState = editing;

@@ -10,8 +10,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/resource.h>
 
 using namespace storetest;
 
@@ -355,4 +357,37 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, AFailedFirstOpenLeavesNoFileBehind)
     ASSERT_TRUE(QDir().mkdir(path + QStringLiteral("-wal")));
     EXPECT_FALSE(SwiftDataClipboardHistoryStore::open(path).ok());
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// The file system refuses the write of an edit, as a full disk does: the store says so, and the
+// text it held is still there, whole, for this connection and the next.
+TEST_F(SwiftDataClipboardHistoryStoreTest, AnEditTheFileSystemRefusesLeavesTheStoredTextAsItWas)
+{
+    const ClipboardItem before = textEntry(QStringLiteral("before"), at(0));
+    auto store = openStore();
+    ASSERT_TRUE(store->upsert(before).ok());
+    ClipboardItem edited = before;
+    edited.stringValue = QString(2 * 1024 * 1024, u'e');
+    edited.updatedAt = at(1);
+    edited.contentHash = edited.computedContentHash();
+
+    // No file of this process may grow past what the store's files hold now.
+    qint64 largest = 0;
+    for (const QFileInfo &file : QDir(dir.path()).entryInfoList(QDir::Files))
+        largest = std::max(largest, file.size());
+    const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = rlim_t(largest + 64 * 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto written = store->upsert(edited);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    std::signal(SIGXFSZ, ignored);
+
+    ASSERT_FALSE(written.ok());
+    EXPECT_FALSE(written.error().description.isEmpty());
+    EXPECT_EQ(loaded(*store), std::vector {describe(before)});
+    store.reset();
+    EXPECT_EQ(loaded(*openStore()), std::vector {describe(before)});
 }
