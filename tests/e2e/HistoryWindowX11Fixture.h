@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <list>
 #include <memory>
 #include <optional>
 
@@ -154,8 +155,12 @@ protected:
         ASSERT_TRUE(app->waitForLine(QStringLiteral("Larkspool fully initialized")))
             << app->lines().join(u'\n').toStdString() << app->errorOutput().toStdString();
         int count = 0;
+        // Each copy takes the clipboard over from the one before, which then ends by itself: an
+        // owner ended by the test would leave the clipboard without one for a moment, and the
+        // server may refuse the next owner a time before that end.
+        std::list<XclipCopy> owners;
         for (const QByteArray &text : texts) {
-            const XclipCopy copy(QStringLiteral("UTF8_STRING"), text);
+            owners.emplace_back(QStringLiteral("UTF8_STRING"), text);
             ASSERT_TRUE(app->waitForLine(QStringLiteral("New clipboard item: text"), ++count))
                 << app->lines().join(u'\n').toStdString();
         }

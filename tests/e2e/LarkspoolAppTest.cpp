@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <list>
 #include <memory>
 #include <optional>
 
@@ -302,21 +303,19 @@ TEST_F(LarkspoolApp, HostileHtmlCopiesLeaveItResponsive)
     ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
         << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
 
-    {
-        // Read as an endless style sheet, this grew the program until it was killed.
-        const XclipCopy copy(QStringLiteral("text/html"),
-                             "<style>@import url(/dev/zero);</style><p>styled text</p>");
-        ASSERT_TRUE(app.waitForLine(QStringLiteral("New clipboard item: text")))
-            << app.lines().join(u'\n').toStdString();
-    }
-    {
-        // This took 24 seconds to read.
-        const XclipCopy copy(QStringLiteral("text/html"), QByteArray("<div>").repeated(88'000));
-        ASSERT_TRUE(app.waitForLine(QStringLiteral("HTML nests 88000 elements deep, over the "
-                                                   "limit of 128; its text is not read")))
-            << app.lines().join(u'\n').toStdString();
-    }
-    const XclipCopy copy(QStringLiteral("UTF8_STRING"), "the next copy");
+    // Each copy takes the clipboard over from the one before, which then ends by itself.
+    std::list<XclipCopy> owners;
+    // Read as an endless style sheet, this grew the program until it was killed.
+    owners.emplace_back(QStringLiteral("text/html"),
+                        "<style>@import url(/dev/zero);</style><p>styled text</p>");
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("New clipboard item: text")))
+        << app.lines().join(u'\n').toStdString();
+    // This took 24 seconds to read.
+    owners.emplace_back(QStringLiteral("text/html"), QByteArray("<div>").repeated(88'000));
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("HTML nests 88000 elements deep, over the "
+                                               "limit of 128; its text is not read")))
+        << app.lines().join(u'\n').toStdString();
+    owners.emplace_back(QStringLiteral("UTF8_STRING"), "the next copy");
     ASSERT_TRUE(app.waitForLine(QStringLiteral("New clipboard item: text"), 2))
         << app.lines().join(u'\n').toStdString();
     ASSERT_TRUE(app.terminate());
