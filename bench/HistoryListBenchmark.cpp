@@ -7,11 +7,8 @@
 
 #include "BenchmarkMain.h"
 #include "Measurements.h"
+#include "SampleHistory.h"
 #include "model/ClipboardItemManager.h"
-#include "model/sqlite/SqliteDatabase.h"
-#include "model/sqlite/SqliteTransaction.h"
-#include "model/store/ClipboardHistoryTable.h"
-#include "model/store/SwiftDataClipboardHistoryStore.h"
 #include "platform/core/Clock.h"
 #include "platform/core/MemoryPolicy.h"
 #include "platform/core/Scheduler.h"
@@ -104,20 +101,9 @@ public:
 private:
     bool writeDatabase(const QString &path)
     {
-        if (!SwiftDataClipboardHistoryStore::open(path).ok())
-            return false;
-        auto database = SqliteDatabase::open(path);
-        if (!database)
-            return false;
-        auto transaction = SqliteTransaction::begin(*database, SqliteTransaction::Mode::immediate);
-        if (!transaction)
-            return false;
-        ClipboardHistoryTable table(*database);
-        for (const ClipboardItem &item : generated()) {
-            if (!table.write(ClipboardHistoryRecord(item, 0)).ok())
-                return false;
-        }
-        return transaction->commit().ok();
+        return SampleHistory::writeTable(path, [this](ClipboardHistoryTable &table) {
+            return SampleHistory::writeAll(table, generated());
+        });
     }
 
     std::vector<ClipboardItem> generated()

@@ -1,6 +1,7 @@
 // What the history owner costs over a full history of 10,000 entries in the database store:
 // starting up (and the memory the loaded history takes), a new copy becoming visible to a
-// snapshot and reaching the database, and a new screen-sized image being written.
+// snapshot and reaching the database, and a new screen-sized image being written; and the disk
+// that 120 screenshots of real interface text take under the default image preference.
 //
 // Run the start-up benchmark alone for a clean peak-memory figure:
 //   ItemManagerBenchmark --benchmark_filter=StartUp
@@ -223,6 +224,72 @@ void BM_AddScreenImage(benchmark::State &state)
     }
 }
 
+// 120 screenshots of windows full of interface text (the 1920x1080 fixtures of bench/data,
+// each copy marked in a corner, as successive screenshots differ by their clock), copied as
+// PNG into an empty history under the default image preference: the bytes on disk of their
+// image files and thumbnails, beside the PNGs copied and what JPEG at quality 90 would take.
+void BM_ScreenshotsOnDisk(benchmark::State &state)
+{
+    const QString fixtures = QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text");
+    QList<QImage> screens;
+    for (const QString &name :
+         QDir(fixtures).entryList({QStringLiteral("*px.png")}, QDir::Files, QDir::Name))
+        screens.append(
+            QImage(fixtures + QLatin1Char(u'/') + name).convertToFormat(QImage::Format_RGB32));
+    if (screens.isEmpty() || screens.constFirst().isNull()) {
+        state.SkipWithError("no fixture screenshots");
+        return;
+    }
+    const auto encoded = [](const QImage &image, const char *format, int quality) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        writer.setQuality(quality);
+        writer.write(image);
+        return bytes;
+    };
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        BenchDefaults settings;
+        auto owner = openOwner(dir.path(), settings.defaults);
+        qint64 copiedBytes = 0;
+        qint64 jpegBytes = 0;
+        for (int index = 0; index < 120; ++index) {
+            QImage screen = screens.at(index % screens.size());
+            // The copy's number in dark 3x6 strokes, a bit each, as a clock's digits differ.
+            for (int bit = 0; bit < 7; ++bit) {
+                for (int y = 1060; y < 1066 && (index >> bit) % 2; ++y) {
+                    for (int x = 1880 + 5 * bit; x < 1883 + 5 * bit; ++x)
+                        screen.setPixel(x, y, qRgb(40, 40, 40));
+                }
+            }
+            const QByteArray png = encoded(screen, "png", -1);
+            copiedBytes += png.size();
+            jpegBytes += encoded(screen, "jpeg", 90).size();
+            owner->addItem(ClipboardItem(ClipboardItem::Fields {
+                .id = QUuid::createUuid(),
+                .timestamp = QDateTime::currentDateTimeUtc(),
+                .contentType = ClipboardContentType::image,
+                .imageRepresentation = png,
+            }));
+            owner->waitForPendingWork(std::chrono::seconds(30));
+        }
+        qint64 storedBytes = 0;
+        qint64 thumbnailBytes = 0;
+        for (const QFileInfo &file :
+             QDir(dir.filePath(QStringLiteral("images"))).entryInfoList(QDir::Files)) {
+            storedBytes += file.size();
+            if (file.completeBaseName().endsWith(QStringLiteral("_thumb")))
+                thumbnailBytes += file.size();
+        }
+        state.counters["copied_PNG_MB"] = double(copiedBytes) / 1e6;
+        state.counters["stored_MB"] = double(storedBytes) / 1e6;
+        state.counters["of_which_thumbnails_MB"] = double(thumbnailBytes) / 1e6;
+        state.counters["as_JPEG_q90_MB"] = double(jpegBytes) / 1e6;
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(20)->Arg(0)->Arg(1);
@@ -242,6 +309,7 @@ BENCHMARK(BM_AddScreenImage)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(10);
+BENCHMARK(BM_ScreenshotsOnDisk)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {

@@ -7,6 +7,8 @@
 #include "model/store/ClipboardHistoryTable.h"
 #include "model/store/SwiftDataClipboardHistoryStore.h"
 
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -52,10 +54,9 @@ inline std::vector<ClipboardItem> items(int count = kEntries, Kind kind = Kind::
     return items;
 }
 
-// Writes the sample history into a new database file in one transaction; hugeTexts adds the
-// given texts (in bytes) as the newest entries, first the newest.
-inline bool writeDatabase(const QString &path, int count = kEntries, Kind kind = Kind::shortTexts,
-                          const std::vector<qsizetype> &hugeTexts = {})
+// Makes a new database file and fills its table with fill, in one transaction.
+inline bool writeTable(const QString &path,
+                       const std::function<bool(ClipboardHistoryTable &table)> &fill)
 {
     if (!SwiftDataClipboardHistoryStore::open(path).ok())
         return false;
@@ -66,24 +67,39 @@ inline bool writeDatabase(const QString &path, int count = kEntries, Kind kind =
     if (!transaction)
         return false;
     ClipboardHistoryTable table(*database);
-    for (const ClipboardItem &item : items(count, kind)) {
-        if (!table.write(ClipboardHistoryRecord(item, 0)).ok())
+    return fill(table) && transaction->commit().ok();
+}
+
+inline bool writeAll(ClipboardHistoryTable &table, const std::vector<ClipboardItem> &entries)
+{
+    return std::all_of(entries.cbegin(), entries.cend(), [&table](const ClipboardItem &item) {
+        return table.write(ClipboardHistoryRecord(item, 0)).ok();
+    });
+}
+
+// Writes the sample history into a new database file in one transaction; hugeTexts adds the
+// given texts (in bytes) as the newest entries, first the newest.
+inline bool writeDatabase(const QString &path, int count = kEntries, Kind kind = Kind::shortTexts,
+                          const std::vector<qsizetype> &hugeTexts = {})
+{
+    return writeTable(path, [&](ClipboardHistoryTable &table) {
+        if (!writeAll(table, items(count, kind)))
             return false;
-    }
-    for (std::size_t i = 0; i < hugeTexts.size(); ++i) {
-        QByteArray text(hugeTexts[i], 'h');
-        for (qsizetype at = 80; at < text.size(); at += 81)
-            text[at] = '\n';
-        const ClipboardItem huge(ClipboardItem::Fields {
-            .id = QUuid::createUuid(),
-            .timestamp = kStart.addSecs(count + qint64(hugeTexts.size() - i)),
-            .stringValue = EntryText::fromUtf8(std::move(text)),
-            .sourceAppBundleID = QStringLiteral("org.example.Editor"),
-        });
-        if (!table.write(ClipboardHistoryRecord(huge, 0)).ok())
-            return false;
-    }
-    return transaction->commit().ok();
+        for (std::size_t i = 0; i < hugeTexts.size(); ++i) {
+            QByteArray text(hugeTexts[i], 'h');
+            for (qsizetype at = 80; at < text.size(); at += 81)
+                text[at] = '\n';
+            const ClipboardItem huge(ClipboardItem::Fields {
+                .id = QUuid::createUuid(),
+                .timestamp = kStart.addSecs(count + qint64(hugeTexts.size() - i)),
+                .stringValue = EntryText::fromUtf8(std::move(text)),
+                .sourceAppBundleID = QStringLiteral("org.example.Editor"),
+            });
+            if (!table.write(ClipboardHistoryRecord(huge, 0)).ok())
+                return false;
+        }
+        return true;
+    });
 }
 
 } // namespace SampleHistory

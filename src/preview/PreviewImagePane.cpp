@@ -206,19 +206,9 @@ void PreviewImagePane::clear()
 void PreviewImagePane::updateSearch(const QString &query)
 {
     m_matches.query = query;
-    if (!query.isEmpty() && m_recognizer.isSupported()) {
-        if (m_imageAnalysis) {
-            searchAnalysisText(query);
-            return;
-        }
-        m_imageHighlightedRanges.clear();
-        m_matches.stored = 0;
-        m_imageView->overlay()->setSelectedRange(std::nullopt);
-        m_matches.total = 0;
-        m_matches.current.reset();
-        // The search runs when the analysis arrives; the counter waits for it meanwhile.
-        startImageAnalysis(true, TextRecognizer::Priority::UserInitiated);
-        reportMatchState();
+    const bool searchable = !query.isEmpty() && m_recognizer.isSupported();
+    if (searchable && m_imageAnalysis) {
+        searchAnalysisText(query);
         return;
     }
     m_imageHighlightedRanges.clear();
@@ -226,6 +216,9 @@ void PreviewImagePane::updateSearch(const QString &query)
     m_imageView->overlay()->setSelectedRange(std::nullopt);
     m_matches.total = 0;
     m_matches.current.reset();
+    // The search runs when the analysis arrives; the counter waits for it meanwhile.
+    if (searchable)
+        startImageAnalysis(true, TextRecognizer::Priority::UserInitiated);
     reportMatchState();
 }
 

@@ -219,11 +219,15 @@ TEST_F(ManagerTest, UnderTheJPEGPreferenceOnlyAnOpaquePhotoBecomesJPEG)
          {Case {"transparent", transparent, u".png"_qs},
           Case {"screenshot", screenshot, u".png"_qs}, Case {"photo", photo, u".jpg"_qs}}) {
         SCOPED_TRACE(testCase.name);
-        m_manager->addItem(image(encodedImage(testCase.picture)));
+        const QByteArray copied = encodedImage(testCase.picture);
+        m_manager->addItem(image(copied));
         const ClipboardItem item = m_manager->items().first();
         ASSERT_TRUE(item.imageFileName);
         EXPECT_TRUE(item.imageFileName->endsWith(testCase.extension))
             << item.imageFileName->toStdString();
+        // A screenshot copied as PNG is kept as it came.
+        if (std::string_view(testCase.name) == "screenshot")
+            EXPECT_EQ(fileBytes(imagePath(*item.imageFileName)), copied);
         const auto stored = ImageCodec::decode(fileBytes(imagePath(*item.imageFileName)));
         ASSERT_TRUE(stored);
         const int alpha = testCase.picture.pixelColor(0, 0).alpha();

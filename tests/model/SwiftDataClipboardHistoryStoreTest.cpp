@@ -58,6 +58,18 @@ protected:
         return described;
     }
 
+    // Each of items is one of written, as it was written.
+    static void expectAsWritten(const QList<ClipboardItem> &items,
+                                const std::vector<ClipboardItem> &written)
+    {
+        for (const ClipboardItem &item : items) {
+            const auto original = std::find_if(written.cbegin(), written.cend(),
+                                               [&item](const auto &e) { return e.id == item.id; });
+            ASSERT_NE(original, written.cend());
+            EXPECT_EQ(describe(item), describe(*original));
+        }
+    }
+
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("clipboard_history.store"));
 };
@@ -268,12 +280,7 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedDatabaseIsSetAsideAndWhatStil
     EXPECT_EQ(qsizetype(items->size()), match.captured(1).toLongLong());
     EXPECT_GT(items->size(), 30u);
     EXPECT_LT(items->size(), 60u);
-    for (const ClipboardItem &item : *items) {
-        const auto original = std::find_if(entries.cbegin(), entries.cend(),
-                                           [&item](const auto &e) { return e.id == item.id; });
-        ASSERT_NE(original, entries.cend());
-        EXPECT_EQ(describe(item), describe(*original));
-    }
+    expectAsWritten(*items, entries);
     ASSERT_TRUE(store->upsert(textEntry(QStringLiteral("after"), at(100))).ok());
     store.reset();
     EXPECT_EQ(loaded(*openStore()).size(), items->size() + 1);
@@ -323,12 +330,7 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, AStoreCutShortIsSetAsideAndWhatStillR
     EXPECT_EQ(qsizetype(items->size()), match.captured(1).toLongLong());
     EXPECT_GE(items->size(), 55u);
     EXPECT_LT(items->size(), 60u);
-    for (const ClipboardItem &item : *items) {
-        const auto original = std::find_if(entries.cbegin(), entries.cend(),
-                                           [&item](const auto &e) { return e.id == item.id; });
-        ASSERT_NE(original, entries.cend());
-        EXPECT_EQ(describe(item), describe(*original));
-    }
+    expectAsWritten(*items, entries);
 }
 
 TEST_F(SwiftDataClipboardHistoryStoreTest, ANewStoreHasLargePagesAndItsLogStaysSmall)

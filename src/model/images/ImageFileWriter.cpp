@@ -9,6 +9,10 @@
 #include <QImage>
 #include <QUuid>
 
+namespace {
+const QByteArray kPNGSignature = QByteArrayLiteral("\x89PNG\r\n\x1a\n");
+} // namespace
+
 ImageFileWriter::ImageFileWriter(const ImagesFolder &folder, const UserDefaults &defaults,
                                  const Clock &clock)
     : m_folder(folder)
@@ -65,10 +69,16 @@ std::optional<QString> ImageFileWriter::writeImageFile(const QString &baseName,
         encoded = ImageCodec::encode(*image, "jpeg", kJPEGQuality);
         // JPEG blurs the sharp edges of text and lines and gains little on flat colours: a
         // screenshot is kept as PNG, lossless, unless its JPEG is clearly smaller, as a photo's
-        // is. The PNG encoding stops as soon as it is too long to be kept.
+        // is. A PNG copied is kept as it came; another encoding stops as soon as it is too long
+        // to be kept.
         if (encoded) {
-            if (auto lossless
-                = ImageCodec::encode(*image, "png", -1, encoded->size() * kPNGToJPEGSizeRatio)) {
+            const qint64 bound = encoded->size() * kPNGToJPEGSizeRatio;
+            std::optional<QByteArray> lossless;
+            if (bytes.startsWith(kPNGSignature) && bytes.size() <= bound)
+                lossless = bytes;
+            else
+                lossless = ImageCodec::encode(*image, "png", -1, bound);
+            if (lossless) {
                 encoded = std::move(lossless);
                 png = true;
             }

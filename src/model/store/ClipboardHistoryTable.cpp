@@ -182,21 +182,19 @@ void bindRecord(SqliteStatement &statement, const ClipboardHistoryRecord &record
     statement.bind(++index, milliseconds(record.deletedAt));
 }
 
-ClipboardHistoryRecord readRecord(const SqliteStatement &row)
+// The id in the column, or the null id when the text there is not one in the form the store
+// writes.
+QUuid readId(const SqliteStatement &row, int column)
 {
-    int column = 0;
-    ClipboardHistoryRecord record;
-    // An id that is not a UUID in the form the table writes leaves the record's id null: no
-    // operation could reach that row by its id.
-    const QString idText = row.text(column++).value_or(QString());
+    const QString idText = row.text(column).value_or(QString());
     const std::optional<QUuid> id = uuidFromText(idText);
-    record.id = id && uuidText(*id) == idText ? *id : QUuid();
-    record.position = row.number(column++).value_or(0);
-    record.timestamp = date(row.number(column++).value_or(0)).value();
-    record.contentTypeRaw = row.text(column++).value_or(QString());
-    record.stringValue = row.entryText(column++);
-    record.htmlRepresentation = EntryData(row.bytes(column++));
-    record.rtfRepresentation = EntryData(row.bytes(column++));
+    return id && uuidText(*id) == idText ? *id : QUuid();
+}
+
+// The columns from the image file name to the content hash, which full and summary rows share,
+// from column on.
+void readAttributes(const SqliteStatement &row, int &column, ClipboardHistoryRecord &record)
+{
     record.imageFileName = row.text(column++);
     record.imageThumbnailFileName = row.text(column++);
     record.imageDigest = row.text(column++);
@@ -213,6 +211,22 @@ ClipboardHistoryRecord readRecord(const SqliteStatement &row)
         record.isRemoteClipboard = *remote != 0;
     record.updatedAt = date(row.number(column++));
     record.contentHash = row.text(column++);
+}
+
+ClipboardHistoryRecord readRecord(const SqliteStatement &row)
+{
+    int column = 0;
+    ClipboardHistoryRecord record;
+    // An id that is not a UUID in the form the table writes leaves the record's id null: no
+    // operation could reach that row by its id.
+    record.id = readId(row, column++);
+    record.position = row.number(column++).value_or(0);
+    record.timestamp = date(row.number(column++).value_or(0)).value();
+    record.contentTypeRaw = row.text(column++).value_or(QString());
+    record.stringValue = row.entryText(column++);
+    record.htmlRepresentation = EntryData(row.bytes(column++));
+    record.rtfRepresentation = EntryData(row.bytes(column++));
+    readAttributes(row, column, record);
     record.deletedAt = date(row.number(column++));
     return record;
 }
@@ -224,9 +238,7 @@ ClipboardHistoryRecord readSummary(const SqliteStatement &row)
     int column = 0;
     ClipboardHistoryRecord record;
     record.timestamp = date(row.number(column++).value_or(0)).value();
-    const QString idText = row.text(column++).value_or(QString());
-    const std::optional<QUuid> id = uuidFromText(idText);
-    record.id = id && uuidText(*id) == idText ? *id : QUuid();
+    record.id = readId(row, column++);
     record.contentTypeRaw = row.text(column++).value_or(QString());
     const EntryText prefix = row.entryText(column++);
     const std::optional<qint64> textSize = row.number(column++);
@@ -237,35 +249,8 @@ ClipboardHistoryRecord readSummary(const SqliteStatement &row)
     };
     record.htmlRepresentation = held(row.number(column++));
     record.rtfRepresentation = held(row.number(column++));
-    record.imageFileName = row.text(column++);
-    record.imageThumbnailFileName = row.text(column++);
-    record.imageDigest = row.text(column++);
-    record.filePath = row.text(column++);
-    record.fileBookmarkData = row.bytes(column++);
-    record.fileTypesJSON = row.bytes(column++).value_or(QByteArray());
-    record.tagsJSON = row.bytes(column++).value_or(QByteArray());
-    record.isFavorite = row.number(column++).value_or(0) != 0;
-    record.cloudRecordID = row.text(column++);
-    record.syncStatusRaw = row.text(column++).value_or(QString());
-    record.lastSyncTime = date(row.number(column++));
-    record.sourceAppBundleID = row.text(column++);
-    if (const auto remote = row.number(column++))
-        record.isRemoteClipboard = *remote != 0;
-    record.updatedAt = date(row.number(column++));
-    record.contentHash = row.text(column++);
+    readAttributes(row, column, record);
     return record;
-}
-
-// The single value of a query that returns one row.
-Expected<std::optional<qint64>> queryNumber(SqliteDatabase &database, const QString &sql)
-{
-    auto statement = database.prepare(sql);
-    if (!statement)
-        return statement.error();
-    const auto row = statement->step();
-    if (!row)
-        return row.error();
-    return *row ? statement->number(0) : std::nullopt;
 }
 
 } // namespace
@@ -437,8 +422,7 @@ Expected<void> ClipboardHistoryTable::forEachLiveSummaryNewestFirst(
 
 Expected<qsizetype> ClipboardHistoryTable::liveCount()
 {
-    const auto count = queryNumber(
-        m_database,
+    const auto count = m_database.queryNumber(
         QStringLiteral("SELECT count(*) FROM %1 WHERE deleted_at IS NULL;").arg(kTable));
     if (!count)
         return count.error();

@@ -194,6 +194,27 @@ auto inTransaction(SqliteDatabase &database, SqliteTransaction::Mode mode, Work 
     return result;
 }
 
+using StoredVersion = std::optional<ClipboardHistoryTable::Version>;
+
+// Writes the entry with write, given the version of its stored row (none without one), unless
+// that row is newer. The stored version alone decides: the stored content is never read to be
+// replaced.
+template<typename Write>
+Expected<void> writeUnlessStale(SqliteDatabase &database, const ClipboardItem &item, Write &&write)
+{
+    return inTransaction(
+        database, SqliteTransaction::Mode::immediate,
+        [&](ClipboardHistoryTable &table) -> Expected<void> {
+            const auto stored = table.fetchVersion(item.id);
+            if (!stored)
+                return stored.error();
+            if (*stored
+                && HistoryStoreRules::isStale(item.updatedAt, (*stored)->effectiveUpdatedAt))
+                return {};
+            return write(table, *stored);
+        });
+}
+
 } // namespace
 
 Expected<std::unique_ptr<SwiftDataClipboardHistoryStore>>
@@ -280,36 +301,22 @@ Expected<void> SwiftDataClipboardHistoryStore::upsert(const ClipboardItem &item)
 {
     if (!item.holdsWholeContent())
         return HistoryStoreRules::partialContentError(item.id);
-    return inTransaction(
-        m_container, SqliteTransaction::Mode::immediate,
-        [&item](ClipboardHistoryTable &table) -> Expected<void> {
-            // The stored version alone decides: the stored content is never read to be replaced.
-            const auto stored = table.fetchVersion(item.id);
-            if (!stored)
-                return stored.error();
-            if (*stored
-                && HistoryStoreRules::isStale(item.updatedAt, (*stored)->effectiveUpdatedAt))
-                return {};
-            return table.write(ClipboardHistoryRecord(item, 0));
-        });
+    return writeUnlessStale(m_container, item,
+                            [&item](ClipboardHistoryTable &table, const StoredVersion &) {
+                                return table.write(ClipboardHistoryRecord(item, 0));
+                            });
 }
 
 Expected<void> SwiftDataClipboardHistoryStore::updateAttributes(const ClipboardItem &item)
 {
-    return inTransaction(
-        m_container, SqliteTransaction::Mode::immediate,
-        [&item](ClipboardHistoryTable &table) -> Expected<void> {
-            const auto stored = table.fetchVersion(item.id);
-            if (!stored)
-                return stored.error();
-            if (*stored
-                && HistoryStoreRules::isStale(item.updatedAt, (*stored)->effectiveUpdatedAt))
-                return {};
-            // A row without content to keep (none, or deleted) takes the entry whole.
-            if (!*stored || (*stored)->deleted)
-                return table.write(ClipboardHistoryRecord(item, 0));
-            return table.writeAttributes(ClipboardHistoryRecord(item, 0));
-        });
+    return writeUnlessStale(m_container, item,
+                            [&item](ClipboardHistoryTable &table, const StoredVersion &stored) {
+                                // A row without content to keep (none, or deleted) takes the entry
+                                // whole.
+                                if (!stored || stored->deleted)
+                                    return table.write(ClipboardHistoryRecord(item, 0));
+                                return table.writeAttributes(ClipboardHistoryRecord(item, 0));
+                            });
 }
 
 Expected<void> SwiftDataClipboardHistoryStore::markDeleted(const QList<QUuid> &ids)
