@@ -8,11 +8,14 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 using namespace storetest;
@@ -56,6 +59,16 @@ protected:
         for (const ClipboardItem &item : items ? *items : QList<ClipboardItem>())
             described.push_back(describe(item));
         return described;
+    }
+
+    // The entry with its text replaced by one of the given length, a moment later.
+    static ClipboardItem editedText(const ClipboardItem &entry, qsizetype length)
+    {
+        ClipboardItem edited = entry;
+        edited.stringValue = QString(length, u'e');
+        edited.updatedAt = at(1);
+        edited.contentHash = edited.computedContentHash();
+        return edited;
     }
 
     // Each of items is one of written, as it was written.
@@ -368,10 +381,7 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, AnEditTheFileSystemRefusesLeavesTheSt
     const ClipboardItem before = textEntry(QStringLiteral("before"), at(0));
     auto store = openStore();
     ASSERT_TRUE(store->upsert(before).ok());
-    ClipboardItem edited = before;
-    edited.stringValue = QString(2 * 1024 * 1024, u'e');
-    edited.updatedAt = at(1);
-    edited.contentHash = edited.computedContentHash();
+    const ClipboardItem edited = editedText(before, 2 * 1024 * 1024);
 
     // No file of this process may grow past what the store's files hold now.
     qint64 largest = 0;
@@ -391,5 +401,36 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, AnEditTheFileSystemRefusesLeavesTheSt
     EXPECT_FALSE(written.error().description.isEmpty());
     EXPECT_EQ(loaded(*store), std::vector {describe(before)});
     store.reset();
+    EXPECT_EQ(loaded(*openStore()), std::vector {describe(before)});
+}
+
+// The same on a file system that is full: the store says so in SQLite's words.
+TEST_F(SwiftDataClipboardHistoryStoreTest, AnEditOnAFullFileSystemLeavesTheStoredTextAsItWas)
+{
+    // The store's folder becomes a small file system of its own. Mounting needs root.
+    const QString folder = dir.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray mountPoint = QFile::encodeName(folder);
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m,mode=0700") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    const auto unmount
+        = qScopeGuard([&mountPoint] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+    path = folder + QStringLiteral("/clipboard_history.store");
+
+    const ClipboardItem before = textEntry(QStringLiteral("before"), at(0));
+    auto store = openStore();
+    ASSERT_TRUE(store->upsert(before).ok());
+    const ClipboardItem edited = editedText(before, 512 * 1024);
+    QFile filler(folder + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) { }
+    filler.close();
+
+    const auto written = store->upsert(edited);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().description, QStringLiteral("database or disk is full"));
+    EXPECT_EQ(loaded(*store), std::vector {describe(before)});
+    store.reset();
+    ASSERT_TRUE(filler.remove());
     EXPECT_EQ(loaded(*openStore()), std::vector {describe(before)});
 }
