@@ -11,6 +11,7 @@
 #include "Measurements.h"
 #include "model/ClipboardItem.h"
 #include "model/images/ImagesFolder.h"
+#include "platform/core/MainQueue.h"
 #include "platform/core/Scheduler.h"
 #include "platform/desktop/Beeper.h"
 #include "preview/ClipboardTextPreviewContentView.h"
@@ -27,6 +28,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -515,9 +517,16 @@ void saveText(benchmark::State &state, const QString &text)
         bench.controller().onTextSaveRequested
             = [&stored](const QUuid &, const QString &edited,
                         ClipboardTextPreviewContentView::SaveCompletion completion) {
-                  stored->stringValue = edited;
-                  // Once stored, the history keeps only the start of a long text in memory.
-                  QTimer::singleShot(0, [&stored, completion] { completion(stored->shortened()); });
+                  // The history makes the UTF-8 it keeps on a thread of its own, and once stored
+                  // keeps only the start of a long text in memory.
+                  QThreadPool::globalInstance()->start([&stored, edited, completion] {
+                      ClipboardItem saved = *stored;
+                      saved.stringValue = edited;
+                      MainQueue::async([&stored, saved, completion] {
+                          stored = saved;
+                          completion(saved.shortened());
+                      });
+                  });
               };
         bench.showAndWait(*stored);
         ClipboardTextPreviewContentView &content = bench.content();

@@ -1,11 +1,13 @@
 #include "PreviewTextDocument.h"
 
 #include <QPlainTextDocumentLayout>
+#include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 namespace {
 // Characters that stand for line breaks in the document: held by stand-ins when the text has
@@ -201,34 +203,99 @@ QString PreviewTextDocument::loadedSpan(qsizetype position, qsizetype length) co
     return decoded.mid(position - start, length);
 }
 
-QString PreviewTextDocument::text() const
+std::optional<qsizetype> PreviewTextDocument::loadedOffset(qsizetype position) const
 {
-    QString text = m_document->toRawText();
-    // Read back in place: the text is never longer than the document's content.
+    const auto after
+        = std::upper_bound(m_checkpoints.cbegin(), m_checkpoints.cend(), position,
+                           [](qsizetype at, const std::pair<qsizetype, qsizetype> &checkpoint) {
+                               return at < checkpoint.first;
+                           });
+    qsizetype at = 0;
+    qsizetype offset = 0;
+    if (after != m_checkpoints.cbegin())
+        std::tie(at, offset) = *std::prev(after);
+    while (at < position && offset < m_loadedUtf8.size()) {
+        const uchar byte = uchar(m_loadedUtf8.at(offset));
+        at += byte >= 0xF0 ? 2 : 1;
+        offset += byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    }
+    if (at != position)
+        return std::nullopt;
+    return offset;
+}
+
+PreviewTextDocument::Snapshot PreviewTextDocument::snapshot() const
+{
+    Snapshot snapshot;
+    snapshot.m_softBreaks = m_softBreaks;
+    snapshot.m_keptCharacters = m_keptCharacters;
+    snapshot.m_standIns = m_standIns;
+    // Before the changed span and after it the document is as loaded.
+    const qsizetype length = m_document->characterCount() - 1;
+    const qsizetype end = std::max(m_changedFrom, length - m_unchangedTail);
+    const auto softBefore
+        = std::lower_bound(m_softBreaks.cbegin(), m_softBreaks.cend(), m_changedFrom)
+        - m_softBreaks.cbegin();
+    const auto softAfter
+        = m_softBreaks.cend() - std::lower_bound(m_softBreaks.cbegin(), m_softBreaks.cend(), end);
+    const std::optional<qsizetype> prefixBytes = loadedOffset(m_changedFrom - softBefore);
+    const std::optional<qsizetype> tailFrom
+        = loadedOffset(m_loadedLength - (length - end - softAfter));
+    if (prefixBytes && tailFrom && *prefixBytes <= *tailFrom) {
+        QTextCursor cursor(m_document.get());
+        cursor.setPosition(int(m_changedFrom));
+        cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+        snapshot.m_loadedUtf8 = m_loadedUtf8;
+        snapshot.m_prefixBytes = *prefixBytes;
+        snapshot.m_tailFrom = *tailFrom;
+        snapshot.m_span = cursor.selectedText();
+        snapshot.m_spanFrom = m_changedFrom;
+        snapshot.m_length
+            = (m_changedFrom - softBefore) + snapshot.m_span.size() + (length - end - softAfter);
+    } else {
+        // A span that begins or ends inside a surrogate pair: the whole document is read.
+        snapshot.m_span = m_document->toRawText();
+        snapshot.m_length = snapshot.m_span.size();
+    }
+    return snapshot;
+}
+
+QString PreviewTextDocument::Snapshot::text() const
+{
+    // The text is never longer than the loaded parts and the span's characters.
+    QString text(m_length, Qt::Uninitialized);
     QChar *out = text.data();
-    qsizetype length = 0;
-    readBack(text, 0, [out, &length](QChar c) { out[length++] = c; });
-    text.truncate(length);
+    const QByteArrayView loaded(m_loadedUtf8);
+    QStringDecoder before(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    out = before.appendToBuffer(out, loaded.first(m_prefixBytes));
+    readBack(m_span, m_spanFrom, m_softBreaks, m_keptCharacters, m_standIns,
+             [&out](QChar c) { *out++ = c; });
+    QStringDecoder after(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    out = after.appendToBuffer(out, loaded.sliced(m_tailFrom));
+    text.truncate(out - text.constData());
     return text;
 }
 
 template<typename Sink>
-void PreviewTextDocument::readBack(QStringView characters, qsizetype position, Sink sink) const
+void PreviewTextDocument::readBack(QStringView characters, qsizetype position,
+                                   const std::vector<qsizetype> &softBreaks,
+                                   const std::vector<std::pair<qsizetype, QChar>> &keptCharacters,
+                                   const std::vector<std::pair<QChar, QChar>> &standIns, Sink sink)
 {
-    auto soft = std::lower_bound(m_softBreaks.cbegin(), m_softBreaks.cend(), position);
-    auto kept = std::lower_bound(m_keptCharacters.cbegin(), m_keptCharacters.cend(), position,
-                                 keptBefore);
+    auto soft = std::lower_bound(softBreaks.cbegin(), softBreaks.cend(), position);
+    auto kept
+        = std::lower_bound(keptCharacters.cbegin(), keptCharacters.cend(), position, keptBefore);
     for (qsizetype i = 0; i < characters.size(); ++i) {
         const qsizetype at = position + i;
-        if (soft != m_softBreaks.cend() && *soft == at) {
+        if (soft != softBreaks.cend() && *soft == at) {
             ++soft;
             continue;
         }
-        if (kept != m_keptCharacters.cend() && kept->first == at) {
+        if (kept != keptCharacters.cend() && kept->first == at) {
             sink((kept++)->second);
             continue;
         }
-        sink(textCharacter(characters[i]));
+        sink(textCharacter(characters[i], standIns));
     }
 }
 
@@ -246,18 +313,20 @@ bool PreviewTextDocument::isUnchanged() const
     cursor.setPosition(int(m_changedFrom));
     cursor.setPosition(int(end), QTextCursor::KeepAnchor);
     QString changed;
-    readBack(cursor.selectedText(), m_changedFrom, [&changed](QChar c) { changed.append(c); });
+    readBack(cursor.selectedText(), m_changedFrom, m_softBreaks, m_keptCharacters, m_standIns,
+             [&changed](QChar c) { changed.append(c); });
     const auto softBefore
         = std::lower_bound(m_softBreaks.cbegin(), m_softBreaks.cend(), m_changedFrom)
         - m_softBreaks.cbegin();
     return loadedSpan(m_changedFrom - softBefore, changed.size()) == changed;
 }
 
-QChar PreviewTextDocument::textCharacter(QChar c) const
+QChar PreviewTextDocument::textCharacter(QChar c,
+                                         const std::vector<std::pair<QChar, QChar>> &standIns)
 {
     if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
         return u'\n';
-    for (const auto &[standIn, original] : m_standIns) {
+    for (const auto &[standIn, original] : standIns) {
         if (c == standIn)
             return original;
     }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -57,8 +58,31 @@ public:
     // Gives the document to thread; called on the thread it belongs to.
     void moveToThread(QThread *thread);
 
+    // The document's content as read at one moment, turned into text on any thread. Only the
+    // span that may differ from the text as loaded is read from the document; the rest is the
+    // loaded text, shared.
+    class Snapshot
+    {
+    public:
+        QString text() const;
+
+    private:
+        friend class PreviewTextDocument;
+        // The loaded text's bytes before the span and from the end of the span on.
+        QByteArray m_loadedUtf8;
+        qsizetype m_prefixBytes = 0;
+        qsizetype m_tailFrom = 0;
+        // The document's characters of the span, from document position m_spanFrom on.
+        QString m_span;
+        qsizetype m_spanFrom = 0;
+        qsizetype m_length = 0;
+        std::vector<qsizetype> m_softBreaks;
+        std::vector<std::pair<qsizetype, QChar>> m_keptCharacters;
+        std::vector<std::pair<QChar, QChar>> m_standIns;
+    };
+    Snapshot snapshot() const;
     // The document's content as text.
-    QString text() const;
+    QString text() const { return snapshot().text(); }
     // Whether the document still holds exactly the text last loaded.
     bool isUnchanged() const;
     // The text last loaded, in UTF-8.
@@ -75,12 +99,18 @@ private:
     void setLoaded(const QByteArray &utf8, qsizetype length);
     // The loaded text from position on, length characters.
     QString loadedSpan(qsizetype position, qsizetype length) const;
+    // Where in the loaded UTF-8 the character at position starts; none inside a surrogate pair.
+    std::optional<qsizetype> loadedOffset(qsizetype position) const;
     void documentChanged(int position, int removed, int added);
-    // Passes to sink the text's characters for the document's characters from position on.
+    // Passes to sink the text's characters for the document's characters from position on, by
+    // the soft breaks, kept places and stand-ins given.
     template<typename Sink>
-    void readBack(QStringView characters, qsizetype position, Sink sink) const;
+    static void readBack(QStringView characters, qsizetype position,
+                         const std::vector<qsizetype> &softBreaks,
+                         const std::vector<std::pair<qsizetype, QChar>> &keptCharacters,
+                         const std::vector<std::pair<QChar, QChar>> &standIns, Sink sink);
     // The text's character for a character of the document, where no place is kept.
-    QChar textCharacter(QChar c) const;
+    static QChar textCharacter(QChar c, const std::vector<std::pair<QChar, QChar>> &standIns);
     bool isStandIn(QChar c) const;
     // Document position of the text position, before (false) or after (true) a soft break there.
     qsizetype documentPosition(qsizetype textPosition, bool afterBreak) const;

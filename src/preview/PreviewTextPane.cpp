@@ -18,8 +18,9 @@
 #include <vector>
 
 namespace {
-// Texts up to this length are counted on the spot, longer ones on another thread.
-constexpr qsizetype synchronousCountLength = 1'000'000;
+// Texts up to this length are counted and read back from the editor on the spot, longer ones on
+// another thread.
+constexpr qsizetype synchronousTextLength = 1'000'000;
 const QColor highlightColor(255, 204, 0, 102);
 
 // The number of user-perceived characters of text. Two ASCII characters other than CR LF always
@@ -153,6 +154,7 @@ void PreviewTextPane::beginShowing(const std::optional<ClipboardItem> &item)
     m_isTextEditing = false;
     m_isSaving = false;
     m_savingText.clear();
+    m_savingUtf8.clear();
     m_textView->setEditable(false);
     resetSearch();
 }
@@ -250,7 +252,7 @@ void PreviewTextPane::finishLoading(std::unique_ptr<PreviewTextDocument> documen
 
 void PreviewTextPane::countCharacters(const QString &text)
 {
-    if (text.size() <= synchronousCountLength) {
+    if (text.size() <= synchronousTextLength) {
         if (onCharacterCountChanged)
             onCharacterCountChanged(characterCount(text));
         return;
@@ -475,16 +477,41 @@ void PreviewTextPane::saveTextEditing()
         updateTextEditingUI();
         return;
     }
-    const QString newText = normalizeLineBreaks(m_document->text());
+    if (m_document->document()->characterCount() <= synchronousTextLength) {
+        QString newText = normalizeLineBreaks(m_document->text());
+        saveReadText(std::move(newText), {});
+        return;
+    }
+    // A long text is read back, and made the UTF-8 the history keeps, on another thread; the
+    // editor waits meanwhile as it does for the save.
+    m_isSaving = true;
+    updateTextEditingUI();
+    QThreadPool::globalInstance()->start([self = QPointer<PreviewTextPane>(this),
+                                          showing = m_showing, snapshot = m_document->snapshot()] {
+        QString newText = normalizeLineBreaks(snapshot.text());
+        QByteArray utf8 = newText.toUtf8();
+        MainQueue::async(
+            [self, showing, newText = std::move(newText), utf8 = std::move(utf8)]() mutable {
+                if (!self || self->m_showing != showing)
+                    return;
+                self->m_isSaving = false;
+                self->saveReadText(std::move(newText), std::move(utf8));
+            });
+    });
+}
+
+void PreviewTextPane::saveReadText(QString newText, QByteArray utf8)
+{
     // A blank text has nothing to preview; the history would keep it all the same.
     if (QStringView(newText).trimmed().isEmpty()) {
         m_beeper.beep();
+        updateTextEditingUI();
         return;
     }
-    requestTextSave(newText);
+    requestTextSave(newText, std::move(utf8));
 }
 
-void PreviewTextPane::requestTextSave(const QString &newText)
+void PreviewTextPane::requestTextSave(const QString &newText, QByteArray utf8)
 {
     const QUuid id = m_currentItem->id;
     if (!onTextSaveRequested) {
@@ -493,6 +520,7 @@ void PreviewTextPane::requestTextSave(const QString &newText)
     }
     m_isSaving = true;
     m_savingText = newText;
+    m_savingUtf8 = std::move(utf8);
     updateTextEditingUI();
     onTextSaveRequested(id, newText,
                         [self = QPointer<PreviewTextPane>(this), id,
@@ -507,6 +535,7 @@ void PreviewTextPane::handleTextSaveCompletion(const QUuid &id, quint64 showing,
 {
     m_isSaving = false;
     const QString sent = std::exchange(m_savingText, QString());
+    const QByteArray sentUtf8 = std::exchange(m_savingUtf8, QByteArray());
     // An answer for an entry no longer on display changes nothing shown.
     if (showing != m_showing || !m_currentItem || m_currentItem->id != id) {
         updateTextEditingUI();
@@ -527,7 +556,9 @@ void PreviewTextPane::handleTextSaveCompletion(const QUuid &id, quint64 showing,
     if (hasPreviewText(*item)
         && (!stored.isWhole() || QAnyStringView::equal(QUtf8StringView(stored.utf8()), sent))) {
         beginShowing(*item);
-        m_document->markLoaded(stored.isWhole() ? stored.utf8() : sent.toUtf8());
+        m_document->markLoaded(stored.isWhole()          ? stored.utf8()
+                                   : !sentUtf8.isEmpty() ? sentUtf8
+                                                         : sent.toUtf8());
         moveCursorToStart();
         countCharacters(sent);
         updateTextEditingUI();

@@ -130,7 +130,9 @@ private:
     void clearTextHighlights();
     void rerunLastSearch();
     void leaveEditing();
-    void requestTextSave(const QString &newText);
+    // Saves the text read back from the editor (utf8 is the same in UTF-8 when it is at hand).
+    void saveReadText(QString newText, QByteArray utf8);
+    void requestTextSave(const QString &newText, QByteArray utf8);
     void handleTextSaveCompletion(const QUuid &id, quint64 showing,
                                   const Expected<ClipboardItem> &item);
     void reportMatchState();
@@ -153,8 +155,9 @@ private:
     std::optional<ClipboardItem> m_currentItem;
     // Counts the texts shown, so that a late answer can tell whether its showing is over.
     quint64 m_showing = 0;
-    // The text of the save on its way.
+    // The text of the save on its way, and the same in UTF-8 when it was made on the way.
     QString m_savingText;
+    QByteArray m_savingUtf8;
 
     PreviewMatchState m_matches;
     QList<TextRange> m_highlightedRanges;

@@ -46,7 +46,8 @@ TEST_F(PreviewTest, SavedEditIsWhatTheHistoryStores)
 }
 
 // A text too long to lay out on the spot comes into view once its document is built on another
-// thread; a search typed meanwhile waits for it, and a save keeps the document the user edited.
+// thread; a search typed meanwhile waits for it, and a save, read back on another thread too,
+// keeps the document the user edited.
 TEST_F(PreviewTest, ALongTextComesIntoViewOnceLaidOutAndKeepsItsDocumentThroughASave)
 {
     saveThroughHistory();
@@ -69,6 +70,10 @@ TEST_F(PreviewTest, ALongTextComesIntoViewOnceLaidOutAndKeepsItsDocumentThroughA
     typeAtEnd(textView(), QStringLiteral("!"));
     const QTextDocument *edited = textView().document();
     QTest::keyClick(&textView(), Qt::Key_S, Qt::ControlModifier);
+    // The long text is read back from the editor on another thread; the editor waits meanwhile.
+    EXPECT_TRUE(content().isSaving());
+    EXPECT_TRUE(textView().isReadOnly());
+    ASSERT_TRUE(waitUntil([this] { return !content().isSaving(); }, std::chrono::seconds(60)));
     settleHistory();
     // The history keeps the start of a long text in memory and the whole in its store.
     EXPECT_EQ(m_history->wholeItem(m_history->items().constFirst())->stringValue, text + u'!');

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 
 namespace {
 const QString specialCharacters = QStringLiteral("a\u00a0b\u2028c\u2029d\ufdd0e\ue000f");
@@ -167,4 +168,46 @@ TEST_F(PreviewTextDocumentTest, ATextUsingEveryPrivateUseCharacterKeepsItsBreaks
     insert(0, QStringLiteral("\u2028"));
     EXPECT_FALSE(m_text->isUnchanged()) << "a line break typed is a line feed";
     EXPECT_EQ(m_text->text(), u'\n' + text.mid(1));
+}
+
+// Edits anywhere (around soft breaks, stand-ins and surrogate pairs, at either end), with saves
+// in between: reading back gives what the edits made of the text.
+TEST_F(PreviewTextDocumentTest, ReadsBackWhatRandomEditsMade)
+{
+    const QString pieces[]
+        = {QStringLiteral("x"),          QStringLiteral("new words "), QStringLiteral("\n"),
+           QStringLiteral("\U0001F600"), QStringLiteral("\u2028"),     QStringLiteral("\ue000")};
+    std::mt19937 random(11);
+    for (QString text : {longLine(20'000) + QStringLiteral("\ntail\n") + specialCharacters,
+                         QStringLiteral("\U0001F600 line\n").repeated(1500)}) {
+        load(text);
+        for (int edit = 0; edit < 300; ++edit) {
+            SCOPED_TRACE(edit);
+            const auto at = [&](qsizetype from) {
+                qsizetype position
+                    = std::uniform_int_distribution<qsizetype>(from, text.size())(random);
+                // Never between the halves of a pair.
+                if (position > 0 && position < text.size() && text.at(position).isLowSurrogate())
+                    --position;
+                return position;
+            };
+            const qsizetype position = at(0);
+            if (random() % 2 == 0) {
+                const QString piece = pieces[random() % std::size(pieces)];
+                insert(int(m_text->documentRange({position, 0}).location), piece);
+                // A line break the user types reads back as a line feed.
+                text.insert(position, piece == u"\u2028" ? QStringLiteral("\n") : piece);
+            } else {
+                const qsizetype end = std::min(at(position), position + 40);
+                const qsizetype last
+                    = end < text.size() && text.at(end).isLowSurrogate() ? end + 1 : end;
+                const TextRange range = m_text->documentRange({position, last - position});
+                remove(int(range.location), int(range.length));
+                text.remove(position, last - position);
+            }
+            ASSERT_EQ(m_text->text(), text);
+            if (edit % 50 == 49)
+                m_text->markLoaded(text.toUtf8());
+        }
+    }
 }
