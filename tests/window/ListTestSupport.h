@@ -81,10 +81,6 @@ public:
     void applyFilter(ClipboardTableViewController &list, bool animated)
     {
         list.applyFilter(animated);
-        finishFiltering(list);
-    }
-    void finishFiltering(ClipboardTableViewController &list)
-    {
         ASSERT_TRUE(waitUntil([&] {
             scheduler.advance(std::chrono::milliseconds(0));
             return !list.isFiltering();

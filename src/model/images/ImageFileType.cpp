@@ -1,6 +1,8 @@
 #include "ImageFileType.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImageReader>
 
 ImageFileType imageFileType(const QString &fileName)
 {
@@ -10,6 +12,21 @@ ImageFileType imageFileType(const QString &fileName)
     if (extension == QLatin1String("png"))
         return ImageFileType::png;
     if (extension == QLatin1String("tif") || extension == QLatin1String("tiff"))
+        return ImageFileType::tiff;
+    return ImageFileType::unknown;
+}
+
+ImageFileType imageDataType(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (format == "jpeg")
+        return ImageFileType::jpeg;
+    if (format == "png")
+        return ImageFileType::png;
+    if (format == "tiff")
         return ImageFileType::tiff;
     return ImageFileType::unknown;
 }

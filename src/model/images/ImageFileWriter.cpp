@@ -1,6 +1,7 @@
 #include "ImageFileWriter.h"
 
 #include "ImageCodec.h"
+#include "ImageFileType.h"
 #include "ImagesFolder.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -8,10 +9,6 @@
 
 #include <QImage>
 #include <QUuid>
-
-namespace {
-const QByteArray kPNGSignature = QByteArrayLiteral("\x89PNG\r\n\x1a\n");
-} // namespace
 
 ImageFileWriter::ImageFileWriter(const ImagesFolder &folder, const UserDefaults &defaults,
                                  const Clock &clock)
@@ -74,7 +71,7 @@ std::optional<QString> ImageFileWriter::writeImageFile(const QString &baseName,
         if (encoded) {
             const qint64 bound = encoded->size() * kPNGToJPEGSizeRatio;
             std::optional<QByteArray> lossless;
-            if (bytes.startsWith(kPNGSignature) && bytes.size() <= bound)
+            if (bytes.size() <= bound && imageDataType(bytes) == ImageFileType::png)
                 lossless = bytes;
             else
                 lossless = ImageCodec::encode(*image, "png", -1, bound);

@@ -182,6 +182,24 @@ void bindRecord(SqliteStatement &statement, const ClipboardHistoryRecord &record
     statement.bind(++index, milliseconds(record.deletedAt));
 }
 
+// Steps through the statement's rows, handing each to visit, and resets it.
+Expected<void> forEachRow(SqliteStatement &query,
+                          const std::function<void(const SqliteStatement &row)> &visit)
+{
+    for (;;) {
+        const auto row = query.step();
+        if (!row) {
+            query.reset();
+            return row.error();
+        }
+        if (!*row)
+            break;
+        visit(query);
+    }
+    query.reset();
+    return {};
+}
+
 // The id in the column, or the null id when the text there is not one in the form the store
 // writes.
 QUuid readId(const SqliteStatement &row, int column)
@@ -272,14 +290,12 @@ Expected<void> ClipboardHistoryTable::checkLayout(SqliteDatabase &database)
         return columns.error();
     columns->bind(1, std::optional(kTable));
     QStringList found;
-    for (;;) {
-        const auto row = columns->step();
-        if (!row)
-            return row.error();
-        if (!*row)
-            break;
-        found.append(columns->text(0).value_or(QString()));
-    }
+    if (const auto read = forEachRow(*columns,
+                                     [&found](const SqliteStatement &row) {
+                                         found.append(row.text(0).value_or(QString()));
+                                     });
+        !read)
+        return read;
     if (!found.isEmpty() && found != columnNames()) {
         return Error {QStringLiteral("its table %1 has the columns %2 instead of %3")
                           .arg(kTable, found.join(QStringLiteral(", ")),
@@ -377,19 +393,8 @@ Expected<void> ClipboardHistoryTable::forEachLiveNewestFirst(
         m_fetchLive, selectSql(QStringLiteral("deleted_at IS NULL ORDER BY timestamp DESC")));
     if (!statement)
         return statement.error();
-    SqliteStatement &query = **statement;
-    for (;;) {
-        const auto row = query.step();
-        if (!row) {
-            query.reset();
-            return row.error();
-        }
-        if (!*row)
-            break;
-        visit(readRecord(query));
-    }
-    query.reset();
-    return {};
+    return forEachRow(**statement,
+                      [&visit](const SqliteStatement &row) { visit(readRecord(row)); });
 }
 
 Expected<void> ClipboardHistoryTable::forEachLiveSummaryNewestFirst(
@@ -405,19 +410,8 @@ Expected<void> ClipboardHistoryTable::forEachLiveSummaryNewestFirst(
             visit(std::move(record));
         });
     }
-    SqliteStatement &query = **statement;
-    for (;;) {
-        const auto row = query.step();
-        if (!row) {
-            query.reset();
-            return row.error();
-        }
-        if (!*row)
-            break;
-        visit(readSummary(query));
-    }
-    query.reset();
-    return {};
+    return forEachRow(**statement,
+                      [&visit](const SqliteStatement &row) { visit(readSummary(row)); });
 }
 
 Expected<qsizetype> ClipboardHistoryTable::liveCount()

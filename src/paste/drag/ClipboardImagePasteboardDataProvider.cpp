@@ -5,9 +5,6 @@
 #include "platform/clipboard/PasteboardType.h"
 #include "platform/core/DragPasteDebugLog.h"
 
-#include <QBuffer>
-#include <QImageReader>
-
 using SourceType = ClipboardImagePasteboardDataProvider::SourceType;
 
 ClipboardImagePasteboardDataProvider::ClipboardImagePasteboardDataProvider(
@@ -25,17 +22,7 @@ SourceType ClipboardImagePasteboardDataProvider::imageSourceType(const QString &
 
 SourceType ClipboardImagePasteboardDataProvider::imageSourceType(const QByteArray &imageData)
 {
-    QBuffer buffer;
-    buffer.setData(imageData);
-    buffer.open(QIODevice::ReadOnly);
-    const QByteArray format = QImageReader::imageFormat(&buffer);
-    if (format == "jpeg")
-        return SourceType::jpeg;
-    if (format == "png")
-        return SourceType::png;
-    if (format == "tiff")
-        return SourceType::tiff;
-    return SourceType::unknown;
+    return imageDataType(imageData);
 }
 
 SourceType ClipboardImagePasteboardDataProvider::sourceType() const
