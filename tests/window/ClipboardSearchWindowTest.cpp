@@ -207,6 +207,23 @@ TEST_F(SearchWindowTest, TheArrowsMoveFromTheTopAndReturnPastesTheSelectionAndHi
     EXPECT_TRUE(defaults.contains(QStringLiteral("ClipboardSearchWindowFrame")));
 }
 
+TEST_F(SearchWindowTest, ReturnRightAfterTypingPastesAnEntryThatHoldsWhatWasTyped)
+{
+    // The newest entry is a long text without the word; only the store can tell, and it is
+    // slow.
+    makeHistory({QString(10'000, u'x') + QStringLiteral(" nothing"), QStringLiteral("lark song")});
+    store->delayOperation(QStringLiteral("textsContaining"), std::chrono::milliseconds(300));
+    makeWindow();
+    showWindow();
+    typeInSearchField(QStringLiteral("lark"));
+    pressInSearchField(Qt::Key_Return);
+    EXPECT_TRUE(pasted.isEmpty());
+    ASSERT_TRUE(waitUntil([this] { return !pasted.isEmpty(); }));
+    EXPECT_EQ(pasted.size(), 1);
+    EXPECT_EQ(pasted.constFirst().stringValue, QStringLiteral("lark song"));
+    EXPECT_TRUE(window->isHideAnimationInFlight());
+}
+
 TEST_F(SearchWindowTest, ASaveOfEditedTextAnswersThePreviewAlsoAfterTheWindowIsGone)
 {
     makeHistory({QStringLiteral("before")});
