@@ -2,6 +2,7 @@
 
 #include "Appearance.h"
 #include "ClipboardSearchWindowPreferences.h"
+#include "FadeCurtain.h"
 #include "SearchWindowFrame.h"
 #include "WindowFade.h"
 #include "chrome/EdgeResizeView.h"
@@ -149,6 +150,7 @@ ClipboardSearchWindowBase::ClipboardSearchWindowBase(Look look, const QList<Clip
     observePinButtonVisibility();
     applyPinButtonVisibility();
     applyLocalization();
+    m_curtain = new FadeCurtain(this);
 }
 
 ClipboardSearchWindowBase::~ClipboardSearchWindowBase()
@@ -533,24 +535,39 @@ void ClipboardSearchWindowBase::show()
     if (!wasHiding && isVisible()) {
         // Already up: only brought forward, with the search, filter and list as they are.
         m_fade->stop();
-        setWindowOpacity(1);
+        m_curtain->setLevel(1);
         presentWindow();
         m_searchField->setFocus();
         return;
     }
 
     // A window called back while it fades out grows back from where it is.
-    const qreal from = isVisible() ? windowOpacity() : 0;
+    const qreal from = isVisible() ? m_curtain->level() : 0;
     m_fade->stop();
-    setWindowOpacity(from);
-    presentWindow();
-    const quint64 token = m_visibilityAnimationToken;
-    m_fade->fade(*this, from, 1, entranceDuration, QEasingCurve::OutCubic,
-                 [this, token] { showAnimationDidFinish(token); });
     m_searchField->setFocus();
     resetListSearch();
+    // The content fades in as it will show, its search emptied.
+    m_curtain->retake();
+    m_curtain->setLevel(from);
+    presentWindow();
+    const quint64 token = m_visibilityAnimationToken;
+    m_fade->fade(from, 1, entranceDuration, QEasingCurve::OutCubic, fadeStep(),
+                 [this, token] { showAnimationDidFinish(token); });
     stopDismissalWatchers();
     startDismissalWatchers();
+}
+
+std::function<void(qreal)> ClipboardSearchWindowBase::fadeStep()
+{
+    return [curtain = QPointer(m_curtain)](qreal level) {
+        if (curtain)
+            curtain->setLevel(level);
+    };
+}
+
+qreal ClipboardSearchWindowBase::contentOpacity() const
+{
+    return m_curtain->level();
 }
 
 void ClipboardSearchWindowBase::presentWindow()
@@ -564,7 +581,7 @@ void ClipboardSearchWindowBase::presentWindow()
 void ClipboardSearchWindowBase::showAnimationDidFinish(quint64 token)
 {
     if (token == m_visibilityAnimationToken)
-        setWindowOpacity(1);
+        m_curtain->setLevel(1);
 }
 
 void ClipboardSearchWindowBase::hide()
@@ -577,7 +594,7 @@ void ClipboardSearchWindowBase::hide()
     ++m_visibilityAnimationToken;
     m_isHideAnimationInFlight = true;
     const quint64 token = m_visibilityAnimationToken;
-    m_fade->fade(*this, windowOpacity(), 0, exitDuration, QEasingCurve::InCubic,
+    m_fade->fade(m_curtain->level(), 0, exitDuration, QEasingCurve::InCubic, fadeStep(),
                  [this, token] { hideAnimationDidFinish(token); });
 }
 
@@ -587,7 +604,7 @@ void ClipboardSearchWindowBase::hideAnimationDidFinish(quint64 token)
         return;
     m_isHideAnimationInFlight = false;
     QWidget::setVisible(false);
-    setWindowOpacity(1);
+    m_curtain->setLevel(1);
     stopDismissalWatchers();
     if (m_callbacks.onWindowHidden)
         m_callbacks.onWindowHidden();

@@ -28,11 +28,11 @@ TEST_F(SearchWindowTest, ShowsWithAnEmptySearchAndWatchesForDismissalUntilHidden
 
     window->show();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowOpacity(), 0.0);
+    EXPECT_EQ(window->contentOpacity(), 0.0);
     EXPECT_EQ(activator.activated(), QList<QWindow *> {window->windowHandle()});
     EXPECT_TRUE(clickMonitor->isStarted());
     fade->finish();
-    EXPECT_EQ(window->windowOpacity(), 1.0);
+    EXPECT_EQ(window->contentOpacity(), 1.0);
 
     typeInSearchField(QStringLiteral("old"));
     // Shown again while up: the search stays.
@@ -79,7 +79,7 @@ TEST_F(SearchWindowTest, ALateCompletionOfASupersededFadeChangesNothing)
     EXPECT_FALSE(window->isHideAnimationInFlight());
     fade->finish();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowOpacity(), 1.0);
+    EXPECT_EQ(window->contentOpacity(), 1.0);
     EXPECT_EQ(hiddenCount, 1);
 }
 

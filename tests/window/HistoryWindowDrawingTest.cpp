@@ -99,3 +99,55 @@ TEST_F(SearchWindowTest, TheKindAndTimeOfARowKeepTheirContrastInLightAndDarkPale
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SearchWindowTest, TheWindowsOwnPixelsCarryItsFadeWhileItsOpacityStaysWhole)
+{
+    makeHistory({QStringLiteral("first entry"), QStringLiteral("second entry")});
+    makeWindow();
+    const auto picture
+        = [this] { return window->grab().toImage().convertToFormat(QImage::Format_ARGB32); };
+    // Compares each pixel of during with the one at rest, as the content shown at level.
+    const auto showsAtLevel = [](const QImage &during, const QImage &rest, qreal level) {
+        int wrong = 0;
+        for (int y = 0; y < rest.height(); ++y) {
+            for (int x = 0; x < rest.width(); ++x) {
+                const QColor was = rest.pixelColor(x, y);
+                const QColor is = during.pixelColor(x, y);
+                const bool sameAlpha = std::abs(is.alpha() - was.alpha() * level) <= 3;
+                // Colours of pixels too faint to carry one are not compared.
+                const bool sameColour = is.alpha() < 24
+                    || (std::abs(is.red() - was.red()) <= 12
+                        && std::abs(is.green() - was.green()) <= 12
+                        && std::abs(is.blue() - was.blue()) <= 12);
+                wrong += !(sameAlpha && sameColour);
+            }
+        }
+        return wrong;
+    };
+
+    window->show();
+    const QImage start = picture();
+    fade->step(0.5);
+    const QImage entering = picture();
+    fade->finish();
+    const QImage rest = picture();
+    ASSERT_EQ(qAlpha(rest.pixel(340, 250)), 255);
+    EXPECT_EQ(showsAtLevel(start, rest, 0), 0) << "nothing shows before the entrance";
+    // The whole content comes in, rows included, as it will stand.
+    EXPECT_EQ(showsAtLevel(entering, rest, 0.5), 0) << "half way in";
+
+    window->hide();
+    for (const qreal level : {0.75, 0.5, 0.2}) {
+        fade->step(level);
+        EXPECT_EQ(window->contentOpacity(), level);
+        EXPECT_EQ(showsAtLevel(picture(), rest, level), 0) << "at " << level;
+        // The fade is in the window's pixels: a compositing manager need not follow an opacity.
+        EXPECT_EQ(window->windowOpacity(), 1.0);
+    }
+    fade->finish();
+    EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace
