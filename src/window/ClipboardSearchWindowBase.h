@@ -51,6 +51,8 @@ class ClipboardSearchWindowBase : public QWidget, public ClipboardSearchWindowPr
 public:
     static constexpr int resizeHandleHeight = 8;
     static constexpr int searchAreaHeight = 100;
+    // The outline drawn around the window, which the list keeps clear of.
+    static constexpr int edgeWidth = 1;
 
     ~ClipboardSearchWindowBase() override;
 

@@ -7,6 +7,7 @@
 #include "window/list/ClipboardTableView.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 
 #include <iostream>
 
@@ -148,6 +149,59 @@ TEST_F(SearchWindowTest, TheWindowsOwnPixelsCarryItsFadeWhileItsOpacityStaysWhol
     }
     fade->finish();
     EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// Around the window: its outline shows against a window of nearly its own grey behind it, and
+// the list's scroll bar ends inside the rounded corner, in both variants and palettes.
+TEST_F(SearchWindowTest, TheOutlineShowsAndTheScrollBarKeepsInsideTheRoundedCorner)
+{
+    QStringList many;
+    for (int i = 1; i <= 14; ++i)
+        many.append(QStringLiteral("entry number %1").arg(i));
+    for (const bool compat : {false, true}) {
+        for (const bool dark : {false, true}) {
+            const auto picture = [&](const QStringList &texts) {
+                window.reset();
+                makeHistory(texts);
+                compatVariant = compat;
+                makeWindow();
+                if (dark)
+                    window->setPalette(darkPalette());
+                showWindow();
+                QCoreApplication::processEvents();
+                return window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            };
+            const QString name = QStringLiteral("%1 %2").arg(compat ? "compat" : "translucent",
+                                                             dark ? "dark" : "light");
+            const QImage scrolling = picture(many);
+            const QImage still = picture({QStringLiteral("one entry")});
+            const int radius = int(compat ? ClipboardSearchWindowCompat::windowCornerRadius
+                                          : ClipboardSearchWindow::windowCornerRadius);
+            // Only the scroll bar tells the two apart; nothing of it in the corner.
+            const QRect corner(scrolling.width() - radius, scrolling.height() - radius, radius,
+                               radius);
+            EXPECT_EQ(scrolling.copy(corner), still.copy(corner)) << name.toStdString();
+
+            const QColor fill = Appearance(window->palette()).windowBackground();
+            const QColor behind = dark ? fill.lighter(115) : fill.darker(112);
+            QImage onDesktop(still.size(), QImage::Format_RGB32);
+            onDesktop.fill(behind);
+            QPainter(&onDesktop).drawImage(0, 0, still);
+            for (const QPoint &point :
+                 {QPoint(0, still.height() / 2), QPoint(still.width() - 1, still.height() / 2),
+                  QPoint(still.width() / 2, still.height() - 1)}) {
+                const QColor edge = onDesktop.pixelColor(point);
+                EXPECT_GE(Appearance::contrastRatio(edge, behind), 1.25)
+                    << name.toStdString() << " against what lies behind";
+                EXPECT_GE(Appearance::contrastRatio(edge, fill), 1.25)
+                    << name.toStdString() << " against the window";
+            }
+        }
+    }
 }
 
 } // namespace
