@@ -374,6 +374,34 @@ TEST_F(TagEditingTest, ThePopoverTogglesCreatesRenamesDeletesAndMoves)
     EXPECT_FALSE(stored(second.id).tags.contains(QStringLiteral("Home")));
 }
 
+TEST_F(TagEditingTest, ThePopoversNewTagFieldKeepsClearOfTheTagAboveIt)
+{
+    // Names of tall glyphs in the desktop's font, as many as fit without scrolling.
+    for (const QString &name :
+         {QStringLiteral("工作"), QStringLiteral("个人"), QStringLiteral("稍后阅读")})
+        tags->addTag(name);
+    list->tagActions().presentCustomTagPopover(first.id, rowOf(first.id));
+    CustomTagPopoverViewController *popover = list->tagActions().tagPreviewPopover();
+    ASSERT_TRUE(popover);
+    popover->createRow()->showInputField();
+    QCoreApplication::processEvents();
+
+    const QWidget *lastRow = popover->rows().last();
+    const QWidget *field = popover->createRow()->inputField();
+    const int pillBottom = lastRow->mapTo(popover, QPoint(0, lastRow->height() - 1)).y();
+    const int fieldTop = field->mapTo(popover, QPoint()).y();
+    EXPECT_GE(fieldTop - pillBottom - 1, 4)
+        << "rows end at " << pillBottom << ", field at " << fieldTop;
+    // And nothing drawn between them.
+    const QImage picture = popover->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect gap(field->mapTo(popover, QPoint()).x(), pillBottom + 1, field->width(),
+                    std::max(fieldTop - pillBottom - 1, 1));
+    EXPECT_EQ(WindowPixels::inkCount(picture, gap, WindowPixels::dominantColor(picture, gap), 24),
+              0);
+    // The field shows whole inside the popover.
+    EXPECT_LE(field->mapTo(popover, QPoint(0, field->height())).y(), popover->height());
+}
+
 TEST_F(TagEditingTest, CreatingANameTheEntryCarriesKeepsItOn)
 {
     // "Trip" is on the entry but not in the tag list.
