@@ -142,6 +142,7 @@ public:
 
     int selectedRow() const;
     void handleDoubleClick(int row);
+    // Return and the arrows: on the rows a filter under way is about to show (whenFiltered).
     void pasteSelectedItem();
     void selectNextItem();
     void selectPreviousItem();
@@ -149,6 +150,8 @@ public:
     // Asks the window to preview the entry, with all of its text, when it can be previewed;
     // returns whether it can. A text the store cannot give whole beeps instead.
     bool requestPreview(const ClipboardItem &item);
+    // Delete: the selected entry once a filter under way has finished; selects the row that
+    // takes its place without moving the list.
     void deleteSelectedItem();
 
     void handleFavoriteToggle(const QUuid &id);
