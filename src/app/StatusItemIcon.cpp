@@ -63,8 +63,8 @@ QImage StatusItemIcon::image(bool paused, const QColor &color, qreal devicePixel
     QPainter painter(&composed);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.drawImage(QPointF(0, 0), base);
-    const QRectF badgeRect(baseSize.width() - badgeSize.width() + badgeOverhang,
-                           baseSize.height() - badgeSize.height() + badgeDrop, badgeSize.width(),
+    const QRectF badgeRect(size.width() - badgeSize.width() - badgeInset,
+                           size.height() - badgeSize.height() - badgeInset, badgeSize.width(),
                            badgeSize.height());
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::black);

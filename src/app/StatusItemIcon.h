@@ -15,10 +15,10 @@ public:
     // The clipboard alone, in device-independent pixels.
     static constexpr QSize baseSize {18, 18};
     static constexpr QSize badgeSize {9, 9};
-    // The paused icon is this much wider than the clipboard; the badge's right edge is its right
-    // edge and the badge's lower 2 pixels fall outside it.
+    // The paused icon is this much wider than the clipboard. The badge keeps this far inside its
+    // right and bottom edges, room for the dark edge around it: a tray shows the icon whole.
     static constexpr int badgeOverhang = 4;
-    static constexpr int badgeDrop = 2;
+    static constexpr int badgeInset = 1;
 
     static constexpr QColor glyphColor {0xf2, 0xf2, 0xf2};
     static constexpr QColor edgeColor {0x1e, 0x1e, 0x1e};

@@ -74,6 +74,11 @@ QColor Appearance::windowBackground() const
     return m_palette.color(QPalette::Window);
 }
 
+QColor Appearance::windowEdge() const
+{
+    return m_dark ? QColor(255, 255, 255, 56) : QColor(0, 0, 0, 77);
+}
+
 QColor Appearance::systemBlue() const
 {
     return m_dark ? QColor(10, 132, 255) : QColor(0, 122, 255);

@@ -21,6 +21,9 @@ public:
     QColor tertiaryLabel() const;
     QColor accent() const;
     QColor windowBackground() const;
+    // The outline that sets the window off from whatever lies behind it: darker than a light
+    // window, lighter than a dark one.
+    QColor windowEdge() const;
     QColor systemBlue() const;
     QColor systemPurple() const;
 

@@ -2,6 +2,7 @@
 
 #include "Appearance.h"
 #include "ClipboardSearchWindowPreferences.h"
+#include "FadeCurtain.h"
 #include "SearchWindowFrame.h"
 #include "WindowFade.h"
 #include "chrome/EdgeResizeView.h"
@@ -10,6 +11,7 @@
 #include "chrome/WindowDragView.h"
 #include "filterbar/FilterBarView.h"
 #include "l10n/LanguageManager.h"
+#include "list/ClipboardTableView.h"
 #include "list/ClipboardTableViewController.h"
 #include "model/ClipboardItemManager.h"
 #include "platform/core/UserDefaults.h"
@@ -32,6 +34,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWheelEvent>
+
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -149,6 +153,7 @@ ClipboardSearchWindowBase::ClipboardSearchWindowBase(Look look, const QList<Clip
     observePinButtonVisibility();
     applyPinButtonVisibility();
     applyLocalization();
+    m_curtain = new FadeCurtain(this);
 }
 
 ClipboardSearchWindowBase::~ClipboardSearchWindowBase()
@@ -247,8 +252,12 @@ void ClipboardSearchWindowBase::setupTableView(const QList<ClipboardItem> &items
     };
 
     m_tableContainerView = new QWidget(this);
-    QWidget *tableView = m_tableViewController->tableView();
+    ClipboardTableView *tableView = m_tableViewController->tableView();
     tableView->setParent(m_tableContainerView);
+    // The scroll bar ends where the rounded corner begins, its arrow inside the outline.
+    auto *cornerSpace = new QWidget(tableView);
+    cornerSpace->setFixedHeight(int(std::ceil(m_look.cornerRadius)));
+    tableView->addScrollBarWidget(cornerSpace, Qt::AlignBottom);
     tableView->show();
 
     m_textPreviewController->onVisibilityChanged = [self](bool visible) {
@@ -272,11 +281,13 @@ void ClipboardSearchWindowBase::setupResizeViews()
 
 void ClipboardSearchWindowBase::layoutContent(int height)
 {
-    const int listHeight = std::max(height - searchAreaHeight, 0);
+    // The list keeps clear of the window's outline on its sides and at its foot.
+    const int listHeight = std::max(height - searchAreaHeight - edgeWidth, 0);
+    const int listWidth = std::max(width() - 2 * edgeWidth, 0);
     m_dragView->setGeometry(0, 0, width(), 60);
     m_filterBar->setGeometry(0, 62, width(), 32);
-    m_tableContainerView->setGeometry(0, searchAreaHeight, width(), listHeight);
-    m_tableViewController->tableView()->setGeometry(0, 0, width(), listHeight);
+    m_tableContainerView->setGeometry(edgeWidth, searchAreaHeight, listWidth, listHeight);
+    m_tableViewController->tableView()->setGeometry(0, 0, listWidth, listHeight);
     m_topResizeView->setGeometry(0, 0, width(), resizeHandleHeight);
     m_bottomResizeView->setGeometry(0, height - resizeHandleHeight, width(), resizeHandleHeight);
     m_topResizeView->raise();
@@ -341,17 +352,17 @@ void ClipboardSearchWindowBase::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = Appearance(palette()).windowBackground();
-    if (m_look.translucent) {
-        // X11 compositing managers do not blur what lies behind, so the background lets
-        // nothing through: only its rounded, antialiased edge and the fade are translucent.
-        painter.setPen(QPen(QColor(0, 0, 0, 77), 1));
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_look.cornerRadius,
-                                m_look.cornerRadius);
-    } else {
-        painter.fillRect(rect(), fill);
-    }
+    const Appearance appearance(palette());
+    // X11 compositing managers do not blur what lies behind, so the background lets nothing
+    // through: only its rounded, antialiased edge and the fade are translucent. Without one,
+    // the mask cuts the same shape. A thin outline sets the window off from a window of the
+    // same grey behind it.
+    if (!m_look.translucent)
+        painter.fillRect(rect(), appearance.windowBackground());
+    painter.setPen(QPen(appearance.windowEdge(), 1));
+    painter.setBrush(appearance.windowBackground());
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_look.cornerRadius,
+                            m_look.cornerRadius);
 }
 
 void ClipboardSearchWindowBase::resizeEvent(QResizeEvent *event)
@@ -362,10 +373,10 @@ void ClipboardSearchWindowBase::resizeEvent(QResizeEvent *event)
 
 void ClipboardSearchWindowBase::updateMasks()
 {
-    // The list area keeps to the rounded bottom corners.
+    // The list area keeps to the rounded bottom corners, inside the outline.
     const QRectF list(QPointF(), QSizeF(m_tableContainerView->size()));
-    m_tableContainerView->setMask(
-        QRegion(roundedPath(list, m_look.cornerRadius, true).toFillPolygon().toPolygon()));
+    m_tableContainerView->setMask(QRegion(
+        roundedPath(list, m_look.cornerRadius - edgeWidth, true).toFillPolygon().toPolygon()));
     // Without a compositing manager, nothing outside the rounded shape is drawn at all.
     if (!m_look.translucent)
         setMask(QRegion(
@@ -533,24 +544,39 @@ void ClipboardSearchWindowBase::show()
     if (!wasHiding && isVisible()) {
         // Already up: only brought forward, with the search, filter and list as they are.
         m_fade->stop();
-        setWindowOpacity(1);
+        m_curtain->setLevel(1);
         presentWindow();
         m_searchField->setFocus();
         return;
     }
 
     // A window called back while it fades out grows back from where it is.
-    const qreal from = isVisible() ? windowOpacity() : 0;
+    const qreal from = isVisible() ? m_curtain->level() : 0;
     m_fade->stop();
-    setWindowOpacity(from);
-    presentWindow();
-    const quint64 token = m_visibilityAnimationToken;
-    m_fade->fade(*this, from, 1, entranceDuration, QEasingCurve::OutCubic,
-                 [this, token] { showAnimationDidFinish(token); });
     m_searchField->setFocus();
     resetListSearch();
+    // The content fades in as it will show, its search emptied.
+    m_curtain->retake();
+    m_curtain->setLevel(from);
+    presentWindow();
+    const quint64 token = m_visibilityAnimationToken;
+    m_fade->fade(from, 1, entranceDuration, QEasingCurve::OutCubic, fadeStep(),
+                 [this, token] { showAnimationDidFinish(token); });
     stopDismissalWatchers();
     startDismissalWatchers();
+}
+
+std::function<void(qreal)> ClipboardSearchWindowBase::fadeStep()
+{
+    return [curtain = QPointer(m_curtain)](qreal level) {
+        if (curtain)
+            curtain->setLevel(level);
+    };
+}
+
+qreal ClipboardSearchWindowBase::contentOpacity() const
+{
+    return m_curtain->level();
 }
 
 void ClipboardSearchWindowBase::presentWindow()
@@ -564,7 +590,7 @@ void ClipboardSearchWindowBase::presentWindow()
 void ClipboardSearchWindowBase::showAnimationDidFinish(quint64 token)
 {
     if (token == m_visibilityAnimationToken)
-        setWindowOpacity(1);
+        m_curtain->setLevel(1);
 }
 
 void ClipboardSearchWindowBase::hide()
@@ -577,7 +603,7 @@ void ClipboardSearchWindowBase::hide()
     ++m_visibilityAnimationToken;
     m_isHideAnimationInFlight = true;
     const quint64 token = m_visibilityAnimationToken;
-    m_fade->fade(*this, windowOpacity(), 0, exitDuration, QEasingCurve::InCubic,
+    m_fade->fade(m_curtain->level(), 0, exitDuration, QEasingCurve::InCubic, fadeStep(),
                  [this, token] { hideAnimationDidFinish(token); });
 }
 
@@ -587,7 +613,7 @@ void ClipboardSearchWindowBase::hideAnimationDidFinish(quint64 token)
         return;
     m_isHideAnimationInFlight = false;
     QWidget::setVisible(false);
-    setWindowOpacity(1);
+    m_curtain->setLevel(1);
     stopDismissalWatchers();
     if (m_callbacks.onWindowHidden)
         m_callbacks.onWindowHidden();

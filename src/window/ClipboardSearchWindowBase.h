@@ -14,6 +14,7 @@
 class ClipboardItemManager;
 class ClipboardTableViewController;
 class EdgeResizeView;
+class FadeCurtain;
 class FilterBarView;
 class PinButton;
 class QLabel;
@@ -50,6 +51,8 @@ class ClipboardSearchWindowBase : public QWidget, public ClipboardSearchWindowPr
 public:
     static constexpr int resizeHandleHeight = 8;
     static constexpr int searchAreaHeight = 100;
+    // The outline drawn around the window, which the list keeps clear of.
+    static constexpr int edgeWidth = 1;
 
     ~ClipboardSearchWindowBase() override;
 
@@ -63,6 +66,8 @@ public:
     void addMenuShortcuts(const QList<QAction *> &actions) override;
 
     bool isPinned() const { return m_isPinned; }
+    // The level the window's content shows at while it fades in or out; 1 at rest.
+    qreal contentOpacity() const;
     quint64 visibilityAnimationToken() const { return m_visibilityAnimationToken; }
     SearchField *searchField() const { return m_searchField; }
     PinButton *pinButton() const { return m_pinButton; }
@@ -125,6 +130,8 @@ private:
     void showAnimationDidFinish(quint64 token);
     void hideAnimationDidFinish(quint64 token);
     void presentWindow();
+    // Shows the content at a level of the fade.
+    std::function<void(qreal)> fadeStep();
     void startDismissalWatchers();
     void stopDismissalWatchers();
     void handleClickOutside();
@@ -151,6 +158,7 @@ private:
     QWidget *m_tableContainerView = nullptr;
     EdgeResizeView *m_topResizeView = nullptr;
     EdgeResizeView *m_bottomResizeView = nullptr;
+    FadeCurtain *m_curtain = nullptr;
 
     std::unique_ptr<ClipboardTableViewController> m_tableViewController;
     const std::unique_ptr<ClipboardTextPreviewController> m_textPreviewController;

@@ -1,8 +1,6 @@
 #include "WindowFade.h"
 
-#include <QPointer>
 #include <QVariantAnimation>
-#include <QWidget>
 
 struct AnimatedWindowFade::Running
 {
@@ -13,8 +11,8 @@ AnimatedWindowFade::AnimatedWindowFade() = default;
 
 AnimatedWindowFade::~AnimatedWindowFade() = default;
 
-void AnimatedWindowFade::fade(QWidget &window, qreal from, qreal to,
-                              std::chrono::milliseconds duration, QEasingCurve::Type curve,
+void AnimatedWindowFade::fade(qreal from, qreal to, std::chrono::milliseconds duration,
+                              QEasingCurve::Type curve, std::function<void(qreal)> apply,
                               std::function<void()> completion)
 {
     stop();
@@ -24,14 +22,12 @@ void AnimatedWindowFade::fade(QWidget &window, qreal from, qreal to,
     animation.setEndValue(to);
     animation.setDuration(int(duration.count()));
     animation.setEasingCurve(curve);
-    window.setWindowOpacity(from);
+    apply(from);
     QObject::connect(&animation, &QVariantAnimation::valueChanged, &animation,
-                     [target = QPointer(&window)](const QVariant &value) {
-                         if (target)
-                             target->setWindowOpacity(value.toReal());
-                     });
+                     [apply](const QVariant &value) { apply(value.toReal()); });
     QObject::connect(&animation, &QVariantAnimation::finished, &animation,
-                     [completion = std::move(completion)] {
+                     [apply, to, completion = std::move(completion)] {
+                         apply(to);
                          if (completion)
                              completion();
                      });
@@ -47,10 +43,10 @@ void AnimatedWindowFade::stop()
     m_running.reset();
 }
 
-void InstantWindowFade::fade(QWidget &window, qreal, qreal to, std::chrono::milliseconds,
-                             QEasingCurve::Type, std::function<void()> completion)
+void InstantWindowFade::fade(qreal, qreal to, std::chrono::milliseconds, QEasingCurve::Type,
+                             std::function<void(qreal)> apply, std::function<void()> completion)
 {
-    window.setWindowOpacity(to);
+    apply(to);
     if (completion)
         completion();
 }

@@ -4,19 +4,19 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
-class QWidget;
-
-// Fades a top-level window's opacity for its entrance and exit. Completions of a fade that a
-// later one replaced do not run.
+// Takes the level a window's content shows at (0 gone, 1 fully there) from one value to another
+// for its entrance and exit. Completions of a fade that a later one replaced do not run.
 class WindowFade
 {
 public:
     virtual ~WindowFade() = default;
 
-    // Takes window's opacity from `from` to `to`, then calls completion.
-    virtual void fade(QWidget &window, qreal from, qreal to, std::chrono::milliseconds duration,
-                      QEasingCurve::Type curve, std::function<void()> completion)
+    // Hands apply the levels from `from` to `to`, the last one `to`, then calls completion.
+    virtual void fade(qreal from, qreal to, std::chrono::milliseconds duration,
+                      QEasingCurve::Type curve, std::function<void(qreal)> apply,
+                      std::function<void()> completion)
         = 0;
     // Ends a running fade where it is, without its completion.
     virtual void stop() = 0;
@@ -28,8 +28,8 @@ class AnimatedWindowFade final : public WindowFade
 public:
     AnimatedWindowFade();
     ~AnimatedWindowFade() override;
-    void fade(QWidget &window, qreal from, qreal to, std::chrono::milliseconds duration,
-              QEasingCurve::Type curve, std::function<void()> completion) override;
+    void fade(qreal from, qreal to, std::chrono::milliseconds duration, QEasingCurve::Type curve,
+              std::function<void(qreal)> apply, std::function<void()> completion) override;
     void stop() override;
 
 private:
@@ -37,12 +37,12 @@ private:
     std::unique_ptr<Running> m_running;
 };
 
-// Done at once: the end value and the completion right away, for a desktop without a
+// Done at once: the end level and the completion right away, for a desktop without a
 // compositing manager.
 class InstantWindowFade final : public WindowFade
 {
 public:
-    void fade(QWidget &window, qreal from, qreal to, std::chrono::milliseconds duration,
-              QEasingCurve::Type curve, std::function<void()> completion) override;
+    void fade(qreal from, qreal to, std::chrono::milliseconds duration, QEasingCurve::Type curve,
+              std::function<void(qreal)> apply, std::function<void()> completion) override;
     void stop() override { }
 };

@@ -46,14 +46,36 @@ TEST(StatusItemIcon, TheBadgeSitsInATransparentRing)
     // The list lines are cut out of the board.
     EXPECT_EQ(alphaAt(plain, {9, 8.2}), 0);
     EXPECT_EQ(alphaAt(plain, {9, 10}), 255);
-    // The badge is centred at (17.5, 15.5) with a radius of 4.5; the ring reaches out to 5.5
+    // The badge is centred at (16.5, 12.5) with a radius of 4.5; the ring reaches out to 5.5
     // and cuts into the board.
-    const QPointF ring(13.96, 11.96);
+    const QPointF ring(12.96, 8.96);
     EXPECT_EQ(alphaAt(plain, ring), 255);
     EXPECT_EQ(alphaAt(paused, ring), 0);
-    EXPECT_EQ(alphaAt(paused, {17.5, 15.5}), 255);
-    EXPECT_EQ(alphaAt(paused, {16, 15.5}), 0);
+    EXPECT_EQ(alphaAt(paused, {16.5, 12.5}), 255);
+    EXPECT_EQ(alphaAt(paused, {15, 12.5}), 0);
+    EXPECT_EQ(alphaAt(paused, {16.5, 16.9}), 255);
     EXPECT_EQ(alphaAt(paused, {21.9, 8}), 0);
+}
+
+TEST(StatusItemIcon, TheGlyphAndItsEdgeLieWhollyInsideTheIcon)
+{
+    // A tray cuts the icon at its size: nothing light may touch the outermost pixels, which
+    // would mean part of the glyph, or of its dark edge, is cut away.
+    for (const bool paused : {false, true}) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            const QImage icon = StatusItemIcon::edgedImage(paused, ratio);
+            int touching = 0;
+            for (int y = 0; y < icon.height(); ++y) {
+                for (int x = 0; x < icon.width(); ++x) {
+                    const bool border
+                        = x == 0 || y == 0 || x == icon.width() - 1 || y == icon.height() - 1;
+                    const QRgb pixel = icon.pixel(x, y);
+                    touching += border && qAlpha(pixel) > 128 && qGray(pixel) > 128;
+                }
+            }
+            EXPECT_EQ(touching, 0) << "paused " << paused << " at " << ratio;
+        }
+    }
 }
 
 TEST(StatusItemIcon, TheIconReadsOnLightAndDarkPanels)

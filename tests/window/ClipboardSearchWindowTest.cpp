@@ -28,11 +28,11 @@ TEST_F(SearchWindowTest, ShowsWithAnEmptySearchAndWatchesForDismissalUntilHidden
 
     window->show();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowOpacity(), 0.0);
+    EXPECT_EQ(window->contentOpacity(), 0.0);
     EXPECT_EQ(activator.activated(), QList<QWindow *> {window->windowHandle()});
     EXPECT_TRUE(clickMonitor->isStarted());
     fade->finish();
-    EXPECT_EQ(window->windowOpacity(), 1.0);
+    EXPECT_EQ(window->contentOpacity(), 1.0);
 
     typeInSearchField(QStringLiteral("old"));
     // Shown again while up: the search stays.
@@ -79,7 +79,7 @@ TEST_F(SearchWindowTest, ALateCompletionOfASupersededFadeChangesNothing)
     EXPECT_FALSE(window->isHideAnimationInFlight());
     fade->finish();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowOpacity(), 1.0);
+    EXPECT_EQ(window->contentOpacity(), 1.0);
     EXPECT_EQ(hiddenCount, 1);
 }
 
@@ -205,6 +205,23 @@ TEST_F(SearchWindowTest, TheArrowsMoveFromTheTopAndReturnPastesTheSelectionAndHi
     EXPECT_TRUE(window->isHideAnimationInFlight());
     // The frame is saved when the hide starts.
     EXPECT_TRUE(defaults.contains(QStringLiteral("ClipboardSearchWindowFrame")));
+}
+
+TEST_F(SearchWindowTest, ReturnRightAfterTypingPastesAnEntryThatHoldsWhatWasTyped)
+{
+    // The newest entry is a long text without the word; only the store can tell, and it is
+    // slow.
+    makeHistory({QString(10'000, u'x') + QStringLiteral(" nothing"), QStringLiteral("lark song")});
+    store->delayOperation(QStringLiteral("textsContaining"), std::chrono::milliseconds(300));
+    makeWindow();
+    showWindow();
+    typeInSearchField(QStringLiteral("lark"));
+    pressInSearchField(Qt::Key_Return);
+    EXPECT_TRUE(pasted.isEmpty());
+    ASSERT_TRUE(waitUntil([this] { return !pasted.isEmpty(); }));
+    EXPECT_EQ(pasted.size(), 1);
+    EXPECT_EQ(pasted.constFirst().stringValue, QStringLiteral("lark song"));
+    EXPECT_TRUE(window->isHideAnimationInFlight());
 }
 
 TEST_F(SearchWindowTest, ASaveOfEditedTextAnswersThePreviewAlsoAfterTheWindowIsGone)

@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -515,4 +516,141 @@ TEST_F(ListTest, ASearchShowsALongTextFoundInTheStoreOnceTheStoreHasAnswered)
     list->searchText = QStringLiteral("short");
     environment->applyFilter(*list, true);
     EXPECT_EQ(shownIds(), QList {items.at(2).id});
+}
+
+namespace {
+// Newest first: a long text that lacks the word searched for beyond what memory keeps of it,
+// so that a search waits for the store, then entries decided at once.
+QList<ClipboardItem> entriesForASlowSearch()
+{
+    return {textItem(QString(10'000, u'x') + QStringLiteral(" nothing")),
+            textItem(QStringLiteral("plain")), textItem(QStringLiteral("lark two")),
+            textItem(QStringLiteral("lark three"))};
+}
+} // namespace
+
+TEST_F(ListTest, KeysPressedWhileTheStoreIsSearchedActOnTheFinishedResult)
+{
+    const QList<ClipboardItem> items = entriesForASlowSearch();
+    environment = std::make_unique<ListEnvironment>(
+        std::vector<ClipboardItem>(items.cbegin(), items.cend()));
+    environment->store->delayOperation(QStringLiteral("textsContaining"),
+                                       std::chrono::milliseconds(300));
+    makeList(environment->history->items());
+    showList();
+    const auto search = [this](const QString &text) {
+        list->searchText = text;
+        list->applyFilter(true);
+        ASSERT_TRUE(list->isFiltering());
+    };
+    const auto finished = [this] {
+        return waitUntil([this] {
+            environment->scheduler.advance(std::chrono::milliseconds(0));
+            return !list->isFiltering();
+        });
+    };
+
+    // The search field's Down, Down and Return: on the list as it stood they would paste
+    // "plain".
+    search(QStringLiteral("lark"));
+    list->selectNextItem();
+    list->selectNextItem();
+    list->pasteSelectedItem();
+    EXPECT_TRUE(pasted.isEmpty());
+    EXPECT_EQ(list->selectedRow(), -1);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(shownIds(), (QList {items.at(2).id, items.at(3).id}));
+    EXPECT_EQ(pasted, QList {items.at(3).id});
+
+    // The list's own keys: Return with nothing selected pastes the top row of what was
+    // typed, not the long text; an arrow moves within the rows found.
+    list->searchText.clear();
+    environment->applyFilter(*list, true);
+    view()->selectionModel()->clear();
+    search(QStringLiteral("two"));
+    QTest::keyClick(view(), Qt::Key_Return);
+    QTest::keyClick(view(), Qt::Key_Down);
+    EXPECT_EQ(pasted.size(), 1);
+    EXPECT_EQ(list->selectedRow(), -1);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(pasted.last(), items.at(2).id);
+    EXPECT_EQ(list->selectedRow(), 0);
+
+    // With no filter under way, keys act at once.
+    list->searchText.clear();
+    environment->applyFilter(*list, true);
+    view()->selectionModel()->clear();
+    list->selectNextItem();
+    EXPECT_EQ(list->selectedRow(), 0);
+    QTest::keyClick(view(), Qt::Key_Return);
+    EXPECT_EQ(pasted.last(), items.at(0).id);
+}
+
+TEST_F(ListTest, AKeyboardDeletionLeavesTheListWhereItIs)
+{
+    const QList<ClipboardItem> items = texts(12);
+    environment = std::make_unique<ListEnvironment>(
+        std::vector<ClipboardItem>(items.cbegin(), items.cend()));
+    makeList(environment->history->items());
+    showList();
+    const auto scrolled = [this] { return view()->verticalScrollBar()->value(); };
+
+    // Scrolled a little, the lowest row shown is cut by the bottom edge; a click on what shows
+    // of it selects it where it stands.
+    view()->verticalScrollBar()->setValue(2 * ClipboardTableView::rowHeight + 10);
+    const int position = scrolled();
+    const int lowest = view()->indexAt(QPoint(340, view()->viewport()->height() - 5)).row();
+    const QRect lowestRect = view()->visualRect(view()->model()->index(lowest, 0));
+    ASSERT_GT(lowestRect.bottom(), view()->viewport()->height());
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, {},
+                      QPoint(340, view()->viewport()->height() - 5));
+    ASSERT_EQ(list->selectedRow(), lowest);
+    ASSERT_EQ(scrolled(), position);
+
+    // Deleting it selects the row that takes its place, cut as it was, and nothing scrolls.
+    const QUuid next = list->filteredItems().at(lowest + 1).id;
+    QTest::keyClick(view(), Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([this] { return view()->acceptsInput(); }));
+    EXPECT_EQ(list->selectedRow(), lowest);
+    EXPECT_EQ(list->filteredItems().at(lowest).id, next);
+    EXPECT_EQ(scrolled(), position);
+
+    // The same for the row at the top cut by the top edge.
+    const int top = view()->indexAt(QPoint(340, 2)).row();
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, QPoint(340, 2));
+    ASSERT_EQ(list->selectedRow(), top);
+    QTest::keyClick(view(), Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([this] { return view()->acceptsInput(); }));
+    EXPECT_EQ(list->selectedRow(), top);
+    EXPECT_EQ(scrolled(), position);
+}
+
+TEST_F(ListTest, ALongCopyMadeWhileTheListShowsIsFoundBeforeAndAfterTheStoreHasIt)
+{
+    environment->store->delayOperation(QStringLiteral("upsert"), std::chrono::milliseconds(500));
+    makeList(environment->history->items());
+    list->searchText = QStringLiteral("needle");
+    environment->applyFilter(*list, false);
+    EXPECT_TRUE(shownIds().isEmpty());
+
+    // A copy of 4 MB whose match lies far beyond what memory keeps of it once it is stored:
+    // the window gets the history while the store is still writing it.
+    const ClipboardItem copy = textItem(QString(4 * 1024 * 1024, u'x') + QStringLiteral(" needle"));
+    environment->history->addItem(copy);
+    list->items = environment->history->items();
+    ASSERT_TRUE(list->items.constFirst().stringValue.isWhole());
+    environment->applyFilter(*list, false);
+    EXPECT_EQ(shownIds(), QList {copy.id});
+
+    // Stored: the history keeps its start, and the copy stays found, as typing goes on too.
+    ASSERT_TRUE(environment->history->waitForPendingWork());
+    list->items = environment->history->items();
+    ASSERT_FALSE(list->items.constFirst().stringValue.isWhole());
+    for (const QString &query : {QStringLiteral("needle"), QStringLiteral("needl"),
+                                 QStringLiteral("x needle"), QStringLiteral("needles")}) {
+        list->searchText = query;
+        environment->applyFilter(*list, false);
+        EXPECT_EQ(shownIds(), query == u"needles" ? QList<QUuid>() : QList {copy.id})
+            << query.toStdString();
+    }
 }

@@ -4,6 +4,8 @@
 #include "model/tags/TagManager.h"
 #include "platform/core/UserDefaults.h"
 #include "support/QtPrinters.h"
+#include "support/WindowPixels.h"
+#include "window/Appearance.h"
 #include "window/filterbar/FilterButton.h"
 
 #include <QMenu>
@@ -84,12 +86,29 @@ TEST_F(FilterBarTest, FixedButtonsThenAtMostThreeTagsAndTheRestInAMenu)
                             QChar(0x2068) + QStringLiteral("e") + QChar(0x2069)}));
     bar->overflowMenu()->actions().at(1)->trigger();
     EXPECT_EQ(selections, QList<FilterCategory> {FilterCategory::tag(QStringLiteral("e"))});
-    // A selected hidden tag: no button looks selected, its menu item is checked.
+    // A selected hidden tag: no tag button looks selected, the "+2" that leads to it does, and
+    // its menu item is checked.
+    const auto overflowLit = [this] {
+        const QImage picture = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor accent = Appearance(bar->palette()).accent();
+        const QColor inside
+            = WindowPixels::dominantColor(picture, bar->overflowButton()->geometry());
+        return Appearance::contrastRatio(inside, accent) < 1.1;
+    };
     for (const FilterButton *button : bar->tagButtons())
         EXPECT_FALSE(button->isStyledSelected());
+    EXPECT_TRUE(bar->overflowButton()->isStyledSelected());
+    EXPECT_TRUE(overflowLit());
     QTest::mouseClick(bar->overflowButton(), Qt::LeftButton);
     EXPECT_TRUE(bar->overflowMenu()->actions().at(1)->isChecked());
     EXPECT_FALSE(bar->overflowMenu()->actions().at(0)->isChecked());
+    bar->overflowMenu()->close();
+
+    // A shown tag lights its own button alone.
+    QTest::mouseClick(bar->tagButtons().at(0), Qt::LeftButton);
+    EXPECT_TRUE(bar->tagButtons().at(0)->isStyledSelected());
+    EXPECT_FALSE(bar->overflowButton()->isStyledSelected());
+    EXPECT_FALSE(overflowLit());
 }
 
 TEST_F(FilterBarTest, TagsFitTheWidthLeftWithTheOverflowButtonCounted)

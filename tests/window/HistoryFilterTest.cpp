@@ -35,7 +35,7 @@ protected:
                                      const FilterCategory &category, const QString &searchText)
     {
         for (const ClipboardItem &item : items) {
-            if (!stored.contains(item.id))
+            if (storeKnowsNewEntries && !stored.contains(item.id))
                 stored.insert(item.id, item.stringValue);
         }
         std::optional<QList<ClipboardItem>> passed;
@@ -67,7 +67,9 @@ protected:
     }
 
     ListEnvironment environment;
+    // The store's texts, by entry; entries a filter sees are stored unless told otherwise.
     QHash<QUuid, EntryText> stored;
+    bool storeKnowsNewEntries = true;
     std::atomic<int> storeSearches = 0;
     std::mutex askedMutex;
     QSet<QUuid> asked;
@@ -249,6 +251,47 @@ TEST_F(HistoryFilterTest, ChangedTextIsSearchedAfresh)
     item.contentHash = item.computedContentHash();
     EXPECT_EQ(filterItems({item}, FilterCategory::all(), QStringLiteral("before")).size(), 0);
     EXPECT_EQ(filterItems({item}, FilterCategory::all(), QStringLiteral("after")).size(), 1);
+}
+
+TEST_F(HistoryFilterTest, WhatWasFoundOfALongTextHoldsOnlyForThatVersionOfTheEntry)
+{
+    // Two versions of one entry, of the same size: edited (a new hash), or, from an older
+    // history, neither with a hash to tell them apart.
+    const QString filler = QString(2 * EntryText::prefixBytes, u'x');
+    for (const bool hashed : {true, false}) {
+        ClipboardItem before = textItem(filler + QStringLiteral(" nothing"));
+        ClipboardItem after = before;
+        after.stringValue = filler + QStringLiteral(" needle!");
+        after.contentHash = after.computedContentHash();
+        if (!hashed)
+            before.contentHash = after.contentHash = QString();
+
+        stored.insert(before.id, before.stringValue);
+        EXPECT_TRUE(
+            filterItems({before.shortened()}, FilterCategory::all(), QStringLiteral("needle"))
+                .isEmpty());
+        stored.insert(after.id, after.stringValue);
+        EXPECT_EQ(filterItems({after.shortened()}, FilterCategory::all(), QStringLiteral("needle"))
+                      .size(),
+                  1)
+            << "hashed " << hashed;
+    }
+}
+
+TEST_F(HistoryFilterTest, ALongTextMemoryHoldsWholeIsSearchedThereNotInTheStore)
+{
+    // Just copied: memory holds it whole, and the store does not know it yet.
+    storeKnowsNewEntries = false;
+    const ClipboardItem copy
+        = textItem(QString(2 * EntryText::prefixBytes, u'x') + QStringLiteral(" Needle"));
+    const ClipboardItem other = textItem(QStringLiteral("other"));
+    const QList<ClipboardItem> found
+        = filterItems({copy, other}, FilterCategory::all(), QStringLiteral("needle"));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.constFirst().id, copy.id);
+    EXPECT_EQ(storeSearches, 0);
+    EXPECT_TRUE(
+        filterItems({copy, other}, FilterCategory::all(), QStringLiteral("needles")).isEmpty());
 }
 
 TEST(SearchKeywordsTest, OnlyRemoteEntriesHaveKeywords)

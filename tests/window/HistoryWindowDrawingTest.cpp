@@ -7,6 +7,7 @@
 #include "window/list/ClipboardTableView.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 
 #include <iostream>
 
@@ -94,6 +95,111 @@ TEST_F(SearchWindowTest, TheKindAndTimeOfARowKeepTheirContrastInLightAndDarkPale
                       << ink.name().toStdString() << " on " << background.name().toStdString()
                       << ": " << ratio << "\n";
             EXPECT_GE(ratio, 4.5) << (dark ? "dark" : "light");
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SearchWindowTest, TheWindowsOwnPixelsCarryItsFadeWhileItsOpacityStaysWhole)
+{
+    makeHistory({QStringLiteral("first entry"), QStringLiteral("second entry")});
+    makeWindow();
+    const auto picture
+        = [this] { return window->grab().toImage().convertToFormat(QImage::Format_ARGB32); };
+    // Compares each pixel of during with the one at rest, as the content shown at level.
+    const auto showsAtLevel = [](const QImage &during, const QImage &rest, qreal level) {
+        int wrong = 0;
+        for (int y = 0; y < rest.height(); ++y) {
+            for (int x = 0; x < rest.width(); ++x) {
+                const QColor was = rest.pixelColor(x, y);
+                const QColor is = during.pixelColor(x, y);
+                const bool sameAlpha = std::abs(is.alpha() - was.alpha() * level) <= 3;
+                // Colours of pixels too faint to carry one are not compared.
+                const bool sameColour = is.alpha() < 24
+                    || (std::abs(is.red() - was.red()) <= 12
+                        && std::abs(is.green() - was.green()) <= 12
+                        && std::abs(is.blue() - was.blue()) <= 12);
+                wrong += !(sameAlpha && sameColour);
+            }
+        }
+        return wrong;
+    };
+
+    window->show();
+    const QImage start = picture();
+    fade->step(0.5);
+    const QImage entering = picture();
+    fade->finish();
+    const QImage rest = picture();
+    ASSERT_EQ(qAlpha(rest.pixel(340, 250)), 255);
+    EXPECT_EQ(showsAtLevel(start, rest, 0), 0) << "nothing shows before the entrance";
+    // The whole content comes in, rows included, as it will stand.
+    EXPECT_EQ(showsAtLevel(entering, rest, 0.5), 0) << "half way in";
+
+    window->hide();
+    for (const qreal level : {0.75, 0.5, 0.2}) {
+        fade->step(level);
+        EXPECT_EQ(window->contentOpacity(), level);
+        EXPECT_EQ(showsAtLevel(picture(), rest, level), 0) << "at " << level;
+        // The fade is in the window's pixels: a compositing manager need not follow an opacity.
+        EXPECT_EQ(window->windowOpacity(), 1.0);
+    }
+    fade->finish();
+    EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// Around the window: its outline shows against a window of nearly its own grey behind it, and
+// the list's scroll bar ends inside the rounded corner, in both variants and palettes.
+TEST_F(SearchWindowTest, TheOutlineShowsAndTheScrollBarKeepsInsideTheRoundedCorner)
+{
+    QStringList many;
+    for (int i = 1; i <= 14; ++i)
+        many.append(QStringLiteral("entry number %1").arg(i));
+    for (const bool compat : {false, true}) {
+        for (const bool dark : {false, true}) {
+            const auto picture = [&](const QStringList &texts) {
+                window.reset();
+                makeHistory(texts);
+                compatVariant = compat;
+                makeWindow();
+                if (dark)
+                    window->setPalette(darkPalette());
+                showWindow();
+                QCoreApplication::processEvents();
+                return window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            };
+            const QString name = QStringLiteral("%1 %2").arg(compat ? "compat" : "translucent",
+                                                             dark ? "dark" : "light");
+            const QImage scrolling = picture(many);
+            const QImage still = picture({QStringLiteral("one entry")});
+            const int radius = int(compat ? ClipboardSearchWindowCompat::windowCornerRadius
+                                          : ClipboardSearchWindow::windowCornerRadius);
+            // Only the scroll bar tells the two apart; nothing of it in the corner.
+            const QRect corner(scrolling.width() - radius, scrolling.height() - radius, radius,
+                               radius);
+            EXPECT_EQ(scrolling.copy(corner), still.copy(corner)) << name.toStdString();
+
+            const QColor fill = Appearance(window->palette()).windowBackground();
+            const QColor behind = dark ? fill.lighter(115) : fill.darker(112);
+            QImage onDesktop(still.size(), QImage::Format_RGB32);
+            onDesktop.fill(behind);
+            QPainter(&onDesktop).drawImage(0, 0, still);
+            for (const QPoint &point :
+                 {QPoint(0, still.height() / 2), QPoint(still.width() - 1, still.height() / 2),
+                  QPoint(still.width() / 2, still.height() - 1)}) {
+                const QColor edge = onDesktop.pixelColor(point);
+                EXPECT_GE(Appearance::contrastRatio(edge, behind), 1.25)
+                    << name.toStdString() << " against what lies behind";
+                EXPECT_GE(Appearance::contrastRatio(edge, fill), 1.25)
+                    << name.toStdString() << " against the window";
+            }
         }
     }
 }

@@ -67,7 +67,12 @@ public:
     {
         history = std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
             .dataFolder = dir.filePath(QStringLiteral("data")),
-            .openStore = FakeHistoryStore::opener(std::move(stored)),
+            .openStore =
+                [this, stored = std::move(stored)](const QString &) {
+                    auto fake = std::make_unique<FakeHistoryStore>(stored);
+                    store = fake.get();
+                    return ClipboardItemManager::OpenedStore {std::move(fake), true};
+                },
             .defaults = defaults,
             .clock = scheduler,
         });
@@ -108,6 +113,8 @@ public:
     SourceApplications applications;
     SearchForms searchForms {applications};
     std::unique_ptr<ClipboardItemManager> history;
+    // The store of the history owner, which a test can slow down.
+    FakeHistoryStore *store = nullptr;
     QString languageCode = QStringLiteral("en");
     int beeps = 0;
 };

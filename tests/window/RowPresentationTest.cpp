@@ -7,6 +7,7 @@
 #include "window/list/rows/RelativeTimeFormatter.h"
 #include "window/list/rows/RowPresenter.h"
 
+#include <QPainter>
 #include <QTest>
 #include <QTextLayout>
 
@@ -192,4 +193,44 @@ TEST(RenderedRowsTest, RowsDrawTheirThumbnailAndStarState)
     EXPECT_FALSE(near(pixel(iconCentre(4)), Qt::red));
     EXPECT_EQ(view->model()->data(view->model()->index(0, 0), Qt::DisplayRole).toString(),
               "<b>favourite</b>");
+}
+
+TEST(RenderedRowsTest, AThumbnailAsLightOrDarkAsItsRowShowsItsEdge)
+{
+    for (const bool dark : {false, true}) {
+        ListEnvironment environment;
+        const QString images = environment.history->imagesDirectoryURL();
+        QPalette palette;
+        if (dark) {
+            palette.setColor(QPalette::Window, QColor(0x22, 0x20, 0x20));
+            palette.setColor(QPalette::WindowText, Qt::white);
+        }
+        const QColor background = palette.color(QPalette::Window);
+        // A picture all of the row's own colour: only an outline can show where it is.
+        QFile file(images + QStringLiteral("/plain.png"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(encodedImage(QSize(400, 300), background));
+        file.close();
+        const QList<ClipboardItem> items {
+            makeItem(ClipboardContentType::image, std::nullopt,
+                     [](auto &f) { f.imageFileName = QStringLiteral("plain.png"); })};
+        ClipboardTableViewController list(items, {}, {}, {}, environment.services());
+        ClipboardTableView *view = list.tableView();
+        view->setPalette(palette);
+        view->resize(680, 72);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        QImage picture(view->viewport()->size(), QImage::Format_RGB32);
+        picture.fill(background);
+        QPainter(&picture).drawImage(
+            0, 0, view->viewport()->grab().toImage().scaled(picture.size(), Qt::IgnoreAspectRatio));
+
+        // Across the thumbnail's middle, from the row's edge into the picture.
+        const int middle = view->visualRect(view->model()->index(0, 0)).center().y();
+        double strongest = 0;
+        for (int x = 8; x < 32; ++x)
+            strongest = std::max(
+                strongest, Appearance::contrastRatio(picture.pixelColor(x, middle), background));
+        EXPECT_GE(strongest, 1.3) << (dark ? "dark" : "light");
+    }
 }

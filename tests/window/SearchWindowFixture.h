@@ -24,21 +24,27 @@
 class ManualWindowFade final : public WindowFade
 {
 public:
-    void fade(QWidget &window, qreal from, qreal to, std::chrono::milliseconds, QEasingCurve::Type,
-              std::function<void()> completion) override
+    void fade(qreal from, qreal to, std::chrono::milliseconds, QEasingCurve::Type,
+              std::function<void(qreal)> apply, std::function<void()> completion) override
     {
-        window.setWindowOpacity(from);
-        m_pending.append({&window, to, std::move(completion)});
+        apply(from);
+        m_pending.append({to, std::move(apply), std::move(completion)});
     }
     void stop() override { }
 
     qsizetype pendingCount() const { return m_pending.size(); }
+    // Takes the fades begun so far to level, as a running one passes through it.
+    void step(qreal level)
+    {
+        for (const Pending &fade : std::as_const(m_pending))
+            fade.apply(level);
+    }
     // Ends every fade begun so far, oldest first.
     void finish()
     {
         const QList<Pending> pending = std::exchange(m_pending, {});
         for (const Pending &fade : pending) {
-            fade.window->setWindowOpacity(fade.to);
+            fade.apply(fade.to);
             if (fade.completion)
                 fade.completion();
         }
@@ -47,8 +53,8 @@ public:
 private:
     struct Pending
     {
-        QWidget *window;
         qreal to;
+        std::function<void(qreal)> apply;
         std::function<void()> completion;
     };
     QList<Pending> m_pending;

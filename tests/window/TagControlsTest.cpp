@@ -1,6 +1,8 @@
 #include "EntryActionsSupport.h"
 #include "model/Graphemes.h"
 #include "support/QtPrinters.h"
+#include "support/WindowPixels.h"
+#include "window/Appearance.h"
 #include "window/ShownText.h"
 #include "window/tags/CustomTagPopoverCreateRowView.h"
 #include "window/tags/CustomTagPopoverViewController.h"
@@ -216,6 +218,59 @@ TEST_F(TagEditingTest, AChipTogglesTheTagAndARenameInAChipRenamesTheTag)
     EXPECT_EQ(stored(second.id).tags, list->tagActions().currentTags(second.id));
 }
 
+TEST_F(TagEditingTest, AChipsTitleReadsLikeTheMenusOwnItems)
+{
+    // A tag named as a menu item is: its title and the item's must look the same, in size and
+    // colour, whether the entry carries the tag or not.
+    for (const bool carried : {false, true}) {
+        tags->addTag(QStringLiteral("Copy"));
+        const ClipboardItem &entry = carried ? second : first;
+        if (carried)
+            list->tagActions().toggleTag(QStringLiteral("Copy"), entry.id);
+        std::unique_ptr<QMenu> menu = list->contextMenu(rowOf(entry.id));
+        menu->adjustSize();
+        const QImage picture = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        QRect chipText;
+        for (TagHoverContainer *chip :
+             chipsItem(*menu)->defaultWidget()->findChildren<TagHoverContainer *>()) {
+            if (chip->tagText() == u"Copy") {
+                const QRect button(chip->mainButton()->mapTo(menu.get(), QPoint()),
+                                   chip->mainButton()->size());
+                // Right of the symbol.
+                chipText = button.adjusted(20, 0, 0, 0);
+            }
+        }
+        ASSERT_FALSE(chipText.isEmpty());
+        // Inside the menu's frame.
+        const QRect itemText
+            = menu->actionGeometry(action(*menu, QStringLiteral("Copy"))).adjusted(4, 0, -4, 0);
+
+        // The rows that hold ink, and the ink's colour.
+        const auto ink = [&picture](const QRect &area) {
+            const QColor background = WindowPixels::dominantColor(picture, area);
+            int top = area.bottom();
+            int bottom = area.top();
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                if (WindowPixels::inkCount(picture, QRect(area.left(), y, area.width(), 1),
+                                           background)
+                    > 0) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+            return std::pair(bottom - top + 1,
+                             WindowPixels::strongestInk(picture, area, background));
+        };
+        const auto [chipHeight, chipInk] = ink(chipText);
+        const auto [itemHeight, itemInk] = ink(itemText);
+        EXPECT_NEAR(chipHeight, itemHeight, 1) << "carried " << carried;
+        EXPECT_LT(Appearance::contrastRatio(chipInk, itemInk), 1.25)
+            << "carried " << carried << ": " << chipInk.name().toStdString() << " and "
+            << itemInk.name().toStdString();
+    }
+}
+
 TEST_F(TagEditingTest, WithThousandsOfTagsTheMenuStaysSmallAndALastChipLeadsToTheRest)
 {
     QList<Tag> many;
@@ -317,6 +372,34 @@ TEST_F(TagEditingTest, ThePopoverTogglesCreatesRenamesDeletesAndMoves)
     EXPECT_FALSE(list->tagActions().currentTags(second.id).contains(QStringLiteral("Home")));
     ASSERT_TRUE(environment->history->waitForPendingWork());
     EXPECT_FALSE(stored(second.id).tags.contains(QStringLiteral("Home")));
+}
+
+TEST_F(TagEditingTest, ThePopoversNewTagFieldKeepsClearOfTheTagAboveIt)
+{
+    // Names of tall glyphs in the desktop's font, as many as fit without scrolling.
+    for (const QString &name :
+         {QStringLiteral("工作"), QStringLiteral("个人"), QStringLiteral("稍后阅读")})
+        tags->addTag(name);
+    list->tagActions().presentCustomTagPopover(first.id, rowOf(first.id));
+    CustomTagPopoverViewController *popover = list->tagActions().tagPreviewPopover();
+    ASSERT_TRUE(popover);
+    popover->createRow()->showInputField();
+    QCoreApplication::processEvents();
+
+    const QWidget *lastRow = popover->rows().last();
+    const QWidget *field = popover->createRow()->inputField();
+    const int pillBottom = lastRow->mapTo(popover, QPoint(0, lastRow->height() - 1)).y();
+    const int fieldTop = field->mapTo(popover, QPoint()).y();
+    EXPECT_GE(fieldTop - pillBottom - 1, 4)
+        << "rows end at " << pillBottom << ", field at " << fieldTop;
+    // And nothing drawn between them.
+    const QImage picture = popover->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect gap(field->mapTo(popover, QPoint()).x(), pillBottom + 1, field->width(),
+                    std::max(fieldTop - pillBottom - 1, 1));
+    EXPECT_EQ(WindowPixels::inkCount(picture, gap, WindowPixels::dominantColor(picture, gap), 24),
+              0);
+    // The field shows whole inside the popover.
+    EXPECT_LE(field->mapTo(popover, QPoint(0, field->height())).y(), popover->height());
 }
 
 TEST_F(TagEditingTest, CreatingANameTheEntryCarriesKeepsItOn)

@@ -180,8 +180,12 @@ void FilterBarView::refreshButtonStyles()
         button->applyStyle(m_selectedCategory.kind() == FilterCategory::Kind::tag
                                && button->tagName == m_selectedCategory.tagName(),
                            appearance);
+    // A tag picked from the overflow menu lights the button that leads to it: something on the
+    // bar always shows which filter is on.
     if (m_overflowButton)
-        m_overflowButton->applyStyle(false, appearance);
+        m_overflowButton->applyStyle(m_selectedCategory.kind() == FilterCategory::Kind::tag
+                                         && m_hiddenTagNames.contains(m_selectedCategory.tagName()),
+                                     appearance);
 }
 
 void FilterBarView::selectCategory(const FilterCategory &category)

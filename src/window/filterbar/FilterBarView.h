@@ -17,8 +17,9 @@ class TagManager;
 
 // The row of filter buttons above the history list: six fixed categories (All, Text, Image,
 // File, Link, Favorite), then up to three of the user's tags and, when more tags exist than fit,
-// a "+n" button with a menu of the rest. Exactly one category is selected; choosing another one
-// is reported through onFilterSelected. The tag buttons are rebuilt when the tag list changes
+// a "+n" button with a menu of the rest, lit while a tag from that menu is selected. Exactly one
+// category is selected; choosing another one is reported through onFilterSelected. The tag buttons
+// are rebuilt when the tag list changes
 // ("tagsDidChange"), when the language changes and when the bar's width changes.
 class FilterBarView : public QWidget
 {

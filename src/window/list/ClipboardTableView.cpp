@@ -41,10 +41,39 @@ bool ClipboardTableView::acceptsInput() const
     return viewport()->isEnabled();
 }
 
+namespace {
+// Keys the view itself acts on with the rows it shows.
+bool movesOrPreviews(const QKeyEvent &event)
+{
+    switch (event.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Space:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 void ClipboardTableView::keyPressEvent(QKeyEvent *event)
 {
     if (!acceptsInput()) {
         event->accept();
+        return;
+    }
+    // While a filter is under way the rows are about to change: the key waits for them.
+    if (dataSource && dataSource->isFiltering() && movesOrPreviews(*event)) {
+        event->accept();
+        std::shared_ptr<QKeyEvent> later(event->clone());
+        dataSource->whenFiltered([self = QPointer(this), later] {
+            if (self)
+                self->keyPressEvent(later.get());
+        });
         return;
     }
     switch (event->key()) {

@@ -20,7 +20,8 @@ public:
 
 // The history list's view: one column of 72-pixel rows, single selection, scrolled by the
 // pixel, drawn over the window's own background. Return pastes, Space previews, Backspace and
-// Delete delete the selected entry; a right click selects its row before asking for the menu.
+// Delete delete the selected entry, each on the rows a filter under way is about to show; a
+// right click selects its row before asking for the menu.
 // Presses on a row's star go to the row delegate alone, so they neither select nor paste. A row
 // dragged out of the view carries its entry to another application, as a copy.
 class ClipboardTableView : public QListView

@@ -47,6 +47,27 @@ bool hasSameRows(const QList<ClipboardItem> &a, const QList<ClipboardItem> &b)
     return true;
 }
 
+// Keeps the view where it is while its rows or its current row change: a view moves its
+// current row into sight by itself, and a row removed under it hands the current row to the
+// one above.
+class ViewStaysPut
+{
+public:
+    explicit ViewStaysPut(QAbstractItemView &view)
+        : m_view(view)
+        , m_autoScroll(view.hasAutoScroll())
+    {
+        view.setAutoScroll(false);
+    }
+    ~ViewStaysPut() { m_view.setAutoScroll(m_autoScroll); }
+    ViewStaysPut(const ViewStaysPut &) = delete;
+    ViewStaysPut &operator=(const ViewStaysPut &) = delete;
+
+private:
+    QAbstractItemView &m_view;
+    const bool m_autoScroll;
+};
+
 qsizetype indexOf(const QList<ClipboardItem> &items, const QUuid &id)
 {
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -177,6 +198,7 @@ void ClipboardTableViewController::applyFilter(bool scrollToTop)
     m_scrollToTopWhenFiltered = m_scrollToTopWhenFiltered || scrollToTop;
     m_filter.filter(items, activeFilter, searchText, [this](QList<ClipboardItem> newItems) {
         showFilteredItems(std::move(newItems), std::exchange(m_scrollToTopWhenFiltered, false));
+        runPendingActions();
     });
     // Forms of entries gone from the history are dropped once they could double the cache.
     if (m_filter.keptCount() > items.size())
@@ -185,10 +207,31 @@ void ClipboardTableViewController::applyFilter(bool scrollToTop)
         warmUpSearchForms(0);
 }
 
+void ClipboardTableViewController::whenFiltered(std::function<void()> action)
+{
+    if (!isFiltering() && m_afterFilter.empty()) {
+        action();
+        return;
+    }
+    m_afterFilter.push_back(std::move(action));
+}
+
+void ClipboardTableViewController::runPendingActions()
+{
+    // An action may start another filter, which the rest then wait for, or end the window.
+    const QPointer self(this);
+    while (self && !m_afterFilter.empty() && !isFiltering()) {
+        const std::function<void()> action = std::move(m_afterFilter.front());
+        m_afterFilter.pop_front();
+        action();
+    }
+}
+
 void ClipboardTableViewController::showFilteredItems(QList<ClipboardItem> newItems,
                                                      bool scrollToTop)
 {
     const QList<ClipboardItem> oldItems = m_model->items();
+    const ViewStaysPut staysPut(*m_tableView);
     if (hasSameRows(oldItems, newItems)) {
         // The same entries in the same places: only rows whose entry changed are redrawn.
         QList<int> changed;
@@ -271,7 +314,10 @@ void ClipboardTableViewController::updateRow(const ClipboardItem &item, std::opt
         }
         const bool wasSelected = selectedRow() == *row;
         fadeOutLeavingRows({*row});
-        m_model->removeRowAt(*row);
+        {
+            const ViewStaysPut staysPut(*m_tableView);
+            m_model->removeRowAt(*row);
+        }
         if (!wasSelected)
             return;
         if (m_model->rowCount() > 0)
@@ -297,7 +343,7 @@ void ClipboardTableViewController::fadeOutRowThenRefresh(int row, std::function<
         self->applyFilter(false);
         self->m_fadedOutRow.reset();
         if (completion)
-            completion();
+            self->whenFiltered(completion);
     };
     const bool shown = row >= 0 && row < m_model->rowCount()
         && m_tableView->viewport()->rect().intersects(m_tableView->visualRect(m_model->index(row)));
@@ -352,6 +398,13 @@ void ClipboardTableViewController::selectRow(int row)
     m_tableView->scrollTo(index);
 }
 
+void ClipboardTableViewController::selectRowInPlace(int row)
+{
+    const ViewStaysPut staysPut(*m_tableView);
+    m_tableView->selectionModel()->setCurrentIndex(m_model->index(row),
+                                                   QItemSelectionModel::ClearAndSelect);
+}
+
 void ClipboardTableViewController::handleDoubleClick(int row)
 {
     if (row >= 0 && row < m_model->rowCount() && onItemSelected)
@@ -360,29 +413,35 @@ void ClipboardTableViewController::handleDoubleClick(int row)
 
 void ClipboardTableViewController::pasteSelectedItem()
 {
-    if (!onItemSelected)
-        return;
-    const int row = selectedRow();
-    if (row >= 0 && row < m_model->rowCount())
-        onItemSelected(m_model->itemAt(row));
-    else if (m_model->rowCount() > 0)
-        onItemSelected(m_model->itemAt(0));
+    whenFiltered([this] {
+        if (!onItemSelected)
+            return;
+        const int row = selectedRow();
+        if (row >= 0 && row < m_model->rowCount())
+            onItemSelected(m_model->itemAt(row));
+        else if (m_model->rowCount() > 0)
+            onItemSelected(m_model->itemAt(0));
+    });
 }
 
 void ClipboardTableViewController::selectNextItem()
 {
-    if (m_model->rowCount() == 0)
-        return;
-    const int row = selectedRow();
-    selectRow(row < 0 ? 0 : std::min(row + 1, m_model->rowCount() - 1));
+    whenFiltered([this] {
+        if (m_model->rowCount() == 0)
+            return;
+        const int row = selectedRow();
+        selectRow(row < 0 ? 0 : std::min(row + 1, m_model->rowCount() - 1));
+    });
 }
 
 void ClipboardTableViewController::selectPreviousItem()
 {
-    if (m_model->rowCount() == 0)
-        return;
-    const int row = selectedRow();
-    selectRow(row <= 0 ? 0 : row - 1);
+    whenFiltered([this] {
+        if (m_model->rowCount() == 0)
+            return;
+        const int row = selectedRow();
+        selectRow(row <= 0 ? 0 : row - 1);
+    });
 }
 
 bool ClipboardTableViewController::requestPreview(const ClipboardItem &item)
@@ -396,6 +455,11 @@ bool ClipboardTableViewController::requestPreview(const ClipboardItem &item)
 }
 
 void ClipboardTableViewController::deleteSelectedItem()
+{
+    whenFiltered([this] { deleteSelectedItemNow(); });
+}
+
+void ClipboardTableViewController::deleteSelectedItemNow()
 {
     const int row = selectedRow();
     if (row < 0 || row >= m_model->rowCount())
@@ -413,9 +477,9 @@ void ClipboardTableViewController::deleteSelectedItem()
                         return;
                     self->m_tableView->setAcceptsInput(true);
                     if (selectAfter >= 0 && selectAfter < self->m_model->rowCount())
-                        self->selectRow(selectAfter);
+                        self->selectRowInPlace(selectAfter);
                     else if (self->m_model->rowCount() > 0)
-                        self->selectRow(0);
+                        self->selectRowInPlace(0);
                 });
             });
         });

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -120,6 +121,11 @@ public:
     void applyFilter(bool scrollToTop);
     // Whether a filter is still under way.
     bool isFiltering() const { return m_filter.isFiltering(); }
+    // Runs action on the list as the user will see it: at once when no filter is under way,
+    // else once the filter has finished, after the actions asked for before it. Keys that act
+    // on the rows (Return, the arrows, Space, Delete) go through here, so a key pressed right
+    // after typing acts on what was typed.
+    void whenFiltered(std::function<void()> action);
     // The rows of newItems whose entry is also in oldItems and shows differently there.
     static QList<int> reloadChangedRows(const QList<ClipboardItem> &oldItems,
                                         const QList<ClipboardItem> &newItems);
@@ -136,6 +142,7 @@ public:
 
     int selectedRow() const;
     void handleDoubleClick(int row);
+    // Return and the arrows: on the rows a filter under way is about to show (whenFiltered).
     void pasteSelectedItem();
     void selectNextItem();
     void selectPreviousItem();
@@ -143,6 +150,8 @@ public:
     // Asks the window to preview the entry, with all of its text, when it can be previewed;
     // returns whether it can. A text the store cannot give whole beeps instead.
     bool requestPreview(const ClipboardItem &item);
+    // Delete: the selected entry once a filter under way has finished; selects the row that
+    // takes its place without moving the list.
     void deleteSelectedItem();
 
     void handleFavoriteToggle(const QUuid &id);
@@ -180,6 +189,10 @@ private:
     // Brings the view to the newly filtered entries.
     void showFilteredItems(QList<ClipboardItem> newItems, bool scrollToTop);
     void selectRow(int row);
+    // Selects the row without moving the list.
+    void selectRowInPlace(int row);
+    void runPendingActions();
+    void deleteSelectedItemNow();
     void dismissHintsOfHiddenRows();
     // Fades out the pictures of these rows, about to leave the list, where they are seen.
     void fadeOutLeavingRows(const QList<qsizetype> &rows);
@@ -205,6 +218,8 @@ private:
     QList<ClipboardItem> m_warmingItems;
     quint64 m_warmUpTask = 0;
     bool m_scrollToTopWhenFiltered = false;
+    // What waits for the filter under way, oldest first.
+    std::deque<std::function<void()>> m_afterFilter;
     mutable std::optional<ActionServices> m_actions;
     EntryActions *m_entryActions = nullptr;
     TagActions *m_tagActions = nullptr;

@@ -61,17 +61,26 @@ HistoryFilter::Verdict HistoryFilter::test(const ClipboardItem &item,
     if (!known)
         return Verdict::askStore;
     if (m_pass && m_forms.textContinues(item))
-        m_pass->answers.insert(item.id, {item.contentHash, *known});
+        m_pass->answers.insert(item.id, answerFor(item, *known));
     return *known ? Verdict::passes : Verdict::fails;
+}
+
+HistoryFilter::Answer HistoryFilter::answerFor(const ClipboardItem &item, bool matched)
+{
+    return {item.contentHash, item.stringValue.wholeSize(), matched};
 }
 
 std::optional<bool> HistoryFilter::settledAnswer(const ClipboardItem &item,
                                                  const QString &query) const
 {
+    // Only for the version of the entry it was found for; an entry without a content hash
+    // cannot tell its versions apart.
     const auto it = m_settled.answers.constFind(item.id);
-    if (it == m_settled.answers.constEnd() || !sameText(it->first, item.contentHash))
+    if (it == m_settled.answers.constEnd() || item.contentHash.isEmpty()
+        || !sameText(it->contentHash, item.contentHash)
+        || it->textSize != item.stringValue.wholeSize())
         return std::nullopt;
-    const bool matched = it->second;
+    const bool matched = it->matched;
     if (query == m_settled.query)
         return matched;
     if (!matched && query.contains(m_settled.query))
@@ -110,16 +119,23 @@ void HistoryFilter::runSlice()
 void HistoryFilter::askStore()
 {
     Pass &pass = *m_pass;
+    // A text memory holds whole is searched there: the store may not have it yet.
     QList<QUuid> ids;
+    QList<StoredTextSearch::HeldText> held;
     for (std::size_t i = 0; i < pass.verdicts.size(); ++i) {
-        if (pass.verdicts[i] == Verdict::askStore)
-            ids.append(pass.items.at(qsizetype(i)).id);
+        if (pass.verdicts[i] != Verdict::askStore)
+            continue;
+        const ClipboardItem &item = pass.items.at(qsizetype(i));
+        if (item.stringValue.isWhole())
+            held.append({item.id, item.stringValue.utf8()});
+        else
+            ids.append(item.id);
     }
-    if (ids.isEmpty()) {
+    if (ids.isEmpty() && held.isEmpty()) {
         finish();
         return;
     }
-    m_storeSearch.search(pass.query, ids, [this](const QSet<QUuid> &found) {
+    m_storeSearch.search(pass.query, ids, std::move(held), [this](const QSet<QUuid> &found) {
         Pass &pass = *m_pass;
         for (std::size_t i = 0; i < pass.verdicts.size(); ++i) {
             if (pass.verdicts[i] != Verdict::askStore)
@@ -127,7 +143,7 @@ void HistoryFilter::askStore()
             const ClipboardItem &item = pass.items.at(qsizetype(i));
             const bool matched = found.contains(item.id);
             pass.verdicts[i] = matched ? Verdict::passes : Verdict::fails;
-            pass.answers.insert(item.id, {item.contentHash, matched});
+            pass.answers.insert(item.id, answerFor(item, matched));
         }
         finish();
     });

@@ -21,10 +21,12 @@ class Scheduler;
 // keywords of a remote entry, the source application's name or the entry's text.
 //
 // A keystroke never holds the UI thread for longer than a slice: entries are tested a few
-// milliseconds at a time, and what a long text holds beyond the prefix in memory is searched in
-// the history store on a worker. The answer comes when all of it is known. What the store
-// answered for one query also decides for the next where it can: a text without "ab" has no
-// "abc", a text with "abc" has "ab". Main thread only.
+// milliseconds at a time, and what a long text holds beyond its prefix is searched on a worker:
+// in the history store, or in memory while memory still holds a text just copied whole (the
+// store may not have it yet, and must not answer for it). The answer comes when all of it is
+// known. What was found for one query also decides for the next where it can: a text without
+// "ab" has no "abc", a text with "abc" has "ab". It holds for the version of the entry it was
+// found for: a new or changed entry is searched afresh. Main thread only.
 class HistoryFilter
 {
 public:
@@ -65,24 +67,32 @@ private:
         passes,
         askStore
     };
+    // What was found out about an entry's long text, and for which version of it.
+    struct Answer
+    {
+        QString contentHash;
+        qint64 textSize = 0;
+        bool matched = false;
+    };
     struct Pass
     {
         QList<ClipboardItem> items;
         FilterCategory category = FilterCategory::all();
         QString query;
         std::vector<Verdict> verdicts;
-        // What was found out about entries whose text goes on in the store.
-        QHash<QUuid, std::pair<QString, bool>> answers;
+        // What was found out about entries whose text goes on beyond its prefix.
+        QHash<QUuid, Answer> answers;
         Done done;
     };
-    // What the store answered for a query, by entry id, with the content hash it was asked for.
+    // What the worker answered for a query, by entry id.
     struct Settled
     {
         QString query;
-        QHash<QUuid, std::pair<QString, bool>> answers;
+        QHash<QUuid, Answer> answers;
     };
 
     Verdict test(const ClipboardItem &item, const FilterCategory &category, const QString &query);
+    static Answer answerFor(const ClipboardItem &item, bool matched);
     // The answer for a long text from what was settled before, when that decides it.
     std::optional<bool> settledAnswer(const ClipboardItem &item, const QString &query) const;
     void runSlice();

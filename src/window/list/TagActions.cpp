@@ -66,7 +66,7 @@ QWidgetAction *TagActions::buildTagsSubmenu(const ClipboardItem &item, QMenu *me
         button->tagText = name;
         button->itemID = item.id;
         const int width = TagChips::configureChipButton(
-            *button, name, selected,
+            *button, name,
             selected ? TagSymbols::Symbol::checkmarkCircleFill : TagSymbols::Symbol::circle, tint,
             0, TagChips::maxRowWidth);
         auto *chip = new TagHoverContainer(name, item.id, button, width, services.scheduler,
@@ -89,7 +89,7 @@ QWidgetAction *TagActions::buildTagsSubmenu(const ClipboardItem &item, QMenu *me
     // with every tag. Sized for the most it can say.
     auto *more = new TagButton(view);
     const int moreWidth
-        = TagChips::configureChipButton(*more, QStringLiteral("+%1").arg(names.size()), false,
+        = TagChips::configureChipButton(*more, QStringLiteral("+%1").arg(names.size()),
                                         TagSymbols::Symbol::tag, tint, 0, TagChips::maxRowWidth);
     const qsizetype shown = TagChips::shownChipCount(widths, names.size(), moreWidth);
     qDeleteAll(chips.mid(shown));

@@ -136,7 +136,12 @@ void CustomTagPopoverViewController::reloadRows()
                                                          : Qt::ScrollBarAlwaysOff);
     m_createRow->hideInputField();
     m_createRow->statusHintLabel()->clear();
-    setFixedSize(popoverWidth, s + 52 + (m_createRow->isHidden() ? 0 : 24));
+    // As high as the rows area and its fixed parts need, and never so low that the desktop's
+    // font squeezes the parts together.
+    layout()->activate();
+    setFixedSize(
+        popoverWidth,
+        std::max(s + 52 + (m_createRow->isHidden() ? 0 : 24), layout()->minimumSize().height()));
 }
 
 void CustomTagPopoverViewController::install(CustomTagPopoverTagRowView &row)

@@ -2,8 +2,8 @@
 
 #include "TagButton.h"
 #include "model/Graphemes.h"
-#include "window/Appearance.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 
 #include <cmath>
@@ -17,10 +17,8 @@ constexpr int symbolSize = 11;
 
 QFont chipFont()
 {
-    QFont font;
-    font.setPointSizeF(11.5);
-    font.setWeight(QFont::Medium);
-    return font;
+    // The font of the menu around the chips, so they read as its other items do.
+    return QApplication::font("QMenu");
 }
 
 int chipTitleWidth(const QString &text, const QFont &font)
@@ -94,8 +92,8 @@ qsizetype shownChipCount(const QList<int> &widths, qsizetype count, int overflow
     return shown;
 }
 
-int configureChipButton(TagButton &button, const QString &title, bool isSelected,
-                        TagSymbols::Symbol symbol, const QColor &tint, int minWidth, int maxWidth)
+int configureChipButton(TagButton &button, const QString &title, TagSymbols::Symbol symbol,
+                        const QColor &tint, int minWidth, int maxWidth)
 {
     const QFont font = chipFont();
     const QString shown = truncatedChipTitle(title, std::max(maxWidth - 32, 18), chipMeasure());
@@ -105,10 +103,10 @@ int configureChipButton(TagButton &button, const QString &title, bool isSelected
     button.setIcon(TagSymbols::icon(symbol, tint, symbolSize));
     button.setIconSize(QSize(symbolSize, symbolSize));
     button.setPlainText(shown);
-    const Appearance appearance(button.palette());
+    // In the menu's text colour whether the entry carries the tag or not: the symbol tells
+    // which, and a greyed title would read as an item that cannot be chosen.
     QPalette palette = button.palette();
-    palette.setColor(QPalette::ButtonText,
-                     isSelected ? appearance.label() : appearance.secondaryLabel());
+    palette.setColor(QPalette::ButtonText, QApplication::palette("QMenu").color(QPalette::Text));
     button.setPalette(palette);
     button.setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 4px; }"));
 

@@ -23,6 +23,7 @@ constexpr int maxMenuRows = 6;
 // The width of a text as drawn.
 using Measure = std::function<int(const QString &text)>;
 
+// The font of a menu's items.
 QFont chipFont();
 // The width of the text in the font, rounded up to a whole pixel.
 int chipTitleWidth(const QString &text, const QFont &font);
@@ -42,8 +43,9 @@ qsizetype shownChipCount(const QList<int> &widths, qsizetype count, int overflow
 // user-perceived character.
 QString truncatedChipTitle(const QString &title, int maxWidth, const Measure &measure);
 
-// Styles button as a chip showing title with the symbol in tint; gives the chip's width.
-int configureChipButton(TagButton &button, const QString &title, bool isSelected,
-                        TagSymbols::Symbol symbol, const QColor &tint, int minWidth, int maxWidth);
+// Styles button as a chip showing title with the symbol in tint, in the font and text colour of
+// a menu's items; gives the chip's width.
+int configureChipButton(TagButton &button, const QString &title, TagSymbols::Symbol symbol,
+                        const QColor &tint, int minWidth, int maxWidth);
 
 } // namespace TagChips

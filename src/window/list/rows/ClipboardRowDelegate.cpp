@@ -97,7 +97,7 @@ void ClipboardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         ? appearance.systemBlue()
         : row.symbolTint == RowPresentation::Tint::purple ? appearance.systemPurple()
                                                           : appearance.secondaryLabel();
-    paintIcon(*painter, row, index, iconRect, symbolTint);
+    paintIcon(*painter, row, index, iconRect, symbolTint, appearance.windowEdge());
     if (row.badge) {
         const QRect badge(iconRect.right() + 1 + 3 - badgeSize,
                           iconRect.bottom() + 1 + 3 - badgeSize, badgeSize, badgeSize);
@@ -160,7 +160,7 @@ void ClipboardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
 
 void ClipboardRowDelegate::paintIcon(QPainter &painter, const RowPresentation &row,
                                      const QModelIndex &index, const QRect &iconRect,
-                                     const QColor &tint) const
+                                     const QColor &tint, const QColor &edge) const
 {
     if (row.icon == RowPresentation::Icon::thumbnail) {
         const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
@@ -176,6 +176,12 @@ void ClipboardRowDelegate::paintIcon(QPainter &painter, const RowPresentation &r
             painter.save();
             painter.setClipPath(clip);
             painter.drawImage(target, image);
+            painter.restore();
+            // A thin outline keeps a picture of the row's own light or dark apart from it.
+            painter.save();
+            painter.setPen(QPen(edge, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(target.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
             painter.restore();
             return;
         }

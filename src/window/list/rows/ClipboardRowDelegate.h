@@ -40,8 +40,9 @@ public:
                    const QModelIndex &index) override;
 
 private:
+    // The row's icon: a symbol in tint, a file's icon, or a thumbnail outlined in edge.
     void paintIcon(QPainter &painter, const RowPresentation &row, const QModelIndex &index,
-                   const QRect &iconRect, const QColor &tint) const;
+                   const QRect &iconRect, const QColor &tint, const QColor &edge) const;
 
     RowPresenter &m_presenter;
     ThumbnailCache &m_thumbnails;
