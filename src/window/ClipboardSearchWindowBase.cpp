@@ -129,9 +129,9 @@ ClipboardSearchWindowBase::ClipboardSearchWindowBase(Look look, const QList<Clip
     resize(int(SearchWindowFrame::defaultWidth), int(SearchWindowFrame::defaultHeight));
     QPointer self(this);
     m_textPreviewController->onTextSaveRequested
-        = [self](const QUuid &id, const QString &text, auto completion) {
+        = [self](const QUuid &id, QFuture<QString> text, auto completion) {
               if (self)
-                  self->saveEditedText(id, text, std::move(completion));
+                  self->saveEditedText(id, std::move(text), std::move(completion));
               else if (completion)
                   completion(Error {QStringLiteral("the history window is gone")});
           };
@@ -494,12 +494,13 @@ void ClipboardSearchWindowBase::updateSearchFieldEnabledState()
 }
 
 void ClipboardSearchWindowBase::saveEditedText(
-    const QUuid &itemID, const QString &text,
+    const QUuid &itemID, QFuture<QString> text,
     std::function<void(Expected<ClipboardItem>)> completion)
 {
     ClipboardItemManager &itemManager = m_itemManager;
+    // The history saves the text even when this window is gone before it is read.
     m_itemManager.updateTextContent(
-        itemID, text,
+        itemID, std::move(text),
         [self = QPointer(this), &itemManager,
          completion = std::move(completion)](Expected<ClipboardItem> updated) {
             // A failed save changed nothing the list shows.
