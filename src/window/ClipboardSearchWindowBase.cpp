@@ -12,6 +12,8 @@
 #include "l10n/LanguageManager.h"
 #include "list/ClipboardTableViewController.h"
 #include "model/ClipboardItemManager.h"
+#include "model/UuidText.h"
+#include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/desktop/MouseDownMonitor.h"
 #include "platform/desktop/WindowActivator.h"
@@ -499,10 +501,16 @@ void ClipboardSearchWindowBase::saveEditedText(
 {
     ClipboardItemManager &itemManager = m_itemManager;
     // The history saves the text even when this window is gone before it is read.
+    logLine(QStringLiteral("Saving an edit of entry %1").arg(uuidText(itemID)));
     m_itemManager.updateTextContent(
         itemID, std::move(text),
-        [self = QPointer(this), &itemManager,
+        [self = QPointer(this), &itemManager, itemID,
          completion = std::move(completion)](Expected<ClipboardItem> updated) {
+            if (updated)
+                logLine(QStringLiteral("Saved the edit of entry %1").arg(uuidText(itemID)));
+            else
+                logLine(QStringLiteral("The edit of entry %1 was not saved: %2")
+                            .arg(uuidText(itemID), updated.error().description));
             // A failed save changed nothing the list shows.
             if (self && updated) {
                 self->m_tableViewController->items = itemManager.items();
