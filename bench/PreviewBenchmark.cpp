@@ -515,13 +515,13 @@ void saveText(benchmark::State &state, const QString &text)
         PreviewBench bench;
         std::optional<ClipboardItem> stored = textItem(text);
         bench.controller().onTextSaveRequested
-            = [&stored](const QUuid &, const QString &edited,
+            = [&stored](const QUuid &, QFuture<QString> edited,
                         ClipboardTextPreviewContentView::SaveCompletion completion) {
-                  // The history makes the UTF-8 it keeps on a thread of its own, and once stored
-                  // keeps only the start of a long text in memory.
-                  QThreadPool::globalInstance()->start([&stored, edited, completion] {
+                  // The history makes the UTF-8 it keeps on a thread of its own once the text is
+                  // there, and once stored keeps only the start of a long text in memory.
+                  edited.then(QtFuture::Launch::Sync, [&stored, completion](const QString &text) {
                       ClipboardItem saved = *stored;
-                      saved.stringValue = edited;
+                      saved.stringValue = text;
                       MainQueue::async([&stored, saved, completion] {
                           stored = saved;
                           completion(saved.shortened());

@@ -182,8 +182,9 @@ void AppDelegate::applicationWillTerminate()
     m_hotkeySettingsObserver.reset();
     m_hotkeyRecordingObserver.reset();
     m_languageObserver.reset();
-    // The last copies or edits may still be on their way to the disk. A long text takes its
-    // time; what was queued is still written, unless the disk stalls.
+    // The last copies or edits may still be on their way to the history (a long copy being read
+    // or built, a long edit being read back from the editor) or to the disk. A long text takes
+    // its time; what was on its way is still written, unless it or the disk stalls.
     const auto seconds = [](std::chrono::milliseconds wait) {
         return QString::number(double(wait.count()) / 1000);
     };
@@ -192,6 +193,10 @@ void AppDelegate::applicationWillTerminate()
                                "seconds in all")
                     .arg(seconds(m_shutdownWait.usual), seconds(m_shutdownWait.limit)));
         if (!m_itemManager.waitForPendingWork(m_shutdownWait.limit - m_shutdownWait.usual)) {
+            for (const QString &change : m_itemManager.changesOnTheirWay())
+                logLine(QStringLiteral("Dropped %1: it did not reach the history within %2 "
+                                       "seconds")
+                            .arg(change, seconds(m_shutdownWait.limit)));
             logLine(QStringLiteral("Stopped waiting for the history to be saved after %1 seconds")
                         .arg(seconds(m_shutdownWait.limit)));
             // The history's worker threads still run on the shared instances: end the process

@@ -45,9 +45,11 @@ public:
     using SettingsWindowFactory = std::function<std::unique_ptr<SettingsWindowProtocol>(
         std::function<void()> onClose, HotkeyManager &hotkeys)>;
 
-    // How long shutdown waits for the history's queued changes to reach the disk: the usual
-    // wait, after which it says it is still saving, and the most it waits in all. Work queued
-    // before the end is written before the process leaves unless the disk stalls that long.
+    // How long shutdown waits for the changes on their way to the history (a copy being read or
+    // built, an edit being saved) and its queued changes to reach the disk: the usual wait,
+    // after which it says it is still saving, and the most it waits in all. A change begun
+    // before the end is written before the process leaves unless it or the disk stalls that
+    // long; one that does is named in the log as dropped.
     struct ShutdownWait
     {
         std::chrono::milliseconds usual {std::chrono::seconds(3)};

@@ -99,7 +99,8 @@ public:
     void finishWork(bool superseded)
     {
         isBusy = false;
-        if (checkAfterWork || superseded) {
+        workTicket = PendingChanges::Ticket();
+        if (!hasStopped && (checkAfterWork || superseded)) {
             checkAfterWork = false;
             monitor.checkForChanges();
         }
@@ -118,6 +119,10 @@ public:
     // meanwhile waits for its end.
     bool isBusy = false;
     bool checkAfterWork = false;
+    // Held while busy: quitting waits for the copy on its way to the history.
+    PendingChanges::Ticket workTicket;
+    // Set by stopMonitoring: a read that ends after the stop is delivered, and no other begins.
+    bool hasStopped = false;
     bool isPaused = false;
     bool isUserPaused = false;
     // The pending tasks are cancelled when the monitor goes away, so none runs after it.
@@ -183,12 +188,14 @@ void ClipboardMonitor::startMonitoring()
 {
     stopMonitoring();
     d->lastChangeCount = d->dependencies.pasteboard.changeCount();
+    d->hasStopped = false;
     d->dependencies.pasteboard.onChange = [this] { d->scheduleSettledCheck(); };
     d->schedulePoll();
 }
 
 void ClipboardMonitor::stopMonitoring()
 {
+    d->hasStopped = true;
     d->dependencies.pasteboard.onChange = nullptr;
     d->cancel(d->pollTask);
     d->cancel(d->settleTask);
@@ -213,6 +220,8 @@ void ClipboardMonitor::checkForChanges()
 void ClipboardMonitor::processPasteboardChange()
 {
     d->isBusy = true;
+    d->workTicket
+        = d->dependencies.itemManager.announceChange(QStringLiteral("a copy in progress"));
     // The application in front now made the copy; by the end of a long read it may not be.
     ClipboardItemBuilder::CopySource source
         = d->builder.copySource(d->dependencies.workspace.frontmostApplication());

@@ -69,7 +69,8 @@ public:
 
     // Starts watching from the clipboard's current change count.
     void startMonitoring();
-    // Stops watching (at termination).
+    // Stops watching (at termination). A copy being read or built is still delivered; the
+    // history owner counts it as a change on its way until then.
     void stopMonitoring();
 
     void checkForChanges();

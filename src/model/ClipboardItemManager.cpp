@@ -175,6 +175,11 @@ ClipboardItemManager::searchStoredTexts(const QString &query, const QList<QUuid>
     return (*reader)->textsContaining(query, ids, isCancelled);
 }
 
+PendingChanges::Ticket ClipboardItemManager::announceChange(const QString &what)
+{
+    return m_pendingChanges.announce(what);
+}
+
 bool ClipboardItemManager::waitForPendingWork(std::chrono::milliseconds timeout)
 {
     using Clock = std::chrono::steady_clock;
@@ -184,6 +189,9 @@ bool ClipboardItemManager::waitForPendingWork(std::chrono::milliseconds timeout)
             std::chrono::milliseconds(0),
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
     };
+    // Changes on their way queue their work once they are handed over.
+    if (!m_pendingChanges.waitUntilNone(deadline))
+        return false;
     // Store work may take a snapshot, and changes queue store work (an entry stored lets its
     // whole content go): until both are idle.
     do {
@@ -535,6 +543,27 @@ void ClipboardItemManager::renameTagInItems(const QString &from, const QString &
                     });
         }
     });
+}
+
+void ClipboardItemManager::updateTextContent(const QUuid &id, QFuture<QString> text,
+                                             SaveCompletion completion)
+{
+    // The ticket is let go as soon as the change is queued (or the text is not coming), not
+    // when the future's continuations go.
+    auto ticket = std::make_shared<PendingChanges::Ticket>(
+        announceChange(QStringLiteral("an edit being saved")));
+    text.then(QtFuture::Launch::Sync,
+              [this, id, completion, ticket](QString read) {
+                  updateTextContent(id, std::move(read), completion);
+                  *ticket = PendingChanges::Ticket();
+              })
+        .onCanceled([completion, ticket] {
+            *ticket = PendingChanges::Ticket();
+            if (completion)
+                MainQueue::async([completion] {
+                    completion(Error {QStringLiteral("the edited text could not be read")});
+                });
+        });
 }
 
 void ClipboardItemManager::updateTextContent(const QUuid &id, QString text,

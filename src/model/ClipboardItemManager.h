@@ -2,6 +2,7 @@
 
 #include "model/ClipboardItem.h"
 #include "model/HistoryList.h"
+#include "model/PendingChanges.h"
 #include "model/images/ImageFileWriter.h"
 #include "model/images/ImagesFolder.h"
 #include "platform/core/Expected.h"
@@ -9,6 +10,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/desktop/FileBookmark.h"
 
+#include <QFuture>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -117,6 +119,10 @@ public:
     // stays as it was and the completion gets the reason. Line breaks are normalised and the
     // content hash is made off the calling thread, without a second copy of the text.
     void updateTextContent(const QUuid &id, QString text, SaveCompletion completion = {});
+    // The same for a text still being made (read back from the editor on another thread): it is
+    // saved once it is there, on that thread, even when the caller is gone by then, and
+    // waitForPendingWork waits for it.
+    void updateTextContent(const QUuid &id, QFuture<QString> text, SaveCompletion completion = {});
     void removeTagFromItems(const QString &tag);
     void renameTagInItems(const QString &from, const QString &to);
 
@@ -127,8 +133,15 @@ public:
     // The bytes of the entries' text, data and image files.
     qint64 storageUsageBytes() const;
 
-    // Waits until every change and store call queued so far has run, for at most timeout in
-    // all. Returns whether everything ran.
+    // Announces a change that is on its way (a copy being read or built): waitForPendingWork
+    // waits for it until the ticket is let go, after the change was handed over or given up.
+    PendingChanges::Ticket announceChange(const QString &what);
+    // The changes announced and still on their way, named for the log.
+    QStringList changesOnTheirWay() const { return m_pendingChanges.pending(); }
+
+    // Waits until every change announced or queued so far has run, with its store calls, for
+    // at most timeout in all; on the main thread its events keep running meanwhile. Returns
+    // whether everything ran.
     bool waitForPendingWork(std::chrono::milliseconds timeout = std::chrono::seconds(3));
     // Closes the store once the store work queued so far has run, so that a clean exit leaves
     // the database whole in its one file, and waits for at most timeout. Returns whether it was
@@ -167,6 +180,7 @@ private:
     bool m_mayRemoveUnreferencedImages = false;
     // Touched only on the persistence queue.
     bool m_storeClosed = false;
+    PendingChanges m_pendingChanges;
     // Declared after the store so they are gone before it.
     mutable SerialQueue m_isolation;
     SerialQueue m_persistence;

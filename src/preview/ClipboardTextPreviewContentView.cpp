@@ -85,9 +85,9 @@ ClipboardTextPreviewContentView::ClipboardTextPreviewContentView(
         = [this](std::optional<qsizetype> count) { showCharacterCount(count); };
     m_textPane->onEditingUIChanged = [this] { updateEditingChrome(); };
     m_textPane->onTextSaveRequested
-        = [this](const QUuid &id, const QString &text, SaveCompletion completion) {
+        = [this](const QUuid &id, QFuture<QString> text, SaveCompletion completion) {
               if (onTextSaveRequested)
-                  onTextSaveRequested(id, text, std::move(completion));
+                  onTextSaveRequested(id, std::move(text), std::move(completion));
               else
                   completion(Error {QStringLiteral("nothing stores the edit")});
           };
@@ -96,6 +96,12 @@ ClipboardTextPreviewContentView::ClipboardTextPreviewContentView(
             localized(QStringLiteral("preview.text.save_failed"), QStringLiteral("Not saved: %1"))
                 .arg(reason),
             saveFailureHintDuration);
+    };
+    m_textPane->textView()->onUndoUnavailable = [this] {
+        showTransientHint(localized(QStringLiteral("preview.text.undo_unavailable"),
+                                    QStringLiteral("Undo is not available for this text; Esc "
+                                                   "reverts every edit.")),
+                          transientHintDuration);
     };
     m_imagePane->onMatchStateChanged = [this] { updateMatchCountLabel(); };
     m_textPane->onTextUnavailable = [this] { refuseShownEntry(); };
@@ -113,6 +119,7 @@ ClipboardTextPreviewContentView::~ClipboardTextPreviewContentView()
     m_textPane->onMatchStateChanged = nullptr;
     m_textPane->onEditingUIChanged = nullptr;
     m_textPane->onSaveFailed = nullptr;
+    m_textPane->textView()->onUndoUnavailable = nullptr;
     m_imagePane->onMatchStateChanged = nullptr;
     m_textPane->onTextUnavailable = nullptr;
     m_imagePane->onImageUnavailable = nullptr;

@@ -150,8 +150,8 @@ public:
     // Set also on the text and image views, whose close keys call it.
     void setOnCloseRequested(std::function<void()> callback);
     // Saves the edited text of the entry with the id; the completion gets the entry as stored,
-    // or none when the history did not take the change.
-    std::function<void(const QUuid &, const QString &, SaveCompletion)> onTextSaveRequested;
+    // or why the history did not take the change.
+    PreviewTextPane::SaveRequest onTextSaveRequested;
     std::function<void(bool)> onTextEditingStateChanged;
 
 protected:

@@ -45,10 +45,10 @@ ClipboardTextPreviewController::ClipboardTextPreviewController(Services services
 {
     m_contentView->setOnCloseRequested([this] { hide(true); });
     m_contentView->onTextSaveRequested
-        = [this](const QUuid &id, const QString &text,
+        = [this](const QUuid &id, QFuture<QString> text,
                  ClipboardTextPreviewContentView::SaveCompletion completion) {
               if (onTextSaveRequested)
-                  onTextSaveRequested(id, text, std::move(completion));
+                  onTextSaveRequested(id, std::move(text), std::move(completion));
               else
                   completion(Error {QStringLiteral("nothing stores the edit")});
           };

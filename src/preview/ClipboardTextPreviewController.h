@@ -68,10 +68,8 @@ public:
 
     // True once shown, false when a hide has finished.
     std::function<void(bool)> onVisibilityChanged;
-    // Saves an edit: the window stores it and calls the completion exactly once.
-    std::function<void(const QUuid &, const QString &,
-                       ClipboardTextPreviewContentView::SaveCompletion)>
-        onTextSaveRequested;
+    // Saves an edit: the window hands it to the history and calls the completion exactly once.
+    PreviewTextPane::SaveRequest onTextSaveRequested;
     std::function<void(bool)> onTextEditingStateChanged;
 
 private:

@@ -1,6 +1,9 @@
 #include "ClipboardTextPreviewTextView.h"
 
+#include "preview/PreviewTextDocument.h"
+
 #include <QKeyEvent>
+#include <QMimeData>
 
 namespace {
 constexpr Qt::KeyboardModifiers userModifiers
@@ -30,6 +33,12 @@ ClipboardTextPreviewTextView::ClipboardTextPreviewTextView(QWidget *parent)
     });
 }
 
+void ClipboardTextPreviewTextView::setPreviewDocument(PreviewTextDocument *text)
+{
+    m_text = text;
+    setDocument(text ? text->document() : nullptr);
+}
+
 void ClipboardTextPreviewTextView::setEditable(bool editable)
 {
     if (m_modeSet && isEditable() == editable)
@@ -46,10 +55,17 @@ bool ClipboardTextPreviewTextView::isSaveKey(const QKeyEvent *event)
     return heldModifiers(event) == Qt::ControlModifier && event->key() == Qt::Key_S;
 }
 
+bool ClipboardTextPreviewTextView::isUnavailableUndoKey(const QKeyEvent *event) const
+{
+    return (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))
+        && !document()->isUndoRedoEnabled();
+}
+
 bool ClipboardTextPreviewTextView::handlesKey(const QKeyEvent *event) const
 {
     if (isEditable())
-        return isSaveKey(event) || (heldModifiers(event) == 0 && event->key() == Qt::Key_Escape);
+        return isSaveKey(event) || isUnavailableUndoKey(event)
+            || (heldModifiers(event) == 0 && event->key() == Qt::Key_Escape);
     if (heldModifiers(event) != 0)
         return false;
     switch (event->key()) {
@@ -82,6 +98,11 @@ void ClipboardTextPreviewTextView::keyPressEvent(QKeyEvent *event)
                 onSaveEditingRequested();
             return;
         }
+        if (isUnavailableUndoKey(event)) {
+            if (onUndoUnavailable)
+                onUndoUnavailable();
+            return;
+        }
         if (heldModifiers(event) == 0 && event->key() == Qt::Key_Escape && onCancelEditingRequested
             && onCancelEditingRequested())
             return;
@@ -105,4 +126,43 @@ void ClipboardTextPreviewTextView::keyPressEvent(QKeyEvent *event)
         }
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void ClipboardTextPreviewTextView::mousePressEvent(QMouseEvent *event)
+{
+    // A press inside the selection would start dragging it: it places the cursor instead, and
+    // moving on from there selects anew.
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier) {
+        QTextCursor cursor = textCursor();
+        const int at = cursorForPosition(event->position().toPoint()).position();
+        if (cursor.hasSelection() && at >= cursor.selectionStart() && at <= cursor.selectionEnd()) {
+            cursor.setPosition(at);
+            setTextCursor(cursor);
+        }
+    }
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+QMimeData *ClipboardTextPreviewTextView::createMimeDataFromSelection() const
+{
+    if (!m_text)
+        return QPlainTextEdit::createMimeDataFromSelection();
+    const QTextCursor cursor = textCursor();
+    auto *data = new QMimeData;
+    data->setText(m_text->textOf(cursor.selectionStart(), cursor.selectionEnd()));
+    return data;
+}
+
+void ClipboardTextPreviewTextView::insertFromMimeData(const QMimeData *source)
+{
+    if (!m_text || isReadOnly()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    if (!source->hasText())
+        return;
+    QTextCursor cursor = textCursor();
+    m_text->insertText(cursor, source->text());
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }

@@ -1,5 +1,7 @@
 #include "PreviewTextDocument.h"
 
+#include "model/ClipboardItem.h"
+
 #include <QPlainTextDocumentLayout>
 #include <QStringDecoder>
 #include <QTextCursor>
@@ -339,6 +341,46 @@ bool PreviewTextDocument::isStandIn(QChar c) const
                        [c](const auto &pair) { return pair.first == c; });
 }
 
+QString PreviewTextDocument::textOf(qsizetype from, qsizetype to) const
+{
+    QTextCursor cursor(m_document.get());
+    cursor.setPosition(int(from));
+    cursor.setPosition(int(to), QTextCursor::KeepAnchor);
+    QString text;
+    text.reserve(to - from);
+    readBack(cursor.selectedText(), std::min(from, to), m_softBreaks, m_keptCharacters, m_standIns,
+             [&text](QChar c) { text.append(c); });
+    return text;
+}
+
+void PreviewTextDocument::insertText(QTextCursor &cursor, const QString &text)
+{
+    // The document's characters for the text: its line feeds end blocks, and a character that
+    // the document would take for something else is held by its stand-in or keeps its place.
+    QString characters = normalizeLineBreaks(text);
+    std::vector<std::pair<qsizetype, QChar>> kept;
+    for (qsizetype at = 0; at < characters.size(); ++at) {
+        const QChar c = characters.at(at);
+        if (isBlockBreakingCharacter(c)) {
+            const auto standIn = std::find_if(m_standIns.cbegin(), m_standIns.cend(),
+                                              [c](const auto &pair) { return pair.second == c; });
+            if (standIn != m_standIns.cend()) {
+                characters[at] = standIn->first;
+                continue;
+            }
+            characters[at] = unplacedCharacter;
+            kept.emplace_back(at, c);
+        } else if (isStandIn(c)) {
+            kept.emplace_back(at, c);
+        }
+    }
+    if (!kept.empty())
+        m_document->setUndoRedoEnabled(false);
+    m_insertedKeptCharacters = &kept;
+    cursor.insertText(characters);
+    m_insertedKeptCharacters = nullptr;
+}
+
 TextRange PreviewTextDocument::documentRange(const TextRange &range) const
 {
     const qsizetype start = documentPosition(range.location, true);
@@ -383,9 +425,14 @@ void PreviewTextDocument::documentChanged(int position, int removed, int added)
     auto insertAt = m_keptCharacters.erase(firstKept, lastKept);
     for (auto at = insertAt; at != m_keptCharacters.end(); ++at)
         at->first += added - removed;
+    if (m_insertedKeptCharacters) {
+        for (const auto &[offset, c] : *m_insertedKeptCharacters)
+            insertAt = m_keptCharacters.emplace(insertAt, position + offset, c) + 1;
+        return;
+    }
     if (m_standIns.empty() || added == 0)
         return;
-    // A stand-in the user typed or pasted is the user's own character: its place is kept.
+    // A stand-in the user typed is the user's own character: its place is kept.
     QTextCursor cursor(m_document.get());
     cursor.setPosition(position);
     cursor.setPosition(position + added, QTextCursor::KeepAnchor);

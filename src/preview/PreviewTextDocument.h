@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class QTextCursor;
 class QTextDocument;
 class QThread;
 
@@ -26,16 +27,22 @@ class QThread;
 // - the characters the document holds for breaks (U+2028, U+2029, U+FDD0, U+FDD1) are held by
 //   private-use stand-ins that the text does not contain; when the text leaves too few of those
 //   free, the rest of them show as U+FFFD and their places are kept instead;
-// - a character the user types or pastes that is one of the stand-ins keeps its place too, so
-//   it reads back as typed.
-// A line break the user types, of either kind, reads back as a line feed.
+// - a character the user types that is one of the stand-ins keeps its place too, so it reads
+//   back as typed.
+// A line break the user types, of either kind, reads back as a line feed. Text put in through
+// insertText (a paste) reads back as exactly its characters, and textOf reads a range back as
+// the text's characters (a copy), so that a span cut and pasted back changes nothing.
 // Edits are followed through the document's change reports: soft breaks and kept places move
 // with the text around them and vanish when deleted, and the span that may differ from the text
 // as loaded is kept, so that asking whether anything changed costs no more than that span. The
 // text as loaded is kept in UTF-8 only (shared with the entry that holds it), with the places of
 // every checkpointLength-th character in it, so that any span of it can be read quickly. Undo
 // is offered only while the document holds the text as it is, apart from line breaks: an undone
-// deletion of a soft break or a stand-in would come back as a character of the user's own.
+// deletion of a soft break or a stand-in would come back as a character of the user's own. A
+// paste that needs a kept place turns undo off for the same reason.
+// The change reports must be exact: a fragment inserted whole (QTextCursor::insertFragment, as
+// QPlainTextEdit pastes) is reported over its whole first block, soft breaks included, so text
+// goes in through insertText.
 //
 // A document can be built on any thread and then handed to the main thread; it is used on one
 // thread at a time.
@@ -93,6 +100,13 @@ public:
 
     // Where a range of the text lies in the document.
     TextRange documentRange(const TextRange &range) const;
+    // The text's characters that the document's characters from position from to position to
+    // stand for.
+    QString textOf(qsizetype from, qsizetype to) const;
+    // Puts text in at the cursor, in place of its selection, so that it reads back as exactly
+    // its characters (line breaks of any kind in it become line feeds, as the history keeps
+    // them). The cursor ends after it.
+    void insertText(QTextCursor &cursor, const QString &text);
 
 private:
     void build(const QString &text);
@@ -120,6 +134,8 @@ private:
     std::vector<qsizetype> m_softBreaks;
     // Document positions whose character reads back as the one kept with them, ascending.
     std::vector<std::pair<qsizetype, QChar>> m_keptCharacters;
+    // While insertText puts text in: the places it keeps, counted from the start of the text.
+    const std::vector<std::pair<qsizetype, QChar>> *m_insertedKeptCharacters = nullptr;
     QByteArray m_loadedUtf8;
     qsizetype m_loadedLength = 0;
     // Where in m_loadedUtf8 the character at each multiple of checkpointLength starts (or the

@@ -10,6 +10,7 @@
 
 #include <QFontDatabase>
 #include <QPointer>
+#include <QPromise>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QThread>
@@ -94,7 +95,7 @@ PreviewTextPane::~PreviewTextPane()
     m_loader.waitForDone();
     // The text view outlives this pane by a moment: it gets a document of its own.
     m_textView->setExtraSelections({});
-    m_textView->setDocument(nullptr);
+    m_textView->setPreviewDocument(nullptr);
 }
 
 std::optional<PreviewTextPane::PreviewText> PreviewTextPane::previewText(const ClipboardItem &item,
@@ -153,8 +154,8 @@ void PreviewTextPane::beginShowing(const std::optional<ClipboardItem> &item)
     m_currentItem = item;
     m_isTextEditing = false;
     m_isSaving = false;
-    m_savingText.clear();
-    m_savingUtf8.clear();
+    m_savingText = {};
+    m_savingUtf8.reset();
     m_textView->setEditable(false);
     resetSearch();
 }
@@ -227,7 +228,7 @@ void PreviewTextPane::install(std::unique_ptr<PreviewTextDocument> document)
 {
     // Highlights hold cursors into the document shown so far.
     m_textView->setExtraSelections({});
-    m_textView->setDocument(document->document());
+    m_textView->setPreviewDocument(document.get());
     // The document shown before goes only now that the view has let go of it.
     m_document = std::move(document);
     moveCursorToStart();
@@ -479,39 +480,33 @@ void PreviewTextPane::saveTextEditing()
     }
     if (m_document->document()->characterCount() <= synchronousTextLength) {
         QString newText = normalizeLineBreaks(m_document->text());
-        saveReadText(std::move(newText), {});
+        // A blank text has nothing to preview; the history would keep it all the same.
+        if (QStringView(newText).trimmed().isEmpty()) {
+            m_beeper.beep();
+            updateTextEditingUI();
+            return;
+        }
+        requestTextSave(QtFuture::makeReadyFuture(std::move(newText)), {});
         return;
     }
-    // A long text is read back, and made the UTF-8 the history keeps, on another thread; the
-    // editor waits meanwhile as it does for the save.
-    m_isSaving = true;
-    updateTextEditingUI();
-    QThreadPool::globalInstance()->start([self = QPointer<PreviewTextPane>(this),
-                                          showing = m_showing, snapshot = m_document->snapshot()] {
-        QString newText = normalizeLineBreaks(snapshot.text());
-        QByteArray utf8 = newText.toUtf8();
-        MainQueue::async(
-            [self, showing, newText = std::move(newText), utf8 = std::move(utf8)]() mutable {
-                if (!self || self->m_showing != showing)
-                    return;
-                self->m_isSaving = false;
-                self->saveReadText(std::move(newText), std::move(utf8));
-            });
+    // A long text is read back, and made the UTF-8 the history keeps, on another thread. It is
+    // handed to the history at once, so that it is saved even when the preview closes or the
+    // window goes meanwhile; the editor waits as it does for any save.
+    auto promise = std::make_shared<QPromise<QString>>();
+    QFuture<QString> newText = promise->future();
+    auto utf8 = std::make_shared<QByteArray>();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, utf8, snapshot = m_document->snapshot()] {
+        QString text = normalizeLineBreaks(snapshot.text());
+        *utf8 = text.toUtf8();
+        promise->addResult(std::move(text));
+        promise->finish();
     });
+    requestTextSave(std::move(newText), std::move(utf8));
 }
 
-void PreviewTextPane::saveReadText(QString newText, QByteArray utf8)
-{
-    // A blank text has nothing to preview; the history would keep it all the same.
-    if (QStringView(newText).trimmed().isEmpty()) {
-        m_beeper.beep();
-        updateTextEditingUI();
-        return;
-    }
-    requestTextSave(newText, std::move(utf8));
-}
-
-void PreviewTextPane::requestTextSave(const QString &newText, QByteArray utf8)
+void PreviewTextPane::requestTextSave(QFuture<QString> newText,
+                                      std::shared_ptr<const QByteArray> utf8)
 {
     const QUuid id = m_currentItem->id;
     if (!onTextSaveRequested) {
@@ -522,7 +517,7 @@ void PreviewTextPane::requestTextSave(const QString &newText, QByteArray utf8)
     m_savingText = newText;
     m_savingUtf8 = std::move(utf8);
     updateTextEditingUI();
-    onTextSaveRequested(id, newText,
+    onTextSaveRequested(id, std::move(newText),
                         [self = QPointer<PreviewTextPane>(this), id,
                          showing = m_showing](Expected<ClipboardItem> item) {
                             if (self)
@@ -534,8 +529,8 @@ void PreviewTextPane::handleTextSaveCompletion(const QUuid &id, quint64 showing,
                                                const Expected<ClipboardItem> &item)
 {
     m_isSaving = false;
-    const QString sent = std::exchange(m_savingText, QString());
-    const QByteArray sentUtf8 = std::exchange(m_savingUtf8, QByteArray());
+    const QFuture<QString> sentText = std::exchange(m_savingText, {});
+    const std::shared_ptr<const QByteArray> sentUtf8 = std::exchange(m_savingUtf8, {});
     // An answer for an entry no longer on display changes nothing shown.
     if (showing != m_showing || !m_currentItem || m_currentItem->id != id) {
         updateTextEditingUI();
@@ -549,6 +544,8 @@ void PreviewTextPane::handleTextSaveCompletion(const QUuid &id, quint64 showing,
             onSaveFailed(item.error().description);
         return;
     }
+    // The history has read the text sent.
+    const QString sent = sentText.result();
     const QString query = m_matches.query;
     // The document holds the text as sent: it stays when that is what the history stored. Of a
     // long text the history keeps only the start in memory; the store has the text as sent.
@@ -556,9 +553,9 @@ void PreviewTextPane::handleTextSaveCompletion(const QUuid &id, quint64 showing,
     if (hasPreviewText(*item)
         && (!stored.isWhole() || QAnyStringView::equal(QUtf8StringView(stored.utf8()), sent))) {
         beginShowing(*item);
-        m_document->markLoaded(stored.isWhole()          ? stored.utf8()
-                                   : !sentUtf8.isEmpty() ? sentUtf8
-                                                         : sent.toUtf8());
+        m_document->markLoaded(stored.isWhole()                       ? stored.utf8()
+                                   : sentUtf8 && !sentUtf8->isEmpty() ? *sentUtf8
+                                                                      : sent.toUtf8());
         moveCursorToStart();
         countCharacters(sent);
         updateTextEditingUI();

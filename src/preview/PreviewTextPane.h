@@ -5,6 +5,7 @@
 #include "preview/PreviewMatchState.h"
 #include "preview/PreviewTextSearch.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QThreadPool>
 #include <QUuid>
@@ -33,6 +34,11 @@ class PreviewTextPane : public QObject
 public:
     // The entry as the history keeps it once saved, or why it was not saved.
     using SaveCompletion = std::function<void(Expected<ClipboardItem>)>;
+    // Saves the edited text of the entry with the id: the text is on its way (a long one is
+    // still being read back from the editor) and must be saved once there, whatever becomes of
+    // the preview meanwhile. The completion gets the entry as stored, or why the history did not
+    // take the change.
+    using SaveRequest = std::function<void(const QUuid &, QFuture<QString>, SaveCompletion)>;
     // The entry with its whole content, read from the history, which may keep only the start of
     // a long text in memory. Safe on any thread.
     using WholeItem = std::function<Expected<ClipboardItem>(const ClipboardItem &)>;
@@ -105,9 +111,7 @@ public:
     std::function<void()> onTextUnavailable;
     // The editing state or the editing controls changed.
     std::function<void()> onEditingUIChanged;
-    // Saves the edited text of the entry with the id; the completion gets the entry as stored,
-    // or why the history did not take the change.
-    std::function<void(const QUuid &, const QString &, SaveCompletion)> onTextSaveRequested;
+    SaveRequest onTextSaveRequested;
     // An edit was not saved, for the reason given; the editor stays open with it.
     std::function<void(const QString &)> onSaveFailed;
 
@@ -130,9 +134,9 @@ private:
     void clearTextHighlights();
     void rerunLastSearch();
     void leaveEditing();
-    // Saves the text read back from the editor (utf8 is the same in UTF-8 when it is at hand).
-    void saveReadText(QString newText, QByteArray utf8);
-    void requestTextSave(const QString &newText, QByteArray utf8);
+    // Sends the text on its way to the history; utf8 gets the same in UTF-8 when it is made on
+    // the way.
+    void requestTextSave(QFuture<QString> newText, std::shared_ptr<const QByteArray> utf8);
     void handleTextSaveCompletion(const QUuid &id, quint64 showing,
                                   const Expected<ClipboardItem> &item);
     void reportMatchState();
@@ -155,9 +159,9 @@ private:
     std::optional<ClipboardItem> m_currentItem;
     // Counts the texts shown, so that a late answer can tell whether its showing is over.
     quint64 m_showing = 0;
-    // The text of the save on its way, and the same in UTF-8 when it was made on the way.
-    QString m_savingText;
-    QByteArray m_savingUtf8;
+    // The text of the save on its way, and the same in UTF-8 when it is made on the way.
+    QFuture<QString> m_savingText;
+    std::shared_ptr<const QByteArray> m_savingUtf8;
 
     PreviewMatchState m_matches;
     QList<TextRange> m_highlightedRanges;

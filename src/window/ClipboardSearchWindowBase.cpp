@@ -14,6 +14,8 @@
 #include "list/ClipboardTableView.h"
 #include "list/ClipboardTableViewController.h"
 #include "model/ClipboardItemManager.h"
+#include "model/UuidText.h"
+#include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/desktop/MouseDownMonitor.h"
 #include "platform/desktop/WindowActivator.h"
@@ -133,9 +135,9 @@ ClipboardSearchWindowBase::ClipboardSearchWindowBase(Look look, const QList<Clip
     resize(int(SearchWindowFrame::defaultWidth), int(SearchWindowFrame::defaultHeight));
     QPointer self(this);
     m_textPreviewController->onTextSaveRequested
-        = [self](const QUuid &id, const QString &text, auto completion) {
+        = [self](const QUuid &id, QFuture<QString> text, auto completion) {
               if (self)
-                  self->saveEditedText(id, text, std::move(completion));
+                  self->saveEditedText(id, std::move(text), std::move(completion));
               else if (completion)
                   completion(Error {QStringLiteral("the history window is gone")});
           };
@@ -505,14 +507,21 @@ void ClipboardSearchWindowBase::updateSearchFieldEnabledState()
 }
 
 void ClipboardSearchWindowBase::saveEditedText(
-    const QUuid &itemID, const QString &text,
+    const QUuid &itemID, QFuture<QString> text,
     std::function<void(Expected<ClipboardItem>)> completion)
 {
     ClipboardItemManager &itemManager = m_itemManager;
+    // The history saves the text even when this window is gone before it is read.
+    logLine(QStringLiteral("Saving an edit of entry %1").arg(uuidText(itemID)));
     m_itemManager.updateTextContent(
-        itemID, text,
-        [self = QPointer(this), &itemManager,
+        itemID, std::move(text),
+        [self = QPointer(this), &itemManager, itemID,
          completion = std::move(completion)](Expected<ClipboardItem> updated) {
+            if (updated)
+                logLine(QStringLiteral("Saved the edit of entry %1").arg(uuidText(itemID)));
+            else
+                logLine(QStringLiteral("The edit of entry %1 was not saved: %2")
+                            .arg(uuidText(itemID), updated.error().description));
             // A failed save changed nothing the list shows.
             if (self && updated) {
                 self->m_tableViewController->items = itemManager.items();

@@ -88,7 +88,7 @@ public:
     bool handleSearchFieldCommand(SearchFieldCommand command);
     // The preview's request to store edited text; completion gets the updated entry once it is
     // stored, or why it was not.
-    void saveEditedText(const QUuid &itemID, const QString &text,
+    void saveEditedText(const QUuid &itemID, QFuture<QString> text,
                         std::function<void(Expected<ClipboardItem>)> completion);
 
 protected:

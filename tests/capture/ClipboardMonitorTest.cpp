@@ -59,6 +59,7 @@ public:
         EXPECT_TRUE(m_manager->waitForPendingWork());
     }
 
+    ClipboardItemManager &manager() const { return *m_manager; }
     void copy(const QString &text) { pasteboard.copy(textData(text)); }
     void copyUnannounced(const QString &text) { pasteboard.copyUnannounced(textData(text)); }
 
@@ -398,4 +399,34 @@ TEST_F(ClipboardMonitorTest, ALargeCopyIsBuiltOffTheMainThreadAndKeepsItsPlaceIn
     ASSERT_TRUE(waitUntil([&] { return m_rig.history().size() == 2; }));
     EXPECT_EQ(m_rig.history(), QStringList({large, "small, right after"}));
     EXPECT_EQ(m_rig.reported, m_rig.history());
+}
+
+// Quitting stops the monitor and then waits for pending work: a copy still being read, or
+// built off the main thread, is part of that work and reaches the history; no read begins after
+// the stop.
+TEST_F(ClipboardMonitorTest, ACopyOnItsWayWhenMonitoringStopsStillReachesTheHistory)
+{
+    m_rig.monitor->startMonitoring();
+    m_rig.pasteboard.holdReads();
+    m_rig.copy("read while stopping");
+    m_rig.scheduler.advance(10ms);
+    m_rig.monitor->stopMonitoring();
+    EXPECT_FALSE(m_rig.manager().waitForPendingWork(50ms));
+    EXPECT_EQ(m_rig.manager().changesOnTheirWay(), QStringList {"a copy in progress"});
+    m_rig.pasteboard.answerHeldReads();
+    EXPECT_TRUE(m_rig.manager().waitForPendingWork(5s));
+    EXPECT_EQ(m_rig.history(), QStringList({"read while stopping"}));
+
+    m_rig.monitor->startMonitoring();
+    const QString large = QStringLiteral("large ") + QString(2 * 1024 * 1024, u'x');
+    m_rig.copy(large);
+    m_rig.scheduler.advance(10ms);
+    // Read: its entry is being built on another thread.
+    m_rig.pasteboard.answerHeldReads();
+    m_rig.monitor->stopMonitoring();
+    m_rig.copy("after the stop");
+    EXPECT_TRUE(m_rig.manager().waitForPendingWork(30s));
+    EXPECT_EQ(m_rig.history(), QStringList({"read while stopping", large}));
+    EXPECT_EQ(m_rig.pasteboard.heldReads(), 0);
+    EXPECT_EQ(m_rig.scheduler.pendingCount(), 0u);
 }

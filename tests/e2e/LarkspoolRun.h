@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -57,6 +58,18 @@ public:
                      std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
         return waitUntil([&] { return m_lines.count(line) >= count; }, timeout);
+    }
+
+    // Waits until the program has printed a line that starts with prefix.
+    bool waitForLineStartingWith(const QString &prefix,
+                                 std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        return waitUntil(
+            [&] {
+                return std::any_of(m_lines.cbegin(), m_lines.cend(),
+                                   [&](const QString &line) { return line.startsWith(prefix); });
+            },
+            timeout);
     }
 
     // Sends SIGTERM, as a logout does, and waits for the program to end.

@@ -1,7 +1,9 @@
-// Quitting the larkspool program while its history is still being saved, on a real X server.
+// Quitting the larkspool program while its history is still being saved, or while a copy or an
+// edit is still on its way to the history, on a real X server.
 #include "LarkspoolRun.h"
 #include "model/store/SwiftDataClipboardHistoryStore.h"
 #include "support/OutsideClient.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,49 @@ QByteArray hundredMegabyteText()
     const QByteArray line = "The quick brown fox jumps over the lazy dog, again and again, in a "
                             "log that never seems to end.\n";
     return line.repeated(100 * 1024 * 1024 / line.size());
+}
+
+// A home whose runtime folder is the user's own.
+bool makeHome(const QTemporaryDir &home)
+{
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    return QDir().mkpath(runtime)
+        && QFile::setPermissions(
+               runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+std::optional<QByteArray> xdotool(const QStringList &arguments)
+{
+    return runOutsideClient(QStringLiteral("xdotool"), arguments);
+}
+
+// The texts of the store's entries, newest first, each read whole.
+QList<QByteArray> storedTexts(const QTemporaryDir &home)
+{
+    QList<QByteArray> texts;
+    auto store = SwiftDataClipboardHistoryStore::open(
+        home.filePath(QStringLiteral("data/larkspool/clipboard_history.store")));
+    EXPECT_TRUE(store) << store.error().description.toStdString();
+    if (!store)
+        return texts;
+    const auto items = (*store)->loadAll();
+    const auto reader = (*store)->openReader();
+    EXPECT_TRUE(items && reader);
+    if (!items || !reader)
+        return texts;
+    for (const ClipboardItem &item : *items) {
+        const auto stored = (*reader)->content(item.id);
+        EXPECT_TRUE(stored) << stored.error().description.toStdString();
+        texts.append(stored ? stored->stringValue.utf8() : QByteArray());
+    }
+    return texts;
+}
+
+// Whether the lines tell of a change dropped at quit.
+bool dropsAnything(const QStringList &lines)
+{
+    return std::any_of(lines.cbegin(), lines.cend(),
+                       [](const QString &line) { return line.startsWith(u"Dropped "); });
 }
 
 } // namespace
@@ -60,3 +105,98 @@ TEST(LarkspoolQuit, ASmallCopyQueuedBehindA100MBTextIsKeptWithIt)
     ASSERT_TRUE(stored) << stored.error().description.toStdString();
     EXPECT_TRUE(stored->stringValue.utf8() == text.trimmed());
 }
+
+// A logout right after a long copy was read, while its entry is still being built (a window of
+// seconds for 100 MB): the copy is in the history at the next start.
+TEST(LarkspoolQuit, A100MBCopyBeingBuiltWhenTheLogoutComesIsKept)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(makeHome(home));
+    LarkspoolRun app(home);
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
+        << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+
+    const QByteArray text = hundredMegabyteText();
+    const XclipCopy big(QStringLiteral("UTF8_STRING"), text);
+    ASSERT_TRUE(app.waitForLineStartingWith(QStringLiteral("Detected: Text/URL"), 90s))
+        << app.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(app.terminate(40s));
+    EXPECT_TRUE(app.exitedCleanly()) << app.lines().join(u'\n').toStdString();
+    EXPECT_FALSE(dropsAnything(app.lines())) << app.lines().join(u'\n').toStdString();
+
+    const QList<QByteArray> stored = storedTexts(home);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored.constFirst() == text.trimmed());
+}
+
+// Ctrl+S on an edit of a 100 MB text: the text is read back from the editor in a later step. The
+// preview closed by Escape, or a logout, right after it does not lose the save.
+class LarkspoolQuitAfterSave : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(LarkspoolQuitAfterSave, ASaveOfA100MBEditIsKept)
+{
+    const bool escapeFirst = GetParam();
+    QTemporaryDir home;
+    ASSERT_TRUE(makeHome(home));
+    LarkspoolRun app(home);
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
+        << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+    const QByteArray text = hundredMegabyteText();
+    {
+        const XclipCopy big(QStringLiteral("UTF8_STRING"), text);
+        ASSERT_TRUE(app.waitForLine(QStringLiteral("New clipboard item: text"), 1, 90s))
+            << app.lines().join(u'\n').toStdString();
+    }
+
+    // The entry previewed: the hot key, the newest row, Space.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+shift+v")}));
+    std::optional<QString> history;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto found
+                = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--name"), QStringLiteral("^Clipboard History$")});
+            if (found && !found->trimmed().isEmpty())
+                history = QString::fromLatin1(found->trimmed().split('\n').constFirst());
+            return history.has_value();
+        },
+        10s))
+        << app.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), *history,
+                         QStringLiteral("340"), QStringLiteral("136"), QStringLiteral("click"),
+                         QStringLiteral("1")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+
+    // Once the text is laid out, the Edit button (at the preview header's right) takes the edit:
+    // a prefix typed at the start, and Ctrl+S. Before that the button, the keys and Ctrl+S do
+    // nothing, so they are tried again until the save begins.
+    const auto trySave = [&] {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), *history,
+                 QStringLiteral("614"), QStringLiteral("128"), QStringLiteral("click"),
+                 QStringLiteral("1")});
+        xdotool({QStringLiteral("type"), QStringLiteral("EDITED-")});
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
+        return app.waitForLineStartingWith(QStringLiteral("Saving an edit of entry"), 2s);
+    };
+    ASSERT_TRUE(waitUntil(trySave, 120s)) << app.lines().join(u'\n').toStdString();
+    if (escapeFirst) {
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        ASSERT_TRUE(app.waitForLineStartingWith(QStringLiteral("Saved the edit of entry"), 120s))
+            << app.lines().join(u'\n').toStdString();
+    }
+    ASSERT_TRUE(app.terminate(40s));
+    EXPECT_TRUE(app.exitedCleanly()) << app.lines().join(u'\n').toStdString();
+    EXPECT_FALSE(dropsAnything(app.lines())) << app.lines().join(u'\n').toStdString();
+
+    const QList<QByteArray> stored = storedTexts(home);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored.constFirst() == "EDITED-" + text.trimmed())
+        << stored.constFirst().left(40).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EscapeOrLogout, LarkspoolQuitAfterSave, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "EscapeThenLogout" : "LogoutAtOnce";
+                         });

@@ -6,8 +6,10 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QPromise>
 
 #include <map>
+#include <thread>
 
 using namespace TestItems;
 using Completion = ClipboardItemManager::Completion;
@@ -342,6 +344,60 @@ TEST_F(ManagerTest, TwoEqualEntriesAreMergedOneAtATime)
         EXPECT_EQ(m_manager->items().size(), 2);
         EXPECT_TRUE(ids().contains(older));
     }
+}
+
+// ---- Changes on their way ----
+
+// A copy being built (its hand-over runs on the main thread) and an edit still being read back
+// (its text comes from another thread) hold up the wait for pending work until they have
+// reached the history, which keeps them; one that never comes is named, and the wait gives up
+// at its deadline.
+TEST_F(ManagerTest, TheWaitForPendingWorkCoversChangesOnTheirWay)
+{
+    start({text(u"before"_qs, 10)});
+    const QUuid edited = m_manager->items().constFirst().id;
+
+    auto copy = std::make_shared<PendingChanges::Ticket>(
+        m_manager->announceChange(QStringLiteral("a copy in progress")));
+    MainQueue::after(std::chrono::milliseconds(50), [this, copy] {
+        m_manager->addItem(text(u"the copy"_qs));
+        *copy = PendingChanges::Ticket();
+    });
+    QPromise<QString> reading;
+    reading.start();
+    std::optional<Expected<ClipboardItem>> saved;
+    m_manager->updateTextContent(edited, reading.future(),
+                                 [&saved](Expected<ClipboardItem> item) { saved = item; });
+    EXPECT_EQ(m_manager->changesOnTheirWay(),
+              (QStringList {QStringLiteral("a copy in progress"),
+                            QStringLiteral("an edit being saved")}));
+    std::thread reader([&reading] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        reading.addResult(u"after"_qs);
+        reading.finish();
+    });
+    EXPECT_TRUE(m_manager->waitForPendingWork(std::chrono::seconds(30)));
+    reader.join();
+    EXPECT_TRUE(m_manager->changesOnTheirWay().isEmpty());
+    EXPECT_EQ(itemWithId(edited).stringValue, u"after"_qs);
+    EXPECT_EQ(m_manager->items().constFirst().stringValue, u"the copy"_qs);
+    ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
+    EXPECT_TRUE(saved->ok());
+
+    // Neither a change that never comes nor an edit whose text is given up is kept waited for.
+    const PendingChanges::Ticket stuck = m_manager->announceChange(QStringLiteral("stuck"));
+    EXPECT_FALSE(m_manager->waitForPendingWork(std::chrono::milliseconds(100)));
+    EXPECT_EQ(m_manager->changesOnTheirWay(), QStringList {QStringLiteral("stuck")});
+    saved.reset();
+    {
+        QPromise<QString> abandoned;
+        abandoned.start();
+        m_manager->updateTextContent(edited, abandoned.future(),
+                                     [&saved](Expected<ClipboardItem> item) { saved = item; });
+    }
+    ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
+    EXPECT_FALSE(saved->ok());
+    EXPECT_EQ(m_manager->changesOnTheirWay(), QStringList {QStringLiteral("stuck")});
 }
 
 // ---- Limits and favourites ----

@@ -88,9 +88,9 @@ TEST_F(PreviewTest, RefusedAndBlankSavesStayInEditing)
 {
     QList<QString> sent;
     ClipboardTextPreviewContentView::SaveCompletion pending;
-    m_controller->onTextSaveRequested = [&](const QUuid &, const QString &text,
+    m_controller->onTextSaveRequested = [&](const QUuid &, QFuture<QString> text,
                                             ClipboardTextPreviewContentView::SaveCompletion done) {
-        sent.append(text);
+        sent.append(text.result());
         pending = std::move(done);
     };
     show(PreviewItems::text(QStringLiteral("text")));
@@ -199,7 +199,7 @@ TEST_F(PreviewTest, SaveAndEscapeReachTheEditorBeforeTheWindowsShortcuts)
     m_window.addAction(&save);
     QObject::connect(&save, &QAction::triggered, [&] { ++windowSaves; });
     int saves = 0;
-    m_controller->onTextSaveRequested = [&](const QUuid &, const QString &,
+    m_controller->onTextSaveRequested = [&](const QUuid &, QFuture<QString>,
                                             ClipboardTextPreviewContentView::SaveCompletion done) {
         ++saves;
         done(Error {QStringLiteral("not stored")});
@@ -224,7 +224,7 @@ TEST_F(PreviewTest, UnchangedTextLeavesEditingWithoutSaving)
 {
     int saves = 0;
     m_controller->onTextSaveRequested
-        = [&](const QUuid &, const QString &, ClipboardTextPreviewContentView::SaveCompletion) {
+        = [&](const QUuid &, QFuture<QString>, ClipboardTextPreviewContentView::SaveCompletion) {
               ++saves;
           };
     show(PreviewItems::text(QStringLiteral("a\r\nb")));

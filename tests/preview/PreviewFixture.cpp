@@ -47,9 +47,9 @@ QList<ClipboardItem> PreviewTest::addToHistory(const QList<ClipboardItem> &items
 void PreviewTest::saveThroughHistory()
 {
     m_controller->onTextSaveRequested
-        = [this](const QUuid &id, const QString &text,
+        = [this](const QUuid &id, QFuture<QString> text,
                  ClipboardTextPreviewContentView::SaveCompletion completion) {
-              m_history->updateTextContent(id, text, std::move(completion));
+              m_history->updateTextContent(id, std::move(text), std::move(completion));
           };
 }
 

@@ -1,7 +1,10 @@
 #include "preview/PreviewTextDocument.h"
 
+#include "preview/ClipboardTextPreviewTextView.h"
 #include "support/QtPrinters.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -171,17 +174,38 @@ TEST_F(PreviewTextDocumentTest, ATextUsingEveryPrivateUseCharacterKeepsItsBreaks
 }
 
 // Edits anywhere (around soft breaks, stand-ins and surrogate pairs, at either end), with saves
-// in between: reading back gives what the edits made of the text.
+// in between: typed, deleted, and cut, copied and pasted through the text view's clipboard
+// path. Reading back gives what the edits made of the text, and a copy gives the text's own
+// characters.
 TEST_F(PreviewTextDocumentTest, ReadsBackWhatRandomEditsMade)
 {
     const QString pieces[]
         = {QStringLiteral("x"),          QStringLiteral("new words "), QStringLiteral("\n"),
            QStringLiteral("\U0001F600"), QStringLiteral("\u2028"),     QStringLiteral("\ue000")};
+    // Pasted from outside: each character stays as it is.
+    const QString pasted[] = {QStringLiteral("\u00a0"),
+                              QStringLiteral("\u2028"),
+                              QStringLiteral("\u2029x\ufdd0\ufdd1"),
+                              QStringLiteral("\ue000\ue001"),
+                              QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"),
+                              QStringLiteral("two\nlines")};
+    QClipboard &clipboard = *QGuiApplication::clipboard();
+    ClipboardTextPreviewTextView view;
+    view.setEditable(true);
     std::mt19937 random(11);
     for (QString text : {longLine(20'000) + QStringLiteral("\ntail\n") + specialCharacters,
                          QStringLiteral("\U0001F600 line\n").repeated(1500)}) {
+        view.setPreviewDocument(nullptr);
         load(text);
-        for (int edit = 0; edit < 300; ++edit) {
+        view.setPreviewDocument(m_text.get());
+        const auto place = [&](qsizetype from, qsizetype to) {
+            const TextRange range = m_text->documentRange({from, to - from});
+            QTextCursor cursor(&document());
+            cursor.setPosition(int(range.location));
+            cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
+            view.setTextCursor(cursor);
+        };
+        for (int edit = 0; edit < 400; ++edit) {
             SCOPED_TRACE(edit);
             const auto at = [&](qsizetype from) {
                 qsizetype position
@@ -192,22 +216,56 @@ TEST_F(PreviewTextDocumentTest, ReadsBackWhatRandomEditsMade)
                 return position;
             };
             const qsizetype position = at(0);
-            if (random() % 2 == 0) {
+            const qsizetype end = std::min(at(position), position + 40);
+            const qsizetype last
+                = end < text.size() && text.at(end).isLowSurrogate() ? end + 1 : end;
+            switch (random() % 4) {
+            case 0: {
                 const QString piece = pieces[random() % std::size(pieces)];
                 insert(int(m_text->documentRange({position, 0}).location), piece);
                 // A line break the user types reads back as a line feed.
                 text.insert(position, piece == u"\u2028" ? QStringLiteral("\n") : piece);
-            } else {
-                const qsizetype end = std::min(at(position), position + 40);
-                const qsizetype last
-                    = end < text.size() && text.at(end).isLowSurrogate() ? end + 1 : end;
+                break;
+            }
+            case 1: {
                 const TextRange range = m_text->documentRange({position, last - position});
                 remove(int(range.location), int(range.length));
                 text.remove(position, last - position);
+                break;
             }
-            ASSERT_EQ(m_text->text(), text);
+            case 2: {
+                // Cut, and pasted elsewhere, or copied and pasted over a selection.
+                const QString span = text.mid(position, last - position);
+                place(position, last);
+                const bool cut = random() % 2 == 0;
+                if (cut) {
+                    view.cut();
+                    text.remove(position, span.size());
+                } else {
+                    view.copy();
+                }
+                ASSERT_EQ(clipboard.text(), span);
+                const qsizetype target = at(0);
+                qsizetype over = cut ? target : std::min(at(target), target + 10);
+                if (over < text.size() && text.at(over).isLowSurrogate())
+                    ++over;
+                place(target, over);
+                view.paste();
+                text.replace(target, over - target, span);
+                break;
+            }
+            default: {
+                clipboard.setText(pasted[random() % std::size(pasted)]);
+                place(position, position);
+                view.paste();
+                text.insert(position, clipboard.text());
+                break;
+            }
+            }
+            ASSERT_EQ(textDifference(m_text->text(), text), "");
             if (edit % 50 == 49)
                 m_text->markLoaded(text.toUtf8());
         }
     }
+    view.setPreviewDocument(nullptr);
 }

@@ -231,7 +231,7 @@ TEST_F(SearchWindowTest, ASaveOfEditedTextAnswersThePreviewAlsoAfterTheWindowIsG
     const QUuid id = itemManager->items().constFirst().id;
 
     std::optional<Expected<ClipboardItem>> answer;
-    window->saveEditedText(id, QStringLiteral("after"),
+    window->saveEditedText(id, QtFuture::makeReadyFuture(QStringLiteral("after")),
                            [&answer](Expected<ClipboardItem> item) { answer = item; });
     window.reset();
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
@@ -241,7 +241,7 @@ TEST_F(SearchWindowTest, ASaveOfEditedTextAnswersThePreviewAlsoAfterTheWindowIsG
     // A save that updates nothing answers why.
     makeWindow();
     answer.reset();
-    window->saveEditedText(QUuid::createUuid(), QStringLiteral("x"),
+    window->saveEditedText(QUuid::createUuid(), QtFuture::makeReadyFuture(QStringLiteral("x")),
                            [&answer](Expected<ClipboardItem> item) { answer = item; });
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_FALSE(answer->ok());
