@@ -12,13 +12,83 @@ using namespace TestItems;
 
 namespace {
 
-std::unique_ptr<ClipboardItemManager> openOwner(const QString &dataFolder, UserDefaults &defaults)
+std::unique_ptr<ClipboardItemManager> openOwner(const QString &dataFolder, UserDefaults &defaults,
+                                                ClipboardItemManager::StoreOpener openStore
+                                                = &ClipboardItemManager::openStandardStore)
 {
-    return std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
-        dataFolder, &ClipboardItemManager::openStandardStore, defaults, Clock::system()});
+    return std::make_unique<ClipboardItemManager>(
+        ClipboardItemManager::Config {dataFolder, std::move(openStore), defaults, Clock::system()});
+}
+
+ClipboardItemManager::OpenedStore openJsonStore(const QString &dataFolder)
+{
+    return {std::make_unique<JSONClipboardHistoryStore>(dataFolder + u"/clipboard_history.json"_qs),
+            true};
 }
 
 } // namespace
+
+// An edit is written while the history still shows the text before it; a change of the entry's
+// other fields made meanwhile is written after the edit. The stored entry keeps the edited
+// text with its own hash, so the text before the edit copied again is a new entry.
+TEST_F(ManagerTest, AChangeMadeWhileAnEditIsWrittenKeepsTheEditedTextAndItsHash)
+{
+    using Change = std::function<void(ClipboardItemManager &, const QUuid &)>;
+    const struct
+    {
+        const char *name;
+        Change change;
+        bool favorite;
+        QStringList tags;
+    } changes[] = {
+        {"favourite",
+         [](auto &owner, const QUuid &id) { owner.toggleFavorite(id); },
+         true,
+         {u"Work"_qs}},
+        {"tags",
+         [](auto &owner, const QUuid &id) { owner.updateTags(id, {u"Home"_qs}); },
+         false,
+         {u"Home"_qs}},
+        {"tag renamed",
+         [](auto &owner, const QUuid &) { owner.renameTagInItems(u"Work"_qs, u"Home"_qs); },
+         false,
+         {u"Home"_qs}},
+    };
+    const struct
+    {
+        const char *name;
+        ClipboardItemManager::StoreOpener open;
+    } stores[] = {{"database", &ClipboardItemManager::openStandardStore}, {"JSON", &openJsonStore}};
+    const QString original = u"the text as it was copied"_qs;
+    const QString edited = u"the text as it was edited "_qs + QString(100'000, u'e');
+    const QString editedHash = text(edited).contentHash;
+    for (const auto &store : stores) {
+        for (const auto &change : changes) {
+            SCOPED_TRACE(std::string(store.name) + ", " + change.name);
+            QDir(dataFolder()).removeRecursively();
+            auto owner = openOwner(dataFolder(), m_defaults, store.open);
+            ClipboardItem copied = text(original);
+            copied.tags = {u"Work"_qs};
+            owner->addItem(copied);
+            ASSERT_TRUE(owner->waitForPendingWork());
+
+            owner->updateTextContent(copied.id, edited);
+            change.change(*owner, copied.id);
+            ASSERT_TRUE(owner->waitForPendingWork());
+            owner = openOwner(dataFolder(), m_defaults, store.open);
+            ASSERT_EQ(owner->items().size(), 1);
+            const ClipboardItem kept = owner->items().constFirst();
+            EXPECT_TRUE(owner->wholeItem(kept)->stringValue == edited);
+            EXPECT_EQ(kept.contentHash.toStdString(), editedHash.toStdString());
+            EXPECT_EQ(kept.isFavorite, change.favorite);
+            EXPECT_EQ(kept.tags, change.tags);
+
+            owner->addItem(text(original));
+            EXPECT_EQ(owner->items().size(), 2);
+            ASSERT_TRUE(owner->waitForPendingWork());
+        }
+    }
+}
 
 TEST_F(ManagerTest, TheDatabaseKeepsTheHistoryAcrossRuns)
 {

@@ -315,7 +315,10 @@ Expected<void> SwiftDataClipboardHistoryStore::updateAttributes(const ClipboardI
                                 // whole.
                                 if (!stored || stored->deleted)
                                     return table.write(ClipboardHistoryRecord(item, 0));
-                                return table.writeAttributes(ClipboardHistoryRecord(item, 0));
+                                ClipboardHistoryRecord attributes(item, 0);
+                                if (HistoryStoreRules::keepsStoredContentHash(item))
+                                    attributes.contentHash.reset();
+                                return table.writeAttributes(attributes);
                             });
 }
 
@@ -326,14 +329,15 @@ Expected<void> SwiftDataClipboardHistoryStore::markDeleted(const QList<QUuid> &i
     return removingContent(inTransaction(
         m_container, SqliteTransaction::Mode::immediate,
         [this, &ids](ClipboardHistoryTable &table) -> Expected<void> {
-            // Each distinct id once, with its record when the store holds one.
+            // Each distinct id once, with its record when the store holds one. The content the
+            // deletion drops is never loaded: long texts would all be in memory at once.
             std::vector<std::pair<QUuid, std::optional<ClipboardHistoryRecord>>> listed;
             QSet<QUuid> seen;
             for (const QUuid &id : ids) {
                 if (seen.contains(id))
                     continue;
                 seen.insert(id);
-                auto record = table.fetch(id);
+                auto record = table.fetchWithoutContent(id);
                 if (!record)
                     return record.error();
                 listed.emplace_back(id, std::move(*record));
