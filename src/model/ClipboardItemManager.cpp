@@ -53,6 +53,16 @@ qint64 byteCount(const std::optional<QByteArray> &bytes)
     return bytes ? bytes->size() : 0;
 }
 
+// The entry's text for a log line: all of it, or as far as memory holds it followed by "…";
+// "unknown" when it has none.
+QString shownText(const ClipboardItem &item)
+{
+    if (!item.stringValue)
+        return QStringLiteral("unknown");
+    return item.stringValue.isWhole() ? item.stringValue.prefix()
+                                      : item.stringValue.prefix() + u'\u2026';
+}
+
 bool isTextOrLink(const ClipboardItem &item)
 {
     return item.contentType == ClipboardContentType::text
@@ -556,8 +566,8 @@ void ClipboardItemManager::updateTextContent(const QUuid &id, QString text,
         EntryText newText(normalizeLineBreaks(std::move(text)));
         text = QString();
         const ClipboardItem &current = m_history.at(index);
-        if (current.stringValue == newText && !current.htmlRepresentation
-            && !current.rtfRepresentation) {
+        const bool isPlain = !current.htmlRepresentation && !current.rtfRepresentation;
+        if (isPlain && current.stringValue == newText) {
             answer(current);
             return;
         }
@@ -566,11 +576,28 @@ void ClipboardItemManager::updateTextContent(const QUuid &id, QString text,
         updated.htmlRepresentation.reset();
         updated.rtfRepresentation.reset();
         markUpdated(updated, true);
+        // Memory holds a long text as its prefix: a text as long, starting alike and with the
+        // same hash is compared with the stored one before anything is written.
+        const bool mayBeUnchanged = isPlain && !current.stringValue.isWhole()
+            && updated.contentHash == current.contentHash
+            && updated.stringValue.wholeSize() == current.stringValue.wholeSize()
+            && updated.stringValue.utf8().startsWith(current.stringValue.utf8());
         // The history shows the new text only once it is stored: a save that fails leaves the
         // entry, in memory and on disk, as it was.
         persist(QStringLiteral("update text content"),
-                [this, updated = std::move(updated),
+                [this, updated = std::move(updated), mayBeUnchanged,
                  answer](ClipboardHistoryStore &store) mutable -> Expected<void> {
+                    if (mayBeUnchanged && holdsStoredText(store, updated)) {
+                        change([this, id = updated.id, answer] {
+                            const qsizetype at = m_history.indexOf(id);
+                            if (at >= 0)
+                                answer(m_history.at(at));
+                            else
+                                answer(Error {QStringLiteral("the entry was deleted while it "
+                                                             "was being saved")});
+                        });
+                        return {};
+                    }
                     Expected<void> done = store.upsert(updated);
                     if (!done) {
                         answer(done.error());
@@ -601,6 +628,17 @@ void ClipboardItemManager::updateTextContent(const QUuid &id, QString text,
     });
 }
 
+bool ClipboardItemManager::holdsStoredText(const ClipboardHistoryStore &store,
+                                           const ClipboardItem &item)
+{
+    auto reader = store.openReader();
+    if (!reader)
+        return false;
+    const Expected<StoredContent> stored = (*reader)->content(item.id);
+    return stored && stored->stringValue == item.stringValue && !stored->htmlRepresentation
+        && !stored->rtfRepresentation;
+}
+
 // ---- File bookmarks ----
 
 std::optional<FileBookmark::Resolved>
@@ -611,9 +649,7 @@ ClipboardItemManager::resolveFileURL(const ClipboardItem &item) const
             = FileBookmark::resolve(*item.fileBookmarkData);
         if (resolved) {
             if (resolved->stale)
-                logLine(
-                    QStringLiteral("Bookmark data is stale for item: ")
-                    + (item.stringValue ? item.stringValue.prefix() : QStringLiteral("unknown")));
+                logLine(QStringLiteral("Bookmark data is stale for item: ") + shownText(item));
             return *resolved;
         }
         logLine(QStringLiteral("Failed to resolve bookmark data: ") + resolved.error().description);

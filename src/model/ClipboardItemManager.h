@@ -147,6 +147,9 @@ private:
     static void complete(Completion completion);
 
     void insertItem(ClipboardItem item);
+    // Whether the store holds the entry with exactly its text and no rich forms; false also
+    // when that cannot be read.
+    static bool holdsStoredText(const ClipboardHistoryStore &store, const ClipboardItem &item);
     // Drops from memory what the store now holds of an entry's content, unless the content has
     // changed since.
     void keepInStoreOnly(const QUuid &id, const QString &contentHash);
