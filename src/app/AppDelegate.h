@@ -132,6 +132,7 @@ private:
 
     void setupHotkey();
     void reportHotkeyUnavailable(const HotkeyRegistrationFailure &failure);
+    void reportHistoryReadOnly();
     void hotkeySettingsChanged(const Notification &notification);
     void hotkeyRecordingChanged(bool recording);
     void observeLanguageChanges();

@@ -109,10 +109,16 @@ ClipboardItemManager::ClipboardItemManager(Config config)
     makePrivateFolder(m_imagesFolder.path());
     OpenedStore opened = config.openStore(config.dataFolder);
     m_store = std::move(opened.store);
+    if (m_store->isReadOnly()) {
+        logLine(QStringLiteral("The history in %1 can only be read: it is shown as stored, and "
+                               "new copies cannot be kept")
+                    .arg(config.dataFolder));
+    }
     // Entries the load left out, and those of a damaged history file set aside, may still name
-    // files, which must stay for a repair.
+    // files, which must stay for a repair; a read-only store keeps every entry it holds.
     m_mayRemoveUnreferencedImages = loadItems() && opened.holdsWholeHistory
-        && m_store->entriesLeftOut() == 0 && !DamagedFile::anyIn(config.dataFolder);
+        && m_store->entriesLeftOut() == 0 && !DamagedFile::anyIn(config.dataFolder)
+        && !m_store->isReadOnly();
     // Files that no entry names are left behind when the program ends between writing an image
     // and storing its entry: they go in the background, under the sweep's own guard.
     if (m_mayRemoveUnreferencedImages)
@@ -122,6 +128,11 @@ ClipboardItemManager::ClipboardItemManager(Config config)
 ClipboardItemManager::~ClipboardItemManager()
 {
     while (!waitForPendingWork(std::chrono::hours(1))) { }
+}
+
+bool ClipboardItemManager::isReadOnly() const
+{
+    return m_store->isReadOnly();
 }
 
 int ClipboardItemManager::effectiveFavoriteLimit(const UserDefaults &defaults)
@@ -335,6 +346,9 @@ void ClipboardItemManager::keepInStoreOnly(const QUuid &id, const QString &conte
 
 void ClipboardItemManager::deleteImageFiles(const ClipboardItem &item) const
 {
+    // What leaves the history in memory stays in a store that cannot be written, with its files.
+    if (m_store->isReadOnly())
+        return;
     if (item.imageFileName)
         m_imagesFolder.removeFile(*item.imageFileName);
     if (item.imageThumbnailFileName)

@@ -93,6 +93,9 @@ public:
     // once isCancelled answers true.
     Expected<QSet<QUuid>> searchStoredTexts(const QString &query, const QList<QUuid> &ids,
                                             const std::function<bool()> &isCancelled) const;
+    // Whether the store could only be opened for reading (its folder or file is read-only): the
+    // history is shown as stored, and no change or new copy outlasts the run.
+    bool isReadOnly() const;
     // The folder image entries name their files in.
     QString imagesDirectoryURL() const { return m_imagesFolder.path(); }
     // Guarded access to the files of that folder by name.

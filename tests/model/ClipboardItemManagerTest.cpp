@@ -557,6 +557,21 @@ TEST_F(ManagerTest, ClearingKeepsFavouritesWithTheirFilesOrRemovesEverything)
     }
 }
 
+// What leaves the history in memory stays in a store that cannot be written, naming its files.
+TEST_F(ManagerTest, AStoreThatCannotBeWrittenKeepsEveryImageFile)
+{
+    const ClipboardItem picture = imageFiles(u"a.png"_qs, u"a_thumb.jpg"_qs, 1);
+    for (const char *name : {"a.png", "a_thumb.jpg", "stray.png"})
+        seedImageFile(QString::fromLatin1(name));
+    start({picture, text(u"note"_qs, 2)}, [](FakeHistoryStore &store) { store.setReadOnly(true); });
+    m_manager->deleteItem(picture.id);
+    m_manager->clearHistory(false);
+    m_manager->enforceCurrentLimits();
+    settle();
+    EXPECT_TRUE(ids().isEmpty());
+    EXPECT_EQ(imageFileNames(), (QStringList {u"a.png"_qs, u"a_thumb.jpg"_qs, u"stray.png"_qs}));
+}
+
 TEST_F(ManagerTest, AFailedPurgeSkipsTheSweepAndTheCompaction)
 {
     start({text(u"a"_qs)}, [](FakeHistoryStore &store) { store.failOperation(u"purge"_qs); });

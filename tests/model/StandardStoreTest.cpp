@@ -1,6 +1,8 @@
 #include "ManagerTestSupport.h"
+#include "StoreTestSupport.h"
 #include "model/store/JSONClipboardHistoryStore.h"
 #include "model/store/SwiftDataClipboardHistoryStore.h"
+#include "support/ScopedPermissionChecks.h"
 #include "support/StdoutCapture.h"
 
 #include <QDir>
@@ -179,6 +181,51 @@ TEST_F(ManagerTest, AnUnreadableDatabaseFallsBackToJSONAndKeepsItsImages)
     EXPECT_TRUE(QFile::exists(dataFolder() + u"/clipboard_history.json"_qs));
     EXPECT_EQ(database.size(), 4096);
     EXPECT_EQ(imageFileNames(), QStringList {u"image-of-the-database-history.png"_qs});
+}
+
+// A data folder this user may not write (as on a read-only file system): the history is shown
+// from the database, with one line that says new copies cannot be kept, and stays as it was.
+TEST_F(ManagerTest, AHistoryThatCannotBeWrittenIsShownAndSaysSoOnce)
+{
+    const QString longText = QString(100'000, u'k');
+    auto owner = openOwner(dataFolder(), m_defaults);
+    owner->addItem(text(longText, 1));
+    owner->addItem(text(u"short"_qs));
+    ASSERT_TRUE(owner->waitForPendingWork());
+    const QList<ClipboardItem> before = owner->items();
+    owner.reset();
+    const QString database = dataFolder() + u"/clipboard_history.store"_qs;
+    const QByteArray stored = storetest::fileState(database);
+
+    {
+        const ScopedPermissionChecks readOnly({{dataFolder(), kReadOnlyFolder},
+                                               {imagesFolder(), kReadOnlyFolder},
+                                               {database, kReadOnlyFile}});
+        StdoutCapture output;
+        owner = openOwner(dataFolder(), m_defaults);
+        EXPECT_TRUE(owner->isReadOnly());
+        ASSERT_EQ(owner->items().size(), 2);
+        EXPECT_EQ(idsOf(owner->items()), idsOf(before));
+        EXPECT_TRUE(owner->wholeItem(owner->items().constLast())->stringValue == longText);
+
+        const ClipboardItem copied = text(u"copied meanwhile"_qs, -1);
+        owner->addItem(copied);
+        owner->deleteItem(before.constFirst().id);
+        ASSERT_TRUE(owner->waitForPendingWork());
+        EXPECT_EQ(idsOf(owner->items()), (QList {copied.id, before.constLast().id}));
+        owner.reset();
+        const QStringList lines = output.lines();
+        EXPECT_EQ(lines.filter(u"can only be read"_qs),
+                  QStringList {u"The history in %1 can only be read: it is shown as stored, and "
+                               "new copies cannot be kept"_qs.arg(dataFolder())});
+        EXPECT_TRUE(lines.filter(u"fallback to JSON"_qs).isEmpty());
+        EXPECT_TRUE(lines.contains(u"Loaded 2 items from disk"_qs));
+    }
+    EXPECT_EQ(storetest::fileState(database), stored);
+    EXPECT_FALSE(QFile::exists(dataFolder() + u"/clipboard_history.json"_qs));
+    owner = openOwner(dataFolder(), m_defaults);
+    EXPECT_FALSE(owner->isReadOnly());
+    EXPECT_EQ(idsOf(owner->items()), idsOf(before));
 }
 
 TEST(SharedHistoryOwner, LivesInTheUsersDataFolder)

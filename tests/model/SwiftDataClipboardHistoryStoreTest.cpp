@@ -4,6 +4,7 @@
 #include "model/UuidText.h"
 #include "model/sqlite/SqliteDatabase.h"
 #include "model/sqlite/SqliteStatement.h"
+#include "support/ScopedPermissionChecks.h"
 #include "support/StdoutCapture.h"
 
 #include <QDir>
@@ -411,6 +412,86 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, ATextCutShortWithItsFileIsNotSaved)
     ASSERT_TRUE(items.ok());
     EXPECT_EQ(items->size(), 20);
     expectAsWritten(*items, entries);
+}
+
+// A history on a read-only file system, or in a folder or file this user may not write, is
+// opened for reading: every entry reads, long texts whole, and every write fails, touching
+// nothing.
+TEST_F(SwiftDataClipboardHistoryStoreTest, AHistoryThatCannotBeWrittenIsOpenedForReading)
+{
+    const std::vector<ClipboardItem> entries {textEntry(QString(100'000, u'w'), at(1)),
+                                              textEntry(QStringLiteral("short"), at(0))};
+    {
+        auto store = openStore();
+        for (const ClipboardItem &entry : entries)
+            ASSERT_TRUE(store->upsert(entry).ok());
+    }
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    ASSERT_EQ(files, QStringList {QStringLiteral("clipboard_history.store")});
+    const QByteArray stored = fileState(path);
+    const QFile::Permissions writable = QFile::permissions(dir.path());
+
+    const struct
+    {
+        const char *name;
+        QFile::Permissions folder;
+        QFile::Permissions file;
+    } cases[] = {
+        {"folder", kReadOnlyFolder, QFile::permissions(path)},
+        {"folder and file", kReadOnlyFolder, kReadOnlyFile},
+        {"file", writable, kReadOnlyFile},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedPermissionChecks readOnly({{dir.path(), c.folder}, {path, c.file}});
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->isReadOnly());
+        std::vector<std::string> expected;
+        for (const ClipboardItem &entry : entries)
+            expected.push_back(describe(entry));
+        EXPECT_EQ(loaded(*store), expected);
+
+        for (const Expected<void> &write :
+             {store->upsert(textEntry(QStringLiteral("new"), at(5))),
+              store->updateAttributes(entries.back()), store->markDeleted({entries.back().id}),
+              store->purgeDeletedItems()})
+            EXPECT_FALSE(write.ok());
+        store.reset();
+        EXPECT_EQ(fileState(path), stored);
+        // In a folder it may write, SQLite keeps its index of the log beside the database.
+        QStringList after = QDir(dir.path()).entryList(QDir::Files);
+        after.removeAll(QStringLiteral("clipboard_history.store-shm"));
+        after.removeAll(QStringLiteral("clipboard_history.store-wal"));
+        EXPECT_EQ(after.join(u' ').toStdString(), files.join(u' ').toStdString());
+    }
+    // Writable again, it is opened for writing.
+    auto store = openStore();
+    EXPECT_FALSE(store->isReadOnly());
+    EXPECT_TRUE(store->upsert(textEntry(QStringLiteral("new"), at(5))).ok());
+}
+
+// The same on a file system mounted read-only, where SQLite can make none of its files.
+TEST_F(SwiftDataClipboardHistoryStoreTest, AHistoryOnAReadOnlyFileSystemIsOpenedForReading)
+{
+    const QString folder = dir.filePath(QStringLiteral("mounted"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray mountPoint = QFile::encodeName(folder);
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=4m,mode=0700") != 0)
+        GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
+    const auto unmount
+        = qScopeGuard([&mountPoint] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+    path = folder + QStringLiteral("/clipboard_history.store");
+    const ClipboardItem entry = textEntry(QString(100'000, u'r'), at(0));
+    ASSERT_TRUE(openStore()->upsert(entry).ok());
+    ASSERT_EQ(::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->isReadOnly());
+    EXPECT_EQ(loaded(*store), std::vector {describe(entry)});
+    EXPECT_FALSE(store->upsert(textEntry(QStringLiteral("new"), at(1))).ok());
 }
 
 TEST_F(SwiftDataClipboardHistoryStoreTest, ANewStoreHasLargePagesAndItsLogStaysSmall)

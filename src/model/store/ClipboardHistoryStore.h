@@ -50,6 +50,9 @@ public:
     // How many stored entries the last loadAll() left out: unreadable, of an unknown kind or
     // repeating an id. Whatever files they name belong to no entry in memory.
     virtual qsizetype entriesLeftOut() const = 0;
+    // Whether the store was opened for reading only, its file or folder being read-only: it
+    // shows the history it holds, and every write fails.
+    virtual bool isReadOnly() const = 0;
     // Inserts or replaces by id, content included; a write older than the stored entry's
     // effective update time is ignored without error. Fails, writing nothing, when the entry's
     // content is not all in memory: a prefix never takes the place of a stored text.

@@ -24,6 +24,8 @@ public:
 
     Expected<QList<ClipboardItem>> loadAll() override;
     qsizetype entriesLeftOut() const override { return m_entriesLeftOut; }
+    // The file is opened afresh by every operation: a write it refuses fails then.
+    bool isReadOnly() const override { return false; }
     Expected<void> upsert(const ClipboardItem &item) override;
     Expected<void> updateAttributes(const ClipboardItem &item) override;
     Expected<void> markDeleted(const QList<QUuid> &ids) override;
