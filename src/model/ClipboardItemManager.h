@@ -117,8 +117,9 @@ public:
     // Replaces the text of a text or link entry (dropping its rich forms). The history shows the
     // new text once the store has it; the completion then gets the entry as the history keeps
     // it. When there is no such text or link entry, or the store cannot write it, the entry
-    // stays as it was and the completion gets the reason. Line breaks are normalised and the
-    // content hash is made off the calling thread, without a second copy of the text.
+    // stays as it was and the completion gets the reason. The text the entry holds already,
+    // compared whole, changes and writes nothing. Line breaks are normalised and the content hash
+    // is made off the calling thread, without a second copy of the text.
     void updateTextContent(const QUuid &id, QString text, SaveCompletion completion = {});
     void removeTagFromItems(const QString &tag);
     void renameTagInItems(const QString &from, const QString &to);
