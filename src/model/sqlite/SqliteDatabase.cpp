@@ -45,10 +45,12 @@ Expected<SqliteDatabase> SqliteDatabase::openForReading(const QString &filePath,
                                                         Reading reading)
 {
     const bool unchanging = reading == Reading::unchangingFile;
+    QByteArray name = QFile::encodeName(filePath);
     // SQLite takes the parameter with the path as a URI.
-    const QByteArray name = unchanging ? "file:"
-            + QUrl::toPercentEncoding(QFileInfo(filePath).absoluteFilePath(), "/") + "?immutable=1"
-                                       : QFile::encodeName(filePath);
+    if (unchanging) {
+        name = "file:" + QUrl::toPercentEncoding(QFileInfo(filePath).absoluteFilePath(), "/")
+            + "?immutable=1";
+    }
     sqlite3 *handle = nullptr;
     const int result = sqlite3_open_v2(
         name.constData(), &handle,
