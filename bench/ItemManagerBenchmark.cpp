@@ -3,6 +3,8 @@
 // snapshot and reaching the database, and a new screen-sized image being written; and the disk
 // that 120 screenshots of real interface text take under the default image preference.
 //
+// And the memory that trimming long entries out of the history takes.
+//
 // Run the start-up benchmark alone for a clean peak-memory figure:
 //   ItemManagerBenchmark --benchmark_filter=StartUp
 
@@ -134,6 +136,79 @@ void BM_StartUp(benchmark::State &state)
     }
     state.counters["history_MB"] = megabytes(residentLoaded - residentBefore);
     state.counters["peak_process_MB"] = megabytes(peakResidentKilobytes());
+}
+
+// The history limit lowered from 10,000 to 1000 over 1000 short texts and 60 older texts of 2 MB
+// each: the process's memory before, at its peak while the trim is written to the database and
+// resident after it.
+void BM_TrimLongEntries(benchmark::State &state)
+{
+    constexpr int kLong = 60;
+    constexpr qsizetype kLongBytes = 2 * 1024 * 1024;
+    static const QTemporaryDir sample;
+    static const bool written = [] {
+        // Written by a child process, so the writing leaves no trace in this one's memory.
+        const pid_t child = fork();
+        if (child == 0) {
+            std::vector<ClipboardItem> entries = SampleHistory::items(1000);
+            for (int i = 0; i < kLong; ++i) {
+                QByteArray text(kLongBytes, char('a' + i % 26));
+                for (qsizetype at = 80; at < text.size(); at += 81)
+                    text[at] = '\n';
+                entries.emplace_back(ClipboardItem::Fields {
+                    .id = QUuid::createUuid(),
+                    .timestamp = SampleHistory::kStart.addSecs(-1000 + i),
+                    .stringValue = EntryText::fromUtf8(std::move(text)),
+                });
+            }
+            _exit(SampleHistory::writeTable(
+                      sample.filePath(QStringLiteral("clipboard_history.store")),
+                      [&](ClipboardHistoryTable &table) {
+                          return SampleHistory::writeAll(table, entries);
+                      })
+                      ? 0
+                      : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }();
+    if (!written) {
+        state.SkipWithError("cannot write the sample history");
+        return;
+    }
+    long before = 0;
+    long peak = 0;
+    long after = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        QFile::copy(sample.filePath(QStringLiteral("clipboard_history.store")),
+                    dir.filePath(QStringLiteral("clipboard_history.store")));
+        BenchDefaults settings;
+        auto owner = openOwner(dir.path(), settings.defaults);
+        owner->waitForPendingWork(std::chrono::seconds(30));
+        if (owner->items().size() != 1000 + kLong)
+            state.SkipWithError("the history did not load whole");
+        settings.defaults.setInteger(QStringLiteral("history.limit"), 1000);
+        before = residentKilobytes();
+        resetPeakResident();
+        state.ResumeTiming();
+
+        owner->enforceCurrentLimits();
+        owner->waitForPendingWork(std::chrono::seconds(60));
+
+        state.PauseTiming();
+        peak = peakResidentSinceReset();
+        after = residentKilobytes();
+        if (owner->items().size() != 1000)
+            state.SkipWithError("the history was not trimmed");
+        owner.reset();
+        state.ResumeTiming();
+    }
+    state.counters["before_MB"] = megabytes(before);
+    state.counters["peak_MB"] = megabytes(peak);
+    state.counters["resident_after_MB"] = megabytes(after);
 }
 
 // A new text entry: from the call until a snapshot holds it. With a held snapshot the caller
@@ -293,6 +368,7 @@ void BM_ScreenshotsOnDisk(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(20)->Arg(0)->Arg(1);
+BENCHMARK(BM_TrimLongEntries)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AddTextUntilVisible)
     ->ArgName("heldSnapshot")
     ->Arg(0)

@@ -6,15 +6,34 @@
 #include <string>
 #include <vector>
 
-// The process's resident memory, in kilobytes.
-inline long residentKilobytes()
+// A size the kernel reports for this process in /proc/self/status ("VmRSS:", ...), in kilobytes.
+inline long statusKilobytes(const std::string &field)
 {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(field.size()));
     }
     return 0;
+}
+
+// The process's resident memory, in kilobytes.
+inline long residentKilobytes()
+{
+    return statusKilobytes("VmRSS:");
+}
+
+// Starts the process's peak resident memory afresh from what is resident now.
+inline void resetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The process's peak resident memory since the last resetPeakResident() (or its start), in
+// kilobytes.
+inline long peakResidentSinceReset()
+{
+    return statusKilobytes("VmHWM:");
 }
 
 // The value below which the given fraction of the values lie (0 when there are none).

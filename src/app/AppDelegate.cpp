@@ -137,6 +137,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // tray icon is its only permanent presence.
     setupMainMenu();
     setupMenuBar();
+    if (m_itemManager.isReadOnly())
+        reportHistoryReadOnly();
     QPointer self(this);
     m_clipboardMonitor->onNewClipboardItem = [self](const ClipboardItem &item) {
         if (self)
@@ -584,6 +586,20 @@ void AppDelegate::reportHotkeyUnavailable(const HotkeyRegistrationFailure &failu
                                   + localized(QStringLiteral("hotkey.unavailable.choose_another"),
                                               QStringLiteral("Choose another one in Settings.")),
                               QSystemTrayIcon::Warning);
+}
+
+// New copies that cannot be kept would otherwise go unnoticed: the tray says so once.
+void AppDelegate::reportHistoryReadOnly()
+{
+    if (!m_statusItem)
+        return;
+    m_statusItem->showMessage(
+        localized(QStringLiteral("history.read_only.title"),
+                  QStringLiteral("History cannot be saved")),
+        localized(QStringLiteral("history.read_only.message"),
+                  QStringLiteral("The history folder is read-only: the history is shown as it "
+                                 "was, and new copies cannot be kept.")),
+        QSystemTrayIcon::Warning);
 }
 
 void AppDelegate::hotkeySettingsChanged(const Notification &notification)

@@ -134,6 +134,7 @@ private:
 
     void setupHotkey();
     void reportHotkeyUnavailable(const HotkeyRegistrationFailure &failure);
+    void reportHistoryReadOnly();
     void hotkeySettingsChanged(const Notification &notification);
     void hotkeyRecordingChanged(bool recording);
     void observeLanguageChanges();

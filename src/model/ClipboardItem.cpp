@@ -328,9 +328,20 @@ ClipboardItem::ClipboardItem(Fields fields)
     contentHash = fields.contentHash ? *fields.contentHash : computedContentHash();
 }
 
+bool ClipboardItem::hashCoversText(ClipboardContentType type)
+{
+    return type == ClipboardContentType::text || type == ClipboardContentType::url
+        || type == ClipboardContentType::mixed;
+}
+
+bool ClipboardItem::holdsHashedContent() const
+{
+    return !hashCoversText(contentType) || holdsWholeContent();
+}
+
 QString ClipboardItem::computedContentHash() const
 {
-    return holdsWholeContent() ? contentHashOf(*this) : contentHash;
+    return holdsHashedContent() ? contentHashOf(*this) : contentHash;
 }
 
 ClipboardItem ClipboardItem::shortened() const
@@ -349,7 +360,7 @@ bool ClipboardItem::isEquivalent(const ClipboardItem &other) const
     if (contentType != other.contentType)
         return false;
     // Content that is not all here would compare a prefix: only the hashes can tell.
-    if (!holdsWholeContent() || !other.holdsWholeContent())
+    if (!holdsHashedContent() || !other.holdsHashedContent())
         return false;
     switch (contentType) {
     case ClipboardContentType::text:

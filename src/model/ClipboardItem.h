@@ -95,12 +95,17 @@ struct ClipboardItem
     std::optional<QDateTime> deletedAt;
     QStringList tags;
 
-    // The content hash of this entry's current content. An entry whose text or rich forms are
-    // held by the store only keeps the hash it has: it was made when the content was here.
+    // Whether the content hash of an entry of the kind is made of its text and rich forms (text,
+    // link and mixed entries); a file's or an image's is made of other fields.
+    static bool hashCoversText(ClipboardContentType type);
+    // Whether all that the content hash is made of is in memory.
+    bool holdsHashedContent() const;
+    // The content hash of this entry's current content. An entry whose hashed text or rich forms
+    // are held by the store only keeps the hash it has: it was made when the content was here.
     QString computedContentHash() const;
 
-    // The same content: equal hashes, or equal content compared field by field by kind. Content
-    // held by the store only compares by the hash.
+    // The same content: equal hashes, or equal content compared field by field by kind. Hashed
+    // content held by the store only compares by the hash.
     bool isEquivalent(const ClipboardItem &other) const;
 
     // Whether the text and the rich forms are all in memory.

@@ -53,6 +53,16 @@ qint64 byteCount(const std::optional<QByteArray> &bytes)
     return bytes ? bytes->size() : 0;
 }
 
+// The entry's text for a log line: all of it, or as far as memory holds it followed by "…";
+// "unknown" when it has none.
+QString shownText(const ClipboardItem &item)
+{
+    if (!item.stringValue)
+        return QStringLiteral("unknown");
+    return item.stringValue.isWhole() ? item.stringValue.prefix()
+                                      : item.stringValue.prefix() + u'\u2026';
+}
+
 bool isTextOrLink(const ClipboardItem &item)
 {
     return item.contentType == ClipboardContentType::text
@@ -99,10 +109,16 @@ ClipboardItemManager::ClipboardItemManager(Config config)
     makePrivateFolder(m_imagesFolder.path());
     OpenedStore opened = config.openStore(config.dataFolder);
     m_store = std::move(opened.store);
+    if (m_store->isReadOnly()) {
+        logLine(QStringLiteral("The history in %1 can only be read: it is shown as stored, and "
+                               "new copies cannot be kept")
+                    .arg(config.dataFolder));
+    }
     // Entries the load left out, and those of a damaged history file set aside, may still name
-    // files, which must stay for a repair.
+    // files, which must stay for a repair; a read-only store keeps every entry it holds.
     m_mayRemoveUnreferencedImages = loadItems() && opened.holdsWholeHistory
-        && m_store->entriesLeftOut() == 0 && !DamagedFile::anyIn(config.dataFolder);
+        && m_store->entriesLeftOut() == 0 && !DamagedFile::anyIn(config.dataFolder)
+        && !m_store->isReadOnly();
     // Files that no entry names are left behind when the program ends between writing an image
     // and storing its entry: they go in the background, under the sweep's own guard.
     if (m_mayRemoveUnreferencedImages)
@@ -112,6 +128,11 @@ ClipboardItemManager::ClipboardItemManager(Config config)
 ClipboardItemManager::~ClipboardItemManager()
 {
     while (!waitForPendingWork(std::chrono::hours(1))) { }
+}
+
+bool ClipboardItemManager::isReadOnly() const
+{
+    return m_store->isReadOnly();
 }
 
 int ClipboardItemManager::effectiveFavoriteLimit(const UserDefaults &defaults)
@@ -333,6 +354,9 @@ void ClipboardItemManager::keepInStoreOnly(const QUuid &id, const QString &conte
 
 void ClipboardItemManager::deleteImageFiles(const ClipboardItem &item) const
 {
+    // What leaves the history in memory stays in a store that cannot be written, with its files.
+    if (m_store->isReadOnly())
+        return;
     if (item.imageFileName)
         m_imagesFolder.removeFile(*item.imageFileName);
     if (item.imageThumbnailFileName)
@@ -585,8 +609,8 @@ void ClipboardItemManager::updateTextContent(const QUuid &id, QString text,
         EntryText newText(normalizeLineBreaks(std::move(text)));
         text = QString();
         const ClipboardItem &current = m_history.at(index);
-        if (current.stringValue == newText && !current.htmlRepresentation
-            && !current.rtfRepresentation) {
+        const bool isPlain = !current.htmlRepresentation && !current.rtfRepresentation;
+        if (isPlain && current.stringValue == newText) {
             answer(current);
             return;
         }
@@ -595,11 +619,28 @@ void ClipboardItemManager::updateTextContent(const QUuid &id, QString text,
         updated.htmlRepresentation.reset();
         updated.rtfRepresentation.reset();
         markUpdated(updated, true);
+        // Memory holds a long text as its prefix: a text as long, starting alike and with the
+        // same hash is compared with the stored one before anything is written.
+        const bool mayBeUnchanged = isPlain && !current.stringValue.isWhole()
+            && updated.contentHash == current.contentHash
+            && updated.stringValue.wholeSize() == current.stringValue.wholeSize()
+            && updated.stringValue.utf8().startsWith(current.stringValue.utf8());
         // The history shows the new text only once it is stored: a save that fails leaves the
         // entry, in memory and on disk, as it was.
         persist(QStringLiteral("update text content"),
-                [this, updated = std::move(updated),
+                [this, updated = std::move(updated), mayBeUnchanged,
                  answer](ClipboardHistoryStore &store) mutable -> Expected<void> {
+                    if (mayBeUnchanged && holdsStoredText(store, updated)) {
+                        change([this, id = updated.id, answer] {
+                            const qsizetype at = m_history.indexOf(id);
+                            if (at >= 0)
+                                answer(m_history.at(at));
+                            else
+                                answer(Error {QStringLiteral("the entry was deleted while it "
+                                                             "was being saved")});
+                        });
+                        return {};
+                    }
                     Expected<void> done = store.upsert(updated);
                     if (!done) {
                         answer(done.error());
@@ -630,6 +671,17 @@ void ClipboardItemManager::updateTextContent(const QUuid &id, QString text,
     });
 }
 
+bool ClipboardItemManager::holdsStoredText(const ClipboardHistoryStore &store,
+                                           const ClipboardItem &item)
+{
+    auto reader = store.openReader();
+    if (!reader)
+        return false;
+    const Expected<StoredContent> stored = (*reader)->content(item.id);
+    return stored && stored->stringValue == item.stringValue && !stored->htmlRepresentation
+        && !stored->rtfRepresentation;
+}
+
 // ---- File bookmarks ----
 
 std::optional<FileBookmark::Resolved>
@@ -640,9 +692,7 @@ ClipboardItemManager::resolveFileURL(const ClipboardItem &item) const
             = FileBookmark::resolve(*item.fileBookmarkData);
         if (resolved) {
             if (resolved->stale)
-                logLine(
-                    QStringLiteral("Bookmark data is stale for item: ")
-                    + (item.stringValue ? item.stringValue.prefix() : QStringLiteral("unknown")));
+                logLine(QStringLiteral("Bookmark data is stale for item: ") + shownText(item));
             return *resolved;
         }
         logLine(QStringLiteral("Failed to resolve bookmark data: ") + resolved.error().description);

@@ -95,6 +95,9 @@ public:
     // once isCancelled answers true.
     Expected<QSet<QUuid>> searchStoredTexts(const QString &query, const QList<QUuid> &ids,
                                             const std::function<bool()> &isCancelled) const;
+    // Whether the store could only be opened for reading (its folder or file is read-only): the
+    // history is shown as stored, and no change or new copy outlasts the run.
+    bool isReadOnly() const;
     // The folder image entries name their files in.
     QString imagesDirectoryURL() const { return m_imagesFolder.path(); }
     // Guarded access to the files of that folder by name.
@@ -116,8 +119,9 @@ public:
     // Replaces the text of a text or link entry (dropping its rich forms). The history shows the
     // new text once the store has it; the completion then gets the entry as the history keeps
     // it. When there is no such text or link entry, or the store cannot write it, the entry
-    // stays as it was and the completion gets the reason. Line breaks are normalised and the
-    // content hash is made off the calling thread, without a second copy of the text.
+    // stays as it was and the completion gets the reason. The text the entry holds already,
+    // compared whole, changes and writes nothing. Line breaks are normalised and the content hash
+    // is made off the calling thread, without a second copy of the text.
     void updateTextContent(const QUuid &id, QString text, SaveCompletion completion = {});
     // The same for a text still being made (read back from the editor on another thread): it is
     // saved once it is there, on that thread, even when the caller is gone by then, and
@@ -160,6 +164,9 @@ private:
     static void complete(Completion completion);
 
     void insertItem(ClipboardItem item);
+    // Whether the store holds the entry with exactly its text and no rich forms; false also
+    // when that cannot be read.
+    static bool holdsStoredText(const ClipboardHistoryStore &store, const ClipboardItem &item);
     // Drops from memory what the store now holds of an entry's content, unless the content has
     // changed since.
     void keepInStoreOnly(const QUuid &id, const QString &contentHash);

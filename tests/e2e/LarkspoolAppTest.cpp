@@ -10,6 +10,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -337,5 +338,49 @@ TEST_F(LarkspoolApp, AHotKeyTheWindowManagerHoldsIsRefusedAndTheTraySaysSo)
         << app.lines().join(u'\n').toStdString();
     EXPECT_TRUE(waitUntil(showsLarkspoolBubble, 10s)) << "no message on the tray icon";
     ASSERT_TRUE(app.terminate());
+}
+
+TEST_F(LarkspoolApp, AHistoryThatCannotBeWrittenIsShownAndTheTraySaysSo)
+{
+    TrayHost tray;
+    ASSERT_TRUE(tray.waitUntilReady()) << "trayer did not take the system tray";
+    const QString dataFolder = home.filePath(QStringLiteral("data/larkspool"));
+    ASSERT_TRUE(QDir().mkpath(dataFolder + QStringLiteral("/images")));
+    {
+        auto store = SwiftDataClipboardHistoryStore::open(storePath());
+        ASSERT_TRUE(store.ok());
+        ASSERT_TRUE((*store)
+                        ->upsert(ClipboardItem({.id = QUuid::createUuid(),
+                                                .timestamp = QDateTime::currentDateTimeUtc(),
+                                                .stringValue = QStringLiteral("kept before")}))
+                        .ok());
+    }
+    QFile storeFile(storePath());
+    ASSERT_TRUE(storeFile.open(QIODevice::ReadOnly));
+    const QByteArray stored = storeFile.readAll();
+    storeFile.close();
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    for (const QString &path : {dataFolder + QStringLiteral("/images"), dataFolder})
+        ASSERT_TRUE(QFile::setPermissions(path, readOnly));
+    ASSERT_TRUE(QFile::setPermissions(storePath(), QFileDevice::ReadOwner));
+    const auto writable = qScopeGuard([&dataFolder] {
+        const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        for (const QString &path : {dataFolder, dataFolder + QStringLiteral("/images")})
+            QFile::setPermissions(path, all);
+    });
+
+    LarkspoolRun app(home, {}, LarkspoolRun::Privileges::heldToPermissions);
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
+        << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+    EXPECT_EQ(app.lines().mid(0, 2),
+              (QStringList {QStringLiteral("The history in %1 can only be read: it is shown as "
+                                           "stored, and new copies cannot be kept")
+                                .arg(dataFolder),
+                            QStringLiteral("Loaded 1 items from disk")}));
+    EXPECT_TRUE(waitUntil(showsLarkspoolBubble, 10s)) << "no message on the tray icon";
+    ASSERT_TRUE(app.terminate());
+    EXPECT_TRUE(app.exitedCleanly()) << app.errorOutput().toStdString();
+    ASSERT_TRUE(storeFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(storeFile.readAll(), stored);
 }
 } // namespace

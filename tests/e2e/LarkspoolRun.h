@@ -9,15 +9,33 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 
 // One run of the larkspool program with the user folders it is given, its output collected
 // line by line; adjust changes its environment further.
 class LarkspoolRun
 {
 public:
-    explicit LarkspoolRun(const QTemporaryDir &home,
-                          const std::function<void(QProcessEnvironment &)> &adjust = {})
+    enum class Privileges
     {
+        asStarted,
+        // Held to the permission bits of files as any user is, also when the tests run as root.
+        heldToPermissions,
+    };
+
+    explicit LarkspoolRun(const QTemporaryDir &home,
+                          const std::function<void(QProcessEnvironment &)> &adjust = {},
+                          Privileges privileges = Privileges::asStarted)
+    {
+        if (privileges == Privileges::heldToPermissions) {
+            // Root's capabilities that pass over permissions are gone from the program; another
+            // user has none to give up.
+            m_process.setChildProcessModifier([] {
+                prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+                prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+            });
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                            home.filePath(QStringLiteral("config")));

@@ -613,6 +613,21 @@ TEST_F(ManagerTest, ClearingKeepsFavouritesWithTheirFilesOrRemovesEverything)
     }
 }
 
+// What leaves the history in memory stays in a store that cannot be written, naming its files.
+TEST_F(ManagerTest, AStoreThatCannotBeWrittenKeepsEveryImageFile)
+{
+    const ClipboardItem picture = imageFiles(u"a.png"_qs, u"a_thumb.jpg"_qs, 1);
+    for (const char *name : {"a.png", "a_thumb.jpg", "stray.png"})
+        seedImageFile(QString::fromLatin1(name));
+    start({picture, text(u"note"_qs, 2)}, [](FakeHistoryStore &store) { store.setReadOnly(true); });
+    m_manager->deleteItem(picture.id);
+    m_manager->clearHistory(false);
+    m_manager->enforceCurrentLimits();
+    settle();
+    EXPECT_TRUE(ids().isEmpty());
+    EXPECT_EQ(imageFileNames(), (QStringList {u"a.png"_qs, u"a_thumb.jpg"_qs, u"stray.png"_qs}));
+}
+
 TEST_F(ManagerTest, AFailedPurgeSkipsTheSweepAndTheCompaction)
 {
     start({text(u"a"_qs)}, [](FakeHistoryStore &store) { store.failOperation(u"purge"_qs); });
@@ -702,6 +717,43 @@ TEST_F(ManagerTest, EditedText)
         m_store->callLog(),
         (QStringList {callText(u"upsert"_qs, {plain.id}), callText(u"upsert"_qs, {rich.id})}));
     EXPECT_EQ(ids(), (QList {rich.id, file.id, plain.id}));
+}
+
+// Memory holds a long text as its prefix; saving it is compared with the whole stored text.
+TEST_F(ManagerTest, SavingALongTextUnchangedWritesNothing)
+{
+    const QString body = QString(2000, u'x');
+    const struct
+    {
+        const char *name;
+        QString saved;
+        bool written;
+    } cases[] = {
+        {"unchanged", body + u'\n', false},
+        {"changed past the prefix", QString(1999, u'x') + u"y\n"_qs, true},
+        // The content hash leaves white space at the ends out: equal hashes are not enough.
+        {"other white space at the end", body + u' ', true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClipboardItem stored = text(body + u'\n', 10);
+        start({stored});
+        ASSERT_FALSE(m_manager->items().constFirst().holdsWholeContent());
+        m_clock.advance(std::chrono::seconds(5));
+        std::optional<Expected<ClipboardItem>> answer;
+        m_manager->updateTextContent(stored.id, c.saved,
+                                     [&answer](Expected<ClipboardItem> item) { answer = item; });
+        settle();
+
+        ASSERT_TRUE(answer && *answer);
+        EXPECT_EQ((*answer)->updatedAt, c.written ? m_clock.now() : stored.updatedAt);
+        EXPECT_EQ(itemWithId(stored.id).updatedAt, (*answer)->updatedAt);
+        EXPECT_EQ(m_store->callLog(),
+                  c.written ? QStringList {callText(u"upsert"_qs, {stored.id})} : QStringList());
+        EXPECT_EQ(m_store->content(stored.id)->stringValue, c.saved);
+        m_manager.reset();
+        QDir(dataFolder()).removeRecursively();
+    }
 }
 
 TEST_F(ManagerTest, WaitingForPendingWorkRunsEveryQueuedWrite)

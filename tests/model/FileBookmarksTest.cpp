@@ -22,6 +22,17 @@ ClipboardItem fileEntry(std::optional<QString> path, std::optional<QByteArray> b
     return ClipboardItem(std::move(fields));
 }
 
+// The names of 40 copied files, as a file entry shows them: longer than memory keeps of a text.
+QString manyNames()
+{
+    QStringList names;
+    for (int i = 0; i < 40; ++i)
+        names.append(QStringLiteral("a document with a long name %1.txt").arg(i));
+    const QString joined = names.join(u", "_qs);
+    EXPECT_GT(joined.toUtf8().size(), EntryText::prefixBytes);
+    return joined;
+}
+
 // Turns the drag-and-paste diagnostics on while it lives.
 class DiagnosticsOn
 {
@@ -56,6 +67,8 @@ TEST_F(FileBookmarksTest, ResolvingPrefersTheBookmarkThenThePath)
     const QByteArray keptBookmark = *FileBookmark::create(kept);
     const QByteArray renamedBookmark = *FileBookmark::create(renamed);
     ASSERT_TRUE(QFile::rename(renamed, m_dir.filePath(u"after.txt"_qs)));
+    // Memory holds a long list of names as its start.
+    const ClipboardItem manyFiles = fileEntry(renamed, renamedBookmark, manyNames()).shortened();
 
     struct Case
     {
@@ -73,6 +86,10 @@ TEST_F(FileBookmarksTest, ResolvingPrefersTheBookmarkThenThePath)
          fileEntry(renamed, renamedBookmark, u"before.txt"_qs),
          FileBookmark::Resolved {m_dir.filePath(u"after.txt"_qs), true},
          {u"Bookmark data is stale for item: before.txt"_qs}},
+        {"renamed file among many",
+         manyFiles,
+         FileBookmark::Resolved {m_dir.filePath(u"after.txt"_qs), true},
+         {u"Bookmark data is stale for item: "_qs + manyFiles.stringValue.prefix() + u'\u2026'}},
         {"renamed file without text",
          fileEntry(std::nullopt, renamedBookmark),
          FileBookmark::Resolved {m_dir.filePath(u"after.txt"_qs), true},
@@ -157,4 +174,43 @@ TEST_F(FileBookmarksTest, ABookmarkThatCannotBeMadeKeepsTheOldOne)
                                        + uuidText(item.id) + u" path=/nowhere/x error="_qs));
     EXPECT_EQ(itemWithId(item.id).fileBookmarkData, QByteArray("old"));
     EXPECT_TRUE(m_store->callLog().isEmpty());
+}
+
+// A file entry's identity is its path, types and bookmark, not the names it shows, which memory
+// holds only in part when there are many.
+TEST_F(FileBookmarksTest, AnEntryOfManyFilesMergesWithACopyOfItsFirstAndTakesNewBookmarks)
+{
+    const QString first = makeFile(u"first.txt"_qs);
+    ClipboardItem many = fileEntry(first, *FileBookmark::create(first), manyNames());
+    many.fileTypes = QStringList(40, u"txt"_qs);
+    many.contentHash = many.computedContentHash();
+    const ClipboardItem reCopied = fileEntry(first, *FileBookmark::create(first), u"first.txt"_qs);
+    start({many, fileEntry(u"/elsewhere"_qs, std::nullopt)});
+    const ClipboardItem kept = itemWithId(many.id);
+    ASSERT_FALSE(kept.holdsWholeContent());
+
+    // A refreshed bookmark gives the entry the hash of its new content, in memory and store.
+    ASSERT_TRUE(QFile::rename(first, m_dir.filePath(u"first-renamed.txt"_qs)));
+    const auto resolved = m_manager->resolveFileURL(kept);
+    ASSERT_TRUE(resolved && resolved->stale);
+    m_manager->refreshStaleBookmark(kept, resolved->path, resolved->stale);
+    settle();
+    ClipboardItem expected = many;
+    expected.fileBookmarkData = itemWithId(many.id).fileBookmarkData;
+    const QString expectedHash = expected.computedContentHash();
+    EXPECT_NE(expectedHash, many.contentHash);
+    EXPECT_EQ(itemWithId(many.id).contentHash, expectedHash);
+    const auto calls = m_store->calls();
+    ASSERT_EQ(calls.back().operation, u"updateAttributes"_qs);
+    EXPECT_EQ(calls.back().item->contentHash, expectedHash);
+
+    // A copy of the first file alone replaces the entry.
+    m_manager->addItem(reCopied);
+    settle();
+    EXPECT_EQ(ids().size(), 2);
+    EXPECT_EQ(ids().first(), reCopied.id);
+    EXPECT_FALSE(ids().contains(many.id));
+    EXPECT_EQ(m_store->callLog().mid(1),
+              (QStringList {callText(u"upsert"_qs, {reCopied.id}),
+                            callText(u"markDeleted"_qs, {many.id})}));
 }

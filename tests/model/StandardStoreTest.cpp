@@ -1,6 +1,8 @@
 #include "ManagerTestSupport.h"
+#include "StoreTestSupport.h"
 #include "model/store/JSONClipboardHistoryStore.h"
 #include "model/store/SwiftDataClipboardHistoryStore.h"
+#include "support/ScopedPermissionChecks.h"
 #include "support/StdoutCapture.h"
 
 #include <QDir>
@@ -12,13 +14,83 @@ using namespace TestItems;
 
 namespace {
 
-std::unique_ptr<ClipboardItemManager> openOwner(const QString &dataFolder, UserDefaults &defaults)
+std::unique_ptr<ClipboardItemManager> openOwner(const QString &dataFolder, UserDefaults &defaults,
+                                                ClipboardItemManager::StoreOpener openStore
+                                                = &ClipboardItemManager::openStandardStore)
 {
-    return std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
-        dataFolder, &ClipboardItemManager::openStandardStore, defaults, Clock::system()});
+    return std::make_unique<ClipboardItemManager>(
+        ClipboardItemManager::Config {dataFolder, std::move(openStore), defaults, Clock::system()});
+}
+
+ClipboardItemManager::OpenedStore openJsonStore(const QString &dataFolder)
+{
+    return {std::make_unique<JSONClipboardHistoryStore>(dataFolder + u"/clipboard_history.json"_qs),
+            true};
 }
 
 } // namespace
+
+// An edit is written while the history still shows the text before it; a change of the entry's
+// other fields made meanwhile is written after the edit. The stored entry keeps the edited
+// text with its own hash, so the text before the edit copied again is a new entry.
+TEST_F(ManagerTest, AChangeMadeWhileAnEditIsWrittenKeepsTheEditedTextAndItsHash)
+{
+    using Change = std::function<void(ClipboardItemManager &, const QUuid &)>;
+    const struct
+    {
+        const char *name;
+        Change change;
+        bool favorite;
+        QStringList tags;
+    } changes[] = {
+        {"favourite",
+         [](auto &owner, const QUuid &id) { owner.toggleFavorite(id); },
+         true,
+         {u"Work"_qs}},
+        {"tags",
+         [](auto &owner, const QUuid &id) { owner.updateTags(id, {u"Home"_qs}); },
+         false,
+         {u"Home"_qs}},
+        {"tag renamed",
+         [](auto &owner, const QUuid &) { owner.renameTagInItems(u"Work"_qs, u"Home"_qs); },
+         false,
+         {u"Home"_qs}},
+    };
+    const struct
+    {
+        const char *name;
+        ClipboardItemManager::StoreOpener open;
+    } stores[] = {{"database", &ClipboardItemManager::openStandardStore}, {"JSON", &openJsonStore}};
+    const QString original = u"the text as it was copied"_qs;
+    const QString edited = u"the text as it was edited "_qs + QString(100'000, u'e');
+    const QString editedHash = text(edited).contentHash;
+    for (const auto &store : stores) {
+        for (const auto &change : changes) {
+            SCOPED_TRACE(std::string(store.name) + ", " + change.name);
+            QDir(dataFolder()).removeRecursively();
+            auto owner = openOwner(dataFolder(), m_defaults, store.open);
+            ClipboardItem copied = text(original);
+            copied.tags = {u"Work"_qs};
+            owner->addItem(copied);
+            ASSERT_TRUE(owner->waitForPendingWork());
+
+            owner->updateTextContent(copied.id, edited);
+            change.change(*owner, copied.id);
+            ASSERT_TRUE(owner->waitForPendingWork());
+            owner = openOwner(dataFolder(), m_defaults, store.open);
+            ASSERT_EQ(owner->items().size(), 1);
+            const ClipboardItem kept = owner->items().constFirst();
+            EXPECT_TRUE(owner->wholeItem(kept)->stringValue == edited);
+            EXPECT_EQ(kept.contentHash.toStdString(), editedHash.toStdString());
+            EXPECT_EQ(kept.isFavorite, change.favorite);
+            EXPECT_EQ(kept.tags, change.tags);
+
+            owner->addItem(text(original));
+            EXPECT_EQ(owner->items().size(), 2);
+            ASSERT_TRUE(owner->waitForPendingWork());
+        }
+    }
+}
 
 TEST_F(ManagerTest, TheDatabaseKeepsTheHistoryAcrossRuns)
 {
@@ -109,6 +181,51 @@ TEST_F(ManagerTest, AnUnreadableDatabaseFallsBackToJSONAndKeepsItsImages)
     EXPECT_TRUE(QFile::exists(dataFolder() + u"/clipboard_history.json"_qs));
     EXPECT_EQ(database.size(), 4096);
     EXPECT_EQ(imageFileNames(), QStringList {u"image-of-the-database-history.png"_qs});
+}
+
+// A data folder this user may not write (as on a read-only file system): the history is shown
+// from the database, with one line that says new copies cannot be kept, and stays as it was.
+TEST_F(ManagerTest, AHistoryThatCannotBeWrittenIsShownAndSaysSoOnce)
+{
+    const QString longText = QString(100'000, u'k');
+    auto owner = openOwner(dataFolder(), m_defaults);
+    owner->addItem(text(longText, 1));
+    owner->addItem(text(u"short"_qs));
+    ASSERT_TRUE(owner->waitForPendingWork());
+    const QList<ClipboardItem> before = owner->items();
+    owner.reset();
+    const QString database = dataFolder() + u"/clipboard_history.store"_qs;
+    const QByteArray stored = storetest::fileState(database);
+
+    {
+        const ScopedPermissionChecks readOnly({{dataFolder(), kReadOnlyFolder},
+                                               {imagesFolder(), kReadOnlyFolder},
+                                               {database, kReadOnlyFile}});
+        StdoutCapture output;
+        owner = openOwner(dataFolder(), m_defaults);
+        EXPECT_TRUE(owner->isReadOnly());
+        ASSERT_EQ(owner->items().size(), 2);
+        EXPECT_EQ(idsOf(owner->items()), idsOf(before));
+        EXPECT_TRUE(owner->wholeItem(owner->items().constLast())->stringValue == longText);
+
+        const ClipboardItem copied = text(u"copied meanwhile"_qs, -1);
+        owner->addItem(copied);
+        owner->deleteItem(before.constFirst().id);
+        ASSERT_TRUE(owner->waitForPendingWork());
+        EXPECT_EQ(idsOf(owner->items()), (QList {copied.id, before.constLast().id}));
+        owner.reset();
+        const QStringList lines = output.lines();
+        EXPECT_EQ(lines.filter(u"can only be read"_qs),
+                  QStringList {u"The history in %1 can only be read: it is shown as stored, and "
+                               "new copies cannot be kept"_qs.arg(dataFolder())});
+        EXPECT_TRUE(lines.filter(u"fallback to JSON"_qs).isEmpty());
+        EXPECT_TRUE(lines.contains(u"Loaded 2 items from disk"_qs));
+    }
+    EXPECT_EQ(storetest::fileState(database), stored);
+    EXPECT_FALSE(QFile::exists(dataFolder() + u"/clipboard_history.json"_qs));
+    owner = openOwner(dataFolder(), m_defaults);
+    EXPECT_FALSE(owner->isReadOnly());
+    EXPECT_EQ(idsOf(owner->items()), idsOf(before));
 }
 
 TEST(SharedHistoryOwner, LivesInTheUsersDataFolder)

@@ -128,6 +128,46 @@ TEST_P(StoredContentTest, AttributesAreWrittenWithoutTouchingTheStoredContent)
     EXPECT_EQ(store->loadAll()->size(), 2);
 }
 
+// An attribute write made while an edit was written carries the text and hash before the edit;
+// a file's hash is made of the fields an attribute write carries.
+TEST_P(StoredContentTest, TheContentHashGoesWithWhatItIsMadeOf)
+{
+    auto store = openStore();
+    const ClipboardItem before = textEntry(QStringLiteral("before"), at(0));
+    ClipboardItem edited = before;
+    edited.stringValue = QStringLiteral("edited");
+    edited.updatedAt = at(1);
+    edited.contentHash = edited.computedContentHash();
+    ClipboardItem favorite = before;
+    favorite.isFavorite = true;
+    favorite.updatedAt = at(2);
+    ASSERT_TRUE(store->upsert(before).ok());
+    ASSERT_TRUE(store->upsert(edited).ok());
+    ASSERT_TRUE(store->updateAttributes(favorite).ok());
+
+    ClipboardItem file({.id = QUuid::createUuid(),
+                        .timestamp = at(-1),
+                        .contentType = ClipboardContentType::file,
+                        .stringValue = QStringLiteral("a.txt"),
+                        .filePath = QStringLiteral("/tmp/a.txt"),
+                        .fileBookmarkData = QByteArray("old"),
+                        .fileTypes = {QStringLiteral("txt")}});
+    ASSERT_TRUE(store->upsert(file).ok());
+    file.fileBookmarkData = QByteArray("a new bookmark");
+    file.contentHash = file.computedContentHash();
+    file.updatedAt = at(3);
+    ASSERT_TRUE(store->updateAttributes(file).ok());
+
+    ClipboardItem expected = edited;
+    expected.isFavorite = true;
+    expected.updatedAt = favorite.updatedAt;
+    const auto whole = loadWhole(*store);
+    ASSERT_TRUE(whole.ok());
+    ASSERT_EQ(whole->size(), 2);
+    EXPECT_EQ(describe(whole->at(0)), describe(expected));
+    EXPECT_EQ(describe(whole->at(1)), describe(file));
+}
+
 TEST_P(StoredContentTest, TheSearchFindsWhatATextHoldsBeyondItsPrefix)
 {
     auto store = openStore();

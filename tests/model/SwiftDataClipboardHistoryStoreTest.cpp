@@ -4,6 +4,7 @@
 #include "model/UuidText.h"
 #include "model/sqlite/SqliteDatabase.h"
 #include "model/sqlite/SqliteStatement.h"
+#include "support/ScopedPermissionChecks.h"
 #include "support/StdoutCapture.h"
 
 #include <QDir>
@@ -69,6 +70,28 @@ protected:
         edited.updatedAt = at(1);
         edited.contentHash = edited.computedContentHash();
         return edited;
+    }
+
+    // What the one line printed when a damaged store was opened reports.
+    struct DamageReport
+    {
+        qsizetype saved = 0;
+        qsizetype unreadable = 0;
+        QString aside;
+    };
+    static std::optional<DamageReport> damageReport(const QStringList &lines)
+    {
+        static const QRegularExpression line(QRegularExpression::anchoredPattern(QStringLiteral(
+            "The history database was damaged: (\\d+) of its records were saved into a new one, "
+            "(\\d+) could not be read; the damaged file is kept as (.*)")));
+        const QRegularExpressionMatch match
+            = lines.size() == 1 ? line.match(lines.first()) : QRegularExpressionMatch();
+        if (!match.hasMatch()) {
+            ADD_FAILURE() << lines.join(u'\n').toStdString();
+            return std::nullopt;
+        }
+        return DamageReport {match.captured(1).toLongLong(), match.captured(2).toLongLong(),
+                             match.captured(3)};
     }
 
     // Each of items is one of written, as it was written.
@@ -274,14 +297,9 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedDatabaseIsSetAsideAndWhatStil
     StdoutCapture output;
     auto store = openStore();
     ASSERT_TRUE(store);
-    const QStringList lines = output.lines();
-    ASSERT_EQ(lines.size(), 1);
-    const QRegularExpression line(QRegularExpression::anchoredPattern(
-        QStringLiteral("The history database was damaged: (\\d+) of its records were saved into a "
-                       "new one, (\\d+) could not be read; the damaged file is kept as (.*)")));
-    const QRegularExpressionMatch match = line.match(lines.first());
-    ASSERT_TRUE(match.hasMatch()) << lines.first().toStdString();
-    const QString aside = match.captured(3);
+    const auto report = damageReport(output.lines());
+    ASSERT_TRUE(report);
+    const QString aside = report->aside;
     EXPECT_EQ(QFileInfo(aside).dir(), QFileInfo(path).dir());
     EXPECT_TRUE(
         QFileInfo(aside).fileName().startsWith(QStringLiteral("clipboard_history.store.damaged-")));
@@ -290,7 +308,7 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedDatabaseIsSetAsideAndWhatStil
     // Every saved record loads, whole; the new database takes new entries and keeps them.
     const auto items = loadWhole(*store);
     ASSERT_TRUE(items.ok());
-    EXPECT_EQ(qsizetype(items->size()), match.captured(1).toLongLong());
+    EXPECT_EQ(qsizetype(items->size()), report->saved);
     EXPECT_GT(items->size(), 30u);
     EXPECT_LT(items->size(), 60u);
     expectAsWritten(*items, entries);
@@ -328,22 +346,152 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, AStoreCutShortIsSetAsideAndWhatStillR
     StdoutCapture output;
     auto store = openStore();
     ASSERT_TRUE(store);
-    const QStringList lines = output.lines();
-    ASSERT_EQ(lines.size(), 1);
-    const QRegularExpression line(QRegularExpression::anchoredPattern(
-        QStringLiteral("The history database was damaged: (\\d+) of its records were saved into a "
-                       "new one, (\\d+) could not be read; the damaged file is kept as (.*)")));
-    const QRegularExpressionMatch match = line.match(lines.first());
-    ASSERT_TRUE(match.hasMatch()) << lines.first().toStdString();
-    EXPECT_EQ(fileState(match.captured(3)), cut);
+    const auto report = damageReport(output.lines());
+    ASSERT_TRUE(report);
+    EXPECT_EQ(fileState(report->aside), cut);
 
     // All but the texts of the lost page and a half come back whole.
     const auto items = loadWhole(*store);
     ASSERT_TRUE(items.ok());
-    EXPECT_EQ(qsizetype(items->size()), match.captured(1).toLongLong());
+    EXPECT_EQ(qsizetype(items->size()), report->saved);
     EXPECT_GE(items->size(), 55u);
     EXPECT_LT(items->size(), 60u);
     expectAsWritten(*items, entries);
+}
+
+// Pages past the end of a file cut short read as zeros: a text whose overflow page was cut in
+// two would come back as NULs, with NULs for its hash after it, and paste NULs.
+TEST_F(SwiftDataClipboardHistoryStoreTest, ATextCutShortWithItsFileIsNotSaved)
+{
+    std::vector<ClipboardItem> entries;
+    for (int i = 0; i < 20; ++i)
+        entries.push_back(textEntry(QStringLiteral("short entry %1").arg(i), at(i)));
+    const ClipboardItem deleted = textEntry(QStringLiteral("deleted"), at(30));
+    {
+        auto store = openStore();
+        for (const ClipboardItem &item : entries)
+            ASSERT_TRUE(store->upsert(item).ok());
+        ASSERT_TRUE(store->upsert(deleted).ok());
+        ASSERT_TRUE(store->markDeleted({deleted.id}).ok());
+        // Each keeps its start in the table and the rest of it, with the hash after it, on an
+        // overflow page of its own at the end of the file.
+        for (const QChar letter : {u'L', u'M'})
+            ASSERT_TRUE(store->upsert(textEntry(QString(70'000, letter), at(40))).ok());
+    }
+    qint64 pageSize = 0;
+    qint64 firstOverflow = 0;
+    {
+        auto database = connect();
+        pageSize = database.queryNumber(QStringLiteral("PRAGMA page_size;"))->value_or(0);
+        const auto pageCount = database.queryNumber(QStringLiteral("PRAGMA page_count;"));
+        auto pages = database.prepare(QStringLiteral(
+            "SELECT pageno FROM dbstat WHERE name = 'clipboard_history_record' AND pagetype = "
+            "'overflow' ORDER BY pageno;"));
+        ASSERT_TRUE(pageCount.ok() && pages.ok());
+        std::vector<qint64> overflow;
+        for (auto row = pages->step(); row.ok() && *row; row = pages->step())
+            overflow.push_back(pages->number(0).value_or(0));
+        ASSERT_EQ(overflow, (std::vector {**pageCount - 1, **pageCount}));
+        firstOverflow = overflow.front();
+    }
+    // Cut a quarter into the first text's overflow page: SQLite counts the part of a page as a
+    // page and reads the rest of it as zeros, while the second text's page is gone.
+    QFile file(path);
+    ASSERT_TRUE(file.resize((firstOverflow - 1) * pageSize + pageSize / 4));
+    const QByteArray cut = fileState(path);
+
+    StdoutCapture output;
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    const auto report = damageReport(output.lines());
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->saved, 21);
+    EXPECT_EQ(report->unreadable, 2);
+    EXPECT_EQ(fileState(report->aside), cut);
+    const auto items = loadWhole(*store);
+    ASSERT_TRUE(items.ok());
+    EXPECT_EQ(items->size(), 20);
+    expectAsWritten(*items, entries);
+}
+
+// A history on a read-only file system, or in a folder or file this user may not write, is
+// opened for reading: every entry reads, long texts whole, and every write fails, touching
+// nothing.
+TEST_F(SwiftDataClipboardHistoryStoreTest, AHistoryThatCannotBeWrittenIsOpenedForReading)
+{
+    const std::vector<ClipboardItem> entries {textEntry(QString(100'000, u'w'), at(1)),
+                                              textEntry(QStringLiteral("short"), at(0))};
+    {
+        auto store = openStore();
+        for (const ClipboardItem &entry : entries)
+            ASSERT_TRUE(store->upsert(entry).ok());
+    }
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    ASSERT_EQ(files, QStringList {QStringLiteral("clipboard_history.store")});
+    const QByteArray stored = fileState(path);
+    const QFile::Permissions writable = QFile::permissions(dir.path());
+
+    const struct
+    {
+        const char *name;
+        QFile::Permissions folder;
+        QFile::Permissions file;
+    } cases[] = {
+        {"folder", kReadOnlyFolder, QFile::permissions(path)},
+        {"folder and file", kReadOnlyFolder, kReadOnlyFile},
+        {"file", writable, kReadOnlyFile},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedPermissionChecks readOnly({{dir.path(), c.folder}, {path, c.file}});
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->isReadOnly());
+        std::vector<std::string> expected;
+        for (const ClipboardItem &entry : entries)
+            expected.push_back(describe(entry));
+        EXPECT_EQ(loaded(*store), expected);
+
+        for (const Expected<void> &write :
+             {store->upsert(textEntry(QStringLiteral("new"), at(5))),
+              store->updateAttributes(entries.back()), store->markDeleted({entries.back().id}),
+              store->purgeDeletedItems()})
+            EXPECT_FALSE(write.ok());
+        store.reset();
+        EXPECT_EQ(fileState(path), stored);
+        // In a folder it may write, SQLite keeps its index of the log beside the database.
+        QStringList after = QDir(dir.path()).entryList(QDir::Files);
+        after.removeAll(QStringLiteral("clipboard_history.store-shm"));
+        after.removeAll(QStringLiteral("clipboard_history.store-wal"));
+        EXPECT_EQ(after.join(u' ').toStdString(), files.join(u' ').toStdString());
+    }
+    // Writable again, it is opened for writing.
+    auto store = openStore();
+    EXPECT_FALSE(store->isReadOnly());
+    EXPECT_TRUE(store->upsert(textEntry(QStringLiteral("new"), at(5))).ok());
+}
+
+// The same on a file system mounted read-only, where SQLite can make none of its files.
+TEST_F(SwiftDataClipboardHistoryStoreTest, AHistoryOnAReadOnlyFileSystemIsOpenedForReading)
+{
+    const QString folder = dir.filePath(QStringLiteral("mounted"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray mountPoint = QFile::encodeName(folder);
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=4m,mode=0700") != 0)
+        GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
+    const auto unmount
+        = qScopeGuard([&mountPoint] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+    path = folder + QStringLiteral("/clipboard_history.store");
+    const ClipboardItem entry = textEntry(QString(100'000, u'r'), at(0));
+    ASSERT_TRUE(openStore()->upsert(entry).ok());
+    ASSERT_EQ(::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->isReadOnly());
+    EXPECT_EQ(loaded(*store), std::vector {describe(entry)});
+    EXPECT_FALSE(store->upsert(textEntry(QStringLiteral("new"), at(1))).ok());
 }
 
 TEST_F(SwiftDataClipboardHistoryStoreTest, ANewStoreHasLargePagesAndItsLogStaysSmall)

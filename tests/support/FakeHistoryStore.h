@@ -45,6 +45,8 @@ public:
 
     // loadAll() reports that many stored entries left out.
     void leaveOut(qsizetype count) { m_entriesLeftOut = count; }
+    // The store says it was opened for reading only.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
     std::vector<Call> calls() const;
     // The calls after loading, each as the operation followed by the ids (an upsert: its entry's
@@ -53,6 +55,7 @@ public:
 
     Expected<QList<ClipboardItem>> loadAll() override;
     qsizetype entriesLeftOut() const override { return m_entriesLeftOut; }
+    bool isReadOnly() const override { return m_readOnly; }
     Expected<void> upsert(const ClipboardItem &item) override;
     Expected<void> updateAttributes(const ClipboardItem &item) override;
     Expected<void> markDeleted(const QList<QUuid> &ids) override;
@@ -76,6 +79,7 @@ private:
     QHash<QString, std::chrono::milliseconds> m_delays;
     std::vector<Call> m_calls;
     qsizetype m_entriesLeftOut = 0;
+    bool m_readOnly = false;
 };
 
 // The text of a call in callLog().

@@ -4,6 +4,8 @@
 #include "platform/core/Log.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -39,11 +41,20 @@ Expected<SqliteDatabase> SqliteDatabase::open(const QString &filePath)
 }
 
 Expected<SqliteDatabase> SqliteDatabase::openForReading(const QString &filePath,
-                                                        std::chrono::milliseconds busyTimeout)
+                                                        std::chrono::milliseconds busyTimeout,
+                                                        Reading reading)
 {
+    const bool unchanging = reading == Reading::unchangingFile;
+    QByteArray name = QFile::encodeName(filePath);
+    // SQLite takes the parameter with the path as a URI.
+    if (unchanging) {
+        name = "file:" + QUrl::toPercentEncoding(QFileInfo(filePath).absoluteFilePath(), "/")
+            + "?immutable=1";
+    }
     sqlite3 *handle = nullptr;
-    const int result = sqlite3_open_v2(QFile::encodeName(filePath).constData(), &handle,
-                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int result = sqlite3_open_v2(
+        name.constData(), &handle,
+        SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX | (unchanging ? SQLITE_OPEN_URI : 0), nullptr);
     std::unique_ptr<sqlite3, Closer> connection(handle);
     if (result != SQLITE_OK || !connection) {
         return Error {connection ? QString::fromUtf8(sqlite3_errmsg(connection.get()))
@@ -97,6 +108,13 @@ bool SqliteDatabase::lastFailureIsDamage() const
 {
     const int primary = sqlite3_errcode(m_connection.get()) & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool SqliteDatabase::refusesWrites() const
+{
+    const int primary = sqlite3_errcode(m_connection.get()) & 0xff;
+    return sqlite3_db_readonly(m_connection.get(), "main") == 1 || primary == SQLITE_READONLY
+        || primary == SQLITE_CANTOPEN;
 }
 
 void SqliteDatabase::keepLogOnClose()

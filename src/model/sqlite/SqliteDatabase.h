@@ -20,10 +20,22 @@ public:
     // Opens an existing database file for reading and writing; a missing file is never created.
     // The error is SQLite's message.
     static Expected<SqliteDatabase> open(const QString &filePath);
+    // How a connection that only reads takes its file.
+    enum class Reading
+    {
+        // Beside connections that write, seeing what they commit.
+        besideWriters,
+        // As a file nothing writes to, for one whose folder cannot be written: SQLite then makes
+        // none of the files it keeps beside a database. A write-ahead log left beside it is not
+        // read.
+        unchangingFile,
+    };
+
     // Opens an existing database file for reading only, for a reader beside the connection that
     // writes; a statement waits up to busyTimeout for a lock that a writer holds for a moment.
     static Expected<SqliteDatabase> openForReading(const QString &filePath,
-                                                   std::chrono::milliseconds busyTimeout);
+                                                   std::chrono::milliseconds busyTimeout,
+                                                   Reading reading = Reading::besideWriters);
 
     // Closes the connection now; nothing may use it afterwards.
     void close() { m_connection.reset(); }
@@ -40,6 +52,10 @@ public:
     QString errorMessage() const;
     // Whether the connection's last failure was a damaged or foreign file.
     bool lastFailureIsDamage() const;
+    // Whether the file, or the files SQLite keeps beside it, cannot be written: the connection
+    // could open it for reading only, or its last failure was a refused write or a file it could
+    // not make.
+    bool refusesWrites() const;
 
     // Leaves the write-ahead log as it is when the connection closes, instead of folding it into
     // the database file: a damaged file set aside is kept exactly as it was found.

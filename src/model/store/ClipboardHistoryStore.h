@@ -50,13 +50,18 @@ public:
     // How many stored entries the last loadAll() left out: unreadable, of an unknown kind or
     // repeating an id. Whatever files they name belong to no entry in memory.
     virtual qsizetype entriesLeftOut() const = 0;
+    // Whether the store was opened for reading only, its file or folder being read-only: it
+    // shows the history it holds, and every write fails.
+    virtual bool isReadOnly() const = 0;
     // Inserts or replaces by id, content included; a write older than the stored entry's
     // effective update time is ignored without error. Fails, writing nothing, when the entry's
     // content is not all in memory: a prefix never takes the place of a stored text.
     virtual Expected<void> upsert(const ClipboardItem &item) = 0;
     // Replaces every field of the stored entry but its content (text and rich forms), under the
-    // same rule for older writes. An entry the store does not hold is inserted when its content
-    // is all in memory; otherwise the call fails.
+    // same rule for older writes. The content hash goes with what it is made of: a text's stays
+    // with the stored text, a file's or an image's is written with the fields here. An entry the
+    // store does not hold is inserted when its content is all in memory; otherwise the call
+    // fails.
     virtual Expected<void> updateAttributes(const ClipboardItem &item) = 0;
     // Soft-deletes the listed entries; ids the store does not hold get a tombstone.
     virtual Expected<void> markDeleted(const QList<QUuid> &ids) = 0;
@@ -80,6 +85,10 @@ namespace HistoryStoreRules {
 bool isStale(const QDateTime &incomingUpdatedAt, const QDateTime &storedEffectiveUpdatedAt);
 // The same test between entries (an entry read from storage has its updatedAt defaulted).
 bool isStale(const ClipboardItem &incoming, const ClipboardItem &stored);
+// Whether an attribute write keeps the stored content hash: it does for an entry whose hash is
+// made of its text, which only a write of the text may change. An attribute write made while
+// an edit of the text was being written carries the hash of the text before it.
+bool keepsStoredContentHash(const ClipboardItem &item);
 // Whether a soft deletion sends an entry back to pending and clears its last sync time: always,
 // unless no cloud record knows the entry and its stored status name is exactly "local".
 bool softDeletionResetsSync(const std::optional<QString> &cloudRecordID,

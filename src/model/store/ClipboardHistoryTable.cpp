@@ -89,10 +89,24 @@ QStringList columnNames()
     return names;
 }
 
-QString selectSql(const QString &condition)
+enum class Content
 {
+    read,
+    leftOut
+};
+
+// Every column of the rows that meet the condition, in the order of kColumns; left out, the
+// content reads as none and is not loaded.
+QString selectSql(const QString &condition, Content content = Content::read)
+{
+    QStringList columns;
+    for (const Column &column : kColumns) {
+        columns.append(content == Content::leftOut && isContentColumn(column.name)
+                           ? QStringLiteral("NULL")
+                           : QString::fromLatin1(column.name));
+    }
     return QStringLiteral("SELECT %1 FROM %2 WHERE %3;")
-        .arg(columnNames().join(QStringLiteral(", ")), kTable, condition);
+        .arg(columns.join(QStringLiteral(", ")), kTable, condition);
 }
 
 QString summarySql()
@@ -102,14 +116,20 @@ QString summarySql()
         .arg(summaryTerms().join(QStringLiteral(", ")), kTable, kSummaryIndex);
 }
 
-// Every column but id and the content, set on the row with the id in ?1.
+// Every column but id and the content, set on the row with the id in ?1; the content hash only
+// when one is bound.
 QString writeAttributesSql()
 {
     QStringList updates;
     for (std::size_t i = 1; i < kColumns.size(); ++i) {
-        if (!isContentColumn(kColumns[i].name))
-            updates.append(QString::fromLatin1(kColumns[i].name) + QStringLiteral(" = ?")
-                           + QString::number(i + 1));
+        if (isContentColumn(kColumns[i].name))
+            continue;
+        const QString name = QString::fromLatin1(kColumns[i].name);
+        const QString parameter = u'?' + QString::number(i + 1);
+        updates.append(name + QStringLiteral(" = ")
+                       + (name == QLatin1String("content_hash")
+                              ? QStringLiteral("coalesce(%1, content_hash)").arg(parameter)
+                              : parameter));
     }
     return QStringLiteral("UPDATE %1 SET %2 WHERE id = ?1;")
         .arg(kTable, updates.join(QStringLiteral(", ")));
@@ -271,6 +291,20 @@ ClipboardHistoryRecord readSummary(const SqliteStatement &row)
     return record;
 }
 
+// Whether a record read from a damaged file reads as it was written. Pages past the end of a
+// file cut short read as zeros, so a text can come back as NULs with NULs for its hash: a record
+// is whole when its content hash is the one of the content it reads with (a deleted record's,
+// the mark of its deletion).
+bool readsWhole(const ClipboardHistoryRecord &record)
+{
+    if (record.id.isNull() || !record.contentHash)
+        return false;
+    if (record.deletedAt)
+        return *record.contentHash == HistoryStoreRules::tombstoneHash(record.id);
+    const std::optional<ClipboardItem> item = record.toClipboardItem();
+    return item && item->computedContentHash() == *record.contentHash;
+}
+
 } // namespace
 
 Expected<void> ClipboardHistoryTable::checkLayout(SqliteDatabase &database)
@@ -363,7 +397,7 @@ ClipboardHistoryTable::Salvaged ClipboardHistoryTable::salvage(SqliteDatabase &d
         if (row && *row)
             record = readRecord(*read);
         read->reset();
-        if (record && !record->id.isNull())
+        if (record && readsWhole(*record))
             salvaged.records.push_back(std::move(*record));
         else
             ++salvaged.unreadable;
@@ -468,7 +502,21 @@ Expected<std::optional<qint64>> ClipboardHistoryTable::rowidOf(const QUuid &id)
 
 Expected<std::optional<ClipboardHistoryRecord>> ClipboardHistoryTable::fetch(const QUuid &id)
 {
-    const auto statement = prepared(m_fetch, selectSql(QStringLiteral("id = ?1")));
+    return fetchOne(m_fetch, selectSql(QStringLiteral("id = ?1")), id);
+}
+
+Expected<std::optional<ClipboardHistoryRecord>>
+ClipboardHistoryTable::fetchWithoutContent(const QUuid &id)
+{
+    return fetchOne(m_fetchWithoutContent, selectSql(QStringLiteral("id = ?1"), Content::leftOut),
+                    id);
+}
+
+Expected<std::optional<ClipboardHistoryRecord>>
+ClipboardHistoryTable::fetchOne(std::optional<SqliteStatement> &slot, const QString &sql,
+                                const QUuid &id)
+{
+    const auto statement = prepared(slot, sql);
     if (!statement)
         return statement.error();
     SqliteStatement &query = **statement;

@@ -30,7 +30,8 @@ public:
     struct Salvaged
     {
         std::vector<ClipboardHistoryRecord> records;
-        // Rows that were found but could not be read, or whose id does not read.
+        // Rows that were found but could not be read, whose id does not read, or whose content
+        // does not match its hash.
         qsizetype unreadable = 0;
     };
 
@@ -41,8 +42,9 @@ public:
     static Expected<void> create(SqliteDatabase &database);
     // Whether the file reports damage on a structural check of every page.
     static Expected<bool> isDamaged(SqliteDatabase &database);
-    // Every record of a damaged table that still reads: rows are found through the table from
-    // both ends and through both indexes, then read one by one.
+    // Every record of a damaged table that still reads whole: rows are found through the table
+    // from both ends and through both indexes, then read one by one; a row is kept when its
+    // content hash is the one of the content it reads with.
     static Salvaged salvage(SqliteDatabase &database);
 
     // What decides whether a write to a row is stale, and whether the row is deleted.
@@ -68,13 +70,17 @@ public:
         const std::function<void(ClipboardHistoryRecord &&record)> &visit);
     Expected<qsizetype> liveCount();
     Expected<std::optional<ClipboardHistoryRecord>> fetch(const QUuid &id);
+    // The record with its text and rich forms left out (as none), never loading them: for a
+    // change that drops or keeps them.
+    Expected<std::optional<ClipboardHistoryRecord>> fetchWithoutContent(const QUuid &id);
     Expected<std::optional<Version>> fetchVersion(const QUuid &id);
     // The rowid of the live row with the id, for reading its text a piece at a time.
     Expected<std::optional<qint64>> rowidOf(const QUuid &id);
     // Inserts the record, or replaces every column of the one with its id; fails, writing
     // nothing, when the record does not hold all of its content.
     Expected<void> write(const ClipboardHistoryRecord &record);
-    // Replaces every column but the content of the row with the record's id.
+    // Replaces every column but the content of the row with the record's id; a record without a
+    // content hash leaves the stored one.
     Expected<void> writeAttributes(const ClipboardHistoryRecord &record);
     Expected<void> remove(const QUuid &id);
     Expected<void> removeSoftDeleted();
@@ -82,6 +88,9 @@ public:
 private:
     // The statement for sql, prepared on first use.
     Expected<SqliteStatement *> prepared(std::optional<SqliteStatement> &slot, const QString &sql);
+    // The row with the id through the statement for sql, prepared into slot on first use.
+    Expected<std::optional<ClipboardHistoryRecord>> fetchOne(std::optional<SqliteStatement> &slot,
+                                                             const QString &sql, const QUuid &id);
     // Runs a statement that returns no rows, then resets it.
     static Expected<void> run(SqliteStatement &statement);
 
@@ -89,6 +98,7 @@ private:
     std::optional<SqliteStatement> m_fetchLive;
     std::optional<SqliteStatement> m_fetchLiveSummaries;
     std::optional<SqliteStatement> m_fetch;
+    std::optional<SqliteStatement> m_fetchWithoutContent;
     std::optional<SqliteStatement> m_fetchVersion;
     std::optional<SqliteStatement> m_fetchRowid;
     std::optional<SqliteStatement> m_write;

@@ -13,6 +13,11 @@ bool isStale(const ClipboardItem &incoming, const ClipboardItem &stored)
     return isStale(incoming.updatedAt, stored.updatedAt);
 }
 
+bool keepsStoredContentHash(const ClipboardItem &item)
+{
+    return ClipboardItem::hashCoversText(item.contentType);
+}
+
 bool softDeletionResetsSync(const std::optional<QString> &cloudRecordID,
                             const QString &syncStatusName)
 {

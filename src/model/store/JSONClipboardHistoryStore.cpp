@@ -110,15 +110,15 @@ Expected<void> JSONClipboardHistoryStore::upsert(const ClipboardItem &item)
 {
     if (!item.holdsWholeContent())
         return HistoryStoreRules::partialContentError(item.id);
-    return write(item);
+    return write(item, Write::whole);
 }
 
 Expected<void> JSONClipboardHistoryStore::updateAttributes(const ClipboardItem &item)
 {
-    return write(item);
+    return write(item, Write::attributes);
 }
 
-Expected<void> JSONClipboardHistoryStore::write(const ClipboardItem &item)
+Expected<void> JSONClipboardHistoryStore::write(const ClipboardItem &item, Write part)
 {
     auto elements = readAllElements();
     if (!elements)
@@ -126,7 +126,9 @@ Expected<void> JSONClipboardHistoryStore::write(const ClipboardItem &item)
     const auto stored = std::find_if(elements->begin(), elements->end(), [&item](const Element &e) {
         return e.item && e.item->id == item.id;
     });
-    const bool keepsContent = stored != elements->end() && !stored->item->deletedAt;
+    // Only a live entry has content to keep; any other takes the entry whole.
+    const bool keepsContent
+        = part == Write::attributes && stored != elements->end() && !stored->item->deletedAt;
     if (!item.holdsWholeContent() && !keepsContent)
         return HistoryStoreRules::partialContentError(item.id);
     if (stored == elements->end()) {
@@ -135,11 +137,12 @@ Expected<void> JSONClipboardHistoryStore::write(const ClipboardItem &item)
         if (HistoryStoreRules::isStale(item, *stored->item))
             return {};
         ClipboardItem written = item;
-        // Content that is not all in memory stays as stored.
-        if (!item.holdsWholeContent()) {
+        if (keepsContent) {
             written.stringValue = stored->item->stringValue;
             written.htmlRepresentation = stored->item->htmlRepresentation;
             written.rtfRepresentation = stored->item->rtfRepresentation;
+            if (HistoryStoreRules::keepsStoredContentHash(item))
+                written.contentHash = stored->item->contentHash;
         }
         stored->item = std::move(written);
     }

@@ -24,8 +24,9 @@ public:
 
     Expected<QList<ClipboardItem>> loadAll() override;
     qsizetype entriesLeftOut() const override { return m_entriesLeftOut; }
+    // The file is opened afresh by every operation: a write it refuses fails then.
+    bool isReadOnly() const override { return false; }
     Expected<void> upsert(const ClipboardItem &item) override;
-    // Content not all in memory stays as the file holds it.
     Expected<void> updateAttributes(const ClipboardItem &item) override;
     Expected<void> markDeleted(const QList<QUuid> &ids) override;
     Expected<void> purge(const QList<QUuid> &ids) override;
@@ -48,7 +49,12 @@ private:
         QJsonValue unreadable;
     };
 
-    Expected<void> write(const ClipboardItem &item);
+    enum class Write
+    {
+        whole,
+        attributes
+    };
+    Expected<void> write(const ClipboardItem &item, Write part);
     // Every element of the file; no file is an empty history.
     Expected<std::vector<Element>> readAllElements() const;
     // Sets a file that is no history aside, saying what the problem is: an empty history.

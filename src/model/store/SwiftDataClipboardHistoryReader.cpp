@@ -33,9 +33,9 @@ Expected<bool> hasText(SqliteDatabase &database, qint64 rowid)
 } // namespace
 
 Expected<std::unique_ptr<ClipboardHistoryReader>>
-SwiftDataClipboardHistoryReader::open(const QString &filePath)
+SwiftDataClipboardHistoryReader::open(const QString &filePath, SqliteDatabase::Reading reading)
 {
-    auto database = SqliteDatabase::openForReading(filePath, busyTimeout);
+    auto database = SqliteDatabase::openForReading(filePath, busyTimeout, reading);
     if (!database)
         return database.error();
     return std::unique_ptr<ClipboardHistoryReader>(

@@ -18,7 +18,9 @@ public:
     // The piece of a text read at a time by the search.
     static constexpr qint64 searchPieceBytes = 64 * 1024;
 
-    static Expected<std::unique_ptr<ClipboardHistoryReader>> open(const QString &filePath);
+    static Expected<std::unique_ptr<ClipboardHistoryReader>>
+    open(const QString &filePath,
+         SqliteDatabase::Reading reading = SqliteDatabase::Reading::besideWriters);
 
     explicit SwiftDataClipboardHistoryReader(SqliteDatabase database);
 

@@ -145,17 +145,23 @@ Expected<SqliteDatabase> startAfresh(SqliteDatabase damaged, const QString &file
 }
 
 // The history database at the path, ready for use: created when missing, started afresh from
-// what still reads when the file is damaged.
-Expected<SqliteDatabase> openHistoryDatabase(const QString &filePath, const Clock &clock)
+// what still reads when the file is damaged. A failure says in writesRefused whether it came from
+// a file or folder that cannot be written.
+Expected<SqliteDatabase> openHistoryDatabase(const QString &filePath, const Clock &clock,
+                                             bool &writesRefused)
 {
     if (const auto created = createPrivateFileIfMissing(filePath); !created)
         return created.error();
     auto database = SqliteDatabase::open(filePath);
     if (!database)
         return database;
+    const auto failed = [&database, &writesRefused](const Error &error) {
+        writesRefused = database->refusesWrites();
+        return error;
+    };
     if (const auto checked = ClipboardHistoryTable::checkLayout(*database); !checked) {
         if (!database->lastFailureIsDamage())
-            return checked.error();
+            return failed(checked.error());
         // A file cut short holds fewer pages than its header counts, and SQLite then refuses
         // to read even its schema. Read as it stands, it still shows whether it is a history
         // and gives up the records its remaining pages hold; this connection never writes.
@@ -167,12 +173,35 @@ Expected<SqliteDatabase> openHistoryDatabase(const QString &filePath, const Cloc
     }
     const Expected<bool> damaged = ClipboardHistoryTable::isDamaged(*database);
     if (!damaged)
-        return damaged.error();
+        return failed(damaged.error());
     if (*damaged)
         return startAfresh(std::move(*database), filePath, clock);
     if (const auto prepared = prepare(*database); !prepared)
-        return prepared.error();
+        return failed(prepared.error());
     return database;
+}
+
+// The history database at the path for reading only, and how it was opened: beside writers
+// when SQLite can keep its files beside the database, else as an unchanging file.
+Expected<std::pair<SqliteDatabase, SqliteDatabase::Reading>>
+openForReadingOnly(const QString &filePath)
+{
+    std::optional<Error> failure;
+    for (const auto reading :
+         {SqliteDatabase::Reading::besideWriters, SqliteDatabase::Reading::unchangingFile}) {
+        auto database = SqliteDatabase::openForReading(
+            filePath, SwiftDataClipboardHistoryReader::busyTimeout, reading);
+        if (!database) {
+            failure = database.error();
+            continue;
+        }
+        if (const auto checked = ClipboardHistoryTable::checkLayout(*database); !checked) {
+            failure = checked.error();
+            continue;
+        }
+        return std::pair(std::move(*database), reading);
+    }
+    return *failure;
 }
 
 // Runs work on the table inside one transaction, committed only when the work succeeds.
@@ -221,7 +250,16 @@ Expected<std::unique_ptr<SwiftDataClipboardHistoryStore>>
 SwiftDataClipboardHistoryStore::open(const QString &filePath, const Clock &clock)
 {
     const bool existed = QFileInfo::exists(filePath);
-    auto database = openHistoryDatabase(filePath, clock);
+    bool writesRefused = false;
+    auto database = openHistoryDatabase(filePath, clock, writesRefused);
+    // A history on a read-only file system, or in a folder this user may not write, is still
+    // shown.
+    if (!database && existed && writesRefused) {
+        if (auto readOnly = openForReadingOnly(filePath)) {
+            return std::make_unique<SwiftDataClipboardHistoryStore>(
+                OpenKey(), std::move(readOnly->first), filePath, clock, readOnly->second);
+        }
+    }
     if (!database) {
         // A file left by a failed first open would pass for a history at the next start.
         if (!existed)
@@ -233,11 +271,13 @@ SwiftDataClipboardHistoryStore::open(const QString &filePath, const Clock &clock
                                                             filePath, clock);
 }
 
-SwiftDataClipboardHistoryStore::SwiftDataClipboardHistoryStore(OpenKey, SqliteDatabase container,
-                                                               QString storeURL, const Clock &clock)
+SwiftDataClipboardHistoryStore::SwiftDataClipboardHistoryStore(
+    OpenKey, SqliteDatabase container, QString storeURL, const Clock &clock,
+    std::optional<SqliteDatabase::Reading> readOnly)
     : m_container(std::move(container))
     , m_storeURL(std::move(storeURL))
     , m_clock(clock)
+    , m_readOnly(readOnly)
 { }
 
 Expected<QList<ClipboardItem>> SwiftDataClipboardHistoryStore::loadAll()
@@ -315,7 +355,10 @@ Expected<void> SwiftDataClipboardHistoryStore::updateAttributes(const ClipboardI
                                 // whole.
                                 if (!stored || stored->deleted)
                                     return table.write(ClipboardHistoryRecord(item, 0));
-                                return table.writeAttributes(ClipboardHistoryRecord(item, 0));
+                                ClipboardHistoryRecord attributes(item, 0);
+                                if (HistoryStoreRules::keepsStoredContentHash(item))
+                                    attributes.contentHash.reset();
+                                return table.writeAttributes(attributes);
                             });
 }
 
@@ -326,14 +369,15 @@ Expected<void> SwiftDataClipboardHistoryStore::markDeleted(const QList<QUuid> &i
     return removingContent(inTransaction(
         m_container, SqliteTransaction::Mode::immediate,
         [this, &ids](ClipboardHistoryTable &table) -> Expected<void> {
-            // Each distinct id once, with its record when the store holds one.
+            // Each distinct id once, with its record when the store holds one. The content the
+            // deletion drops is never loaded: long texts would all be in memory at once.
             std::vector<std::pair<QUuid, std::optional<ClipboardHistoryRecord>>> listed;
             QSet<QUuid> seen;
             for (const QUuid &id : ids) {
                 if (seen.contains(id))
                     continue;
                 seen.insert(id);
-                auto record = table.fetch(id);
+                auto record = table.fetchWithoutContent(id);
                 if (!record)
                     return record.error();
                 listed.emplace_back(id, std::move(*record));
@@ -374,7 +418,8 @@ Expected<void> SwiftDataClipboardHistoryStore::purgeDeletedItems()
 
 Expected<std::unique_ptr<ClipboardHistoryReader>> SwiftDataClipboardHistoryStore::openReader() const
 {
-    return SwiftDataClipboardHistoryReader::open(m_storeURL);
+    return SwiftDataClipboardHistoryReader::open(
+        m_storeURL, m_readOnly.value_or(SqliteDatabase::Reading::besideWriters));
 }
 
 void SwiftDataClipboardHistoryStore::close()

@@ -32,12 +32,15 @@ public:
     // created for a failed open is removed. A database with damaged pages, or cut short so that
     // its schema no longer reads, is set aside under the name of the file followed by
     // ".damaged-" and the time, and a new one holding every record that still reads takes its
-    // place, with one line saying so.
+    // place, with one line saying so. A history whose file or folder cannot be written is opened
+    // for reading only: every write then fails.
     static Expected<std::unique_ptr<SwiftDataClipboardHistoryStore>>
     open(const QString &filePath, const Clock &clock = Clock::system());
 
+    // readOnly: how a connection that can only read took the file; none for one that writes.
     SwiftDataClipboardHistoryStore(OpenKey, SqliteDatabase container, QString storeURL,
-                                   const Clock &clock);
+                                   const Clock &clock,
+                                   std::optional<SqliteDatabase::Reading> readOnly = std::nullopt);
 
     const QString &storeURL() const { return m_storeURL; }
 
@@ -45,6 +48,7 @@ public:
     // left out and kept. Reads an index of what memory keeps, not the rows' content.
     Expected<QList<ClipboardItem>> loadAll() override;
     qsizetype entriesLeftOut() const override { return m_entriesLeftOut; }
+    bool isReadOnly() const override { return m_readOnly.has_value(); }
     Expected<void> upsert(const ClipboardItem &item) override;
     Expected<void> updateAttributes(const ClipboardItem &item) override;
     Expected<void> markDeleted(const QList<QUuid> &ids) override;
@@ -69,5 +73,6 @@ private:
     SqliteDatabase m_container;
     QString m_storeURL;
     const Clock &m_clock;
+    const std::optional<SqliteDatabase::Reading> m_readOnly;
     qsizetype m_entriesLeftOut = 0;
 };
