@@ -99,8 +99,9 @@ int main(int argc, char *argv[])
     }
 
     AppDelegate delegate;
+    // Starting Larkspool again asks for its history, whatever else of it is open.
     QObject::connect(&instanceGuard, &SingleInstanceGuard::activationRequested, &delegate,
-                     &AppDelegate::applicationDidBecomeActive);
+                     &AppDelegate::showClipboardHistoryWindow);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
