@@ -353,6 +353,28 @@ TEST_F(LarkspoolApp, ASecondLaunchShowsTheHistoryWhileTheSettingsAreOpen)
     EXPECT_TRUE(first.exitedCleanly());
 }
 
+TEST_F(LarkspoolApp, LaunchAtLoginStartsTheCopyThatRanLast)
+{
+    // Switched on from a build folder that has gone since.
+    const QString entryPath = home.filePath(QStringLiteral("config/autostart/larkspool.desktop"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(entryPath).absolutePath()));
+    QFile entry(entryPath);
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Larkspool\n"
+                "Exec=/gone/build-release/larkspool\n");
+    entry.close();
+
+    LarkspoolRun app(home);
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
+        << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+    const QString program = QFileInfo(QStringLiteral(LARKSPOOL_BINARY)).canonicalFilePath();
+    EXPECT_TRUE(app.lines().contains(QStringLiteral("Launch at Login now starts ") + program))
+        << app.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll().contains("\nExec=" + program.toUtf8() + '\n'));
+    ASSERT_TRUE(app.terminate());
+}
+
 TEST_F(LarkspoolApp, HostileHtmlCopiesLeaveItResponsive)
 {
     LarkspoolRun app(home);
