@@ -676,4 +676,51 @@ TEST_F(SettingsWindowTest, ApplicationsAreChosenFromTheInstalledDesktopEntries)
     EXPECT_TRUE(privacy->ignoredAppList()->isHidden());
     EXPECT_FALSE(privacy->emptyLabel()->isHidden());
 }
+
+TEST_F(SettingsWindowTest, TheChoosersNamesLineUpWhetherTheirApplicationsHaveIconsOrNot)
+{
+    // A light icon, so that the darkest pixels of a row are its name's.
+    const QString iconFile = applicationsFolder() + QStringLiteral("/light.png");
+    QImage light(48, 48, QImage::Format_ARGB32);
+    light.fill(QColor(255, 236, 150));
+    ASSERT_TRUE(light.save(iconFile));
+    writeDesktopFile(QStringLiteral("a.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=Nord A\nIcon=" + iconFile.toUtf8()
+                         + '\n');
+    writeDesktopFile(QStringLiteral("b.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=Nord B\nIcon=/nonexistent/b.png\n");
+    writeDesktopFile(QStringLiteral("c.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=Nord C\nIcon=no-such-theme-icon\n");
+    writeDesktopFile(QStringLiteral("d.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=Nord D\n");
+    // An icon drawn smaller than the list's.
+    const QString smallIconFile = applicationsFolder() + QStringLiteral("/small.png");
+    ASSERT_TRUE(light.scaled(12, 12).save(smallIconFile));
+    writeDesktopFile(
+        QStringLiteral("e.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Nord E\nIcon=" + smallIconFile.toUtf8() + '\n');
+    open();
+    view().sidebar()->setCurrentRow(2);
+    QListWidget *list = view().privacyPane()->chooseIgnoredApp()->applicationList();
+    ASSERT_EQ(list->count(), 5);
+
+    const QImage picture = list->viewport()->grab().toImage();
+    const qreal scale = picture.devicePixelRatio();
+    QList<int> nameStarts;
+    for (int row = 0; row < list->count(); ++row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        int start = -1;
+        for (int x = int(rect.left() * scale); x <= int(rect.right() * scale) && start < 0; ++x) {
+            for (int y = int(rect.top() * scale); y <= int(rect.bottom() * scale); ++y) {
+                if (qGray(picture.pixel(x, y)) < 110) {
+                    start = x;
+                    break;
+                }
+            }
+        }
+        ASSERT_GE(start, 0) << "no name in row " << row;
+        nameStarts.append(start);
+    }
+    EXPECT_EQ(nameStarts, QList<int>(5, nameStarts.constFirst()));
+}
 } // namespace
