@@ -82,8 +82,8 @@ public:
 
     // The start-up sequence, once the event loop runs.
     void applicationDidFinishLaunching();
-    // Larkspool was brought forward (one of its windows took the focus, or a later launch asked
-    // for it): shows the history window unless the settings window is on screen.
+    // One of Larkspool's windows took the focus: shows the history window unless the settings
+    // window is on screen.
     void applicationDidBecomeActive();
     // The shutdown steps, as the event loop ends.
     void applicationWillTerminate();

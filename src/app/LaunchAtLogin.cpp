@@ -20,6 +20,15 @@ AutostartEntry larkspoolEntry()
         LaunchAtLogin::programToStart(QCoreApplication::applicationFilePath(), installedEntry),
         QStringLiteral("larkspool"));
 }
+
+// The file a program path or name runs, with every link on the way followed; empty when there
+// is none.
+QString programFile(const QString &program)
+{
+    const QString path
+        = QFileInfo(program).isAbsolute() ? program : QStandardPaths::findExecutable(program);
+    return path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
+}
 } // namespace
 
 LaunchAtLogin::LaunchAtLogin(AutostartEntry entry, QObject *parent)
@@ -70,4 +79,21 @@ void LaunchAtLogin::updateRegistration()
 void LaunchAtLogin::refreshStatus()
 {
     setEnabled(m_entry.isEnabled());
+}
+
+void LaunchAtLogin::followRunningProgram()
+{
+    if (!m_isEnabled)
+        return;
+    const std::optional<QStringList> command = m_entry.userCommand();
+    if (!command || command->size() != 1)
+        return;
+    const QString started = programFile(command->constFirst());
+    if (!started.isEmpty() && started == programFile(m_entry.programPath()))
+        return;
+    QString error;
+    if (m_entry.enable(&error))
+        logLine(QStringLiteral("Launch at Login now starts ") + m_entry.programPath());
+    else
+        logLine(QStringLiteral("Failed to update Launch at Login status: ") + error);
 }

@@ -34,6 +34,12 @@ public:
     // Sets isEnabled from the entry.
     void refreshStatus();
 
+    // Run at start: while the switch is on, an entry of the user's that starts another copy of
+    // Larkspool (one left in a build folder, or installed elsewhere before) is written again to
+    // start this one. An entry whose command is more than the program alone was written by hand
+    // and stays as it is.
+    void followRunningProgram();
+
 Q_SIGNALS:
     void isEnabledChanged(bool isEnabled);
 

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/AppIcon.h"
+#include "app/LaunchAtLogin.h"
 #include "app/SingleInstanceGuard.h"
 #include "platform/core/Log.h"
 #include "platform/core/MemoryPolicy.h"
@@ -98,9 +99,13 @@ int main(int argc, char *argv[])
         break;
     }
 
+    // A login is to start the copy that runs now, also after it was installed or moved.
+    LaunchAtLogin::shared().followRunningProgram();
+
     AppDelegate delegate;
+    // Starting Larkspool again asks for its history, whatever else of it is open.
     QObject::connect(&instanceGuard, &SingleInstanceGuard::activationRequested, &delegate,
-                     &AppDelegate::applicationDidBecomeActive);
+                     &AppDelegate::showClipboardHistoryWindow);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,

@@ -11,7 +11,9 @@
 #include "settings/panes/ShortcutsPane.h"
 #include "settings/panes/StoragePane.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QListWidget>
 #include <QPointer>
 #include <QScrollArea>
@@ -21,6 +23,19 @@
 #include <QVBoxLayout>
 
 namespace {
+// Lays out what changed in widget, innermost first, also while it is hidden (a hidden widget
+// otherwise waits until it is shown, and reports the sizes it had before).
+void activateLayouts(QWidget *widget)
+{
+    const QList<QWidget *> children = widget->findChildren<QWidget *>();
+    for (auto child = children.crbegin(); child != children.crend(); ++child) {
+        if (QLayout *layout = (*child)->layout())
+            layout->activate();
+    }
+    if (QLayout *layout = widget->layout())
+        layout->activate();
+}
+
 QWidget *scrollable(QWidget *pane)
 {
     auto *area = new QScrollArea;
@@ -66,9 +81,10 @@ SettingsView::SettingsView(SettingsViewModel &model, Services services, QWidget 
     m_sidebar->setIconSize(QSize(18, 18));
     m_sidebar->setMinimumWidth(185);
     m_sidebar->setMaximumWidth(210);
-    for (QWidget *pane :
-         std::initializer_list<QWidget *> {m_general, m_storage, m_privacy, m_shortcuts, m_about})
+    for (QWidget *pane : panes()) {
         m_panes->addWidget(scrollable(pane));
+        pane->installEventFilter(this);
+    }
 
     auto *columns = new QHBoxLayout;
     columns->addWidget(m_sidebar);
@@ -98,6 +114,39 @@ SettingsView::SettingsView(SettingsViewModel &model, Services services, QWidget 
 QWidget *SettingsView::currentPane() const
 {
     return static_cast<QScrollArea *>(m_panes->currentWidget())->widget();
+}
+
+std::array<QWidget *, 5> SettingsView::panes() const
+{
+    return {m_general, m_storage, m_privacy, m_shortcuts, m_about};
+}
+
+QSize SettingsView::sizeShowingWholePanes(QSize size)
+{
+    // What lies around the panes: the sidebar, the Back and Forward buttons, the margins.
+    layout()->invalidate();
+    layout()->activate();
+    const QSize around = this->size() - m_panes->size();
+    // As wide as the widest pane needs, then as tall as the tallest pane is at that width.
+    int width = size.width() - around.width();
+    for (QWidget *pane : panes()) {
+        activateLayouts(pane);
+        width = std::max(width, pane->minimumSizeHint().width());
+    }
+    int height = size.height() - around.height();
+    for (const QWidget *pane : panes()) {
+        height = std::max(height,
+                          pane->hasHeightForWidth() ? pane->heightForWidth(width)
+                                                    : pane->sizeHint().height());
+    }
+    return QSize(width, height) + around;
+}
+
+bool SettingsView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        Q_EMIT paneLayoutChanged();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsView::refresh()

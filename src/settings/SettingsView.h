@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <array>
+
 class AboutPane;
 class DesktopEntryIndex;
 class GeneralPane;
@@ -39,13 +41,24 @@ public:
     QToolButton *forwardButton() const { return m_forward; }
     QListWidget *sidebar() const { return m_sidebar; }
     QWidget *currentPane() const;
+    // The least size, from size on, at which every pane shows whole, without scrolling, in the
+    // current language and font, given the view's present size.
+    QSize sizeShowingWholePanes(QSize size);
     GeneralPane *generalPane() const { return m_general; }
     StoragePane *storagePane() const { return m_storage; }
     PrivacyPane *privacyPane() const { return m_privacy; }
     ShortcutsPane *shortcutsPane() const { return m_shortcuts; }
     AboutPane *aboutPane() const { return m_about; }
 
+Q_SIGNALS:
+    // A pane's contents changed what it needs: other texts, a row shown or hidden.
+    void paneLayoutChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    std::array<QWidget *, 5> panes() const;
     void refresh();
     void retranslate();
 

@@ -504,10 +504,13 @@ void SettingsViewModel::checkForUpdates()
 {
     if (m_isCheckingForUpdates)
         return;
-    setUpdateCheckState(UpdateCheckStatusLevel::neutral,
-                        localized(QStringLiteral("settings.about.update.checking"),
-                                  QStringLiteral(u"正在检查更新...")),
-                        true);
+    setUpdateCheckState(
+        UpdateCheckStatusLevel::neutral,
+        [] {
+            return localized(QStringLiteral("settings.about.update.checking"),
+                             QStringLiteral(u"正在检查更新..."));
+        },
+        true);
     const QString currentVersion = currentAppVersion();
     m_updateFetcher.fetch(
         makerLinks().updateServerURL(),
@@ -541,31 +544,45 @@ void SettingsViewModel::presentUpdateCheckResult(bool isNewer, const UpdateManif
         openLink(downloadPageURL(manifest));
         setUpdateCheckState(
             UpdateCheckStatusLevel::success,
-            localized(QStringLiteral("settings.about.update.available_prefix"),
-                      QStringLiteral(u"发现新版本"))
-                + u' ' + latestVersion + QStringLiteral(u"，")
-                + localized(QStringLiteral("settings.about.update.available_suffix"),
-                            QStringLiteral(u"已为你打开下载页面。")),
+            [latestVersion] {
+                return localized(QStringLiteral("settings.about.update.available_prefix"),
+                                 QStringLiteral(u"发现新版本"))
+                    + u' ' + latestVersion + QStringLiteral(u"，")
+                    + localized(QStringLiteral("settings.about.update.available_suffix"),
+                                QStringLiteral(u"已为你打开下载页面。"));
+            },
             false);
     } else {
-        setUpdateCheckState(UpdateCheckStatusLevel::success,
-                            localized(QStringLiteral("settings.about.update.latest_prefix"),
-                                      QStringLiteral(u"当前已是最新版本"))
-                                + QStringLiteral(u"（") + currentVersion + QStringLiteral(u"）"),
-                            false);
+        setUpdateCheckState(
+            UpdateCheckStatusLevel::success,
+            [currentVersion] {
+                return localized(QStringLiteral("settings.about.update.latest_prefix"),
+                                 QStringLiteral(u"当前已是最新版本"))
+                    + QStringLiteral(u"（") + currentVersion + QStringLiteral(u"）");
+            },
+            false);
     }
 }
 
 void SettingsViewModel::presentUpdateCheckError(const UpdateCheckFailure &failure)
 {
-    setUpdateCheckState(UpdateCheckStatusLevel::error, updateCheckErrorMessage(failure), false);
+    setUpdateCheckState(
+        UpdateCheckStatusLevel::error, [failure] { return updateCheckErrorMessage(failure); },
+        false);
 }
 
-void SettingsViewModel::setUpdateCheckState(UpdateCheckStatusLevel level, const QString &message,
-                                            bool checking)
+std::optional<QString> SettingsViewModel::updateCheckMessage() const
+{
+    if (!m_updateCheckMessage)
+        return std::nullopt;
+    return m_updateCheckMessage();
+}
+
+void SettingsViewModel::setUpdateCheckState(UpdateCheckStatusLevel level,
+                                            std::function<QString()> message, bool checking)
 {
     m_updateCheckStatusLevel = level;
-    m_updateCheckMessage = message;
+    m_updateCheckMessage = std::move(message);
     m_isCheckingForUpdates = checking;
     Q_EMIT updateCheckChanged();
 }

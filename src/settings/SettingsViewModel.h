@@ -140,7 +140,8 @@ public:
     // About and the update check -------------------------------------------------------------
     MakerLinks makerLinks() const { return MakerLinks(m_defaults); }
     bool isCheckingForUpdates() const { return m_isCheckingForUpdates; }
-    std::optional<QString> updateCheckMessage() const { return m_updateCheckMessage; }
+    // The outcome of the check, in the current interface language.
+    std::optional<QString> updateCheckMessage() const;
     UpdateCheckStatusLevel updateCheckStatusLevel() const { return m_updateCheckStatusLevel; }
     // Starts a check unless one runs.
     void checkForUpdates();
@@ -203,7 +204,9 @@ private:
     void presentUpdateCheckResult(bool isNewer, const UpdateManifest &manifest,
                                   const QString &latestVersion, const QString &currentVersion);
     void presentUpdateCheckError(const UpdateCheckFailure &failure);
-    void setUpdateCheckState(UpdateCheckStatusLevel level, const QString &message, bool checking);
+    // message gives the text in the interface language of the moment it is read.
+    void setUpdateCheckState(UpdateCheckStatusLevel level, std::function<QString()> message,
+                             bool checking);
 
     HotkeySettingsManager &m_hotkeySettings;
     HotkeyManager &m_hotkeys;
@@ -235,7 +238,8 @@ private:
     int m_favoriteHistoryCount = 0;
     qint64 m_totalDiskUsage = 0;
     bool m_isCheckingForUpdates = false;
-    std::optional<QString> m_updateCheckMessage;
+    // None until a check starts.
+    std::function<QString()> m_updateCheckMessage;
     UpdateCheckStatusLevel m_updateCheckStatusLevel = UpdateCheckStatusLevel::neutral;
     QList<IgnoredApp> m_ignoredApps;
     QSet<QString> m_selectedIgnoredAppIDs;

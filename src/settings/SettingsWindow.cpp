@@ -8,7 +8,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
+constexpr QSize defaultSize(760, 540);
+constexpr QSize defaultMinimumSize(700, 500);
+
 QString settingsTitle()
 {
     return localized(QStringLiteral("settings.window.title"), QStringLiteral("Settings"));
@@ -37,10 +42,22 @@ SettingsWindow::SettingsWindow(std::function<void()> onClose,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setWindowTitle(settingsTitle());
-    resize(760, 540);
-    setMinimumSize(700, 500);
+    resize(defaultSize);
+    fitPanes();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    // Once the pane's layout has settled; any number of changes at once make one fit.
+    connect(m_view, &SettingsView::paneLayoutChanged, this, [this] {
+        if (std::exchange(m_fitQueued, true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_fitQueued = false;
+                fitPanes();
+            },
+            Qt::QueuedConnection);
+    });
 
     QPointer self(this);
     // The pane's title in the new language: the title never turns into "Settings" for a pane.
@@ -59,6 +76,31 @@ SettingsWindow::SettingsWindow(std::function<void()> onClose,
 
 SettingsWindow::~SettingsWindow() = default;
 
+void SettingsWindow::fitPanes()
+{
+    ensurePolished();
+    // Laid out for the window's present size, also before it is shown.
+    layout()->invalidate();
+    layout()->activate();
+    const QSize around = size() - m_view->size();
+    QSize screen(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        screen = primary->availableGeometry().size();
+    const QSize minimum
+        = (m_view->sizeShowingWholePanes(defaultMinimumSize - around) + around).boundedTo(screen);
+    setMinimumSize(minimum);
+    const QSize fitted = (m_view->sizeShowingWholePanes(size() - around) + around)
+                             .boundedTo(screen)
+                             .expandedTo(minimum);
+    if (fitted == size())
+        return;
+    // A window not shown yet keeps its place in the middle of the screen.
+    const QPoint centre = geometry().center();
+    resize(fitted);
+    if (!QWidget::isVisible())
+        move(centre - rect().center());
+}
+
 bool SettingsWindow::isVisible() const
 {
     return QWidget::isVisible() && !isMinimized();
@@ -72,8 +114,11 @@ void SettingsWindow::setTitle(const QString &title)
 void SettingsWindow::showAndActivate()
 {
     // Loaded before the window maps, so that it appears with its pane's title.
-    if (!QWidget::isVisible())
+    if (!QWidget::isVisible()) {
         m_model->handleAppear();
+        // What was loaded may need more room than the window was made with.
+        fitPanes();
+    }
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();

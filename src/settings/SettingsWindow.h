@@ -39,10 +39,15 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Grows the window, and the least size it can be given, until every pane shows whole in the
+    // current language and font. Where the screen is too small for that, the panes scroll.
+    void fitPanes();
+
     const std::function<void()> m_onCloseHandler;
     // Shared with a running update check, which may outlive the window.
     const std::shared_ptr<SettingsViewModel> m_model;
     SettingsView *m_view;
     ScopedObserver m_languageObserver;
     ScopedObserver m_paneTitleObserver;
+    bool m_fitQueued = false;
 };

@@ -172,3 +172,73 @@ TEST(LaunchAtLoginProgram, AnInstalledProgramIsStartedByItsInstalledPath)
                   running, entryNaming(root.filePath(QStringLiteral("gone/larkspool")))),
               running);
 }
+
+TEST_F(LaunchAtLoginTest, AtStartAnEntryOfAnotherCopyIsPointedAtTheRunningOneWhileTheSwitchIsOn)
+{
+    // The running program, a link to it, and another copy, as a build folder leaves one.
+    QTemporaryDir programs;
+    const auto makeProgram = [&](const QString &relativePath) {
+        const QString path = programs.filePath(relativePath);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    };
+    const QString running = makeProgram(QStringLiteral("installed/bin/larkspool"));
+    const QString otherCopy = makeProgram(QStringLiteral("build-release/larkspool"));
+    const QString link = programs.filePath(QStringLiteral("larkspool-link"));
+    ASSERT_TRUE(QFile::link(running, link));
+    const AutostartEntry runningEntry(QStringLiteral("larkspool"), QStringLiteral("Larkspool"),
+                                      running, QStringLiteral("larkspool"));
+    const auto exec = [](const QString &program) {
+        return "Exec=" + AutostartEntry::execValue({program}).toUtf8() + '\n';
+    };
+    const QByteArray entryStart = "[Desktop Entry]\nType=Application\n";
+
+    const struct
+    {
+        const char *what;
+        QByteArray contents;
+        bool rewritten;
+    } cases[] = {
+        {"another copy", entryStart + exec(otherCopy), true},
+        {"a copy that is gone", entryStart + exec(programs.filePath(QStringLiteral("gone"))), true},
+        {"this copy", entryStart + exec(running), false},
+        {"this copy through a link", entryStart + exec(link), false},
+        {"switched off", entryStart + exec(otherCopy) + "Hidden=true\n", false},
+        {"switched off for GNOME",
+         entryStart + exec(otherCopy) + "X-GNOME-Autostart-enabled=false\n", false},
+        {"a command written by hand", entryStart + "Exec=env A=1 " + otherCopy.toUtf8() + '\n',
+         false},
+        {"an unreadable command", entryStart + "Exec=\"" + otherCopy.toUtf8() + '\n', false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeEntry(c.contents);
+        LaunchAtLogin launch(runningEntry);
+        StdoutCapture output;
+        launch.followRunningProgram();
+        if (c.rewritten) {
+            EXPECT_TRUE(entryContents().contains("\n" + exec(running))) << entryContents().data();
+            EXPECT_EQ(output.lines(),
+                      QStringList {QStringLiteral("Launch at Login now starts ") + running});
+            EXPECT_TRUE(LaunchAtLogin(runningEntry).isEnabled());
+        } else {
+            EXPECT_EQ(entryContents(), c.contents);
+            EXPECT_TRUE(output.lines().isEmpty());
+        }
+    }
+
+    // An entry of the system's own is left to it.
+    ASSERT_TRUE(QFile::remove(entryFile()));
+    const QString systemEntry = home.filePath(QStringLiteral("system/autostart/larkspool.desktop"));
+    QDir().mkpath(QFileInfo(systemEntry).absolutePath());
+    QFile file(systemEntry);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(entryStart + exec(otherCopy));
+    file.close();
+    LaunchAtLogin launch(runningEntry);
+    ASSERT_TRUE(launch.isEnabled());
+    launch.followRunningProgram();
+    EXPECT_FALSE(QFile::exists(entryFile()));
+}

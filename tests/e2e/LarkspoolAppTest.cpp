@@ -298,6 +298,84 @@ TEST_F(LarkspoolApp, ASecondLaunchAsksTheFirstToShowItsHistoryAndEnds)
     ASSERT_TRUE(first.terminate());
     EXPECT_TRUE(first.exitedCleanly());
 }
+
+TEST_F(LarkspoolApp, ASecondLaunchShowsTheHistoryWhileTheSettingsAreOpen)
+{
+    TrayHost tray;
+    ASSERT_TRUE(tray.waitUntilReady()) << "trayer did not take the system tray";
+    LarkspoolRun first(home);
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("Larkspool fully initialized")))
+        << first.lines().join(u'\n').toStdString() << first.errorOutput().toStdString();
+    ASSERT_TRUE(waitUntil([] { return larkspoolTrayIcon().has_value(); }, 10s));
+
+    // The tray menu's Settings item.
+    const qsizetype windowsBefore = visibleWindows(first.pid()).size();
+    ASSERT_TRUE(runOutsideClient(QStringLiteral("xdotool"),
+                                 {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                  *larkspoolTrayIcon(), QStringLiteral("10"), QStringLiteral("10"),
+                                  QStringLiteral("click"), QStringLiteral("3")}));
+    ASSERT_TRUE(waitUntil([&] { return visibleWindows(first.pid()).size() > windowsBefore; }, 10s))
+        << "the tray menu did not open";
+    ASSERT_TRUE(
+        runOutsideClient(QStringLiteral("xdotool"),
+                         {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
+                          QStringLiteral("Down"), QStringLiteral("Return")}));
+    QStringList settings;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            settings = visibleWindows(first.pid(), QStringLiteral("^General$"));
+            return !settings.isEmpty();
+        },
+        10s))
+        << "no settings window: " << first.lines().join(u'\n').toStdString();
+    const auto activeWindow = [] {
+        const auto active
+            = runOutsideClient(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+        return active ? QString::fromLatin1(active->trimmed()) : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == settings.constFirst(); }, 10s));
+
+    LarkspoolRun second(home);
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_TRUE(second.exitedCleanly());
+
+    // The history comes up in front, and the settings stay open behind it.
+    QStringList history;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            history = visibleWindows(first.pid(), QStringLiteral("^Clipboard History$"));
+            return !history.isEmpty() && activeWindow() == history.constFirst();
+        },
+        10s))
+        << "no history window: " << first.lines().join(u'\n').toStdString();
+    EXPECT_EQ(visibleWindows(first.pid(), QStringLiteral("^General$")), settings);
+
+    ASSERT_TRUE(first.terminate());
+    EXPECT_TRUE(first.exitedCleanly());
+}
+
+TEST_F(LarkspoolApp, LaunchAtLoginStartsTheCopyThatRanLast)
+{
+    // Switched on from a build folder that has gone since.
+    const QString entryPath = home.filePath(QStringLiteral("config/autostart/larkspool.desktop"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(entryPath).absolutePath()));
+    QFile entry(entryPath);
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Larkspool\n"
+                "Exec=/gone/build-release/larkspool\n");
+    entry.close();
+
+    LarkspoolRun app(home);
+    ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
+        << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+    const QString program = QFileInfo(QStringLiteral(LARKSPOOL_BINARY)).canonicalFilePath();
+    EXPECT_TRUE(app.lines().contains(QStringLiteral("Launch at Login now starts ") + program))
+        << app.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll().contains("\nExec=" + program.toUtf8() + '\n'));
+    ASSERT_TRUE(app.terminate());
+}
+
 TEST_F(LarkspoolApp, HostileHtmlCopiesLeaveItResponsive)
 {
     LarkspoolRun app(home);

@@ -173,8 +173,9 @@ TEST(HotkeySettings, EveryOfferedKeyCanBeGrabbedAndRecordedOnX11)
         ASSERT_TRUE(keysym);
         // A pressed key's symbol names it again, a letter in either case.
         EXPECT_EQ(X11HotkeyGrab::macKeyCodeForKeysym(*keysym), code);
-        if (name.size() == 1 && name.at(0).isLetter())
+        if (name.size() == 1 && name.at(0).isLetter()) {
             EXPECT_EQ(X11HotkeyGrab::macKeyCodeForKeysym(name.at(0).unicode()), code);
+        }
     }
     // Cyrillic em, the key of V in a Russian layout, names no key by itself.
     EXPECT_FALSE(X11HotkeyGrab::macKeyCodeForKeysym(0x6cd));

@@ -226,8 +226,9 @@ TEST_F(ManagerTest, UnderTheJPEGPreferenceOnlyAnOpaquePhotoBecomesJPEG)
         EXPECT_TRUE(item.imageFileName->endsWith(testCase.extension))
             << item.imageFileName->toStdString();
         // A screenshot copied as PNG is kept as it came.
-        if (std::string_view(testCase.name) == "screenshot")
+        if (std::string_view(testCase.name) == "screenshot") {
             EXPECT_EQ(fileBytes(imagePath(*item.imageFileName)), copied);
+        }
         const auto stored = ImageCodec::decode(fileBytes(imagePath(*item.imageFileName)));
         ASSERT_TRUE(stored);
         const int alpha = testCase.picture.pixelColor(0, 0).alpha();

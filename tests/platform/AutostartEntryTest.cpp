@@ -45,7 +45,7 @@ protected:
 };
 } // namespace
 
-TEST(AutostartEntryExec, ArgumentsAreQuotedAndEscapedByTheDesktopEntryRules)
+TEST(AutostartEntryExec, ArgumentsAreQuotedAndEscapedByTheDesktopEntryRulesAndReadBack)
 {
     const struct
     {
@@ -70,10 +70,35 @@ TEST(AutostartEntryExec, ArgumentsAreQuotedAndEscapedByTheDesktopEntryRules)
         {QStringLiteral("/opt/ünï"), QStringLiteral("/opt/ünï")},
         {QString(), QStringLiteral("\"\"")},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(AutostartEntry::execValue({c.argument}), c.exec) << c.argument.toStdString();
+        EXPECT_EQ(AutostartEntry::execArguments(c.exec), QStringList {c.argument})
+            << c.exec.toStdString();
+    }
     EXPECT_EQ(AutostartEntry::execValue({QStringLiteral("/bin/a b"), QStringLiteral("--x")}),
               QStringLiteral("\"/bin/a b\" --x"));
+
+    // Commands written by hand.
+    const struct
+    {
+        QString exec;
+        std::optional<QStringList> arguments;
+    } written[] = {
+        {QStringLiteral("larkspool --hidden %U"),
+         QStringList {QStringLiteral("larkspool"), QStringLiteral("--hidden"),
+                      QStringLiteral("%U")}},
+        {QStringLiteral("env  A=1\\t/usr/bin/larkspool"),
+         QStringList {QStringLiteral("env"), QStringLiteral("A=1"),
+                      QStringLiteral("/usr/bin/larkspool")}},
+        // \s is a space, and so separates arguments.
+        {QStringLiteral("/opt/My\\sApps/larkspool"),
+         QStringList {QStringLiteral("/opt/My"), QStringLiteral("Apps/larkspool")}},
+        {QStringLiteral("\"/opt/a \\\\q\""), QStringList {QStringLiteral("/opt/a \\q")}},
+        {QString(), QStringList {}},
+        {QStringLiteral("\"/opt/no closing quote"), std::nullopt},
+    };
+    for (const auto &c : written)
+        EXPECT_EQ(AutostartEntry::execArguments(c.exec), c.arguments) << c.exec.toStdString();
 }
 
 TEST_F(AutostartEntryTest, EnableWritesTheEntryAndDisableRemovesIt)

@@ -7,6 +7,7 @@
 #include "platform/desktop/AutostartEntry.h"
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "settings/HotkeyRecorder.h"
+#include "settings/MakerLinks.h"
 #include "settings/panes/AboutPane.h"
 #include "settings/panes/ApplicationChooser.h"
 #include "settings/panes/GeneralPane.h"
@@ -17,10 +18,14 @@
 #include "support/ScopedEnvironment.h"
 #include "window/ClipboardSearchWindowPreferences.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,6 +36,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
+
+using namespace std::chrono_literals;
 
 namespace {
 class SettingsWindowTest : public SettingsFixture
@@ -475,6 +482,88 @@ TEST_F(SettingsWindowTest, AStoredHotKeyThatCouldNotBeRegisteredIsReportedWhenTh
                              "desktop already uses it."));
 }
 
+// What in the shown pane would not show whole: a label, button, choice list or section smaller
+// than it asks to be (a wrapping label lower than its lines need), or lying where the pane's
+// scroll area does not show it.
+QStringList cutWidgets(const SettingsView &view)
+{
+    QWidget *pane = view.currentPane();
+    const QWidget *viewport = pane->parentWidget();
+    QStringList cut;
+    for (const QWidget *widget : pane->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(pane)
+            || !(qobject_cast<const QLabel *>(widget)
+                 || qobject_cast<const QAbstractButton *>(widget)
+                 || qobject_cast<const QComboBox *>(widget)
+                 || qobject_cast<const QGroupBox *>(widget)))
+            continue;
+        const bool wraps = widget->hasHeightForWidth();
+        const QSize needed = wraps
+            ? QSize(widget->minimumSizeHint().width(), widget->heightForWidth(widget->width()))
+            : widget->sizeHint();
+        const QRect shown(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        if (widget->width() < needed.width() || widget->height() < needed.height()
+            || !viewport->rect().contains(shown)) {
+            QString text;
+            if (const auto *label = qobject_cast<const QLabel *>(widget))
+                text = label->text();
+            else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+                text = button->text();
+            else if (const auto *choices = qobject_cast<const QComboBox *>(widget))
+                text = choices->currentText();
+            else
+                text = static_cast<const QGroupBox *>(widget)->title();
+            cut << QStringLiteral("%1 \"%2\": %3x%4 at (%5,%6), needs %7x%8")
+                       .arg(QString::fromLatin1(widget->metaObject()->className()), text)
+                       .arg(widget->width())
+                       .arg(widget->height())
+                       .arg(shown.x())
+                       .arg(shown.y())
+                       .arg(needed.width())
+                       .arg(needed.height());
+        }
+    }
+    return cut;
+}
+
+TEST_F(SettingsWindowTest, WithALargerFontEveryPaneShowsWholeInEachLanguage)
+{
+    // A desktop's larger font, as a Qt settings tool gives it.
+    const QFont before = QApplication::font();
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(before); });
+    QFont larger = before;
+    larger.setPointSizeF(12);
+    QApplication::setFont(larger);
+    LanguageManager &language = LanguageManager::shared();
+    const AppLanguage beforeLanguage = language.currentLanguage();
+    const auto restoreLanguage = qScopeGuard([&] { language.setLanguage(beforeLanguage); });
+    // An update check that fails leaves its message in the About pane.
+    defaults.setString(MakerLinks::updateServerURLKey, QStringLiteral("http://127.0.0.1:1"));
+
+    const auto checkEveryPane = [&](const char *when) {
+        for (int row = 0; row < view().sidebar()->count(); ++row) {
+            SCOPED_TRACE(when + (u' ' + view().sidebar()->item(row)->text()).toStdString());
+            view().sidebar()->setCurrentRow(row);
+            EXPECT_TRUE(waitUntil([&] { return cutWidgets(view()).isEmpty(); }, 2s))
+                << cutWidgets(view()).join(u'\n').toStdString();
+        }
+    };
+    // Opened in English, then switched to Chinese; opened in Chinese.
+    language.setLanguage(AppLanguage::english);
+    open();
+    model->checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return !model->isCheckingForUpdates(); }, 20s));
+    checkEveryPane("opened in English");
+    language.setLanguage(AppLanguage::chinese);
+    checkEveryPane("switched to Chinese");
+    window.reset();
+    open();
+    checkEveryPane("opened in Chinese");
+    // Nor is the window ever made smaller than that.
+    window->resize(window->minimumSize());
+    checkEveryPane("at its smallest");
+}
+
 TEST_F(SettingsWindowTest, TheAboutPaneShowsLarkspoolsIcon)
 {
     open();
@@ -586,5 +675,52 @@ TEST_F(SettingsWindowTest, ApplicationsAreChosenFromTheInstalledDesktopEntries)
     EXPECT_FALSE(privacy->removeButton()->isEnabled());
     EXPECT_TRUE(privacy->ignoredAppList()->isHidden());
     EXPECT_FALSE(privacy->emptyLabel()->isHidden());
+}
+
+TEST_F(SettingsWindowTest, TheChoosersNamesLineUpWhetherTheirApplicationsHaveIconsOrNot)
+{
+    // A light icon, so that the darkest pixels of a row are its name's.
+    const QString iconFile = applicationsFolder() + QStringLiteral("/light.png");
+    QImage light(48, 48, QImage::Format_ARGB32);
+    light.fill(QColor(255, 236, 150));
+    ASSERT_TRUE(light.save(iconFile));
+    writeDesktopFile(QStringLiteral("a.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=Nord A\nIcon=" + iconFile.toUtf8()
+                         + '\n');
+    writeDesktopFile(QStringLiteral("b.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=Nord B\nIcon=/nonexistent/b.png\n");
+    writeDesktopFile(QStringLiteral("c.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=Nord C\nIcon=no-such-theme-icon\n");
+    writeDesktopFile(QStringLiteral("d.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=Nord D\n");
+    // An icon drawn smaller than the list's.
+    const QString smallIconFile = applicationsFolder() + QStringLiteral("/small.png");
+    ASSERT_TRUE(light.scaled(12, 12).save(smallIconFile));
+    writeDesktopFile(
+        QStringLiteral("e.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Nord E\nIcon=" + smallIconFile.toUtf8() + '\n');
+    open();
+    view().sidebar()->setCurrentRow(2);
+    QListWidget *list = view().privacyPane()->chooseIgnoredApp()->applicationList();
+    ASSERT_EQ(list->count(), 5);
+
+    const QImage picture = list->viewport()->grab().toImage();
+    const qreal scale = picture.devicePixelRatio();
+    QList<int> nameStarts;
+    for (int row = 0; row < list->count(); ++row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        int start = -1;
+        for (int x = int(rect.left() * scale); x <= int(rect.right() * scale) && start < 0; ++x) {
+            for (int y = int(rect.top() * scale); y <= int(rect.bottom() * scale); ++y) {
+                if (qGray(picture.pixel(x, y)) < 110) {
+                    start = x;
+                    break;
+                }
+            }
+        }
+        ASSERT_GE(start, 0) << "no name in row " << row;
+        nameStarts.append(start);
+    }
+    EXPECT_EQ(nameStarts, QList<int>(5, nameStarts.constFirst()));
 }
 } // namespace

@@ -7,8 +7,10 @@
 #include "settings/update/AppVersion.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSslKey>
 
@@ -283,5 +285,51 @@ TEST_F(UpdateCheckTest, ACheckOutlivesItsWindowAndStillCompletes)
     server.release({200, manifest(QStringLiteral("999"), download)});
     ASSERT_TRUE(waitUntil([&] { return watched.expired(); }));
     EXPECT_EQ(openedURLs, QList {QUrl(download)});
+}
+
+TEST_F(UpdateCheckTest, TheMessageShownFollowsTheInterfaceLanguage)
+{
+    LanguageManager &language = LanguageManager::shared();
+    const AppLanguage before = language.currentLanguage();
+    const auto restore = qScopeGuard([&] { language.setLanguage(before); });
+    const QString current = currentAppVersion();
+    const struct
+    {
+        const char *name;
+        std::optional<LocalManifestServer::Answer> answer;
+        QString chinese;
+    } cases[] = {
+        {"newer", LocalManifestServer::Answer {200, manifest(QStringLiteral("999.0"))},
+         QStringLiteral(u"发现新版本 999.0，已为你打开下载页面。")},
+        {"up to date", LocalManifestServer::Answer {200, manifest(current)},
+         QStringLiteral(u"当前已是最新版本（") + current + QStringLiteral(u"）")},
+        {"a server error", LocalManifestServer::Answer {404, "gone"},
+         QStringLiteral(u"更新服务暂时不可用，请稍后重试。 (HTTP 404)")},
+        // Last: the server holds its answer from then on.
+        {"while checking", std::nullopt, QStringLiteral(u"正在检查更新...")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        language.setLanguage(AppLanguage::english);
+        const auto window
+            = std::make_unique<SettingsWindow>([] {}, makeModel(), SettingsView::sharedServices());
+        window->showAndActivate();
+        SettingsViewModel &model = window->model();
+        if (c.answer) {
+            server.answer(*c.answer);
+            check(model);
+        } else {
+            server.hold();
+            model.checkForUpdates();
+        }
+        const QLabel *shown = window->view().aboutPane()->statusMessage();
+        ASSERT_TRUE(model.updateCheckMessage());
+        EXPECT_EQ(shown->text(), *model.updateCheckMessage());
+        EXPECT_NE(shown->text(), c.chinese);
+
+        language.setLanguage(AppLanguage::chinese);
+        EXPECT_EQ(model.updateCheckMessage(), c.chinese);
+        EXPECT_EQ(shown->text(), c.chinese);
+    }
 }
 } // namespace

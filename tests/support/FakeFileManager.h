@@ -4,18 +4,19 @@
 
 #include <QStringList>
 
-// A file manager that records the files it was asked to show, and shows them unless told not
-// to.
+// A file manager that records the files it was asked to show, and shows them unless given a
+// failure.
 class FakeFileManager final : public FileManager
 {
 public:
-    void showItem(const QString &path, std::function<void(bool shown)> done = {}) override
+    void showItem(const QString &path, Done done = {}) override
     {
         shownItems.append(path);
         if (done)
-            done(shows);
+            done(failure);
     }
 
     QStringList shownItems;
-    bool shows = true;
+    // Why nothing shows the files; none while they show.
+    std::optional<QString> failure;
 };

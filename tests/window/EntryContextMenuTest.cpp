@@ -3,6 +3,7 @@
 #include "l10n/LanguageManager.h"
 #include "platform/clipboard/PasteboardType.h"
 #include "support/QtPrinters.h"
+#include "support/StdoutCapture.h"
 #include "support/TestImages.h"
 
 #include <QPushButton>
@@ -98,9 +99,17 @@ TEST_F(EntryContextMenuTest, ActionsReachTheirEntry)
     list->entryActions().showInFinderFromMenu(file.id);
     EXPECT_EQ(fileManager.shownItems, QStringList {path});
     EXPECT_EQ(hides, 1);
-    // When nothing on the desktop can show it, the user hears so and the window stays.
-    fileManager.shows = false;
-    list->entryActions().showInFinderFromMenu(file.id);
+    // When nothing on the desktop can show it, the user hears so, the window stays and the
+    // log says why.
+    fileManager.failure = QStringLiteral("xdg-open found no application to open folders with");
+    {
+        StdoutCapture output;
+        list->entryActions().showInFinderFromMenu(file.id);
+        EXPECT_EQ(output.lines(),
+                  QStringList {QStringLiteral("Could not show ") + path
+                               + QStringLiteral(": xdg-open found no application to open folders "
+                                                "with")});
+    }
     EXPECT_EQ(fileManager.shownItems.size(), 2);
     EXPECT_EQ(environment->beeps, 1);
     EXPECT_EQ(hides, 1);

@@ -1,8 +1,11 @@
 #include "AutostartEntry.h"
 
+#include "DesktopEntry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -63,19 +66,23 @@ QString escapedValue(const QString &value)
     return escaped;
 }
 
-// Whether the desktop file at path is one the session starts. A file that cannot be read or
-// is not a desktop file starts nothing.
-bool entryStarts(const QString &path)
+// Larger files are not desktop entries.
+constexpr qint64 maximumFileSize = 1024 * 1024;
+
+// The keys and values, as written, of the [Desktop Entry] group of the desktop file at path;
+// none when it cannot be read or is not a desktop file.
+std::optional<QHash<QString, QString>> readEntryGroup(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > maximumFileSize)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(file.read(maximumFileSize));
+    QHash<QString, QString> values;
     bool hasEntryGroup = false;
     bool inEntryGroup = false;
-    bool starts = true;
     bool inGroup = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
@@ -86,16 +93,23 @@ bool entryStarts(const QString &path)
         }
         const qsizetype equals = line.indexOf(u'=');
         if (!inGroup || equals <= 0)
-            return false;
-        if (!inEntryGroup)
-            continue;
-        const QString key = line.left(equals).trimmed();
-        const QString value = line.mid(equals + 1).trimmed();
-        if ((key == u"Hidden" && value == u"true")
-            || (key == u"X-GNOME-Autostart-enabled" && value == u"false"))
-            starts = false;
+            return std::nullopt;
+        if (inEntryGroup)
+            values.insert(line.left(equals).trimmed().toString(),
+                          line.mid(equals + 1).trimmed().toString());
     }
-    return hasEntryGroup && starts;
+    if (!hasEntryGroup)
+        return std::nullopt;
+    return values;
+}
+
+// Whether the desktop file at path is one the session starts. A file that cannot be read or
+// is not a desktop file starts nothing.
+bool entryStarts(const QString &path)
+{
+    const auto values = readEntryGroup(path);
+    return values && values->value(QStringLiteral("Hidden")) != u"true"
+        && values->value(QStringLiteral("X-GNOME-Autostart-enabled")) != u"false";
 }
 } // namespace
 
@@ -137,6 +151,14 @@ bool AutostartEntry::isEnabled() const
         return entryStarts(userPath);
     const QString systemPath = systemEntryPath();
     return !systemPath.isEmpty() && entryStarts(systemPath);
+}
+
+std::optional<QStringList> AutostartEntry::userCommand() const
+{
+    const auto values = readEntryGroup(filePath());
+    if (!values || !values->contains(QStringLiteral("Exec")))
+        return std::nullopt;
+    return execArguments(values->value(QStringLiteral("Exec")));
 }
 
 bool AutostartEntry::enable(QString *errorString) const
@@ -184,4 +206,38 @@ QString AutostartEntry::execValue(const QStringList &arguments)
     for (const QString &argument : arguments)
         quoted.append(quotedArgument(argument).replace(u'%', QStringLiteral("%%")));
     return escapedValue(quoted.join(u' '));
+}
+
+std::optional<QStringList> AutostartEntry::execArguments(const QString &value)
+{
+    static const QString escapedInQuotes = QStringLiteral("\"`$\\");
+    const QString command = DesktopEntry::unescaped(value);
+    QStringList arguments;
+    qsizetype i = 0;
+    while (i < command.size()) {
+        if (command.at(i) == u' ' || command.at(i) == u'\t') {
+            ++i;
+            continue;
+        }
+        QString argument;
+        if (command.at(i) == u'"') {
+            for (++i;; ++i) {
+                if (i == command.size())
+                    return std::nullopt;
+                const QChar c = command.at(i);
+                if (c == u'"')
+                    break;
+                if (c == u'\\' && i + 1 < command.size()
+                    && escapedInQuotes.contains(command.at(i + 1)))
+                    ++i;
+                argument += command.at(i);
+            }
+            ++i;
+        } else {
+            for (; i < command.size() && command.at(i) != u' ' && command.at(i) != u'\t'; ++i)
+                argument += command.at(i);
+        }
+        arguments.append(argument.replace(QStringLiteral("%%"), QStringLiteral("%")));
+    }
+    return arguments;
 }

@@ -7,8 +7,9 @@
 namespace {
 // Larger files are not desktop entries.
 constexpr qint64 maximumFileSize = 1024 * 1024;
+} // namespace
 
-QString unescaped(const QString &value)
+QString DesktopEntry::unescaped(const QString &value)
 {
     QString result;
     result.reserve(value.size());
@@ -38,7 +39,6 @@ QString unescaped(const QString &value)
     }
     return result;
 }
-} // namespace
 
 QString DesktopEntry::localizedName(const QString &localeName) const
 {

@@ -28,6 +28,9 @@ struct DesktopEntry
     // rules; the untranslated name when no translation fits.
     QString localizedName(const QString &localeName) const;
 
+    // A string value as the file writes it, with its escapes (\s, \n, \t, \r, \\) read.
+    static QString unescaped(const QString &value);
+
     // Reads the [Desktop Entry] group of the file at path. None when the file cannot be read
     // or is not a visible application (no such group, another Type, or Hidden=true).
     static std::optional<DesktopEntry> read(const QString &path, const QString &id);

@@ -43,8 +43,9 @@ ApplicationChooser::ApplicationChooser(DesktopEntryIndex &index, QWidget *parent
         });
     for (const DesktopEntry &entry : std::as_const(entries)) {
         const QString name = entry.localizedName(locale).trimmed();
-        auto *item = new QListWidgetItem(ApplicationIcon::forIconKey(entry.icon),
-                                         name.isEmpty() ? entry.id : name, m_list);
+        auto *item = new QListWidgetItem(
+            ApplicationIcon::filling(ApplicationIcon::forIconKey(entry.icon), m_list->iconSize()),
+            name.isEmpty() ? entry.id : name, m_list);
         item->setData(idRole, entry.id);
         item->setData(pathRole, entry.path);
         item->setToolTip(entry.id.toHtmlEscaped());

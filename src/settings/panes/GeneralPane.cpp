@@ -27,7 +27,7 @@ GeneralPane::GeneralPane(SettingsViewModel &model, LaunchAtLogin &launchAtLogin,
     QFormLayout *language = addSection(m_languageSection);
     m_languageLabel = new QLabel(m_languageSection);
     m_languagePicker = new PickerComboBox(m_languageSection);
-    m_languagePicker->setMinimumWidth(200);
+    m_languagePicker->setMinimumContentsLength(20);
     for (const AppLanguage choice : allAppLanguages)
         m_languagePicker->addItem(QString(), QVariant::fromValue(int(choice)));
     language->addRow(m_languageLabel, m_languagePicker);

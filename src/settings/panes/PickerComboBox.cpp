@@ -10,9 +10,10 @@ PickerComboBox::PickerComboBox(QWidget *parent)
     : QComboBox(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
-    // Translated choices may be longer than the width a pane gives.
+    // As wide as its longest choice in any language and font, never cut to what a pane has to
+    // spare: the pane grows instead.
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QComboBox::activated, this, &PickerComboBox::changedByUser);
 }
 

@@ -27,6 +27,15 @@ QLabel *headline(QWidget *parent)
     label->setFont(font);
     return label;
 }
+
+// A list that asks for no more height than its least: it takes what the pane has to spare, and
+// the pane's own height counts its rows.
+class IgnoredApplicationList : public QListWidget
+{
+public:
+    using QListWidget::QListWidget;
+    QSize sizeHint() const override { return {QListWidget::sizeHint().width(), minimumHeight()}; }
+};
 } // namespace
 
 PrivacyPane::PrivacyPane(SettingsViewModel &model, DesktopEntryIndex &applications, QWidget *parent)
@@ -60,7 +69,7 @@ PrivacyPane::PrivacyPane(SettingsViewModel &model, DesktopEntryIndex &applicatio
     QFormLayout *ignored = addSection(m_ignoredSection);
     m_emptyLabel = plainLabel(m_ignoredSection);
     setSecondaryStyle(m_emptyLabel);
-    m_list = new QListWidget(m_ignoredSection);
+    m_list = new IgnoredApplicationList(m_ignoredSection);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setIconSize(QSize(20, 20));
     // Three rows at least; the list takes the height the window has to spare, so that the
@@ -68,7 +77,7 @@ PrivacyPane::PrivacyPane(SettingsViewModel &model, DesktopEntryIndex &applicatio
     m_list->setMinimumHeight(
         3 * listRowHeight(m_list->font(), QStringLiteral("Ag\nAg"), 20, rowPadding)
         + 2 * m_list->frameWidth());
-    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto *buttons = new QHBoxLayout;
     m_addButton = new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")), QString(),
                                   m_ignoredSection);

@@ -38,7 +38,7 @@ StoragePane::StoragePane(SettingsViewModel &model, QWidget *parent)
     QFormLayout *format = addSection(m_formatSection);
     m_formatLabel = new QLabel(m_formatSection);
     m_formatPicker = new PickerComboBox(m_formatSection);
-    m_formatPicker->setMinimumWidth(200);
+    m_formatPicker->setMinimumContentsLength(20);
     for (const char *value : {"jpeg", "png", "tiff"})
         m_formatPicker->addItem(QString(), QString::fromLatin1(value));
     m_formatNote = plainLabel(m_formatSection);
@@ -50,7 +50,7 @@ StoragePane::StoragePane(SettingsViewModel &model, QWidget *parent)
     QFormLayout *capacity = addSection(m_capacitySection);
     m_keepHistoryLabel = new QLabel(m_capacitySection);
     m_limitPicker = new PickerComboBox(m_capacitySection);
-    m_limitPicker->setMinimumWidth(200);
+    m_limitPicker->setMinimumContentsLength(20);
     for (const int limit : {1000, 10000})
         m_limitPicker->addItem(QString(), limit);
     m_currentUsageLabel = new QLabel(m_capacitySection);

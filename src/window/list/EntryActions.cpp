@@ -9,6 +9,7 @@
 #include "model/PreviewableText.h"
 #include "paste/ClipboardItemPasteboardWriter.h"
 #include "platform/clipboard/Pasteboard.h"
+#include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/desktop/FileManager.h"
@@ -81,11 +82,14 @@ void EntryActions::showInFinderFromMenu(const QUuid &id)
         = m_list.services().history.resolveFileURL(*item);
     if (!resolved)
         return;
-    // The window goes once the file shows; when nothing could show it, the user hears so and
-    // the window stays.
+    // The window goes once the file shows; when nothing could show it, the user hears so, the
+    // window stays and the log says why.
     m_list.actionServices().fileManager.showItem(
-        resolved->path, [list = QPointer(&m_list), beep = m_list.services().beep](bool shown) {
-            if (!shown) {
+        resolved->path,
+        [list = QPointer(&m_list), beep = m_list.services().beep,
+         path = resolved->path](const std::optional<QString> &failure) {
+            if (failure) {
+                logLine(QStringLiteral("Could not show ") + path + QStringLiteral(": ") + *failure);
                 if (beep)
                     beep();
             } else if (list && list->onWindowHidden) {
