@@ -17,6 +17,22 @@ inline long residentKilobytes()
     return 0;
 }
 
+// The process's highest resident memory since the last resetPeakResident(), in kilobytes.
+inline long peakResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+inline void resetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 // The value below which the given fraction of the values lie (0 when there are none).
 inline double percentile(std::vector<double> values, double fraction)
 {
