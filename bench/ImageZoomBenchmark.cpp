@@ -170,58 +170,61 @@ double megabytes(long kilobytes)
     return double(kilobytes) / 1024;
 }
 
-// From fit to 100 % with the zoom-in button (a step of 1.2), about the middle of the image.
+// From fit to 100 % with the zoom-in button (a step of 1.2), about the middle of the image. One
+// zoom per process, so that the memory it takes is not memory an earlier run let go: the
+// pixels the view holds at fit and at 100 %, the resident memory the preview added at fit, and
+// the highest resident memory during the zoom over that at fit.
 void ZoomScreenshotToFullSize(benchmark::State &state)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
     const QByteArray png = screenshotPng(size);
-    MemoryPolicy::returnFreeMemory();
+    SilentBeeper beeper;
+    NoRecognizer recognizer;
     std::vector<double> steps;
     for (auto _ : state) {
-        SilentBeeper beeper;
-        NoRecognizer recognizer;
+        MemoryPolicy::returnFreeMemory();
         const long before = residentKilobytes();
-        {
-            ClipboardTextPreviewContentView content(
-                Scheduler::main(), beeper, recognizer, Pasteboard::general(),
-                [](const ClipboardItem &item) { return Expected<ClipboardItem>(item); });
-            content.resize(680, 600);
-            content.show();
-            ClipboardItem::Fields fields;
-            fields.id = QUuid::createUuid();
-            fields.contentType = ClipboardContentType::image;
-            content.showImage(ClipboardItem(std::move(fields)), {png, {}}, size);
-            while (content.isLoadingImage())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            content.refitImageToViewport(true);
-            QWidget *viewport = content.imageView()->viewport();
-            viewport->repaint();
-            MemoryPolicy::returnFreeMemory();
-            state.counters["fit_MB"] = megabytes(residentKilobytes() - before);
+        ClipboardTextPreviewContentView content(
+            Scheduler::main(), beeper, recognizer, Pasteboard::general(),
+            [](const ClipboardItem &item) { return Expected<ClipboardItem>(item); });
+        content.resize(680, 600);
+        content.show();
+        ClipboardItem::Fields fields;
+        fields.id = QUuid::createUuid();
+        fields.contentType = ClipboardContentType::image;
+        content.showImage(ClipboardItem(std::move(fields)), {png, {}}, size);
+        while (content.isLoadingImage())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        content.refitImageToViewport(true);
+        ClipboardPreviewImageView &view = *content.imageView();
+        view.viewport()->repaint();
+        MemoryPolicy::returnFreeMemory();
+        const long atFit = residentKilobytes();
+        state.counters["fit_resident_MB"] = megabytes(atFit - before);
+        state.counters["fit_pixels_MB"] = double(view.image().sizeInBytes()) / (1 << 20);
 
-            resetPeakResident();
-            QElapsedTimer zoom;
-            zoom.start();
-            while (content.imageView()->magnification() < 1) {
-                QElapsedTimer step;
-                step.start();
-                content.zoomInImage();
-                viewport->repaint();
-                steps.push_back(double(step.nsecsElapsed()) / 1e6);
-                QCoreApplication::processEvents();
-            }
-            // Until the screenshot's own pixels are painted.
-            QElapsedTimer sharp;
-            sharp.start();
-            while (!content.imageDetailLoader().detail())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            viewport->repaint();
-            state.SetIterationTime(double(zoom.nsecsElapsed()) / 1e9);
-            state.counters["sharp_after_ms"] = double(sharp.nsecsElapsed()) / 1e6;
-            state.counters["peak_MB"] = megabytes(peakResidentKilobytes() - before);
-            MemoryPolicy::returnFreeMemory();
-            state.counters["full_size_MB"] = megabytes(residentKilobytes() - before);
+        resetPeakResident();
+        QElapsedTimer zoom;
+        zoom.start();
+        while (view.magnification() < 1) {
+            QElapsedTimer step;
+            step.start();
+            content.zoomInImage();
+            view.viewport()->repaint();
+            steps.push_back(double(step.nsecsElapsed()) / 1e6);
+            QCoreApplication::processEvents();
         }
+        // Until the screenshot's own pixels are painted.
+        QElapsedTimer sharp;
+        sharp.start();
+        while (!content.imageDetailLoader().detail())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        view.viewport()->repaint();
+        state.SetIterationTime(double(zoom.nsecsElapsed()) / 1e9);
+        state.counters["sharp_after_ms"] = double(sharp.nsecsElapsed()) / 1e6;
+        state.counters["full_size_pixels_MB"]
+            = double(view.image().sizeInBytes() + view.detail().sizeInBytes()) / (1 << 20);
+        state.counters["zoom_peak_over_fit_MB"] = megabytes(peakResidentKilobytes() - atFit);
     }
     state.counters["step_median_ms"] = percentile(steps, 0.5);
     state.counters["step_p95_ms"] = percentile(steps, 0.95);
@@ -230,7 +233,7 @@ BENCHMARK(ZoomScreenshotToFullSize)
     ->Args({3840, 2160})
     ->Args({7680, 4320})
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

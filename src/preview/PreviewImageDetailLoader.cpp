@@ -85,15 +85,12 @@ void PreviewImageDetailLoader::decode()
     const QRectF around
         = m_visible.adjusted(-m_visible.width() * margin, -m_visible.height() * margin,
                              m_visible.width() * margin, m_visible.height() * margin);
-    const auto sizeAt = [scale](const QRect &rect) {
-        return QSize(std::max(1, int(std::ceil(rect.width() * scale - 1e-9))),
-                     std::max(1, int(std::ceil(rect.height() * scale - 1e-9))));
-    };
-    // Without the margin when the margin would pass the bound.
+    // A part is asked for only when its own pixels are within the bound, which some formats
+    // take before scaling; without the margin when the margin would pass it. So a decode that
+    // fails tells that the image cannot be decoded in parts at all.
     QRect region = around.toAlignedRect().intersected(image);
-    const auto fits = [&sizeAt](const QRect &rect) {
-        const QSize size = sizeAt(rect);
-        return qint64(size.width()) * size.height() * bytesPerPixel
+    const auto fits = [](const QRect &rect) {
+        return qint64(rect.width()) * rect.height() * bytesPerPixel
             <= PreviewImageLoader::allocationLimitBytes;
     };
     if (!fits(region))
@@ -101,10 +98,12 @@ void PreviewImageDetailLoader::decode()
     if (region.isEmpty() || !fits(region))
         return;
     cancelDecode();
-    const Part part {region, qreal(sizeAt(region).width()) / region.width()};
+    const QSize size(std::max(1, int(std::ceil(region.width() * scale - 1e-9))),
+                     std::max(1, int(std::ceil(region.height() * scale - 1e-9))));
+    const Part part {region, qreal(size.width()) / region.width()};
     m_decoding = part;
     m_ticket = m_loader.loadRegion(
-        m_source, region, sizeAt(region),
+        m_source, region, size,
         [this, part, generation = ++m_generation](std::optional<QImage> pixels) {
             if (generation == m_generation)
                 finish(std::move(pixels), part);
