@@ -77,16 +77,14 @@ int largestChannelDifference(const QImage &a, const QImage &b)
     return largest;
 }
 
-// JPEG bytes carrying an Exif orientation (1 to 8), as a camera writes them.
+// JPEG bytes carrying an Exif orientation (1 to 8), as a camera writes them: an APP1 segment
+// of 34 bytes after the start marker, with a big-endian TIFF header and one directory whose one
+// entry is the orientation (tag 0x0112, one short value).
 QByteArray withOrientation(const QByteArray &jpeg, quint16 orientation)
 {
-    QByteArray exif = QByteArray::fromHex("ffe10022") + QByteArray("Exif\0\0", 6)
-        + QByteArray::fromHex("4d4d002a00000008" // big-endian TIFF header, first directory at 8
-                              "0001" // one entry:
-                              "011200030000000100") // orientation, a short, one value...
-        + char(orientation)
-        + QByteArray::fromHex("0000"
-                              "00000000"); // ...; no next directory
+    const QByteArray exif = QByteArray::fromHex("ffe10022") + QByteArray("Exif\0\0", 6)
+        + QByteArray::fromHex("4d4d002a000000080001011200030000000100") + char(orientation)
+        + QByteArray::fromHex("000000000000");
     return jpeg.left(2) + exif + jpeg.mid(2);
 }
 
