@@ -1,9 +1,14 @@
 // The main thread's cost of one wheel-zoom step and of one pan step on a 4000x3000 image, each
-// up to the repainted frame, on Qt's offscreen platform. Recognition stays out of it.
+// up to the repainted frame; and zooming a 4K and an 8K screenshot copied as PNG from fit to
+// 100 %, on a 1920x1080 screen: the main thread's time per step, the time until the
+// screenshot's own pixels show, and the memory held at fit and at 100 % and at the peak. On
+// Qt's offscreen platform; recognition stays out of it.
 
 #include "BenchmarkMain.h"
+#include "Measurements.h"
 #include "model/ClipboardItem.h"
 #include "platform/clipboard/Pasteboard.h"
+#include "platform/core/MemoryPolicy.h"
 #include "platform/core/Scheduler.h"
 #include "platform/desktop/Beeper.h"
 #include "platform/text/TextRecognizer.h"
@@ -11,11 +16,14 @@
 #include "preview/ClipboardTextPreviewContentView.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
+#include <vector>
 
 namespace {
 
@@ -129,11 +137,119 @@ void PanStep(benchmark::State &state)
 }
 BENCHMARK(PanStep)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
+// A screenshot of the size stored as PNG: windows of 14 px text, black on white.
+QByteArray screenshotPng(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(40, 44, 52));
+    {
+        QPainter painter(&image);
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setPixelSize(14);
+        painter.setFont(font);
+        for (int window = 0; window < 4; ++window) {
+            const QRect frame(window * size.width() / 4 + 20, 40, size.width() / 4 - 40,
+                              size.height() - 80);
+            painter.fillRect(frame, Qt::white);
+            for (int y = frame.top() + 18; y < frame.bottom(); y += 18)
+                painter.drawText(frame.left() + 6, y,
+                                 QStringLiteral("%1  -rw-r--r-- 1 root root 18752 May 25 2023 "
+                                                "apt-get -> /usr/lib/apt/apt-helper")
+                                     .arg(y));
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+double megabytes(long kilobytes)
+{
+    return double(kilobytes) / 1024;
+}
+
+// From fit to 100 % with the zoom-in button (a step of 1.2), about the middle of the image. One
+// zoom per process, so that the memory it takes is not memory an earlier run let go: the
+// pixels the view holds at fit and at 100 %, the resident memory the preview added at fit, and
+// the highest resident memory during the zoom over that at fit.
+void ZoomScreenshotToFullSize(benchmark::State &state)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    const QByteArray png = screenshotPng(size);
+    SilentBeeper beeper;
+    NoRecognizer recognizer;
+    std::vector<double> steps;
+    for (auto _ : state) {
+        MemoryPolicy::returnFreeMemory();
+        const long before = residentKilobytes();
+        ClipboardTextPreviewContentView content(
+            Scheduler::main(), beeper, recognizer, Pasteboard::general(),
+            [](const ClipboardItem &item) { return Expected<ClipboardItem>(item); });
+        content.resize(680, 600);
+        content.show();
+        ClipboardItem::Fields fields;
+        fields.id = QUuid::createUuid();
+        fields.contentType = ClipboardContentType::image;
+        content.showImage(ClipboardItem(std::move(fields)), {png, {}}, size);
+        while (content.isLoadingImage())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        content.refitImageToViewport(true);
+        ClipboardPreviewImageView &view = *content.imageView();
+        view.viewport()->repaint();
+        MemoryPolicy::returnFreeMemory();
+        const long atFit = residentKilobytes();
+        state.counters["fit_resident_MB"] = megabytes(atFit - before);
+        state.counters["fit_pixels_MB"] = double(view.image().sizeInBytes()) / (1 << 20);
+
+        resetPeakResident();
+        QElapsedTimer zoom;
+        zoom.start();
+        while (view.magnification() < 1) {
+            QElapsedTimer step;
+            step.start();
+            content.zoomInImage();
+            view.viewport()->repaint();
+            steps.push_back(double(step.nsecsElapsed()) / 1e6);
+            QCoreApplication::processEvents();
+        }
+        // Until the screenshot's own pixels are painted.
+        QElapsedTimer sharp;
+        sharp.start();
+        while (!content.imageDetailLoader().detail())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        view.viewport()->repaint();
+        state.SetIterationTime(double(zoom.nsecsElapsed()) / 1e9);
+        state.counters["sharp_after_ms"] = double(sharp.nsecsElapsed()) / 1e6;
+        state.counters["full_size_pixels_MB"]
+            = double(view.image().sizeInBytes() + view.detail().sizeInBytes()) / (1 << 20);
+        state.counters["zoom_peak_over_fit_MB"] = megabytes(peakResidentSinceReset() - atFit);
+    }
+    state.counters["step_median_ms"] = percentile(steps, 0.5);
+    state.counters["step_p95_ms"] = percentile(steps, 0.95);
+}
+BENCHMARK(ZoomScreenshotToFullSize)
+    ->Args({3840, 2160})
+    ->Args({7680, 4320})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrivateHome home;
+    MemoryPolicy::configureHeap();
+    // A 1920x1080 screen, for which a larger image is decoded at that size first.
+    const QString screens = home.filePath(QStringLiteral("screens.json"));
+    QFile config(screens);
+    config.open(QIODevice::WriteOnly);
+    config.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1920,
+                     "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    config.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens));
     QApplication application(argc, argv);
     return runBenchmarks(argc, argv);
 }

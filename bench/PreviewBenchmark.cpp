@@ -98,17 +98,7 @@ qint64 residentBytes()
 // The highest resident memory since the last reset, in bytes.
 qint64 peakResidentBytes()
 {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return qint64(std::stol(line.substr(6))) * 1024;
-    }
-    return 0;
-}
-
-void resetPeakResident()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
+    return qint64(peakResidentSinceReset()) * 1024;
 }
 
 // The main thread's longest stall and its busy time while it runs: a timer due every

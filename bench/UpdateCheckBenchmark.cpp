@@ -23,22 +23,6 @@
 #include <unistd.h>
 
 namespace {
-// The process's peak resident memory in kilobytes, since the last reset.
-long peakResidentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return 0;
-}
-
-void resetPeakResident()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // Answers one request with a JSON body without a length that goes on until the client leaves
 // (or 4 GiB have gone out), on a thread of its own.
 class EndlessServer
@@ -119,7 +103,7 @@ void BM_EndlessManifestIsRefused(benchmark::State &state)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         while (!done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        peakAbove = std::max(peakAbove, peakResidentKilobytes() - before);
+        peakAbove = std::max(peakAbove, peakResidentSinceReset() - before);
         sent = std::max(sent, server.sent());
         if (!refused)
             state.SkipWithError("the endless manifest was taken");

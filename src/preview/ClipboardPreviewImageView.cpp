@@ -41,6 +41,8 @@ void ClipboardPreviewImageView::setImage(QSize size, const QImage &pixels)
     m_minMagnification = 1;
     m_maxMagnification = 1;
     m_origin = {};
+    m_detail = {};
+    m_detailRect = {};
     m_canvasSize = m_imageCanvasSize;
     updateImageCanvas(1);
     updateScrollBars();
@@ -59,9 +61,16 @@ void ClipboardPreviewImageView::setPixels(const QImage &pixels)
     viewport()->update();
 }
 
+void ClipboardPreviewImageView::setDetail(const QRect &imageRect, const QImage &pixels)
+{
+    m_detailRect = imageRect;
+    m_detail = pixels;
+    viewport()->update();
+}
+
 qreal ClipboardPreviewImageView::fitMagnification() const
 {
-    const QSizeF visible = visibleSize();
+    const QSizeF visible = fittingSize();
     if (m_imageCanvasSize.width() <= 1 || m_imageCanvasSize.height() <= 1 || visible.width() <= 1
         || visible.height() <= 1)
         return 1;
@@ -113,6 +122,8 @@ void ClipboardPreviewImageView::setOrigin(QPointF origin)
     updateScrollBars();
     layoutOverlay();
     viewport()->update();
+    if (onVisibleAreaChanged)
+        onVisibleAreaChanged();
 }
 
 QRectF ClipboardPreviewImageView::imageRectInCanvas() const
@@ -120,6 +131,17 @@ QRectF ClipboardPreviewImageView::imageRectInCanvas() const
     const QPointF topLeft((m_canvasSize.width() - m_imageCanvasSize.width()) / 2,
                           (m_canvasSize.height() - m_imageCanvasSize.height()) / 2);
     return QRectF(topLeft, m_imageCanvasSize);
+}
+
+QRectF ClipboardPreviewImageView::visibleImageRect() const
+{
+    const QRectF image = imageRectInCanvas();
+    if (image.isEmpty() || m_imageSize.isEmpty())
+        return {};
+    const QRectF visible = visibleCanvasRect().intersected(image).translated(-image.topLeft());
+    const qreal sx = m_imageSize.width() / image.width();
+    const qreal sy = m_imageSize.height() / image.height();
+    return QRectF(visible.x() * sx, visible.y() * sy, visible.width() * sx, visible.height() * sy);
 }
 
 QPointF ClipboardPreviewImageView::mapToCanvas(QPointF viewportPoint) const
@@ -188,23 +210,49 @@ void ClipboardPreviewImageView::resizeEvent(QResizeEvent *event)
 
 void ClipboardPreviewImageView::paintEvent(QPaintEvent *)
 {
-    if (m_image.isNull())
-        return;
-    QPainter painter(viewport());
-    // The image's own pixels show as squares when enlarged; pixels decoded smaller are smoothed.
-    if (m_magnification < 1 || m_image.size() != m_imageSize)
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // The pixels may be fewer than the image's own: they are drawn over the whole image.
-    const QRectF target = mapFromImage(QRectF(QPointF(0, 0), QSizeF(m_imageSize)));
-    const QRectF visible = target.intersected(QRectF(viewport()->rect()));
+    const QRectF visible = mapFromImage(QRectF(QPointF(0, 0), QSizeF(m_imageSize)))
+                               .intersected(QRectF(viewport()->rect()));
     if (visible.isEmpty())
         return;
-    // Only the visible part of the image is scaled.
-    const qreal sx = m_image.width() / target.width();
-    const qreal sy = m_image.height() / target.height();
-    const QRectF source((visible.x() - target.x()) * sx, (visible.y() - target.y()) * sy,
-                        visible.width() * sx, visible.height() * sy);
-    painter.drawImage(visible, m_image, source);
+    QPainter painter(viewport());
+    // What the detail covers is not painted twice.
+    if (m_detail.isNull() || !mapFromImage(QRectF(m_detailRect)).contains(visible))
+        paintPixels(painter, m_image, QRect(QPoint(0, 0), m_imageSize), visible);
+    paintPixels(painter, m_detail, m_detailRect, visible);
+}
+
+void ClipboardPreviewImageView::paintPixels(QPainter &painter, const QImage &pixels,
+                                            const QRect &imageRect, const QRectF &visible) const
+{
+    if (pixels.isNull())
+        return;
+    const QRectF target = mapFromImage(QRectF(imageRect));
+    const QRectF part = target.intersected(visible);
+    if (part.isEmpty())
+        return;
+    // Pixels per unit of the viewport.
+    const qreal sx = pixels.width() / target.width();
+    const qreal sy = pixels.height() / target.height();
+    const qreal dpr = devicePixelRatioF();
+    if (std::abs(sx - dpr) < 1e-9 * dpr && std::abs(sy - dpr) < 1e-9 * dpr) {
+        // One pixel per screen pixel: copied as they are, onto whole screen pixels.
+        const QPointF origin(std::round(target.x() * dpr) / dpr,
+                             std::round(target.y() * dpr) / dpr);
+        const QRect source = QRectF((part.topLeft() - target.topLeft()) * dpr, part.size() * dpr)
+                                 .toAlignedRect()
+                                 .intersected(pixels.rect());
+        painter.drawImage(
+            QRectF(origin + QPointF(source.topLeft()) / dpr, QSizeF(source.size()) / dpr), pixels,
+            QRectF(source));
+        return;
+    }
+    // The image's own pixels show as squares when enlarged; pixels decoded smaller are smoothed.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                          m_magnification < 1 || pixels.size() != imageRect.size());
+    // Only the visible part of the pixels is scaled.
+    const QRectF source((part.x() - target.x()) * sx, (part.y() - target.y()) * sy,
+                        part.width() * sx, part.height() * sy);
+    painter.drawImage(part, pixels, source);
 }
 
 void ClipboardPreviewImageView::wheelEvent(QWheelEvent *event)

@@ -6,11 +6,15 @@
 #include <functional>
 
 class ImageLiveTextOverlay;
+class QPainter;
 
 // The preview's image area: a scroll area with an explicit magnification. The image lies
 // unscaled and centred on a canvas at least as large as the visible area, so an image smaller
 // than the view stays centred at every magnification; the canvas is shown from an origin (the
-// top-left visible canvas point) at the magnification. Space and Escape close the preview.
+// top-left visible canvas point) at the magnification. The image is painted from pixels that
+// may be fewer than its own (a large image decoded at screen size), and over them from the
+// pixels of a part of it decoded again in detail. Pixels that match the screen's one to one
+// are painted on whole screen pixels, unscaled. Space and Escape close the preview.
 class ClipboardPreviewImageView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -32,6 +36,10 @@ public:
     void setImage(QSize size, const QImage &pixels);
     // The pixels to paint the image from, once they are there.
     void setPixels(const QImage &pixels);
+    // Pixels of the part imageRect of the image (in its own pixels), painted over the others;
+    // null pixels drop them. Showing another image drops them too.
+    void setDetail(const QRect &imageRect, const QImage &pixels);
+    const QImage &detail() const { return m_detail; }
     const QImage &image() const { return m_image; }
     QSize imageSize() const { return m_imageSize; }
     // The image's size in canvas units: its pixels, or (1, 1) for an image less than 2 pixels
@@ -41,6 +49,11 @@ public:
     qreal fitMagnification() const;
     // The visible area in screen pixels.
     QSizeF visibleSize() const { return viewport()->size(); }
+    // The area the image is fitted to: the visible area without scroll bars, which come and go
+    // with the magnification.
+    QSizeF fittingSize() const { return maximumViewportSize(); }
+    // The part of the image on screen, in its own pixels.
+    QRectF visibleImageRect() const;
 
     qreal magnification() const { return m_magnification; }
     qreal minMagnification() const { return m_minMagnification; }
@@ -78,6 +91,8 @@ public:
     std::function<Qt::CursorShape()> cursorProvider;
     // The visible area changed size.
     std::function<void()> onViewportResized;
+    // The part of the image on screen, or its magnification, changed.
+    std::function<void()> onVisibleAreaChanged;
 
     // Re-evaluates the cursor at once.
     void updateCursor();
@@ -94,11 +109,17 @@ protected:
 private:
     static bool isCloseKey(const QKeyEvent *event);
     QRectF imageRectInCanvas() const;
+    // Paints pixels of the part imageRect of the image, where they fall into the visible part
+    // of the image on screen.
+    void paintPixels(QPainter &painter, const QImage &pixels, const QRect &imageRect,
+                     const QRectF &visible) const;
     void updateScrollBars();
     void layoutOverlay();
     bool handleMouse(QMouseEvent *event);
 
     QImage m_image;
+    QImage m_detail;
+    QRect m_detailRect;
     QSize m_imageSize;
     QSizeF m_imageCanvasSize;
     QSizeF m_canvasSize;

@@ -128,6 +128,11 @@ public:
     bool isLoadingText() const { return m_textPane->isLoading(); }
     // The image's pixels are still being decoded.
     bool isLoadingImage() const { return m_imagePane->isLoadingImage(); }
+    // The pixels of a magnified image that its screen-sized decode lacks.
+    const PreviewImageDetailLoader &imageDetailLoader() const
+    {
+        return m_imagePane->detailLoader();
+    }
     std::optional<QUuid> currentPreviewItemID() const { return m_currentPreviewItemID; }
     // The text as the user sees and edits it.
     QString currentText() const { return m_textPane->currentText(); }

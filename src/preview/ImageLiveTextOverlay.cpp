@@ -4,6 +4,7 @@
 #include "preview/ClipboardPreviewImageView.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
 
@@ -37,15 +38,7 @@ void ImageLiveTextOverlay::setAnalysis(const std::optional<RecognizedText> &anal
                 const qsizetype at = m_text.indexOf(recognized.text, from);
                 if (at < 0 || recognized.text.isEmpty())
                     continue;
-                Word word {{at, recognized.text.size()}, recognized.box, lineNumber, {}};
-                qsizetype symbolAt = at;
-                for (const RecognizedSymbol &symbol : recognized.symbols) {
-                    word.symbols.append({{symbolAt, symbol.text.size()}, symbol.box});
-                    symbolAt += symbol.text.size();
-                }
-                if (symbolAt != at + recognized.text.size())
-                    word.symbols.clear();
-                m_words.append(std::move(word));
+                m_words.append({{at, recognized.text.size()}, recognized.box, lineNumber});
                 from = at + recognized.text.size();
             }
             ++lineNumber;
@@ -122,15 +115,7 @@ QList<QRectF> ImageLiveTextOverlay::selectionBoxes() const
         const qsizetype end = std::min(word.range.end(), m_selection->end());
         if (start >= end)
             continue;
-        QRectF box;
-        if (word.symbols.isEmpty() || (start == word.range.location && end == word.range.end())) {
-            box = word.box;
-        } else {
-            for (const auto &[range, symbolBox] : word.symbols) {
-                if (range.location < end && range.end() > start)
-                    box = box.united(QRectF(symbolBox));
-            }
-        }
+        const QRectF box = charactersBox(word, start, end);
         QRectF &line = lines[word.line];
         line = line.isNull() ? box : line.united(box);
     }
@@ -138,6 +123,25 @@ QList<QRectF> ImageLiveTextOverlay::selectionBoxes() const
     for (const auto &[line, box] : lines)
         boxes.append(box);
     return boxes;
+}
+
+QRectF ImageLiveTextOverlay::charactersBox(const Word &word, qsizetype start, qsizetype end) const
+{
+    if (start <= word.range.location && end >= word.range.end())
+        return word.box;
+    const QString text = m_text.mid(word.range.location, word.range.length);
+    const QFontMetricsF metrics(font());
+    const qreal whole = metrics.horizontalAdvance(text);
+    const auto edge = [&](qsizetype at) {
+        const qsizetype count = at - word.range.location;
+        const qreal share = whole > 0 ? metrics.horizontalAdvance(text, int(count)) / whole
+                                      : qreal(count) / qreal(text.size());
+        return word.box.left() + share * word.box.width();
+    };
+    const qreal left = edge(start);
+    const qreal right = edge(end);
+    return QRectF(QPointF(std::min(left, right), word.box.top()),
+                  QPointF(std::max(left, right), word.box.top() + word.box.height()));
 }
 
 void ImageLiveTextOverlay::paintEvent(QPaintEvent *)

@@ -14,6 +14,12 @@ class ClipboardPreviewImageView;
 // across words and lines in reading order, and copied (Ctrl+C or the context menu). The
 // selection is a range of the overlay's text, the found lines joined by line feeds, so a search
 // match is shown by selecting it. Covers the image view's visible area.
+//
+// A selection that takes only some characters of a word covers a share of the word's box: each
+// character takes the part of the box's width that its advance takes of the word's in the
+// overlay's font. The recognizer's boxes of single characters are no guide: it places
+// character boundaries where its reading of the line changes letter, so that the last letter
+// before punctuation often ends half way through it.
 class ImageLiveTextOverlay : public QWidget
 {
     Q_OBJECT
@@ -31,6 +37,8 @@ public:
     std::optional<TextRange> selectedRange() const { return m_selection; }
     void setSelectedRange(std::optional<TextRange> range);
     QString selectedText() const;
+    // The boxes the selection is painted on, in the image's own pixels: one per line.
+    QList<QRectF> selectionBoxes() const;
 
     // A copy of the selected text, trimmed, asked for by Ctrl+C or the menu.
     std::function<void(const QString &)> onCopyRequested;
@@ -50,15 +58,13 @@ private:
         TextRange range;
         QRect box;
         int line = 0;
-        // Where each symbol lies, when the symbols spell the word exactly.
-        QList<std::pair<TextRange, QRect>> symbols;
     };
 
     // The word at a point of the image; the nearest one when nearest is set.
     std::optional<int> wordAt(QPointF imagePoint, bool nearest) const;
     void selectWords(int from, int to);
-    // The boxes of the selection in the image, one per line.
-    QList<QRectF> selectionBoxes() const;
+    // The part of the word's box that its characters from start to end cover.
+    QRectF charactersBox(const Word &word, qsizetype start, qsizetype end) const;
 
     ClipboardPreviewImageView *m_view;
     QString m_text;

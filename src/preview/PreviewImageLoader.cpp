@@ -1,9 +1,12 @@
 #include "PreviewImageLoader.h"
 
+#include "preview/PngRegionReader.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QPointer>
+#include <QTransform>
 
 #include <cmath>
 
@@ -67,6 +70,26 @@ bool isTurned(const QImageReader &reader)
 qint64 pixelsOf(QSize size)
 {
     return qint64(size.width()) * size.height();
+}
+
+// Where a part of the upright image lies in the image as the reader finds it stored. The reader
+// turns a stored image upright by mirroring it, then turning it a quarter clockwise.
+QRect storedRect(const QRect &upright, QImageIOHandler::Transformations transformation,
+                 QSize stored)
+{
+    const bool mirror = transformation & QImageIOHandler::TransformationMirror;
+    const bool flip = transformation & QImageIOHandler::TransformationFlip;
+    QTransform toUpright(mirror ? -1 : 1, 0, 0, flip ? -1 : 1, mirror ? stored.width() : 0,
+                         flip ? stored.height() : 0);
+    if (transformation & QImageIOHandler::TransformationRotate90)
+        toUpright *= QTransform(0, 1, -1, 0, stored.height(), 0);
+    return toUpright.inverted().mapRect(QRectF(upright)).toAlignedRect();
+}
+
+QImage forPainting(const QImage &image)
+{
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                         : QImage::Format_RGB32);
 }
 
 // The memory the reader's decode takes for its pixels at the stored size asked for: only that
@@ -145,28 +168,96 @@ std::optional<QImage> PreviewImageLoader::decode(const Source &source, QSize siz
     const QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                         : QImage::Format_RGB32);
+    return forPainting(image);
+}
+
+std::optional<QImage> PreviewImageLoader::decodeRegion(const Source &source, const QRect &region,
+                                                       QSize size,
+                                                       const std::atomic<bool> *cancelled)
+{
+    const std::unique_ptr<QIODevice> device = openedDevice(source, cancelled);
+    if (!device || region.isEmpty() || size.isEmpty()
+        || pixelsOf(size) * bytesPerPixel > allocationLimitBytes)
+        return std::nullopt;
+    QImageReader reader(device.get());
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    const QSize upright = isTurned(reader) ? stored.transposed() : stored;
+    if (stored.isEmpty() || pixelsOf(stored) > maximumSourcePixels
+        || !QRect(QPoint(0, 0), upright).contains(region))
+        return std::nullopt;
+
+    // Qt's PNG reader decodes the whole image before it clips; ours keeps only the part.
+    const bool clips = reader.supportsOption(QImageIOHandler::ClipRect);
+    std::unique_ptr<QIODevice> pngDevice;
+    std::optional<PngRegionReader> png;
+    if (!clips && reader.format() == "png"
+        && reader.transformation() == QImageIOHandler::TransformationNone) {
+        pngDevice = openedDevice(source, cancelled);
+        if (pngDevice)
+            png.emplace(*pngDevice);
+    }
+    QImage part;
+    if (clips) {
+        // The reader clips and scales the image as it is stored, before turning it upright.
+        reader.setClipRect(storedRect(region, reader.transformation(), stored));
+        reader.setScaledSize(isTurned(reader) ? size.transposed() : size);
+        part = reader.read();
+    } else if (png && png->canRead()) {
+        if (qint64(stored.width()) * bytesPerPixel > allocationLimitBytes
+            || pixelsOf(region.size()) * bytesPerPixel > allocationLimitBytes)
+            return std::nullopt;
+        part = png->read(region, cancelled).value_or(QImage());
+    } else {
+        if (pixelsOf(stored) * bytesPerPixel > allocationLimitBytes)
+            return std::nullopt;
+        part = reader.read().copy(region);
+    }
+    if (part.isNull())
+        return std::nullopt;
+    if (part.size() != size)
+        part = part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return forPainting(part);
 }
 
 PreviewImageLoader::Ticket PreviewImageLoader::load(const Source &source, QSize size,
                                                     Completion completion)
 {
+    return start(
+        [source, size](const std::atomic<bool> *cancelled) {
+            return decode(source, size, cancelled);
+        },
+        std::move(completion));
+}
+
+PreviewImageLoader::Ticket PreviewImageLoader::loadRegion(const Source &source, const QRect &region,
+                                                          QSize size, Completion completion)
+{
+    return start(
+        [source, region, size](const std::atomic<bool> *cancelled) {
+            return decodeRegion(source, region, size, cancelled);
+        },
+        std::move(completion));
+}
+
+PreviewImageLoader::Ticket PreviewImageLoader::start(Decode decode, Completion completion)
+{
     const Ticket ticket = m_nextTicket++;
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     m_waiting.emplace(ticket, Waiting {std::move(completion), cancelled});
-    m_pool.start([self = QPointer<PreviewImageLoader>(this), ticket, source, size, cancelled] {
-        if (cancelled->load())
-            return;
-        std::optional<QImage> image = decode(source, size, cancelled.get());
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, ticket, image = std::move(image)] {
-                if (self)
-                    self->deliver(ticket, image);
-            },
-            Qt::QueuedConnection);
-    });
+    m_pool.start(
+        [self = QPointer<PreviewImageLoader>(this), ticket, decode = std::move(decode), cancelled] {
+            if (cancelled->load())
+                return;
+            std::optional<QImage> image = decode(cancelled.get());
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, ticket, image = std::move(image)] {
+                    if (self)
+                        self->deliver(ticket, image);
+                },
+                Qt::QueuedConnection);
+        });
     return ticket;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QThreadPool>
@@ -13,11 +14,11 @@
 #include <memory>
 #include <optional>
 
-// Decodes the images the preview shows, on a thread of its own, one at a time. An image is
-// decoded at the size asked for (the reader scales while it decodes where the format allows,
-// so a 48-megapixel photo never takes its full size in memory), turned upright, and converted
-// to the pixel format the preview paints from. Each decode has a memory bound of its own; a
-// decode that would need more is refused, as is an image with more pixels than
+// Decodes the images the preview shows, on a thread of its own, one at a time. An image, or a
+// part of it, is decoded at the size asked for (the reader scales while it decodes where the
+// format allows, so a 48-megapixel photo never takes its full size in memory), turned upright,
+// and converted to the pixel format the preview paints from. Each decode has a memory bound of
+// its own; a decode that would need more is refused, as is an image with more pixels than
 // maximumSourcePixels. A decode nobody waits for any more stops at its next read.
 class PreviewImageLoader : public QObject
 {
@@ -53,13 +54,22 @@ public:
     // decoded within the bound, or once cancelled turns true.
     static std::optional<QImage> decode(const Source &source, QSize size,
                                         const std::atomic<bool> *cancelled = nullptr);
+    // Decodes the part region of the upright image (in its own pixels) at size, as decode()
+    // does. JPEG decodes only the part; PNG reads the rows down to the part's last, keeping
+    // only the part; other formats are decoded whole first, within the bound.
+    static std::optional<QImage> decodeRegion(const Source &source, const QRect &region, QSize size,
+                                              const std::atomic<bool> *cancelled = nullptr);
 
     // Decodes the source at size on the loader's thread; completion runs on the main thread,
     // unless the ticket is cancelled first.
     Ticket load(const Source &source, QSize size, Completion completion);
+    // Decodes the part region of the source at size, likewise.
+    Ticket loadRegion(const Source &source, const QRect &region, QSize size, Completion completion);
     void cancel(Ticket ticket);
 
 private:
+    using Decode = std::function<std::optional<QImage>(const std::atomic<bool> *cancelled)>;
+    Ticket start(Decode decode, Completion completion);
     struct Waiting
     {
         Completion completion;

@@ -63,6 +63,7 @@ PreviewImagePane::PreviewImagePane(Scheduler &scheduler, Beeper &beeper, TextRec
     , m_host(parent)
     , m_loader(new PreviewImageLoader(this))
     , m_recognition(recognizer, *m_loader)
+    , m_detailLoader(scheduler)
     , m_imageView(new ClipboardPreviewImageView(parent))
     , m_ocrPanel(new PreviewOCRPanel(scheduler, parent))
 {
@@ -100,6 +101,12 @@ PreviewImagePane::PreviewImagePane(Scheduler &scheduler, Beeper &beeper, TextRec
     m_imageView->cursorProvider
         = [this] { return canPanImage() ? Qt::OpenHandCursor : Qt::ArrowCursor; };
     m_imageView->onViewportResized = [this] { imageViewportResized(); };
+    m_imageView->onVisibleAreaChanged = [this] { updateImageDetail(); };
+    m_detailLoader.onDetailChanged = [this] {
+        const std::optional<PreviewImageDetailLoader::Detail> &detail = m_detailLoader.detail();
+        m_imageView->setDetail(detail ? detail->imageRect : QRect(),
+                               detail ? detail->pixels : QImage());
+    };
     m_imageView->overlay()->onCopyRequested
         = [this](const QString &text) { writeCopiedText(text); };
     updateOCRButtonState();
@@ -140,6 +147,9 @@ void PreviewImagePane::show(const QUuid &itemID, const PreviewImageLoader::Sourc
     const QSize screen = m_imageView->screen()->size() * m_imageView->screen()->devicePixelRatio();
     const QSize decoded = PreviewImageLoader::displaySize(size, screen);
     m_recognition.setSource(source, size, decoded);
+    m_detailLoader.setImage(
+        source, size,
+        std::min(qreal(decoded.width()) / size.width(), qreal(decoded.height()) / size.height()));
     m_imageLoad = m_loader->load(source, decoded, [this](std::optional<QImage> image) {
         m_imageLoad.reset();
         if (!image) {
@@ -158,6 +168,7 @@ void PreviewImagePane::show(const QUuid &itemID, const QImage &image)
 {
     cancelImageLoad();
     m_recognition.setImage(image);
+    m_detailLoader.clear();
     showImage(itemID, image.size(), image);
 }
 
@@ -193,6 +204,7 @@ void PreviewImagePane::clear()
     resetImageAnalysisState();
     resetOCRState();
     m_recognition.clear();
+    m_detailLoader.clear();
     m_currentPreviewItemID.reset();
     m_imageSize = {};
     m_imageView->setImage({});
@@ -299,7 +311,7 @@ void PreviewImagePane::refitImageToViewport(bool resetToFit)
     if (QLayout *viewLayout = m_host->layout())
         viewLayout->activate();
     updateImageZoomLimits(resetToFit);
-    const QSizeF visible = m_imageView->visibleSize();
+    const QSizeF visible = m_imageView->fittingSize();
     // The first fit on screen is where the reset button goes back to; a fit asked for again
     // (the show's second, once the panel has settled and the scroll bars of the image before
     // its fit have gone) moves it there.
@@ -313,7 +325,7 @@ void PreviewImagePane::refitImageToViewport(bool resetToFit)
 void PreviewImagePane::updateImageZoomLimits(bool resetToFit)
 {
     const QSizeF canvas = m_imageView->imageCanvasSize();
-    const QSizeF visible = m_imageView->visibleSize();
+    const QSizeF visible = m_imageView->fittingSize();
     if (!m_active || canvas.width() <= 1 || canvas.height() <= 1 || visible.width() <= 1
         || visible.height() <= 1)
         return;
@@ -336,7 +348,9 @@ void PreviewImagePane::imageViewportResized()
 {
     if (!m_active)
         return;
-    const QSizeF visible = m_imageView->visibleSize();
+    // Scroll bars coming or going with the magnification change nothing here, or a step away
+    // from fit would be taken back at once.
+    const QSizeF visible = m_imageView->fittingSize();
     if (visible.width() <= 1 || visible.height() <= 1)
         return;
     if (std::abs(visible.width() - m_lastImageViewportSize.width()) <= 0.5
@@ -345,6 +359,13 @@ void PreviewImagePane::imageViewportResized()
     // An image at fit stays fitted; a zoomed one keeps its magnification within the new limits.
     updateImageZoomLimits(std::abs(m_imageView->magnification() - m_imageFitMagnification) <= 0.02);
     m_lastImageViewportSize = visible;
+}
+
+void PreviewImagePane::updateImageDetail()
+{
+    if (m_active && hasImage())
+        m_detailLoader.showArea(m_imageView->visibleImageRect(),
+                                m_imageView->magnification() * m_imageView->devicePixelRatioF());
 }
 
 void PreviewImagePane::setImageMagnification(qreal magnification, std::optional<QPointF> anchor)

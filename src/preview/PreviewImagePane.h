@@ -3,6 +3,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/text/TextRecognizer.h"
 #include "preview/ClipboardPreviewImageView.h"
+#include "preview/PreviewImageDetailLoader.h"
 #include "preview/PreviewImageLoader.h"
 #include "preview/PreviewImageRecognizer.h"
 #include "preview/PreviewMatchState.h"
@@ -24,7 +25,8 @@ class PreviewNavButton;
 class QWheelEvent;
 class QWidget;
 
-// The image side of the preview: the image, zoomed about the pointer and panned; its text,
+// The image side of the preview: the image, zoomed about the pointer and panned, its pixels
+// decoded again in detail when it is magnified past its screen-sized decode; its text,
 // found by the text recognizer shortly after it is shown or when asked, selectable and
 // copyable on the image and searched by the window's search field; and the recognition panel
 // below it. Its widgets (the image view, the five image buttons in their row and the
@@ -59,6 +61,7 @@ public:
     bool hasImage() const { return !m_imageSize.isEmpty(); }
     // The image is shown at its size while its pixels are still being decoded.
     bool isLoadingImage() const { return m_imageLoad.has_value(); }
+    const PreviewImageDetailLoader &detailLoader() const { return m_detailLoader; }
 
     // Search in the image's recognised text.
     void updateSearch(const QString &query);
@@ -111,6 +114,8 @@ private:
     // Geometry, zoom and pan.
     void updateImageZoomLimits(bool resetToFit);
     void imageViewportResized();
+    // Tells the detail loader what the image view shows now.
+    void updateImageDetail();
     void setImageMagnification(qreal magnification, std::optional<QPointF> anchor = std::nullopt);
     void updateZoomControls();
     void updateInteractionModeButton();
@@ -160,6 +165,7 @@ private:
     QWidget *m_host;
     PreviewImageLoader *m_loader;
     PreviewImageRecognizer m_recognition;
+    PreviewImageDetailLoader m_detailLoader;
 
     ClipboardPreviewImageView *m_imageView;
     PreviewOCRPanel *m_ocrPanel;

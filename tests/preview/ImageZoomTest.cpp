@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 namespace {
@@ -125,6 +126,24 @@ TEST_F(PreviewTest, ZoomsAboutThePointerAndStopsAtTheLimits)
     EXPECT_FALSE(content().handleZoomScroll(&in));
     EXPECT_FALSE(content().zoomInButton()->isEnabled());
     EXPECT_FALSE(content().interactionModeButton()->isEnabled());
+}
+
+// Steps from fit smaller than the fit's own tolerance: the scroll bars that come with the first
+// one do not count as a resize of the panel, which would take it back to fit.
+TEST_F(PreviewTest, AWheelZoomsALargeImageFromFitStepByStep)
+{
+    show(PreviewItems::image(QSize(7680, 4320)));
+    const qreal fit = content().imageFitMagnification();
+    ASSERT_LT(fit * 0.12, 0.02);
+    QWidget *viewport = imageView().viewport();
+    const QPointF middle(viewport->width() / 2.0, viewport->height() / 2.0);
+    for (int step = 1; step <= 3; ++step) {
+        QWheelEvent in = wheel({}, {0, 120}, Qt::NoModifier, viewport->mapToGlobal(middle));
+        EXPECT_TRUE(content().handleZoomScroll(&in));
+        QCoreApplication::processEvents();
+        EXPECT_NEAR(imageView().magnification(), fit * std::pow(1.12, step), 1e-9) << step;
+    }
+    EXPECT_TRUE(imageView().horizontalScrollBar()->isVisible());
 }
 
 TEST_F(PreviewTest, PansOnlyInPanModeAndAlwaysRestoresTheCursor)
