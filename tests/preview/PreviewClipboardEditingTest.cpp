@@ -215,15 +215,16 @@ TEST_F(PreviewClipboardTest, UndoWorksOrSaysWhyItDoesNothing)
         textView().paste();
         const QString edited = content().currentText();
         ASSERT_EQ(edited, test.text + test.pasted);
-        for (const QKeySequence &keys : {QKeySequence::Undo, QKeySequence::Redo}) {
+        for (const QKeySequence::StandardKey keys : {QKeySequence::Undo, QKeySequence::Redo}) {
             QTest::keySequence(&textView(), keys);
             if (test.undoes)
                 continue;
             EXPECT_EQ(content().hintLabel()->text(), undoHint);
             EXPECT_EQ(textDifference(content().currentText(), edited), "");
         }
-        if (test.undoes)
+        if (test.undoes) {
             EXPECT_EQ(content().currentText(), edited) << "undone, then redone";
+        }
         QTest::keyClick(&textView(), Qt::Key_Escape);
         m_scheduler.advance(std::chrono::seconds(2));
     }
