@@ -1,0 +1,357 @@
+#include "TextLayout.h"
+
+#include "InkImage.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// A pixel of the ink image darker than this is ink.
+constexpr int inkLevel = 128;
+// Marks of one row further apart than this many times its height are of two lines.
+constexpr int farApart = 6;
+
+struct Mark
+{
+    QRect box;
+    int pixels = 0;
+    std::int32_t area = -1;
+    // Whether the mark lies on the edge between two background areas (the edge of a filled
+    // shape, of a panel), where text never is.
+    bool onEdge = false;
+};
+
+struct Row
+{
+    std::int32_t area = -1;
+    QRect band;
+    std::vector<Mark> marks;
+    // Gaps between the row's words, left to right: [left, right] of each, in pixels.
+    std::vector<std::pair<int, int>> gaps;
+};
+
+std::int32_t root(std::vector<std::int32_t> &parents, std::int32_t pixel)
+{
+    while (parents[size_t(pixel)] != pixel) {
+        parents[size_t(pixel)] = parents[size_t(parents[size_t(pixel)])];
+        pixel = parents[size_t(pixel)];
+    }
+    return pixel;
+}
+
+// The ink's connected parts (8-connected), each in the background area of its first pixel.
+std::vector<Mark> marksOf(const InkImage &ink)
+{
+    const QImage &pixels = ink.pixels();
+    const int width = pixels.width();
+    const int height = pixels.height();
+    std::vector<std::int32_t> parents(size_t(width) * size_t(height), -1);
+    const auto inked = [&](int x, int y) { return pixels.constScanLine(y)[x] < inkLevel; };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!inked(x, y))
+                continue;
+            const std::int32_t index = y * width + x;
+            parents[size_t(index)] = index;
+            // The neighbours already visited: left, and the three above.
+            const int before[4][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+            for (const auto &[dx, dy] : before) {
+                const int nx = x + dx;
+                const int ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= width || !inked(nx, ny))
+                    continue;
+                const std::int32_t a = root(parents, index);
+                const std::int32_t b = root(parents, ny * width + nx);
+                if (a != b)
+                    parents[size_t(std::max(a, b))] = std::min(a, b);
+            }
+        }
+    }
+    std::unordered_map<std::int32_t, size_t> numbers;
+    std::vector<Mark> marks;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::int32_t index = y * width + x;
+            if (parents[size_t(index)] < 0)
+                continue;
+            const auto [it, added] = numbers.try_emplace(root(parents, index), marks.size());
+            if (added)
+                marks.push_back({QRect(x, y, 1, 1), 0, ink.areaAt(x, y)});
+            Mark &mark = marks[it->second];
+            mark.box = mark.box.united(QRect(x, y, 1, 1));
+            ++mark.pixels;
+            // Within two pixels, the background of another area: the mark is on an edge.
+            for (int ny = std::max(0, y - 2); ny <= std::min(height - 1, y + 2) && !mark.onEdge;
+                 ++ny) {
+                for (int nx = std::max(0, x - 2); nx <= std::min(width - 1, x + 2); ++nx) {
+                    if (ink.isBackground(nx, ny) && ink.areaAt(nx, ny) != mark.area) {
+                        mark.onEdge = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return marks;
+}
+
+// The usual height of the marks that may be letters.
+int usualHeight(const std::vector<Mark> &marks)
+{
+    std::vector<int> heights;
+    for (const Mark &mark : marks) {
+        if (mark.box.height() >= 4 && mark.pixels >= 4)
+            heights.push_back(mark.box.height());
+    }
+    if (heights.empty())
+        return 0;
+    const auto middle = heights.begin() + std::ptrdiff_t(heights.size() / 2);
+    std::nth_element(heights.begin(), middle, heights.end());
+    return *middle;
+}
+
+// Whether a mark may be part of a letter: no speck, rule, frame or picture.
+bool mayBeLetter(const Mark &mark, int usual)
+{
+    const int width = mark.box.width();
+    const int height = mark.box.height();
+    const int thin = std::max(2, usual / 6);
+    if (mark.pixels < 2 || mark.onEdge)
+        return false;
+    if (height > 5 * usual)
+        return false;
+    if ((height <= thin && width >= 2 * usual) || (width <= thin && height >= 2 * usual))
+        return false;
+    // A frame: large and hollow.
+    return !(height >= 3 * usual / 2 && width >= 3 * usual / 2
+             && qint64(mark.pixels) * 100 < 15 * qint64(width) * height);
+}
+
+int sharedHeight(const QRect &a, const QRect &b)
+{
+    return std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+}
+
+// The marks gathered in rows of one area and one height, tallest marks first so that the rows'
+// bands are set by whole letters before accents, dots and dashes join them.
+std::vector<Row> rowsOf(std::vector<Mark> marks, int usual)
+{
+    std::sort(marks.begin(), marks.end(),
+              [](const Mark &a, const Mark &b) { return a.box.height() > b.box.height(); });
+    std::vector<Row> rows;
+    for (const Mark &mark : marks) {
+        Row *best = nullptr;
+        int bestShared = 0;
+        for (Row &row : rows) {
+            if (row.area != mark.area)
+                continue;
+            const int shared = sharedHeight(row.band, mark.box);
+            if (shared * 2 >= std::min(row.band.height(), mark.box.height())
+                && shared > bestShared) {
+                best = &row;
+                bestShared = shared;
+            }
+        }
+        if (!best && mark.box.height() * 10 >= usual * 3) {
+            rows.push_back({mark.area, mark.box, {}, {}});
+            best = &rows.back();
+        }
+        if (!best)
+            continue; // a speck beside no row
+        best->band = best->band.united(mark.box);
+        best->marks.push_back(mark);
+    }
+    return rows;
+}
+
+// The gaps between the words of the row, where marks lie further apart than its height.
+void findGaps(Row &row)
+{
+    std::sort(row.marks.begin(), row.marks.end(),
+              [](const Mark &a, const Mark &b) { return a.box.left() < b.box.left(); });
+    int reach = row.marks.front().box.right();
+    for (const Mark &mark : row.marks) {
+        if (mark.box.left() - reach > row.band.height())
+            row.gaps.emplace_back(reach + 1, mark.box.left() - 1);
+        reach = std::max(reach, mark.box.right());
+    }
+}
+
+// Whether the text of an area sits on a grid of character cells, as a terminal's does: the
+// distances between neighbouring letters of its rows are, nearly all, whole numbers of one
+// pitch.
+std::unordered_map<std::int32_t, bool> monospacedAreas(const std::vector<Row> &rows)
+{
+    std::unordered_map<std::int32_t, std::vector<int>> distances;
+    for (const Row &row : rows) {
+        std::vector<int> &found = distances[row.area];
+        for (size_t i = 1; i < row.marks.size(); ++i) {
+            const QRect &a = row.marks[i - 1].box;
+            const QRect &b = row.marks[i].box;
+            // Letters of one word, each a mark of its own and of about the same height.
+            if (b.left() - a.right() > row.band.height() / 2 || a.bottom() < row.band.center().y()
+                || b.bottom() < row.band.center().y())
+                continue;
+            found.push_back((b.left() + b.right()) - (a.left() + a.right()));
+        }
+    }
+    std::unordered_map<std::int32_t, bool> monospaced;
+    for (auto &[area, found] : distances) {
+        if (found.size() < 20) {
+            monospaced[area] = false;
+            continue;
+        }
+        // The pitch: the commonest distance (twice the pixels, as the centres are halves).
+        std::unordered_map<int, int> counts;
+        for (const int distance : found)
+            ++counts[distance];
+        const int pitch
+            = std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
+                  return a.second < b.second;
+              })->first;
+        if (pitch < 6) {
+            monospaced[area] = false;
+            continue;
+        }
+        const auto onGrid = std::count_if(found.begin(), found.end(), [pitch](int distance) {
+            const int off = distance % pitch;
+            return std::min(off, pitch - off) <= 2;
+        });
+        monospaced[area] = onGrid * 10 >= qsizetype(found.size()) * 9;
+    }
+    return monospaced;
+}
+
+// The gap of the row holding the point x, or none.
+const std::pair<int, int> *gapAt(const Row &row, int x)
+{
+    for (const auto &gap : row.gaps) {
+        if (gap.first <= x && x <= gap.second)
+            return &gap;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QList<TextLayout::Line> TextLayout::linesOf(const InkImage &ink,
+                                            const std::function<bool()> &cancelled)
+{
+    const auto stop = [&cancelled] { return cancelled && cancelled(); };
+    if (ink.isNull() || stop())
+        return {};
+    std::vector<Mark> marks = marksOf(ink);
+    const int usual = usualHeight(marks);
+    if (usual == 0 || stop())
+        return {};
+    std::erase_if(marks, [usual](const Mark &mark) { return !mayBeLetter(mark, usual); });
+    std::vector<Row> rows = rowsOf(std::move(marks), usual);
+    if (stop())
+        return {};
+    for (Row &row : rows)
+        findGaps(row);
+    // The usual height of rows of text (of three marks or more).
+    const int usualRow = [&rows, usual] {
+        std::vector<int> heights;
+        for (const Row &row : rows) {
+            if (row.marks.size() >= 3)
+                heights.push_back(row.band.height());
+        }
+        if (heights.empty())
+            return usual;
+        std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2),
+                         heights.end());
+        return heights[heights.size() / 2];
+    }();
+    // On a terminal every row is one line, as the terminal copies it.
+    const std::unordered_map<std::int32_t, bool> monospaced = monospacedAreas(rows);
+    std::sort(rows.begin(), rows.end(),
+              [](const Row &a, const Row &b) { return a.band.top() < b.band.top(); });
+
+    // Neighbouring rows: the next row of the same area below, close enough to be of one text.
+    const auto next = [&rows](size_t from, int step) -> std::optional<size_t> {
+        const Row &row = rows[from];
+        for (std::ptrdiff_t i = std::ptrdiff_t(from) + step;
+             i >= 0 && i < std::ptrdiff_t(rows.size()); i += step) {
+            const Row &other = rows[size_t(i)];
+            if (other.area != row.area || sharedHeight(other.band, row.band) > 0)
+                continue;
+            const int apart = step > 0 ? other.band.top() - row.band.bottom()
+                                       : row.band.top() - other.band.bottom();
+            if (apart > 2 * row.band.height())
+                return std::nullopt;
+            return size_t(i);
+        }
+        return std::nullopt;
+    };
+
+    QList<Line> lines;
+    for (size_t index = 0; index < rows.size(); ++index) {
+        const Row &row = rows[index];
+        const int height = row.band.height();
+        // The row's gutters: gaps that stay free and wide through three rows or more.
+        std::vector<int> cuts;
+        const bool terminal = monospaced.at(row.area);
+        for (const auto &gap : row.gaps) {
+            if (terminal || gap.second - gap.first + 1 < 2 * height)
+                continue;
+            int rowsFree = 1;
+            for (const int step : {-1, 1}) {
+                std::pair<int, int> free = gap;
+                for (std::optional<size_t> other = next(index, step); other;
+                     other = next(*other, step)) {
+                    const auto *through = gapAt(rows[*other], (free.first + free.second) / 2);
+                    if (!through)
+                        break;
+                    free = {std::max(free.first, through->first),
+                            std::min(free.second, through->second)};
+                    if (free.second - free.first + 1 < 2 * height)
+                        break;
+                    ++rowsFree;
+                }
+            }
+            if (rowsFree >= 3)
+                cuts.push_back((gap.first + gap.second) / 2);
+        }
+        cuts.push_back(INT32_MAX);
+        // Far apart, marks are no longer of one line (a window's title and its buttons).
+        for (const auto &gap : row.gaps) {
+            if (!terminal && gap.second - gap.first + 1 > farApart * height)
+                cuts.push_back((gap.first + gap.second) / 2);
+        }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.push_back(INT32_MAX);
+        // The line's box, and the height of its tallest mark; a line without a mark as tall
+        // as half the usual letters holds none (dots, a dashed rule), nor does a lone mark
+        // smaller than a letter of a usual row (a tick of a clock, a bullet).
+        QRect box;
+        int tallest = 0;
+        int count = 0;
+        const auto finishLine = [&] {
+            if (tallest * 2 >= usual && (count > 1 || tallest * 10 >= usualRow * 8))
+                lines.append({box, box.height()});
+            box = QRect();
+            tallest = 0;
+            count = 0;
+        };
+        size_t cut = 0;
+        for (const Mark &mark : row.marks) {
+            if (mark.box.left() > cuts[cut]) {
+                finishLine();
+                while (mark.box.left() > cuts[cut])
+                    ++cut;
+            }
+            box = box.united(mark.box);
+            tallest = std::max(tallest, mark.box.height());
+            ++count;
+        }
+        finishLine();
+    }
+    std::sort(lines.begin(), lines.end(),
+              [](const Line &a, const Line &b) { return a.box.top() < b.box.top(); });
+    return lines;
+}
