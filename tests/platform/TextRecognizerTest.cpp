@@ -183,7 +183,7 @@ TEST(InkImageTest, TexturesAndFaintShadesAreNoInk)
             if (std::abs(x - 200) > 2)
                 darkest = std::min(darkest, qGray(ink.pixels().pixel(x, y)));
     EXPECT_GT(darkest, 150);
-    EXPECT_TRUE(TextLayout::linesOf(ink).isEmpty());
+    EXPECT_TRUE(TextLayout::of(ink).lines().isEmpty());
     // The desktop and the window are areas of their own.
     EXPECT_NE(ink.areaAt(100, 100), ink.areaAt(300, 100));
     EXPECT_TRUE(InkImage::of(QImage()).isNull());
@@ -207,7 +207,8 @@ TEST(TextLayoutTest, RowsStayWholeColumnsAndWindowsApart)
     // A terminal's listing and compiler output: every row one line, whatever its gaps.
     const Fixture terminal = fixture(QStringLiteral("terminal-build"));
     ASSERT_FALSE(terminal.image.isNull());
-    const QList<TextLayout::Line> terminalLines = TextLayout::linesOf(InkImage::of(terminal.image));
+    const QList<TextLayout::Line> terminalLines
+        = TextLayout::of(InkImage::of(terminal.image)).lines();
     int rows = 0;
     for (const auto &[box, text] : terminal.lines) {
         if (!text.startsWith(QLatin1String("-rw")) && !text.startsWith(QLatin1String("drwx"))
@@ -223,7 +224,7 @@ TEST(TextLayoutTest, RowsStayWholeColumnsAndWindowsApart)
     // Two columns of a settings window: no line crosses the gutter.
     const QImage settings = settingsScreenshot();
     ASSERT_FALSE(settings.isNull());
-    const QList<TextLayout::Line> settingsLines = TextLayout::linesOf(InkImage::of(settings));
+    const QList<TextLayout::Line> settingsLines = TextLayout::of(InkImage::of(settings)).lines();
     EXPECT_EQ(settingsLines.size(), 48);
     const int gutter = 350;
     for (const TextLayout::Line &line : settingsLines)
@@ -243,7 +244,7 @@ TEST(TextLayoutTest, RowsStayWholeColumnsAndWindowsApart)
         painter.drawImage(QPoint(520, 60),
                           drawnText(QColor(223, 225, 229), QColor(43, 45, 48)).copy(word));
     }
-    const QList<TextLayout::Line> windows = TextLayout::linesOf(InkImage::of(desktop));
+    const QList<TextLayout::Line> windows = TextLayout::of(InkImage::of(desktop)).lines();
     ASSERT_EQ(windows.size(), 2);
     for (const TextLayout::Line &line : windows)
         EXPECT_TRUE(line.box.right() < 500 || line.box.left() > 510) << line.box.left();
@@ -270,7 +271,12 @@ TEST(TextLayoutTest, FramesRulesAndPicturesAreNoLines)
     painter.drawPolygon(QPolygon({{750, 260}, {980, 680}, {780, 680}}));
     painter.drawImage(QPoint(40, 40), QImage(twoLinesImage));
     painter.end();
-    const QList<TextLayout::Line> lines = TextLayout::linesOf(InkImage::of(image));
+    const TextLayout layout = TextLayout::of(InkImage::of(image));
+    const QList<TextLayout::Line> &lines = layout.lines();
+    // Only the letters are left of the ink.
+    EXPECT_EQ(qGray(layout.letters().pixel(20, 100)), 255);
+    EXPECT_EQ(qGray(layout.letters().pixel(800, 600)), 255);
+    EXPECT_EQ(qGray(layout.letters().pixel(300, 300)), 255);
     ASSERT_EQ(lines.size(), 2);
     for (const TextLayout::Line &line : lines)
         EXPECT_TRUE(QRect(40, 40, 520, 150).contains(line.box))

@@ -20,6 +20,10 @@ constexpr qint64 backgroundThickness = 4;
 constexpr int markLevel = 16;
 // ... and a mark is ink when its strongest pixel is at least this far from its background.
 constexpr int inkContrast = 56;
+// A pixel this close in colour to the background it touches is of that background.
+constexpr int growTolerance = 12;
+// A pixel this close to the backgrounds of two areas lies on the edge between them.
+constexpr int edgeReach = 3;
 
 int difference(QRgb a, QRgb b)
 {
@@ -96,7 +100,8 @@ struct Region
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// Which pixels lie in a background region: a large and thick region of flat colour.
+// Which pixels lie in a background region: a large and thick region of flat colour. For each
+// background pixel, sets becomes the number of its region.
 std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &sets)
 {
     const int width = rgb.width();
@@ -156,6 +161,40 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
             = qint64(region.right - region.left + 1) + region.bottom - region.top + 1;
         background[size_t(index)]
             = region.area >= backgroundArea && region.area >= backgroundThickness * extent;
+    }
+    // A background reaches further, over the pixels of its own colour that are not flat only
+    // for lying beside something else (the thin strips of a selected row between its letters
+    // and its edge): each such pixel joins the area of the flat pixel it is reached from, when
+    // its colour is close to that pixel's.
+    std::vector<std::int32_t> origins;
+    std::vector<std::int32_t> queue;
+    origins.assign(sets.size(), -1);
+    for (std::int32_t index = 0; index < std::int32_t(sets.size()); ++index) {
+        if (background[size_t(index)]) {
+            sets[size_t(index)] = regions.find(index);
+            origins[size_t(index)] = index;
+            queue.push_back(index);
+        }
+    }
+    for (size_t next = 0; next < queue.size(); ++next) {
+        const std::int32_t index = queue[next];
+        const int x = index % width;
+        const int y = index / width;
+        const QRgb origin = pixel(origins[size_t(index)] % width, origins[size_t(index)] / width);
+        const int beside[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        for (const auto &[dx, dy] : beside) {
+            const int nx = x + dx;
+            const int ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+                continue;
+            const std::int32_t other = ny * width + nx;
+            if (background[size_t(other)] || difference(pixel(nx, ny), origin) > growTolerance)
+                continue;
+            background[size_t(other)] = true;
+            sets[size_t(other)] = sets[size_t(index)];
+            origins[size_t(other)] = origins[size_t(index)];
+            queue.push_back(other);
+        }
     }
     return background;
 }
@@ -242,12 +281,9 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         return {};
     // The background regions' numbers, for the areas of the pixels nearest to them.
     std::vector<std::int32_t> areas(pixels.size(), -1);
-    {
-        PixelSets regions(pixels);
-        for (std::int32_t index = 0; index < std::int32_t(pixels.size()); ++index) {
-            if (background[size_t(index)])
-                areas[size_t(index)] = regions.find(index);
-        }
+    for (std::int32_t index = 0; index < std::int32_t(pixels.size()); ++index) {
+        if (background[size_t(index)])
+            areas[size_t(index)] = pixels[size_t(index)];
     }
     nearestBackground(background, width, height, pixels);
     for (std::int32_t index = 0; index < std::int32_t(pixels.size()); ++index) {
@@ -268,6 +304,34 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
                 ? fallback
                 : reinterpret_cast<const QRgb *>(rgb.constScanLine(near / width))[near % width];
             out[x] = uchar(difference(row[x], base));
+        }
+    }
+    if (stop())
+        return {};
+
+    // Where two background areas meet (the edge of a panel, a selected row, a filled shape),
+    // what lies between them is their edge, not ink.
+    for (int y = 0; y < height; ++y) {
+        uchar *row = ink.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const size_t index = size_t(y) * size_t(width) + size_t(x);
+            if (background[index] || row[x] == 0)
+                continue;
+            const std::int32_t own = areas[index];
+            bool edge = false;
+            for (int ny = std::max(0, y - edgeReach);
+                 ny <= std::min(height - 1, y + edgeReach) && !edge; ++ny) {
+                for (int nx = std::max(0, x - edgeReach); nx <= std::min(width - 1, x + edgeReach);
+                     ++nx) {
+                    const size_t other = size_t(ny) * size_t(width) + size_t(nx);
+                    if (background[other] && areas[other] != own) {
+                        edge = true;
+                        break;
+                    }
+                }
+            }
+            if (edge)
+                row[x] = 0;
         }
     }
     if (stop())
@@ -326,6 +390,5 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     InkImage result;
     result.m_pixels = std::move(ink);
     result.m_areas = std::move(areas);
-    result.m_background = background;
     return result;
 }

@@ -37,15 +37,7 @@ public:
         return m_areas.empty() ? -1 : m_areas[size_t(y) * size_t(m_pixels.width()) + size_t(x)];
     }
 
-    // Whether a pixel belongs to a background area itself.
-    bool isBackground(int x, int y) const
-    {
-        return !m_background.empty()
-            && m_background[size_t(y) * size_t(m_pixels.width()) + size_t(x)];
-    }
-
 private:
     QImage m_pixels;
     std::vector<std::int32_t> m_areas;
-    std::vector<bool> m_background;
 };

@@ -49,7 +49,8 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
     const InkImage ink = InkImage::of(source, cancelled);
     if (ink.isNull() || stop())
         return {};
-    const QList<TextLayout::Line> lines = TextLayout::linesOf(ink, cancelled);
+    const TextLayout layout = TextLayout::of(ink, cancelled);
+    const QList<TextLayout::Line> &lines = layout.lines();
     if (lines.isEmpty() || stop())
         return {};
 
@@ -64,7 +65,7 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
     for (const TextLayout::Line &line : lines) {
         const int room = std::max(2, line.textHeight / 4);
         const QRect rect
-            = line.box.adjusted(-room, -room, room, room).intersected(ink.pixels().rect());
+            = line.box.adjusted(-room, -room, room, room).intersected(layout.letters().rect());
         pieces.push_back({rect, lineScale(line.textHeight)});
     }
     double shrink = 1;

@@ -14,15 +14,18 @@ namespace {
 constexpr int inkLevel = 128;
 // Marks of one row further apart than this many times its height are of two lines.
 constexpr int farApart = 6;
+// A gutter between columns is at least this many half heights of the text wide, through this
+// many neighbouring rows.
+constexpr int gutterWidth = 3;
+constexpr int gutterRows = 2;
 
 struct Mark
 {
+    // The mark's number: the pixels of the mark hold it in the labels of marksOf.
+    std::int32_t number = -1;
     QRect box;
     int pixels = 0;
     std::int32_t area = -1;
-    // Whether the mark lies on the edge between two background areas (the edge of a filled
-    // shape, of a panel), where text never is.
-    bool onEdge = false;
 };
 
 struct Row
@@ -43,13 +46,15 @@ std::int32_t root(std::vector<std::int32_t> &parents, std::int32_t pixel)
     return pixel;
 }
 
-// The ink's connected parts (8-connected), each in the background area of its first pixel.
-std::vector<Mark> marksOf(const InkImage &ink)
+// The ink's connected parts (8-connected), each in the background area of its first pixel;
+// labels becomes the number of the mark of each pixel (-1 for none).
+std::vector<Mark> marksOf(const InkImage &ink, std::vector<std::int32_t> &labels)
 {
     const QImage &pixels = ink.pixels();
     const int width = pixels.width();
     const int height = pixels.height();
-    std::vector<std::int32_t> parents(size_t(width) * size_t(height), -1);
+    std::vector<std::int32_t> &parents = labels;
+    parents.assign(size_t(width) * size_t(height), -1);
     const auto inked = [&](int x, int y) { return pixels.constScanLine(y)[x] < inkLevel; };
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -71,35 +76,37 @@ std::vector<Mark> marksOf(const InkImage &ink)
             }
         }
     }
-    std::unordered_map<std::int32_t, size_t> numbers;
+    // A parent always comes before its child in raster order: one pass leaves every pixel with
+    // its root, which a second pass numbers before it meets the root's other pixels.
+    for (size_t index = 0; index < parents.size(); ++index) {
+        if (parents[index] >= 0)
+            parents[index] = parents[size_t(parents[index])];
+    }
     std::vector<Mark> marks;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const std::int32_t index = y * width + x;
             if (parents[size_t(index)] < 0)
                 continue;
-            const auto [it, added] = numbers.try_emplace(root(parents, index), marks.size());
-            if (added)
-                marks.push_back({QRect(x, y, 1, 1), 0, ink.areaAt(x, y)});
-            Mark &mark = marks[it->second];
+            std::int32_t number = 0;
+            if (parents[size_t(index)] == index) {
+                number = std::int32_t(marks.size());
+                marks.push_back({number, QRect(x, y, 1, 1), 0, ink.areaAt(x, y)});
+            } else {
+                number = parents[size_t(parents[size_t(index)])];
+            }
+            parents[size_t(index)] = number;
+            Mark &mark = marks[size_t(number)];
             mark.box = mark.box.united(QRect(x, y, 1, 1));
             ++mark.pixels;
-            // Within two pixels, the background of another area: the mark is on an edge.
-            for (int ny = std::max(0, y - 2); ny <= std::min(height - 1, y + 2) && !mark.onEdge;
-                 ++ny) {
-                for (int nx = std::max(0, x - 2); nx <= std::min(width - 1, x + 2); ++nx) {
-                    if (ink.isBackground(nx, ny) && ink.areaAt(nx, ny) != mark.area) {
-                        mark.onEdge = true;
-                        break;
-                    }
-                }
-            }
         }
     }
     return marks;
 }
 
-// The usual height of the marks that may be letters.
+// The usual height of the marks that may be letters: the upper quartile, as the letters of a
+// line are as high as it or lower (x-height letters, the strokes of Chinese characters that are
+// marks of their own, dots).
 int usualHeight(const std::vector<Mark> &marks)
 {
     std::vector<int> heights;
@@ -109,9 +116,9 @@ int usualHeight(const std::vector<Mark> &marks)
     }
     if (heights.empty())
         return 0;
-    const auto middle = heights.begin() + std::ptrdiff_t(heights.size() / 2);
-    std::nth_element(heights.begin(), middle, heights.end());
-    return *middle;
+    const auto quartile = heights.begin() + std::ptrdiff_t(heights.size() * 3 / 4);
+    std::nth_element(heights.begin(), quartile, heights.end());
+    return *quartile;
 }
 
 // Whether a mark may be part of a letter: no speck, rule, frame or picture.
@@ -120,11 +127,11 @@ bool mayBeLetter(const Mark &mark, int usual)
     const int width = mark.box.width();
     const int height = mark.box.height();
     const int thin = std::max(2, usual / 6);
-    if (mark.pixels < 2 || mark.onEdge)
+    if (mark.pixels < 2)
         return false;
     if (height > 5 * usual)
         return false;
-    if ((height <= thin && width >= 2 * usual) || (width <= thin && height >= 2 * usual))
+    if ((height <= thin && width >= 3 * usual) || (width <= thin && height >= 3 * usual))
         return false;
     // A frame: large and hollow.
     return !(height >= 3 * usual / 2 && width >= 3 * usual / 2
@@ -238,13 +245,14 @@ const std::pair<int, int> *gapAt(const Row &row, int x)
 
 } // namespace
 
-QList<TextLayout::Line> TextLayout::linesOf(const InkImage &ink,
-                                            const std::function<bool()> &cancelled)
+TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &cancelled)
 {
     const auto stop = [&cancelled] { return cancelled && cancelled(); };
     if (ink.isNull() || stop())
         return {};
-    std::vector<Mark> marks = marksOf(ink);
+    std::vector<std::int32_t> labels;
+    std::vector<Mark> marks = marksOf(ink, labels);
+    std::vector<bool> used(marks.size(), false);
     const int usual = usualHeight(marks);
     if (usual == 0 || stop())
         return {};
@@ -289,15 +297,16 @@ QList<TextLayout::Line> TextLayout::linesOf(const InkImage &ink,
         return std::nullopt;
     };
 
-    QList<Line> lines;
+    TextLayout layout;
+    QList<Line> &lines = layout.m_lines;
     for (size_t index = 0; index < rows.size(); ++index) {
         const Row &row = rows[index];
         const int height = row.band.height();
-        // The row's gutters: gaps that stay free and wide through three rows or more.
+        // The row's gutters: gaps that stay free and wide through neighbouring rows.
         std::vector<int> cuts;
         const bool terminal = monospaced.at(row.area);
         for (const auto &gap : row.gaps) {
-            if (terminal || gap.second - gap.first + 1 < 2 * height)
+            if (terminal || (gap.second - gap.first + 1) * 2 < gutterWidth * height)
                 continue;
             int rowsFree = 1;
             for (const int step : {-1, 1}) {
@@ -309,15 +318,14 @@ QList<TextLayout::Line> TextLayout::linesOf(const InkImage &ink,
                         break;
                     free = {std::max(free.first, through->first),
                             std::min(free.second, through->second)};
-                    if (free.second - free.first + 1 < 2 * height)
+                    if ((free.second - free.first + 1) * 2 < gutterWidth * height)
                         break;
                     ++rowsFree;
                 }
             }
-            if (rowsFree >= 3)
+            if (rowsFree >= gutterRows)
                 cuts.push_back((gap.first + gap.second) / 2);
         }
-        cuts.push_back(INT32_MAX);
         // Far apart, marks are no longer of one line (a window's title and its buttons).
         for (const auto &gap : row.gaps) {
             if (!terminal && gap.second - gap.first + 1 > farApart * height)
@@ -330,13 +338,16 @@ QList<TextLayout::Line> TextLayout::linesOf(const InkImage &ink,
         // smaller than a letter of a usual row (a tick of a clock, a bullet).
         QRect box;
         int tallest = 0;
-        int count = 0;
+        std::vector<std::int32_t> numbers;
         const auto finishLine = [&] {
-            if (tallest * 2 >= usual && (count > 1 || tallest * 10 >= usualRow * 8))
+            if (tallest * 2 >= usual && (numbers.size() > 1 || tallest * 10 >= usualRow * 8)) {
                 lines.append({box, box.height()});
+                for (const std::int32_t number : numbers)
+                    used[size_t(number)] = true;
+            }
             box = QRect();
             tallest = 0;
-            count = 0;
+            numbers.clear();
         };
         size_t cut = 0;
         for (const Mark &mark : row.marks) {
@@ -347,11 +358,37 @@ QList<TextLayout::Line> TextLayout::linesOf(const InkImage &ink,
             }
             box = box.united(mark.box);
             tallest = std::max(tallest, mark.box.height());
-            ++count;
+            numbers.push_back(mark.number);
         }
         finishLine();
     }
     std::sort(lines.begin(), lines.end(),
               [](const Line &a, const Line &b) { return a.box.top() < b.box.top(); });
-    return lines;
+    if (stop())
+        return {};
+
+    // The letters: the ink of the marks in lines, with the faint fringe around them that is no
+    // mark of its own (the smoothing of their edges).
+    const QImage &source = ink.pixels();
+    const int width = source.width();
+    const int height = source.height();
+    layout.m_letters = QImage(source.size(), QImage::Format_Grayscale8);
+    if (layout.m_letters.isNull())
+        return {};
+    layout.m_letters.fill(255);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::int32_t number = labels[size_t(y) * size_t(width) + size_t(x)];
+            if (number < 0 || !used[size_t(number)])
+                continue;
+            for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny) {
+                for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
+                    const std::int32_t other = labels[size_t(ny) * size_t(width) + size_t(nx)];
+                    if (other < 0 || other == number)
+                        layout.m_letters.scanLine(ny)[nx] = source.constScanLine(ny)[nx];
+                }
+            }
+        }
+    }
+    return layout;
 }
