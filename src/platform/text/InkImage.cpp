@@ -25,6 +25,13 @@ constexpr int growTolerance = 12;
 // A pixel this close to the backgrounds of two areas lies on the edge between them.
 constexpr int edgeReach = 3;
 
+// Whether to stop at row y: asked every few rows, so that a cancel is answered within a small
+// part of a step over a large image.
+bool stopsAt(int y, const std::function<bool()> &stop)
+{
+    return (y & 31) == 0 && stop();
+}
+
 int difference(QRgb a, QRgb b)
 {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
@@ -102,7 +109,8 @@ struct Region
 
 // Which pixels lie in a background region: a large and thick region of flat colour. For each
 // background pixel, sets becomes the number of its region.
-std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &sets)
+std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &sets,
+                               const std::function<bool()> &stop)
 {
     const int width = rgb.width();
     const int height = rgb.height();
@@ -111,6 +119,8 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
     // A flat pixel is as its four neighbours are.
     sets.assign(size_t(width) * size_t(height), -1);
     for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
         for (int x = 0; x < width; ++x) {
             const QRgb here = pixel(x, y);
             const bool flat = (x == 0 || difference(here, pixel(x - 1, y)) <= flatTolerance)
@@ -123,6 +133,8 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
     }
     PixelSets regions(sets);
     for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
         for (int x = 0; x < width; ++x) {
             const std::int32_t index = y * width + x;
             if (sets[size_t(index)] < 0)
@@ -135,6 +147,8 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
     }
     std::unordered_map<std::int32_t, Region> found;
     for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
         for (int x = 0; x < width; ++x) {
             const std::int32_t index = y * width + x;
             if (sets[size_t(index)] < 0)
@@ -203,7 +217,7 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
 // when the image has no background; in two passes over the image, each pixel taking the nearest
 // of its neighbours' nearest.
 void nearestBackground(const std::vector<bool> &background, int width, int height,
-                       std::vector<std::int32_t> &nearest)
+                       std::vector<std::int32_t> &nearest, const std::function<bool()> &stop)
 {
     nearest.assign(background.size(), -1);
     for (std::int32_t index = 0; index < std::int32_t(background.size()); ++index) {
@@ -221,6 +235,8 @@ void nearestBackground(const std::vector<bool> &background, int width, int heigh
         // The neighbours already visited in this pass.
         const int neighbours[4][2] = {{-step, 0}, {-step, -step}, {0, -step}, {step, -step}};
         for (int y = firstY; y >= 0 && y < height; y += step) {
+            if (stopsAt(y, stop))
+                return;
             for (int x = firstX; x >= 0 && x < width; x += step) {
                 const size_t index = size_t(y) * size_t(width) + size_t(x);
                 if (background[index])
@@ -276,7 +292,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     const int width = rgb.width();
     const int height = rgb.height();
     std::vector<std::int32_t> pixels;
-    const std::vector<bool> background = backgroundOf(rgb, pixels);
+    const std::vector<bool> background = backgroundOf(rgb, pixels, stop);
     if (stop())
         return {};
     // The background regions' numbers, for the areas of the pixels nearest to them.
@@ -285,7 +301,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         if (background[size_t(index)])
             areas[size_t(index)] = pixels[size_t(index)];
     }
-    nearestBackground(background, width, height, pixels);
+    nearestBackground(background, width, height, pixels, stop);
     for (std::int32_t index = 0; index < std::int32_t(pixels.size()); ++index) {
         const std::int32_t near = pixels[size_t(index)];
         areas[size_t(index)] = near < 0 ? -1 : areas[size_t(near)];
@@ -296,6 +312,8 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
 
     // Each pixel's distance from its background, for now in ink's bytes.
     for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
         const auto *row = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
         uchar *out = ink.scanLine(y);
         for (int x = 0; x < width; ++x) {
@@ -312,6 +330,8 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     // Where two background areas meet (the edge of a panel, a selected row, a filled shape),
     // what lies between them is their edge, not ink.
     for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
         uchar *row = ink.scanLine(y);
         for (int x = 0; x < width; ++x) {
             const size_t index = size_t(y) * size_t(width) + size_t(x);
@@ -341,11 +361,15 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     PixelSets marks(pixels);
     const auto level = [&ink](int x, int y) { return ink.constScanLine(y)[x]; };
     for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
         for (int x = 0; x < width; ++x)
             pixels[size_t(y) * size_t(width) + size_t(x)]
                 = level(x, y) >= markLevel ? y * width + x : -1;
     }
     for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
         for (int x = 0; x < width; ++x) {
             const std::int32_t index = y * width + x;
             if (pixels[size_t(index)] < 0)
@@ -364,6 +388,8 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         return {};
     std::vector<uchar> peaks(pixels.size(), 0);
     for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
         for (int x = 0; x < width; ++x) {
             const std::int32_t index = y * width + x;
             if (pixels[size_t(index)] >= 0) {
@@ -375,6 +401,8 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     // Ink at full strength from four fifths of its mark's peak; marks that never stand out
     // clearly, and the faint fringes around marks, stay (almost) white.
     for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
         uchar *row = ink.scanLine(y);
         for (int x = 0; x < width; ++x) {
             const std::int32_t index = y * width + x;

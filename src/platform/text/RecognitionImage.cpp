@@ -27,6 +27,38 @@ double lineScale(int textHeight)
                       RecognitionImage::maximumUpscale);
 }
 
+// The image scaled down by factor, smoothly, in bands of rows (each band scaled with a few rows
+// of its neighbours, so that no seam shows), asking stop between the bands; null when it
+// answers true.
+QImage smaller(const QImage &image, double factor, const std::function<bool()> &stop)
+{
+    const QSize size(std::max(1, int(image.width() * factor)),
+                     std::max(1, int(image.height() * factor)));
+    QImage result(size, QImage::Format_RGB32);
+    if (result.isNull())
+        return {};
+    constexpr int bandRows = 256;
+    constexpr int context = 8;
+    QPainter painter(&result);
+    for (int top = 0; top < size.height(); top += bandRows) {
+        if (stop())
+            return {};
+        const int bottom = std::min(size.height(), top + bandRows);
+        const int sourceTop = std::max(0, int(std::floor(top / factor)) - context);
+        const int sourceBottom
+            = std::min(image.height(), int(std::ceil(bottom / factor)) + context);
+        const QImage band
+            = image.copy(0, sourceTop, image.width(), sourceBottom - sourceTop)
+                  .scaled(size.width(),
+                          std::max(1, int(std::lround((sourceBottom - sourceTop) * factor))),
+                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const int offset = int(std::lround(sourceTop * factor));
+        painter.drawImage(QRect(0, top, size.width(), bottom - top), band,
+                          QRect(0, top - offset, size.width(), bottom - top));
+    }
+    return result;
+}
+
 } // namespace
 
 RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels,
@@ -39,10 +71,7 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
     // Too large an image is made smaller first, so that the steps after it stay fast.
     QImage source = image;
     if (pixels > maxPixels) {
-        const double down = std::sqrt(double(maxPixels) / double(pixels));
-        source = image.scaled(std::max(1, int(image.width() * down)),
-                              std::max(1, int(image.height() * down)), Qt::IgnoreAspectRatio,
-                              Qt::SmoothTransformation);
+        source = smaller(image, std::sqrt(double(maxPixels) / double(pixels)), stop);
         if (source.isNull() || stop())
             return {};
     }

@@ -48,7 +48,8 @@ std::int32_t root(std::vector<std::int32_t> &parents, std::int32_t pixel)
 
 // The ink's connected parts (8-connected), each in the background area of its first pixel;
 // labels becomes the number of the mark of each pixel (-1 for none).
-std::vector<Mark> marksOf(const InkImage &ink, std::vector<std::int32_t> &labels)
+std::vector<Mark> marksOf(const InkImage &ink, std::vector<std::int32_t> &labels,
+                          const std::function<bool()> &stop)
 {
     const QImage &pixels = ink.pixels();
     const int width = pixels.width();
@@ -57,6 +58,8 @@ std::vector<Mark> marksOf(const InkImage &ink, std::vector<std::int32_t> &labels
     parents.assign(size_t(width) * size_t(height), -1);
     const auto inked = [&](int x, int y) { return pixels.constScanLine(y)[x] < inkLevel; };
     for (int y = 0; y < height; ++y) {
+        if ((y & 31) == 0 && stop())
+            return {};
         for (int x = 0; x < width; ++x) {
             if (!inked(x, y))
                 continue;
@@ -84,6 +87,8 @@ std::vector<Mark> marksOf(const InkImage &ink, std::vector<std::int32_t> &labels
     }
     std::vector<Mark> marks;
     for (int y = 0; y < height; ++y) {
+        if ((y & 31) == 0 && stop())
+            return {};
         for (int x = 0; x < width; ++x) {
             const std::int32_t index = y * width + x;
             if (parents[size_t(index)] < 0)
@@ -251,7 +256,9 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     if (ink.isNull() || stop())
         return {};
     std::vector<std::int32_t> labels;
-    std::vector<Mark> marks = marksOf(ink, labels);
+    std::vector<Mark> marks = marksOf(ink, labels, stop);
+    if (stop())
+        return {};
     std::vector<bool> used(marks.size(), false);
     const int usual = usualHeight(marks);
     if (usual == 0 || stop())
@@ -377,6 +384,8 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         return {};
     layout.m_letters.fill(255);
     for (int y = 0; y < height; ++y) {
+        if ((y & 31) == 0 && stop())
+            return {};
         for (int x = 0; x < width; ++x) {
             const std::int32_t number = labels[size_t(y) * size_t(width) + size_t(x)];
             if (number < 0 || !used[size_t(number)])
