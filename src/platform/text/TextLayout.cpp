@@ -3,6 +3,7 @@
 #include "InkImage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -26,6 +27,9 @@ struct Mark
     QRect box;
     int pixels = 0;
     std::int32_t area = -1;
+    // Whether the mark is the outline of a box: ink all along the four sides of its bounds (the
+    // frame of a window's button, of a check box).
+    bool outline = false;
 };
 
 struct Row
@@ -105,6 +109,30 @@ std::vector<Mark> marksOf(const InkImage &ink, std::vector<std::int32_t> &labels
             mark.box = mark.box.united(QRect(x, y, 1, 1));
             ++mark.pixels;
         }
+    }
+    // How much of each side of its bounds each mark covers.
+    std::vector<std::array<int, 4>> sides(marks.size(), {0, 0, 0, 0});
+    for (int y = 0; y < height; ++y) {
+        if ((y & 31) == 0 && stop())
+            return {};
+        for (int x = 0; x < width; ++x) {
+            const std::int32_t number = parents[size_t(y) * size_t(width) + size_t(x)];
+            if (number < 0)
+                continue;
+            const QRect &box = marks[size_t(number)].box;
+            std::array<int, 4> &covered = sides[size_t(number)];
+            covered[0] += x == box.left() ? 1 : 0;
+            covered[1] += x == box.right() ? 1 : 0;
+            covered[2] += y == box.top() ? 1 : 0;
+            covered[3] += y == box.bottom() ? 1 : 0;
+        }
+    }
+    for (Mark &mark : marks) {
+        const std::array<int, 4> &covered = sides[size_t(mark.number)];
+        const int w = mark.box.width();
+        const int h = mark.box.height();
+        mark.outline = w >= 6 && h >= 6 && covered[0] * 10 >= h * 9 && covered[1] * 10 >= h * 9
+            && covered[2] * 10 >= w * 9 && covered[3] * 10 >= w * 9;
     }
     return marks;
 }
@@ -346,8 +374,20 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         QRect box;
         int tallest = 0;
         std::vector<std::int32_t> numbers;
+        std::vector<QRect> outlines;
+        std::vector<QRect> others;
+        // Boxes, and what lies in them, are no text: a window's buttons, check boxes.
+        const auto onlyBoxes = [&] {
+            return !outlines.empty()
+                && std::all_of(others.begin(), others.end(), [&](const QRect &other) {
+                       return std::any_of(
+                           outlines.begin(), outlines.end(),
+                           [&](const QRect &outline) { return outline.contains(other); });
+                   });
+        };
         const auto finishLine = [&] {
-            if (tallest * 2 >= usual && (numbers.size() > 1 || tallest * 10 >= usualRow * 8)) {
+            if (tallest * 2 >= usual && (numbers.size() > 1 || tallest * 10 >= usualRow * 8)
+                && !onlyBoxes()) {
                 lines.append({box, box.height()});
                 for (const std::int32_t number : numbers)
                     used[size_t(number)] = true;
@@ -355,6 +395,8 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             box = QRect();
             tallest = 0;
             numbers.clear();
+            outlines.clear();
+            others.clear();
         };
         size_t cut = 0;
         for (const Mark &mark : row.marks) {
@@ -366,6 +408,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             box = box.united(mark.box);
             tallest = std::max(tallest, mark.box.height());
             numbers.push_back(mark.number);
+            (mark.outline ? outlines : others).push_back(mark.box);
         }
         finishLine();
     }
