@@ -81,12 +81,13 @@ double processorSeconds()
     return seconds;
 }
 
+// The recognizer with its engine started: it has read a few lines of text (an image without
+// text never reaches the engine).
 TesseractTextRecognizer &warmRecognizer()
 {
     static TesseractTextRecognizer recognizer;
-    QImage tiny(32, 32, QImage::Format_RGB32);
-    tiny.fill(Qt::white);
-    recognizeNow(recognizer, tiny);
+    recognizeNow(recognizer,
+                 QImage(fixtureFolder + QStringLiteral("/light-12px.png")).copy(0, 0, 600, 120));
     return recognizer;
 }
 
