@@ -16,14 +16,16 @@ namespace {
 constexpr int pageMargin = 16;
 constexpr int lineGap = 16;
 
-// The scale of a line of letters this high: whole and half steps (a resampling that falls on
-// the same phase for every glyph keeps their strokes alike, which the engine reads better than
-// an exact fit), never smaller.
-double lineScale(int textHeight)
+// The scale of a line, towards the height the engine reads best: whole and half steps (a resampling
+// that falls on the same phase for every glyph keeps their strokes alike, which the engine reads
+// better than an exact fit), never smaller.
+double lineScale(const TextLayout::Line &line)
 {
-    if (textHeight <= 0)
+    if (line.textHeight <= 0)
         return 1;
-    return std::clamp(std::round(2 * RecognitionImage::preferredTextHeight / textHeight) / 2, 1.0,
+    const double preferred = line.terminal ? RecognitionImage::preferredTerminalTextHeight
+                                           : RecognitionImage::preferredTextHeight;
+    return std::clamp(std::round(2 * preferred / line.textHeight) / 2, 1.0,
                       RecognitionImage::maximumUpscale);
 }
 
@@ -95,7 +97,7 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
         const int room = std::max(2, line.textHeight / 4);
         const QRect rect
             = line.box.adjusted(-room, -room, room, room).intersected(layout.letters().rect());
-        pieces.push_back({rect, lineScale(line.textHeight)});
+        pieces.push_back({rect, lineScale(line)});
     }
     double shrink = 1;
     int pageWidth = 0;

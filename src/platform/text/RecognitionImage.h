@@ -16,8 +16,9 @@ class RecognitionImage
 {
 public:
     // The height of a line of text, from its tallest letters to its lowest, that the engine
-    // reads best.
-    static constexpr double preferredTextHeight = 32;
+    // reads best: a terminal's letters, narrow and close on their grid, a little higher.
+    static constexpr double preferredTextHeight = 26;
+    static constexpr double preferredTerminalTextHeight = 32;
     // Text is never enlarged more than this: enlarging further adds time, not accuracy.
     static constexpr double maximumUpscale = 4;
 

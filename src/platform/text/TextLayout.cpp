@@ -388,7 +388,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         const auto finishLine = [&] {
             if (tallest * 2 >= usual && (numbers.size() > 1 || tallest * 10 >= usualRow * 8)
                 && !onlyBoxes()) {
-                lines.append({box, box.height()});
+                lines.append({box, box.height(), terminal});
                 for (const std::int32_t number : numbers)
                     used[size_t(number)] = true;
             }

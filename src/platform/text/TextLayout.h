@@ -29,6 +29,8 @@ public:
         QRect box;
         // The height of the line's letters, in pixels.
         int textHeight = 0;
+        // Whether the line is a row of a terminal (text on a grid of character cells).
+        bool terminal = false;
     };
 
     // The layout of the ink; an empty one when cancelled answers true between the steps.
