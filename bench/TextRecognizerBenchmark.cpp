@@ -1,9 +1,12 @@
-// Text recognition with the Tesseract engine (one core, in its helper program) on screenshots of
-// a settings window (bench/data/ui-text: English and Chinese at 11, 12 and 13 px, light and
-// dark, two columns, 1920x1080, and 12 px on a 3840x2160 screen scaled twice):
-// - Fixtures: per screenshot and per language, the lines read exactly (after NFKC, whitespace
-//   ignored), the lines read across both columns, and the time per screenshot (also as the
-//   processor time of Larkspool and the engine's helper, which a busy machine does not inflate).
+// Text recognition with the Tesseract engine (one core, in its helper program) on the screenshots
+// of bench/data/ui-text: drawn settings pictures (English and Chinese at 11, 12 and 13 px, light
+// and dark, two columns, 1920x1080, and 12 px on a 3840x2160 screen scaled twice) and real
+// screenshots taken under Xvfb (scripts/capture-text-screenshots.sh: whole desktops, terminals,
+// single windows, Larkspool's settings window):
+// - Fixtures: per screenshot, the lines read exactly per language, rows broken apart, lines
+//   merged across blocks, invented lines (RecognitionScore.h), and the time (also as the
+//   processor time of Larkspool and the engine's helper, which a busy machine does not inflate);
+//   at the end, the same per class of picture (the first word of the picture's name).
 // - Cancel: the time from cancelling a recognition of a 7680x4320 screenshot to the recognizer
 //   being free again, in each phase of the recognition.
 // - UserBehindPreAnalysis: how much longer a request of the user takes while a pre-analysis of
@@ -13,6 +16,7 @@
 
 #include "BenchmarkMain.h"
 #include "Measurements.h"
+#include "RecognitionScore.h"
 #include "platform/text/TesseractTextRecognizer.h"
 
 #include <QDir>
@@ -34,86 +38,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Phase = TesseractTextRecognizer::Phase;
+using namespace RecognitionScore;
 
 const QString fixtureFolder = QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text");
-
-struct TruthLine
-{
-    int column = 0;
-    QString language;
-    QRect box;
-    QString text;
-};
-
-QList<TruthLine> truthOf(const QString &name)
-{
-    QFile file(fixtureFolder + QLatin1Char('/') + name + QStringLiteral(".tsv"));
-    QList<TruthLine> lines;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return lines;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QStringList fields = in.readLine().split(QLatin1Char('\t'));
-        if (fields.size() != 7)
-            continue;
-        lines.append({fields[0].toInt(), fields[1],
-                      QRect(QPoint(fields[2].toInt(), fields[3].toInt()),
-                            QPoint(fields[4].toInt() - 1, fields[5].toInt() - 1)),
-                      fields[6]});
-    }
-    return lines;
-}
-
-// Compared after NFKC, so that full- and half-width punctuation count alike, without whitespace.
-QString comparable(const QString &text)
-{
-    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    return text.normalized(QString::NormalizationForm_KC).remove(whitespace);
-}
-
-struct Score
-{
-    int english = 0;
-    int englishRight = 0;
-    int chinese = 0;
-    int chineseRight = 0;
-    int acrossColumns = 0;
-    QStringList misread;
-};
-
-Score scoreOf(const RecognizedText &text, const QList<TruthLine> &truth)
-{
-    Score score;
-    QSet<QString> read;
-    for (const RecognizedLine &line : text.lines)
-        read.insert(comparable(line.text));
-    for (const TruthLine &line : truth) {
-        const bool right = read.contains(comparable(line.text));
-        (line.language == QLatin1String("en") ? score.english : score.chinese) += 1;
-        (line.language == QLatin1String("en") ? score.englishRight : score.chineseRight)
-            += right ? 1 : 0;
-        if (right)
-            continue;
-        QStringList readThere;
-        for (const RecognizedLine &readLine : text.lines) {
-            if (readLine.box.intersects(line.box))
-                readThere.append(readLine.text);
-        }
-        score.misread.append(line.text + QStringLiteral(" (read: ")
-                             + readThere.join(QStringLiteral(" | ")) + QLatin1Char(')'));
-    }
-    // A line read across both columns overlaps a line of each.
-    for (const RecognizedLine &line : text.lines) {
-        bool columns[2] = {false, false};
-        for (const TruthLine &truthLine : truth)
-            columns[truthLine.column] |= line.box.intersects(truthLine.box);
-        if (columns[0] && columns[1]) {
-            ++score.acrossColumns;
-            score.misread.append(QStringLiteral("across columns: ") + line.text);
-        }
-    }
-    return score;
-}
 
 std::optional<TextRecognizer::Result> recognizeNow(TextRecognizer &recognizer, const QImage &image,
                                                    const QString &key = {})
@@ -154,12 +81,13 @@ double processorSeconds()
     return seconds;
 }
 
+// The recognizer with its engine started: it has read a few lines of text (an image without
+// text never reaches the engine).
 TesseractTextRecognizer &warmRecognizer()
 {
     static TesseractTextRecognizer recognizer;
-    QImage tiny(32, 32, QImage::Format_RGB32);
-    tiny.fill(Qt::white);
-    recognizeNow(recognizer, tiny);
+    recognizeNow(recognizer,
+                 QImage(fixtureFolder + QStringLiteral("/light-12px.png")).copy(0, 0, 600, 120));
     return recognizer;
 }
 
@@ -168,49 +96,131 @@ QImage fixture(const QString &name)
     return QImage(fixtureFolder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-const QStringList fixtureNames {
-    QStringLiteral("light-11px"),    QStringLiteral("light-12px"), QStringLiteral("light-13px"),
-    QStringLiteral("dark-11px"),     QStringLiteral("dark-12px"),  QStringLiteral("dark-13px"),
-    QStringLiteral("light-12px-4k"),
+// Every picture of the fixture folder that has its truth beside it.
+const QStringList &fixtureNames()
+{
+    static const QStringList names = [] {
+        QStringList found;
+        for (const QString &truth :
+             QDir(fixtureFolder).entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {
+            const QString name = truth.chopped(4);
+            if (QFile::exists(fixtureFolder + QLatin1Char('/') + name + QStringLiteral(".png")))
+                found.append(name);
+        }
+        return found;
+    }();
+    return names;
+}
+
+// The class of a picture: the first word of its name; the drawn settings pictures (light-*,
+// dark-*) are "drawn".
+QString classOf(const QString &name)
+{
+    const QString first = name.section(QLatin1Char('-'), 0, 0);
+    return first == QLatin1String("light") || first == QLatin1String("dark")
+        ? QStringLiteral("drawn")
+        : first;
+}
+
+struct FixtureResult
+{
+    QString name;
+    QSize size;
+    double seconds = 0;
+    double processorSeconds = 0;
+    Score score;
 };
+
+QList<FixtureResult> &fixtureResults()
+{
+    static QList<FixtureResult> results;
+    return results;
+}
 
 void Fixtures(benchmark::State &state)
 {
     TesseractTextRecognizer &recognizer = warmRecognizer();
-    const QString name = fixtureNames.at(state.range(0));
+    if (state.range(0) >= fixtureNames().size()) {
+        state.SkipWithError("no such fixture");
+        return;
+    }
+    const QString name = fixtureNames().at(state.range(0));
     const QImage image = fixture(name);
-    const QList<TruthLine> truth = truthOf(name);
+    const QList<TruthLine> truth
+        = readTruth(fixtureFolder + QLatin1Char('/') + name + QStringLiteral(".tsv"));
     if (image.isNull() || truth.isEmpty()) {
         state.SkipWithError("fixture missing");
         return;
     }
     state.SetLabel(name.toStdString());
-    Score score;
-    double processor = 0;
+    FixtureResult fixtureResult {name, image.size(), 0, 0, {}};
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         const double processorBefore = processorSeconds();
         const auto result = recognizeNow(recognizer, image);
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        processor = processorSeconds() - processorBefore;
+        fixtureResult.seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(fixtureResult.seconds);
+        fixtureResult.processorSeconds = processorSeconds() - processorBefore;
         if (result->outcome != TextRecognizer::Outcome::Recognized) {
             state.SkipWithError(qPrintable(result->error));
             return;
         }
-        score = scoreOf(result->text, truth);
+        fixtureResult.score = scoreOf(result->text, truth);
     }
-    state.counters["en_right"] = score.englishRight;
+    const Score &score = fixtureResult.score;
+    state.counters["en_exact"] = score.englishExact;
     state.counters["en_lines"] = score.english;
-    state.counters["zh_right"] = score.chineseRight;
+    state.counters["zh_exact"] = score.chineseExact;
     state.counters["zh_lines"] = score.chinese;
-    state.counters["across_columns"] = score.acrossColumns;
-    state.counters["processor_s"] = processor;
-    for (const QString &line : std::as_const(score.misread))
-        std::fprintf(stderr, "  %s missed: %s\n", qPrintable(name), qPrintable(line));
+    state.counters["broken"] = score.broken;
+    state.counters["merged"] = score.merged;
+    state.counters["invented"] = score.invented;
+    state.counters["output_lines"] = score.output;
+    state.counters["processor_s"] = fixtureResult.processorSeconds;
+    for (const QString &note : std::as_const(score.notes))
+        std::fprintf(stderr, "  %s %s\n", qPrintable(name), qPrintable(note));
+    fixtureResults().append(fixtureResult);
 }
-BENCHMARK(Fixtures)->DenseRange(0, 6)->UseManualTime()->Iterations(1)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(Fixtures)
+    ->DenseRange(0, int(fixtureNames().size()) - 1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+QString percent(int part, int whole)
+{
+    return whole == 0
+        ? QStringLiteral("-")
+        : QStringLiteral("%1/%2 %3%").arg(part).arg(whole).arg(100.0 * part / whole, 0, 'f', 1);
+}
+
+// The table of the fixtures read, per class of picture.
+void printClassTable()
+{
+    QMap<QString, Score> scores;
+    QMap<QString, QStringList> times;
+    for (const FixtureResult &result : std::as_const(fixtureResults())) {
+        const QString pictureClass = classOf(result.name);
+        scores[pictureClass] += result.score;
+        times[pictureClass].append(QStringLiteral("%1x%2 %3 s")
+                                       .arg(result.size.width())
+                                       .arg(result.size.height())
+                                       .arg(result.seconds, 0, 'f', 2));
+    }
+    if (scores.isEmpty())
+        return;
+    std::printf("\n%-9s %-18s %-18s %-7s %-7s %-18s %s\n", "class", "English exact",
+                "Chinese exact", "broken", "merged", "invented/output", "time per picture");
+    for (auto it = scores.cbegin(); it != scores.cend(); ++it) {
+        const Score &score = it.value();
+        std::printf("%-9s %-18s %-18s %-7d %-7d %-18s %s\n", qPrintable(it.key()),
+                    qPrintable(percent(score.englishExact, score.english)),
+                    qPrintable(percent(score.chineseExact, score.chinese)), score.broken,
+                    score.merged, qPrintable(percent(score.invented, score.output)),
+                    qPrintable(times[it.key()].join(QStringLiteral(", "))));
+    }
+}
 
 // The 4K fixture four times over: an 8K screenshot.
 QImage eightK()
@@ -326,5 +336,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    return runBenchmarks(argc, argv);
+    const int status = runBenchmarks(argc, argv);
+    printClassTable();
+    return status;
 }

@@ -96,9 +96,9 @@ public:
             auto engine = std::make_unique<tesseract::TessBaseAPI>();
             engine->SetVariable("debug_file", "/dev/null");
             if (engine->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) == 0) {
-                // Sparse text: every line found on its own, so two columns side by side are
-                // never read as one line.
-                engine->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+                // Larkspool sends a page of lines, found and laid out one below the other: each
+                // row of the page is one line, however wide the gaps between its words.
+                engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
                 m_engine = std::move(engine);
                 writeAll(std::string(protocol::ready) + ' ' + languages + '\n');
                 return true;
@@ -237,7 +237,9 @@ private:
             if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
                 const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
                 lines += std::string(protocol::word) + ' '
-                    + boxText(boxAt(*it, tesseract::RIL_WORD)) + ' ' + oneLine(text.get()) + '\n';
+                    + boxText(boxAt(*it, tesseract::RIL_WORD)) + ' '
+                    + std::to_string(int(it->Confidence(tesseract::RIL_WORD))) + ' '
+                    + oneLine(text.get()) + '\n';
             }
             const std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
             lines += std::string(protocol::symbol) + ' '

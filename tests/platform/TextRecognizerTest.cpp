@@ -1,10 +1,18 @@
+#include "platform/text/InkImage.h"
 #include "platform/text/RecognitionImage.h"
 #include "platform/text/TesseractTextRecognizer.h"
+#include "platform/text/TextLayout.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
+#include <cmath>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -52,95 +60,263 @@ TEST(RecognizedTextTest, WordsJoinWithASpaceExceptBetweenTwoCjkCharacters)
     }
 }
 
-// The grey level of the prepared image at a point of the original.
-int preparedGrey(const RecognitionImage &prepared, QPoint original)
+// A screenshot of the fixture set with the boxes its truth gives its lines.
+struct Fixture
 {
-    return qGray(prepared.pixels().pixel(int(original.x() * prepared.scale()),
-                                         int(original.y() * prepared.scale())));
+    QImage image;
+    QList<QPair<QRect, QString>> lines;
+};
+
+Fixture fixture(const QString &name)
+{
+    Fixture fixture;
+    const QString base = QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text/") + name;
+    fixture.image = QImage(base + QStringLiteral(".png"));
+    QFile truth(base + QStringLiteral(".tsv"));
+    if (truth.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (const QString &row : QString::fromUtf8(truth.readAll()).split(u'\n')) {
+            const QStringList f = row.split(u'\t');
+            if (f.size() == 7)
+                fixture.lines.append({QRect(QPoint(f[2].toInt(), f[3].toInt()),
+                                            QPoint(f[4].toInt() - 1, f[5].toInt() - 1)),
+                                      f[6]});
+        }
+    }
+    return fixture;
 }
 
-TEST(RecognitionImageTest, TextBecomesDarkOnLightWhateverItWasDrawnOn)
+// The two lines of the test image in the colour on the background (its coverage blended, as
+// text is drawn).
+QImage drawnText(const QColor &text, const QColor &background)
 {
-    // Black text on transparent, the same text in white on transparent, light text on dark,
-    // and faint grey text on grey.
+    const QImage coverage = QImage(twoLinesImage).convertToFormat(QImage::Format_ARGB32);
+    QImage image(coverage.size(), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = qAlpha(coverage.pixel(x, y));
+            const auto mix = [alpha](int ink, int paper) {
+                return (alpha * ink + (255 - alpha) * paper) / 255;
+            };
+            image.setPixel(x, y,
+                           qRgb(mix(text.red(), background.red()),
+                                mix(text.green(), background.green()),
+                                mix(text.blue(), background.blue())));
+        }
+    }
+    return image;
+}
+
+// A point inside the stem of the "l" of "Clipboard" in the test image.
+QPoint strokeOfTwoLines()
+{
+    const QImage image(twoLinesImage);
+    for (int x = 40; x < 200; ++x) {
+        if (qAlpha(image.pixel(x, 40)) == 255)
+            return QPoint(x, 40);
+    }
+    return QPoint();
+}
+
+TEST(InkImageTest, TextBecomesDarkOnLightWhateverColoursItWasDrawnIn)
+{
+    // Black, white and grey text, selected rows, coloured words on dark and on light, and the
+    // two-line image in black and in white on transparent.
+    const struct
+    {
+        const char *name;
+        QColor text;
+        QColor background;
+    } cases[] = {
+        {"black on white", Qt::black, Qt::white},
+        {"light grey on dark", QColor(212, 212, 212), QColor(28, 30, 34)},
+        {"grey small print on light", QColor(128, 128, 132), QColor(239, 239, 239)},
+        {"white on accent", Qt::white, QColor(47, 111, 222)},
+        {"red on dark", QColor(224, 108, 117), QColor(28, 30, 34)},
+        {"blue on dark", QColor(97, 175, 239), QColor(28, 30, 34)},
+        {"green on dark", QColor(152, 195, 121), QColor(28, 30, 34)},
+        {"yellow on white", QColor(229, 229, 16), Qt::white},
+        {"dark blue on grey", QColor(0, 0, 160), QColor(150, 150, 150)},
+    };
+    const QPoint stroke = strokeOfTwoLines();
+    ASSERT_FALSE(stroke.isNull());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const InkImage ink = InkImage::of(drawnText(c.text, c.background));
+        ASSERT_FALSE(ink.isNull());
+        EXPECT_EQ(ink.pixels().format(), QImage::Format_Grayscale8);
+        EXPECT_LT(qGray(ink.pixels().pixel(stroke)), 60);
+        EXPECT_GT(qGray(ink.pixels().pixel(5, 5)), 220);
+    }
+
     const QImage black(twoLinesImage);
     ASSERT_FALSE(black.isNull());
     QImage white = black.convertToFormat(QImage::Format_ARGB32);
     white.invertPixels(QImage::InvertRgb);
-    QImage dark = white.convertToFormat(QImage::Format_ARGB32);
-    {
-        QImage opaque(dark.size(), QImage::Format_RGB32);
-        opaque.fill(QColor(30, 30, 34));
-        QPainter(&opaque).drawImage(0, 0, dark);
-        dark = opaque;
-    }
-    QImage faint(black.size(), QImage::Format_RGB32);
-    faint.fill(QColor(150, 150, 150));
-    QPainter(&faint).drawImage(0, 0, [&] {
-        QImage text = black.convertToFormat(QImage::Format_ARGB32);
-        text.fill(Qt::transparent);
-        QPainter painter(&text);
-        painter.setOpacity(0.3);
-        painter.drawImage(0, 0, black);
-        return text;
-    }());
-    // A point inside the stem of the "l" of "Clipboard", and one of the background.
-    const QPoint stroke = [&] {
-        for (int x = 40; x < 200; ++x) {
-            if (qAlpha(black.pixel(x, 40)) == 255)
-                return QPoint(x, 40);
-        }
-        return QPoint();
-    }();
-    ASSERT_FALSE(stroke.isNull());
-    const QPoint background(5, 5);
-    for (const QImage &image : {black, white, dark, faint}) {
-        const RecognitionImage prepared = RecognitionImage::prepare(image, 10'000'000);
-        ASSERT_FALSE(prepared.isNull());
-        EXPECT_EQ(prepared.pixels().format(), QImage::Format_Grayscale8);
-        EXPECT_LT(preparedGrey(prepared, stroke), 60);
-        EXPECT_GT(preparedGrey(prepared, background), 200);
+    for (const QImage &image : {black, white}) {
+        const InkImage ink = InkImage::of(image);
+        EXPECT_LT(qGray(ink.pixels().pixel(stroke)), 60);
+        EXPECT_GT(qGray(ink.pixels().pixel(5, 5)), 220);
     }
 }
 
-TEST(RecognitionImageTest, SmallTextIsEnlargedWithinThePixelBoundAndBoxesMapBack)
+TEST(InkImageTest, TexturesAndFaintShadesAreNoInk)
+{
+    // A desktop pattern of faint lines beside a window with a soft gradient and specks.
+    QImage image(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            QColor colour(34, 38, 46);
+            if (x % 6 == 0 || y % 6 == 0)
+                colour = QColor(52, 58, 70);
+            if (x >= 200)
+                colour = QColor(200 + y / 10, 200 + y / 10, 205 + y / 12);
+            if (x >= 200 && (x * 7 + y * 13) % 97 == 0)
+                colour = colour.darker(115);
+            image.setPixelColor(x, y, colour);
+        }
+    }
+    const InkImage ink = InkImage::of(image);
+    // (Where the window meets the desktop, a pixel may count as either's.)
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (std::abs(x - 200) > 2)
+                darkest = std::min(darkest, qGray(ink.pixels().pixel(x, y)));
+    EXPECT_GT(darkest, 150);
+    EXPECT_TRUE(TextLayout::of(ink).lines().isEmpty());
+    // The desktop and the window are areas of their own.
+    EXPECT_NE(ink.areaAt(100, 100), ink.areaAt(300, 100));
+    EXPECT_TRUE(InkImage::of(QImage()).isNull());
+    EXPECT_TRUE(InkImage::of(image, [] { return true; }).isNull());
+}
+
+// The lines found over most of the height of the truth line's box.
+QList<QRect> linesOver(const QList<TextLayout::Line> &lines, const QRect &truth)
+{
+    QList<QRect> over;
+    for (const TextLayout::Line &line : lines) {
+        const QRect shared = line.box.intersected(truth);
+        if (!shared.isEmpty() && shared.height() * 2 >= truth.height())
+            over.append(line.box);
+    }
+    return over;
+}
+
+TEST(TextLayoutTest, RowsStayWholeColumnsAndWindowsApart)
+{
+    // A terminal's listing and compiler output: every row one line, whatever its gaps.
+    const Fixture terminal = fixture(QStringLiteral("terminal-build"));
+    ASSERT_FALSE(terminal.image.isNull());
+    const QList<TextLayout::Line> terminalLines
+        = TextLayout::of(InkImage::of(terminal.image)).lines();
+    int rows = 0;
+    for (const auto &[box, text] : terminal.lines) {
+        if (!text.startsWith(QLatin1String("-rw")) && !text.startsWith(QLatin1String("drwx"))
+            && !text.contains(QLatin1String("return rows")))
+            continue;
+        ++rows;
+        const QList<QRect> over = linesOver(terminalLines, box);
+        ASSERT_EQ(over.size(), 1) << text.toStdString();
+        EXPECT_GE(over.constFirst().width() + 4, box.width()) << text.toStdString();
+    }
+    EXPECT_EQ(rows, 6);
+
+    // Two columns of a settings window: no line crosses the gutter.
+    const QImage settings = settingsScreenshot();
+    ASSERT_FALSE(settings.isNull());
+    const QList<TextLayout::Line> settingsLines = TextLayout::of(InkImage::of(settings)).lines();
+    EXPECT_EQ(settingsLines.size(), 48);
+    const int gutter = 350;
+    for (const TextLayout::Line &line : settingsLines)
+        EXPECT_TRUE(line.box.right() < gutter || line.box.left() > gutter)
+            << line.box.left() << "-" << line.box.right() << " at " << line.box.top();
+
+    // Two windows side by side on a dark desktop, the word "Clipboard" in each on one height:
+    // two lines.
+    QImage desktop(1100, 200, QImage::Format_RGB32);
+    desktop.fill(QColor(31, 35, 43));
+    {
+        QPainter painter(&desktop);
+        painter.fillRect(QRect(20, 20, 480, 160), QColor(239, 239, 239));
+        painter.fillRect(QRect(510, 20, 570, 160), QColor(43, 45, 48));
+        const QRect word(20, 15, 180, 55);
+        painter.drawImage(QPoint(300, 60), drawnText(Qt::black, QColor(239, 239, 239)).copy(word));
+        painter.drawImage(QPoint(520, 60),
+                          drawnText(QColor(223, 225, 229), QColor(43, 45, 48)).copy(word));
+    }
+    const QList<TextLayout::Line> windows = TextLayout::of(InkImage::of(desktop)).lines();
+    ASSERT_EQ(windows.size(), 2);
+    for (const TextLayout::Line &line : windows)
+        EXPECT_TRUE(line.box.right() < 500 || line.box.left() > 510) << line.box.left();
+}
+
+TEST(TextLayoutTest, FramesRulesAndPicturesAreNoLines)
+{
+    // A frame, rules, the ticks of a clock and a large picture, no letter among them, and the
+    // two lines of the test image in the frame.
+    QImage image(1000, 700, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawRect(QRect(20, 20, 600, 180));
+    painter.drawLine(20, 230, 980, 230);
+    painter.drawLine(700, 250, 700, 680);
+    for (int tick = 0; tick < 60; tick += 5) {
+        const double angle = tick * 6 * M_PI / 180;
+        painter.drawLine(QPointF(300 + 150 * std::cos(angle), 450 + 150 * std::sin(angle)),
+                         QPointF(300 + 160 * std::cos(angle), 450 + 160 * std::sin(angle)));
+    }
+    painter.setBrush(Qt::black);
+    painter.drawPolygon(QPolygon({{750, 260}, {980, 680}, {780, 680}}));
+    painter.drawImage(QPoint(40, 40), QImage(twoLinesImage));
+    painter.end();
+    const TextLayout layout = TextLayout::of(InkImage::of(image));
+    const QList<TextLayout::Line> &lines = layout.lines();
+    // Only the letters are left of the ink.
+    EXPECT_EQ(qGray(layout.letters().pixel(20, 100)), 255);
+    EXPECT_EQ(qGray(layout.letters().pixel(800, 600)), 255);
+    EXPECT_EQ(qGray(layout.letters().pixel(300, 300)), 255);
+    ASSERT_EQ(lines.size(), 2);
+    for (const TextLayout::Line &line : lines)
+        EXPECT_TRUE(QRect(40, 40, 520, 150).contains(line.box))
+            << line.box.x() << "," << line.box.y() << " " << line.box.width() << "x"
+            << line.box.height();
+}
+
+TEST(RecognitionImageTest, LinesAreLaidOutEnlargedWithinThePixelBoundAndBoxesMapBack)
 {
     const QImage small = settingsScreenshot();
-    const QImage large = settingsScreenshot(QStringLiteral("light-12px-4k"));
     ASSERT_FALSE(small.isNull());
-    ASSERT_FALSE(large.isNull());
 
-    // 12 px text measures about 12 px; the same on a screen scaled twice about twice that.
-    const int smallHeight
-        = RecognitionImage::estimatedTextHeight(small.convertToFormat(QImage::Format_Grayscale8));
-    const int largeHeight
-        = RecognitionImage::estimatedTextHeight(large.convertToFormat(QImage::Format_Grayscale8));
-    EXPECT_GE(smallHeight, 9);
-    EXPECT_LE(smallHeight, 16);
-    EXPECT_NEAR(largeHeight, 2 * smallHeight, 3);
-
+    // 12 px text is enlarged towards the height the engine reads best.
     const RecognitionImage enlarged = RecognitionImage::prepare(small, 64'000'000);
-    EXPECT_NEAR(enlarged.textHeight(), RecognitionImage::preferredTextHeight, 3);
+    ASSERT_FALSE(enlarged.isNull());
+    EXPECT_EQ(enlarged.pixels().format(), QImage::Format_Grayscale8);
+    EXPECT_NEAR(enlarged.textHeight(), RecognitionImage::preferredTextHeight, 8);
     EXPECT_GT(enlarged.scale(), 1.5);
     EXPECT_LE(enlarged.scale(), RecognitionImage::maximumUpscale);
+    EXPECT_EQ(enlarged.placements().size(), 48);
 
-    const RecognitionImage bounded = RecognitionImage::prepare(small, 4'000'000);
-    EXPECT_LE(qint64(bounded.pixels().width()) * bounded.pixels().height(), 4'000'000);
-    EXPECT_NEAR(bounded.pixels().width() * 9 / 16.0, bounded.pixels().height(), 1);
+    // Each line of the page comes back to its place in the screenshot, a part of it to the
+    // same part.
+    for (const RecognitionImage::Placement &placement : enlarged.placements()) {
+        const QRect back = enlarged.toOriginal(placement.page);
+        EXPECT_LE(std::abs(back.left() - placement.original.left()), 1);
+        EXPECT_LE(std::abs(back.top() - placement.original.top()), 1);
+        EXPECT_LE(std::abs(back.right() + 1 - placement.original.right()), 1);
+        const QRect leftHalf(placement.page.topLeft(),
+                             QSize(placement.page.width() / 2, placement.page.height()));
+        EXPECT_NEAR(enlarged.toOriginal(leftHalf).width(), placement.original.width() / 2, 1.5);
+    }
 
-    const RecognitionImage reduced = RecognitionImage::prepare(large, 1'000'000);
-    EXPECT_LT(reduced.scale(), 1.0);
+    const RecognitionImage bounded = RecognitionImage::prepare(small, 1'000'000);
+    ASSERT_FALSE(bounded.isNull());
+    EXPECT_LE(qint64(bounded.pixels().width()) * bounded.pixels().height(), 1'000'000);
 
-    // A box of the prepared image covers the same part of the original.
-    const QRect original(100, 200, 300, 40);
-    const QRect prepared(int(100 * enlarged.scale()), int(200 * enlarged.scale()),
-                         int(300 * enlarged.scale()), int(40 * enlarged.scale()));
-    const QRect back = enlarged.toOriginal(prepared);
-    EXPECT_LE(std::abs(back.left() - original.left()), 1);
-    EXPECT_LE(std::abs(back.top() - original.top()), 1);
-    EXPECT_LE(std::abs(back.right() - original.right()), 1);
-    EXPECT_LE(std::abs(back.bottom() - original.bottom()), 1);
-
+    QImage blank(800, 400, QImage::Format_RGB32);
+    blank.fill(QColor(31, 35, 43));
+    EXPECT_TRUE(RecognitionImage::prepare(blank, 4'000'000).isNull());
     EXPECT_TRUE(RecognitionImage::prepare(QImage(), 100).isNull());
     EXPECT_TRUE(RecognitionImage::prepare(small, 4'000'000, [] { return true; }).isNull());
 }
@@ -353,12 +529,11 @@ TEST(TesseractTextRecognizerIdleTest, TheEngineIsReleasedAfterItsIdleTime)
     options.idleRelease = 50ms;
     TesseractTextRecognizer recognizer(options);
     EXPECT_FALSE(recognizer.isEngineLoaded()) << "loaded with the first request only";
-    bool done = false;
-    QImage blank(64, 64, QImage::Format_RGB32);
-    blank.fill(Qt::white);
-    recognizer.recognize({}, blank, TextRecognizer::Priority::Utility,
-                         [&done](const TextRecognizer::Result &) { done = true; });
-    ASSERT_TRUE(waitUntil([&] { return done; }, 30s));
+    std::optional<TextRecognizer::Result> result;
+    recognizer.recognize({}, QImage(twoLinesImage), TextRecognizer::Priority::Utility,
+                         [&result](const TextRecognizer::Result &r) { result = r; });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 30s));
+    EXPECT_FALSE(result->text.isEmpty()) << "the engine read the image";
     EXPECT_TRUE(waitUntil([&] { return !recognizer.isEngineLoaded(); }, 10s));
     EXPECT_TRUE(recognizer.isSupported());
 }
@@ -369,13 +544,115 @@ TEST(TesseractTextRecognizerIdleTest, MissingLanguageDataIsUnsupported)
     options.languages = {QStringLiteral("no_such_language")};
     TesseractTextRecognizer recognizer(options);
     std::optional<TextRecognizer::Result> result;
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    recognizer.recognize({}, image, TextRecognizer::Priority::Utility,
+    recognizer.recognize({}, QImage(twoLinesImage), TextRecognizer::Priority::Utility,
                          [&result](const TextRecognizer::Result &r) { result = r; });
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 30s));
     EXPECT_EQ(result->outcome, TextRecognizer::Outcome::Unsupported);
     EXPECT_FALSE(recognizer.isSupported());
+}
+
+// The processes this process started that still exist (running or not yet reaped).
+QList<pid_t> children()
+{
+    QList<pid_t> found;
+    for (const QString &task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : file.readAll().simplified().split(' ')) {
+            if (!child.isEmpty())
+                found.append(pid_t(child.toInt()));
+        }
+    }
+    return found;
+}
+
+std::optional<TextRecognizer::Result> recognizeWith(TesseractTextRecognizer &recognizer)
+{
+    std::optional<TextRecognizer::Result> result;
+    recognizer.recognize({}, QImage(twoLinesImage), TextRecognizer::Priority::UserInitiated,
+                         [&result](const TextRecognizer::Result &r) { result = r; });
+    waitUntil([&] { return result.has_value(); }, 60s);
+    return result;
+}
+
+TEST(TextRecognitionHelperTest,
+     AHelperKilledWhileIdleIsReapedAtOnceAndTheNextRecognitionStartsAnother)
+{
+    TesseractTextRecognizer::Options options;
+    options.languages = {QStringLiteral("eng")};
+    options.idleRelease = std::chrono::minutes(10);
+    TesseractTextRecognizer recognizer(options);
+    const QList<pid_t> before = children();
+    const auto first = recognizeWith(recognizer);
+    ASSERT_TRUE(first.has_value());
+    ASSERT_FALSE(first->text.isEmpty());
+    QList<pid_t> helpers = children();
+    for (const pid_t pid : before)
+        helpers.removeAll(pid);
+    ASSERT_EQ(helpers.size(), 1);
+    const pid_t helper = helpers.constFirst();
+    ASSERT_TRUE(recognizer.isEngineLoaded());
+
+    // Killed while it waits for work: reaped at once, not left a zombie until the next image.
+    ASSERT_EQ(::kill(helper, SIGKILL), 0);
+    EXPECT_TRUE(waitUntil([&] { return !recognizer.isEngineLoaded(); }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return !children().contains(helper); }, 5s))
+        << "the helper stays a zombie";
+
+    const auto next = recognizeWith(recognizer);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->outcome, TextRecognizer::Outcome::Recognized);
+    EXPECT_EQ(next->text.transcript(), first->text.transcript());
+}
+
+TEST(TextRecognitionHelperTest, AHelperThatStopsAnsweringIsNoticedByItsEnd)
+{
+    // A helper that says it is ready, leaves a process behind holding its socket, takes the
+    // image and answers nothing: its socket stays open when it ends.
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString program = folder.filePath(QStringLiteral("silent-helper"));
+    {
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "printf 'ready eng\\n' >&3\n"
+                     "sleep 120 &\n"
+                     "echo $! > \"$0.left-behind\"\n"
+                     "echo $$ > \"$0.pid\"\n"
+                     "exec sleep 120\n");
+    }
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const auto pidIn = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
+    };
+    const auto leftBehind = qScopeGuard([&] {
+        if (const pid_t pid = pidIn(program + QStringLiteral(".left-behind")); pid > 0)
+            ::kill(pid, SIGKILL);
+    });
+
+    TesseractTextRecognizer::Options options;
+    options.languages = {QStringLiteral("eng")};
+    options.program = program;
+    options.deadline = std::chrono::minutes(2);
+    TesseractTextRecognizer recognizer(options);
+    std::optional<TextRecognizer::Result> result;
+    recognizer.recognize({}, QImage(twoLinesImage), TextRecognizer::Priority::UserInitiated,
+                         [&result](const TextRecognizer::Result &r) { result = r; });
+    ASSERT_TRUE(waitUntil([&] { return recognizer.phase() == Phase::layout; }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return pidIn(program + QStringLiteral(".pid")) > 0; }, 10s));
+    const pid_t helper = pidIn(program + QStringLiteral(".pid"));
+
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(::kill(helper, SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 30s));
+    EXPECT_LT(timer.elapsed(), 10'000) << "noticed by the deadline only";
+    EXPECT_EQ(result->outcome, TextRecognizer::Outcome::Failed);
+    EXPECT_FALSE(children().contains(helper));
 }
 
 } // namespace

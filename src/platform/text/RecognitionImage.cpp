@@ -1,138 +1,67 @@
 #include "RecognitionImage.h"
 
+#include "InkImage.h"
+#include "TextLayout.h"
+
+#include <QPainter>
+
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <numeric>
 #include <vector>
 
 namespace {
 
-using Histogram = std::array<qint64, 256>;
+// Room around each line on the page, in page pixels: the engine finds a line's letters best
+// with some white around them, and reads lines this far apart as lines of their own.
+constexpr int pageMargin = 16;
+constexpr int lineGap = 16;
 
-Histogram histogramOf(const QImage &grey)
+// The scale of a line, towards the height the engine reads best: whole and half steps (a resampling
+// that falls on the same phase for every glyph keeps their strokes alike, which the engine reads
+// better than an exact fit), never smaller.
+double lineScale(const TextLayout::Line &line)
 {
-    Histogram histogram {};
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar *row = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
-            ++histogram[row[x]];
-    }
-    return histogram;
+    if (line.textHeight <= 0)
+        return 1;
+    const double preferred = line.terminal ? RecognitionImage::preferredTerminalTextHeight
+                                           : RecognitionImage::preferredTextHeight;
+    return std::clamp(std::round(2 * preferred / line.textHeight) / 2, 1.0,
+                      RecognitionImage::maximumUpscale);
 }
 
-// The grey level below which the given fraction of the pixels lie.
-int percentile(const Histogram &histogram, double fraction)
+// The image scaled down by factor, smoothly, in bands of rows (each band scaled with a few rows
+// of its neighbours, so that no seam shows), asking stop between the bands; null when it
+// answers true.
+QImage smaller(const QImage &image, double factor, const std::function<bool()> &stop)
 {
-    qint64 total = 0;
-    for (const qint64 count : histogram)
-        total += count;
-    const qint64 wanted = std::max<qint64>(1, qint64(std::ceil(double(total) * fraction)));
-    qint64 seen = 0;
-    for (int level = 0; level < 256; ++level) {
-        seen += histogram[size_t(level)];
-        if (seen >= wanted)
-            return level;
+    const QSize size(std::max(1, int(image.width() * factor)),
+                     std::max(1, int(image.height() * factor)));
+    QImage result(size, QImage::Format_RGB32);
+    if (result.isNull())
+        return {};
+    constexpr int bandRows = 256;
+    constexpr int context = 8;
+    QPainter painter(&result);
+    for (int top = 0; top < size.height(); top += bandRows) {
+        if (stop())
+            return {};
+        const int bottom = std::min(size.height(), top + bandRows);
+        const int sourceTop = std::max(0, int(std::floor(top / factor)) - context);
+        const int sourceBottom
+            = std::min(image.height(), int(std::ceil(bottom / factor)) + context);
+        const QImage band
+            = image.copy(0, sourceTop, image.width(), sourceBottom - sourceTop)
+                  .scaled(size.width(),
+                          std::max(1, int(std::lround((sourceBottom - sourceTop) * factor))),
+                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const int offset = int(std::lround(sourceTop * factor));
+        painter.drawImage(QRect(0, top, size.width(), bottom - top), band,
+                          QRect(0, top - offset, size.width(), bottom - top));
     }
-    return 255;
-}
-
-// The image in 8-bit grey. Transparent parts are laid on black when what is drawn is light
-// (light text on a transparent background would vanish on white) and on white otherwise.
-QImage greyOnContrastingBackground(const QImage &image)
-{
-    if (!image.hasAlphaChannel())
-        return image.convertToFormat(QImage::Format_Grayscale8);
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    double weightedLightness = 0;
-    double weight = 0;
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            weightedLightness += double(qAlpha(row[x])) * qGray(row[x]);
-            weight += qAlpha(row[x]);
-        }
-    }
-    const bool lightDrawing = weight > 0 && weightedLightness / weight > 127.5;
-    const int background = lightDrawing ? 0 : 255;
-    QImage grey(argb.size(), QImage::Format_Grayscale8);
-    if (grey.isNull())
-        return grey;
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        uchar *out = grey.scanLine(y);
-        for (int x = 0; x < argb.width(); ++x) {
-            const int alpha = qAlpha(row[x]);
-            out[x] = uchar((alpha * qGray(row[x]) + (255 - alpha) * background + 127) / 255);
-        }
-    }
-    return grey;
-}
-
-// Dark text on a light background, the contrast stretched when it is faint.
-void normalise(QImage &grey)
-{
-    Histogram histogram = histogramOf(grey);
-    // The background covers most of a picture of text.
-    if (percentile(histogram, 0.5) < 128) {
-        grey.invertPixels();
-        std::reverse(histogram.begin(), histogram.end());
-    }
-    const int dark = percentile(histogram, 0.002);
-    const int light = percentile(histogram, 0.998);
-    if (light - dark >= 128 || light <= dark)
-        return;
-    std::array<uchar, 256> stretched {};
-    for (int level = 0; level < 256; ++level)
-        stretched[size_t(level)] = uchar(std::clamp((level - dark) * 255 / (light - dark), 0, 255));
-    for (int y = 0; y < grey.height(); ++y) {
-        uchar *row = grey.scanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
-            row[x] = stretched[row[x]];
-    }
+    return result;
 }
 
 } // namespace
-
-double RecognitionImage::estimatedTextHeight(const QImage &grey)
-{
-    if (grey.isNull() || grey.format() != QImage::Format_Grayscale8)
-        return 0;
-    const Histogram histogram = histogramOf(grey);
-    const int ink = (percentile(histogram, 0.002) + percentile(histogram, 0.998)) / 2;
-    // In narrow vertical strips the lines of text are runs of rows holding ink, apart from each
-    // other (columns beside each other do not mix in one strip); their usual length is the
-    // height of the text. Runs of one or two rows are rules and specks.
-    constexpr int stripWidth = 64;
-    constexpr int shortest = 3;
-    constexpr int tallest = 400;
-    std::vector<int> runs;
-    for (int left = 0; left < grey.width(); left += stripWidth) {
-        const int right = std::min(grey.width(), left + stripWidth);
-        int run = 0;
-        for (int y = 0; y <= grey.height(); ++y) {
-            bool inked = false;
-            if (y < grey.height()) {
-                const uchar *row = grey.constScanLine(y);
-                inked = std::any_of(row + left, row + right, [ink](uchar v) { return v < ink; });
-            }
-            if (inked) {
-                ++run;
-            } else {
-                if (run >= shortest && run <= tallest)
-                    runs.push_back(run);
-                run = 0;
-            }
-        }
-    }
-    if (runs.empty())
-        return 0;
-    // The mean of the middle half: finer than one pixel, untouched by the odd tall or flat run.
-    std::sort(runs.begin(), runs.end());
-    const auto first = runs.begin() + std::ptrdiff_t(runs.size() / 4);
-    const auto last = runs.end() - std::ptrdiff_t(runs.size() / 4);
-    return std::accumulate(first, last, 0.0) / double(last - first);
-}
 
 RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels,
                                            const std::function<bool()> &cancelled)
@@ -141,53 +70,127 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
     if (image.isNull() || maxPixels <= 0 || stop())
         return {};
     const qint64 pixels = qint64(image.width()) * image.height();
-    QImage grey = greyOnContrastingBackground(image);
-    if (grey.isNull() || stop())
-        return {};
     // Too large an image is made smaller first, so that the steps after it stay fast.
+    QImage source = image;
     if (pixels > maxPixels) {
-        const double down = std::sqrt(double(maxPixels) / double(pixels));
-        grey = grey.scaled(std::max(1, int(image.width() * down)),
-                           std::max(1, int(image.height() * down)), Qt::IgnoreAspectRatio,
-                           Qt::SmoothTransformation);
-        if (stop())
+        source = smaller(image, std::sqrt(double(maxPixels) / double(pixels)), stop);
+        if (source.isNull() || stop())
             return {};
     }
-    normalise(grey);
-    if (stop())
+    const InkImage ink = InkImage::of(source, cancelled);
+    if (ink.isNull() || stop())
         return {};
-    const double textHeight = estimatedTextHeight(grey);
-    if (stop())
+    const TextLayout layout = TextLayout::of(ink, cancelled);
+    const QList<TextLayout::Line> &lines = layout.lines();
+    if (lines.isEmpty() || stop())
         return {};
-    // Whole and half steps: a resampling that falls on the same phase for every glyph keeps
-    // their strokes alike, which the engine reads better than an exact fit.
-    double up = textHeight > 0
-        ? std::clamp(std::round(2 * preferredTextHeight / textHeight) / 2, 1.0, maximumUpscale)
-        : 1.0;
-    up = std::min(up, std::sqrt(double(maxPixels) / (double(grey.width()) * grey.height())));
-    const int measuredHeight = grey.height();
-    const QSize size(std::max(1, int(grey.width() * up)), std::max(1, int(grey.height() * up)));
-    if (size.width() > grey.width()) {
-        grey = grey.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                   .convertToFormat(QImage::Format_Grayscale8);
-        if (grey.isNull() || stop())
-            return {};
+
+    // Each line with some room around it, and its scale; all smaller alike when the page would
+    // pass the bound.
+    struct Piece
+    {
+        QRect rect;
+        double scale;
+    };
+    std::vector<Piece> pieces;
+    for (const TextLayout::Line &line : lines) {
+        const int room = std::max(2, line.textHeight / 4);
+        const QRect rect
+            = line.box.adjusted(-room, -room, room, room).intersected(layout.letters().rect());
+        pieces.push_back({rect, lineScale(line)});
     }
+    double shrink = 1;
+    int pageWidth = 0;
+    int pageHeight = 0;
+    std::vector<QSize> sizes;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        sizes.clear();
+        pageWidth = 0;
+        pageHeight = pageMargin;
+        for (const Piece &piece : pieces) {
+            const QSize size(
+                std::max(1, int(std::lround(piece.rect.width() * piece.scale * shrink))),
+                std::max(1, int(std::lround(piece.rect.height() * piece.scale * shrink))));
+            sizes.push_back(size);
+            pageWidth = std::max(pageWidth, size.width() + 2 * pageMargin);
+            pageHeight += size.height() + lineGap;
+        }
+        const double pagePixels = double(pageWidth) * pageHeight;
+        if (pagePixels <= double(maxPixels))
+            break;
+        shrink *= std::sqrt(double(maxPixels) / pagePixels) * 0.95;
+    }
+    if (double(pageWidth) * pageHeight > double(maxPixels))
+        return {};
+    QImage page(pageWidth, pageHeight, QImage::Format_Grayscale8);
+    if (page.isNull())
+        return {};
+    page.fill(255);
+
     RecognitionImage prepared;
-    prepared.m_scaleX = double(grey.width()) / image.width();
-    prepared.m_scaleY = double(grey.height()) / image.height();
-    prepared.m_scale = prepared.m_scaleX;
-    prepared.m_textHeight
-        = int(std::lround(textHeight * double(grey.height()) / double(measuredHeight)));
-    prepared.m_pixels = std::move(grey);
+    const double toOriginalX = double(image.width()) / source.width();
+    const double toOriginalY = double(image.height()) / source.height();
+    std::vector<double> scales;
+    std::vector<int> heights;
+    {
+        QPainter painter(&page);
+        int y = pageMargin;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (stop())
+                return {};
+            const QRect target(QPoint(pageMargin, y), sizes[i]);
+            painter.drawImage(
+                target,
+                ink.pixels()
+                    .copy(pieces[i].rect)
+                    .scaled(sizes[i], Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            const QRect &rect = pieces[i].rect;
+            prepared.m_placements.append(
+                {target,
+                 QRectF(rect.x() * toOriginalX, rect.y() * toOriginalY, rect.width() * toOriginalX,
+                        rect.height() * toOriginalY)});
+            scales.push_back(double(sizes[i].height()) / (rect.height() * toOriginalY));
+            heights.push_back(
+                int(std::lround(lines[qsizetype(i)].textHeight * pieces[i].scale * shrink)));
+            y += sizes[i].height() + lineGap;
+        }
+    }
+    std::nth_element(scales.begin(), scales.begin() + std::ptrdiff_t(scales.size() / 2),
+                     scales.end());
+    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2),
+                     heights.end());
+    prepared.m_scale = scales[scales.size() / 2];
+    prepared.m_textHeight = heights[heights.size() / 2];
+    prepared.m_pixels = std::move(page);
     return prepared;
 }
 
 QRect RecognitionImage::toOriginal(const QRect &box) const
 {
-    const int left = int(std::floor(box.left() / m_scaleX));
-    const int top = int(std::floor(box.top() / m_scaleY));
-    const int right = int(std::ceil((box.right() + 1) / m_scaleX));
-    const int bottom = int(std::ceil((box.bottom() + 1) / m_scaleY));
+    // The line the box lies on: the one sharing most of it.
+    const Placement *line = nullptr;
+    qint64 most = -1;
+    for (const Placement &placement : m_placements) {
+        const QRect shared = placement.page.intersected(box);
+        const qint64 area = shared.isEmpty() ? 0 : qint64(shared.width()) * shared.height();
+        if (area > most) {
+            most = area;
+            line = &placement;
+        }
+    }
+    if (!line)
+        return {};
+    const double sx = line->original.width() / line->page.width();
+    const double sy = line->original.height() / line->page.height();
+    const auto x
+        = [&](int pageX) { return line->original.left() + (pageX - line->page.left()) * sx; };
+    const auto y
+        = [&](int pageY) { return line->original.top() + (pageY - line->page.top()) * sy; };
+    // Never beyond the line's own part of the image.
+    const QRect bounds = line->original.toAlignedRect();
+    const int left = std::max(bounds.left(), int(std::floor(x(box.left()))));
+    const int top = std::max(bounds.top(), int(std::floor(y(box.top()))));
+    const int right = std::min(bounds.right() + 1, int(std::ceil(x(box.right() + 1))));
+    const int bottom = std::min(bounds.bottom() + 1, int(std::ceil(y(box.bottom() + 1))));
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }

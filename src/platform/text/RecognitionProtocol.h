@@ -11,9 +11,9 @@
 // The helper answers in lines of UTF-8 text, each ended by a line feed: first "ready LANGUAGES"
 // once the engine has started (or "unsupported", and it ends), then for each image its phases
 // ("phase layout", "phase recognition"), its lines ("line", followed by one "word LEFT TOP
-// RIGHT BOTTOM TEXT" per word, each followed by one "symbol LEFT TOP RIGHT BOTTOM
-// TEXT" per character), and one of "done", "cancelled" or "failed REASON". Boxes are in the
-// image's pixels, right and bottom exclusive.
+// RIGHT BOTTOM CONFIDENCE TEXT" per word, the confidence from 0 to 100, each followed by one
+// "symbol LEFT TOP RIGHT BOTTOM TEXT" per character), and one of "done", "cancelled" or "failed
+// REASON". Boxes are in the image's pixels, right and bottom exclusive.
 
 #include <cstddef>
 #include <cstdint>

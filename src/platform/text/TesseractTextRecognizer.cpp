@@ -14,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <sys/eventfd.h>
@@ -24,6 +25,9 @@ namespace {
 
 namespace protocol = RecognitionProtocol;
 using Clock = std::chrono::steady_clock;
+
+// The mean confidence (0 to 100) of its words below which a line is left out.
+constexpr int minimumLineConfidence = 50;
 
 struct Job
 {
@@ -102,10 +106,14 @@ public:
         if (!m_line || !takeBox(&reply, &box))
             return;
         if (kind == protocol::word) {
-            // Small text is often read right with a low confidence: every word is kept.
+            int confidence = 0;
+            if (!takeNumber(&reply, &confidence))
+                return;
             m_wordKept = !reply.empty();
-            if (m_wordKept)
+            if (m_wordKept) {
                 m_line->words.append(RecognizedWord {text(reply), box, {}});
+                m_confidences.push_back(confidence);
+            }
         } else if (kind == protocol::symbol && m_wordKept && !reply.empty()) {
             m_line->words.last().symbols.append(RecognizedSymbol {text(reply), box});
         }
@@ -136,7 +144,10 @@ private:
 
     void finishLine()
     {
-        if (m_line && !m_line->words.isEmpty()) {
+        // A line the engine is unsure of as a whole is no text: a box, an icon or a texture.
+        if (m_line && !m_line->words.isEmpty()
+            && std::accumulate(m_confidences.begin(), m_confidences.end(), 0)
+                >= minimumLineConfidence * int(m_confidences.size())) {
             m_line->text = joinRecognizedWords(m_line->words);
             for (const RecognizedWord &word : std::as_const(m_line->words))
                 m_line->box = m_line->box.united(word.box);
@@ -144,11 +155,13 @@ private:
         }
         m_line.reset();
         m_wordKept = false;
+        m_confidences.clear();
     }
 
     const RecognitionImage &m_image;
     RecognizedText m_text;
     std::optional<RecognizedLine> m_line;
+    std::vector<int> m_confidences;
     bool m_wordKept = false;
 };
 
@@ -283,18 +296,23 @@ private:
     void run()
     {
         std::unique_lock lock(m_mutex);
+        Clock::time_point idleSince = Clock::now();
         for (;;) {
             const auto ready = [this] { return m_stopping || !m_jobs.empty(); };
-            if (m_process.isRunning()) {
-                if (!m_wakeCondition.wait_for(lock, m_options.idleRelease, ready)) {
-                    lock.unlock();
+            if (!ready() && m_process.isRunning()) {
+                // The idle helper is watched: it is ended after its idle time, and one that
+                // ends by itself meanwhile is reaped at once.
+                lock.unlock();
+                const auto waited
+                    = m_process.waitWhileIdle(m_wakeDescriptor, idleSince + m_options.idleRelease);
+                if (waited == TextRecognitionProcess::Read::woken)
+                    clearWake();
+                else
                     releaseEngine();
-                    lock.lock();
-                    continue;
-                }
-            } else {
-                m_wakeCondition.wait(lock, ready);
+                lock.lock();
+                continue;
             }
+            m_wakeCondition.wait(lock, ready);
             if (m_stopping)
                 break;
             const auto next
@@ -323,6 +341,7 @@ private:
                 deliver(std::move(requests), std::move(*result));
             if (m_jobs.empty())
                 m_idle.notify_all();
+            idleSince = Clock::now();
         }
         m_jobs.clear();
         m_requestJobs.clear();

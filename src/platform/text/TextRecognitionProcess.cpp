@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -94,6 +95,7 @@ bool TextRecognitionProcess::start()
         return false;
     }
     m_pid = pid;
+    m_processDescriptor = int(::syscall(SYS_pidfd_open, pid, 0));
     m_socket = sockets[0];
     m_buffer.clear();
     m_error.clear();
@@ -105,6 +107,9 @@ void TextRecognitionProcess::kill()
     if (m_socket >= 0)
         ::close(m_socket);
     m_socket = -1;
+    if (m_processDescriptor >= 0)
+        ::close(m_processDescriptor);
+    m_processDescriptor = -1;
     if (m_pid > 0) {
         ::kill(m_pid, SIGKILL);
         while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) { }
@@ -131,6 +136,65 @@ bool TextRecognitionProcess::write(const void *data, std::size_t size)
     return m_socket >= 0;
 }
 
+void TextRecognitionProcess::ended()
+{
+    m_error = QStringLiteral("the text recognizer stopped unexpectedly");
+    kill();
+}
+
+TextRecognitionProcess::Wait
+TextRecognitionProcess::wait(int wakeDescriptor, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() < 0)
+            return Wait::timedOut;
+        pollfd descriptors[] = {
+            {m_socket, POLLIN, 0}, {wakeDescriptor, POLLIN, 0}, {m_processDescriptor, POLLIN, 0}};
+        const int ready = ::poll(descriptors, m_processDescriptor >= 0 ? 3 : 2,
+                                 int(std::min<qint64>(left.count() + 1, 60'000)));
+        if (ready < 0 && errno != EINTR) {
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            kill();
+            return Wait::ended;
+        }
+        if (ready <= 0)
+            continue;
+        if (descriptors[0].revents != 0)
+            return Wait::readable;
+        if (descriptors[1].revents & POLLIN)
+            return Wait::woken;
+        if (descriptors[2].revents != 0) {
+            // What the helper said before it ended is still read.
+            if (!receive(MSG_DONTWAIT))
+                return Wait::ended;
+            if (m_buffer.find('\n') != std::string::npos)
+                return Wait::readable;
+            ended();
+            return Wait::ended;
+        }
+    }
+}
+
+bool TextRecognitionProcess::receive(int flags)
+{
+    char chunk[16 * 1024];
+    for (;;) {
+        const ssize_t got = ::recv(m_socket, chunk, sizeof chunk, flags);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        if (got <= 0) {
+            ended();
+            return false;
+        }
+        m_buffer.append(chunk, std::size_t(got));
+        return true;
+    }
+}
+
 TextRecognitionProcess::Read
 TextRecognitionProcess::readLine(std::string *line, int wakeDescriptor,
                                  std::chrono::steady_clock::time_point deadline)
@@ -149,30 +213,45 @@ TextRecognitionProcess::readLine(std::string *line, int wakeDescriptor,
             kill();
             return Read::ended;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() < 0)
-            return Read::timedOut;
-        pollfd descriptors[] = {{m_socket, POLLIN, 0}, {wakeDescriptor, POLLIN, 0}};
-        const int ready = ::poll(descriptors, 2, int(std::min<qint64>(left.count() + 1, 60'000)));
-        if (ready < 0 && errno != EINTR) {
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
-            kill();
-            return Read::ended;
-        }
-        if (descriptors[1].revents & POLLIN)
+        switch (wait(wakeDescriptor, deadline)) {
+        case Wait::woken:
             return Read::woken;
-        if (descriptors[0].revents == 0)
-            continue;
-        char chunk[16 * 1024];
-        const ssize_t got = ::recv(m_socket, chunk, sizeof chunk, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            m_error = QStringLiteral("the text recognizer stopped unexpectedly");
-            kill();
+        case Wait::timedOut:
+            return Read::timedOut;
+        case Wait::ended:
             return Read::ended;
+        case Wait::readable:
+            if (m_buffer.find('\n') == std::string::npos && !receive(0))
+                return Read::ended;
+            break;
         }
-        m_buffer.append(chunk, std::size_t(got));
+    }
+}
+
+TextRecognitionProcess::Read
+TextRecognitionProcess::waitWhileIdle(int wakeDescriptor,
+                                      std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        if (m_socket < 0)
+            return Read::ended;
+        switch (wait(wakeDescriptor, deadline)) {
+        case Wait::woken:
+            return Read::woken;
+        case Wait::timedOut:
+            return Read::timedOut;
+        case Wait::ended:
+            return Read::ended;
+        case Wait::readable:
+            // Nothing is asked of an idle helper: what it says is kept, and its end noticed.
+            if (!receive(0))
+                return Read::ended;
+            if (m_buffer.size() > RecognitionProtocol::maximumLineLength) {
+                m_error = QStringLiteral("the text recognizer answered with too long a line");
+                kill();
+                return Read::ended;
+            }
+            break;
+        }
     }
 }

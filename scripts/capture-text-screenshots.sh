@@ -1,0 +1,270 @@
+#!/usr/bin/env bash
+# Takes the screenshots the text-recognition benchmark scores beside the drawn settings pictures
+# (bench/data/ui-text/), each with its truth (NAME.tsv beside NAME.png): real screenshots of real
+# programs on a private X server (Xvfb, 24-bit) with openbox, grabbed from the root window as a
+# screenshot tool does.
+#
+# - desktop-dark, desktop-pattern: whole 1920x1080 desktops, a dark background (plain, or a
+#   pattern of xsetroot) with several light and dark windows, a dialog, xclock and xlogo (no text).
+# - terminal-build, terminal-data: xterm windows, DejaVu Sans Mono 12 px in a dark theme, with a
+#   coloured prompt, `ls -l`, compiler errors, JSON, grep matches and a table of `column -t`.
+# - window-workbench, window-dark-ui, window-paragraphs, window-dialog: single windows of Qt
+#   widgets (tests/helpers/TextFixtureWindows.cpp): a light window with a dark build-output panel,
+#   an accent-coloured button, a selected row and grey 11 px print; a dark-theme form; mixed
+#   English and Chinese prose; a small dialog.
+# - settings-en-*, settings-zh-*: Larkspool's own settings window, in English and Chinese.
+#
+# The truth is the text the programs are given to show (the windows' texts, the terminal
+# sessions' own output with its colours taken out), never what a recognizer read; its boxes are
+# where the programs drew each line, narrowed to the line's pixels (grab_text_fixture). Needs a
+# build in build/ (or LARKSPOOL_BUILD_DIR) and the packages of scripts/install-deps.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${LARKSPOOL_BUILD_DIR:-$root/build}
+out=$root/bench/data/ui-text
+scripts/install-deps.sh
+cmake --build "$build" --target text_fixture_windows grab_text_fixture >/dev/null
+windows=$build/tests/text_fixture_windows
+grab=$build/tests/grab_text_fixture
+
+work=$(mktemp -d)
+pids=()
+stop_all() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    pids=()
+}
+trap 'stop_all; rm -rf "$work"' EXIT
+
+# Waits up to 20 s for a condition (a command) to hold.
+wait_for() {
+    local deadline=$((SECONDS + 20))
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || { echo "capture: timed out waiting for: $*" >&2; cat "$work"/*.log >&2; exit 1; }
+        sleep 0.1
+    done
+}
+
+# A fresh X server of the given size with openbox, and fresh XDG folders for the programs.
+open_display() {
+    local display_file=$work/display
+    rm -f "$display_file"
+    exec {display_fd}>"$display_file"
+    Xvfb -displayfd "$display_fd" -screen 0 "$1x24" -dpi 96 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    wait_for test -s "$display_file"
+    export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
+    unset WAYLAND_DISPLAY
+    export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+    export XDG_RUNTIME_DIR=$work/runtime
+    rm -rf "$work/config" "$work/data" "$work/cache" "$work/runtime"
+    mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
+    openbox --config-file /etc/xdg/openbox/rc.xml >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
+}
+
+close_display() {
+    stop_all
+}
+
+# A scene of text_fixture_windows with its client area at X Y; its truth goes to FILE.
+show_scene() { # SCENE FILE X Y
+    "$windows" "$1" "$2" "$3" "$4" >>"$work/scenes.log" 2>&1 &
+    pids+=($!)
+    wait_for test -s "$2"
+}
+
+# The client rectangle of the window named NAME: "X Y W H".
+client_of() {
+    local id
+    id=$(xdotool search --sync --onlyvisible --name "$1" | head -1)
+    xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+# The window title openbox draws above a client X Y W H, between the window icon on the left and
+# the three buttons on the right of the title bar, as a source of grab_text_fixture: appended to
+# the array sources.
+add_title() { # TITLE X Y W H
+    sources+=(--line $(($2 + 22)) $(($3 - 18)) $(($2 + $4 - 70)) $(($3 - 2)) "$1")
+}
+
+# The window's frame with its title bar, as a screenshot of one window takes it: "X Y W H".
+frame_of() { # X Y W H
+    echo $(($1 - 1)) $(($2 - 21)) $(($3 + 2)) $(($4 + 26))
+}
+
+# A project folder for the terminal sessions, every file dated alike.
+make_project() {
+    local project=$work/larkspool
+    rm -rf "$project"
+    mkdir -p "$project/src" "$project/docs"
+    cat >"$project/src/store.c" <<'EOF'
+#include <stdio.h>
+
+int count_rows(const char *path)
+{
+    int rows = 0;
+    int unused;
+    FILE *file = fopen(path, "r");
+    // TODO: report a file that cannot be opened
+    while (fgetc(file) != EOF)
+        rows++;
+    return rows
+}
+EOF
+    cat >"$project/src/main.c" <<'EOF'
+int count_rows(const char *path);
+
+int main(void)
+{
+    // TODO: read the path from the command line
+    return count_rows("history.db") > 0 ? 0 : 1;
+}
+EOF
+    cat >"$project/config.json" <<'EOF'
+{
+  "name": "larkspool",
+  "version": "0.2.0",
+  "history": {
+    "limit": 500,
+    "keep_days": 30,
+    "pinned_first": true
+  },
+  "hotkey": "Super+Shift+V",
+  "languages": ["en", "zh-Hans"]
+}
+EOF
+    printf 'entry size modified\nscreenshot.png 2.4MB 09:42\nnotes.txt 12KB 10:05\nreport.pdf 880KB 11:30\n' \
+        >"$project/docs/entries.txt"
+    printf 'Larkspool keeps what you copy.\n' >"$project/README.md"
+    head -c 18304 /dev/zero >"$project/history.db"
+    chmod 755 "$project/docs" "$project/src"
+    find "$project" -exec touch -h -d '2024-11-08 09:42:00' {} +
+}
+
+# The terminal session: a prompt as bash shows it, each command as typed, its output (run with
+# the colours the command shows on a terminal).
+session() { # build | data
+    local prompt=$'\e[1;32mdev@workstation\e[0m:\e[1;34m~/larkspool\e[0m$ '
+    run() { printf '%s%s\n' "$prompt" "$1"; eval "$2" || true; }
+    cd "$work/larkspool"
+    export LC_ALL=C.UTF-8 TZ=UTC
+    case $1 in
+    build)
+        run 'ls -l' 'ls -l --color=always'
+        run 'gcc -Wall -c src/store.c' 'gcc -fdiagnostics-color=always -Wall -c src/store.c 2>&1'
+        ;;
+    data)
+        run 'cat config.json' 'cat config.json'
+        run 'grep -rn TODO src' 'grep -rn --color=always TODO src'
+        run 'column -t docs/entries.txt' 'column -t docs/entries.txt'
+        ;;
+    esac
+    printf '%s' "$prompt"
+}
+
+# A terminal session in a dark-themed xterm at X Y, COLUMNS x ROWS characters; its truth (the
+# session's own output without its colours) goes to FILE.
+show_terminal() { # SESSION FILE X Y COLUMNS ROWS
+    make_project
+    (session "$1") 2>&1 | sed 's/\x1b\[[0-9;]*[mK]//g' >"$2"
+    # The same session, run in the terminal.
+    { declare -f make_project session; echo "work=$work; make_project; session $1; sleep 600"; } \
+        >"$work/session.sh"
+    xterm -fa 'DejaVu Sans Mono:pixelsize=12' -geometry "$5x$6+$3+$4" \
+        -title 'dev@workstation: ~/larkspool' -bg '#1c1e22' -fg '#d4d4d4' -cr '#d4d4d4' \
+        -xrm 'XTerm*color1: #e06c75' -xrm 'XTerm*color2: #98c379' -xrm 'XTerm*color3: #e5c07b' \
+        -xrm 'XTerm*color4: #61afef' -xrm 'XTerm*color5: #c678dd' -xrm 'XTerm*color6: #56b6c2' \
+        -xrm 'XTerm*color9: #ef7b85' -xrm 'XTerm*color10: #a8d389' -xrm 'XTerm*color12: #71bfff' \
+        -e bash "$work/session.sh" &
+    pids+=($!)
+    wait_for sh -c "xdotool search --onlyvisible --name 'dev@workstation' >/dev/null"
+    sleep 1 # the session's commands run
+}
+
+# The terminal's rows as a source of grab_text_fixture, appended to the array sources; sets
+# x y w h to its client rectangle.
+add_terminal() { # FILE
+    local client
+    client=$(client_of 'dev@workstation')
+    # DejaVu Sans Mono at 12 px: rows of 15 pixels.
+    sources+=(--terminal $client 15 "$1")
+    read -r x y w h <<<"$client"
+    add_title 'dev@workstation: ~/larkspool' $x $y $w $h
+}
+
+# The last scene's window as a source of grab_text_fixture, its title included; sets x y w h to
+# its client rectangle.
+add_scene() { # TRUTH
+    local title
+    title=$(xdotool getwindowname "$(xdotool search --sync --onlyvisible --pid "${pids[-1]}" | head -1)")
+    read -r x y w h <<<"$(client_of "^$title\$")"
+    add_title "$title" $x $y $w $h
+    sources+=(--truth "$1")
+}
+
+mkdir -p "$out"
+
+# Terminals: the window with its frame.
+for name in build data; do
+    open_display 1280x800
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_terminal "$name" "$work/$name.txt" 40 40 90 24
+    add_terminal "$work/$name.txt"
+    "$grab" "$out/terminal-$name" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+done
+
+# Single windows: the window with its frame.
+for scene in workbench dark-ui paragraphs dialog settings-en-1 settings-en-2 settings-zh-0 \
+    settings-zh-4; do
+    open_display 1280x800
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_scene "$scene" "$work/$scene.tsv" 40 40
+    add_scene "$work/$scene.tsv"
+    name=window-$scene
+    [[ $scene == settings-* ]] && name=$scene
+    "$grab" "$out/$name" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+done
+
+# Whole desktops: light and dark windows, a dialog, a terminal, pictures without text.
+open_display 1920x1080
+xsetroot -solid '#1f232b'
+sources=()
+show_scene workbench "$work/d1-workbench.tsv" 60 80
+add_scene "$work/d1-workbench.tsv"
+show_scene dialog "$work/d1-dialog.tsv" 1060 120
+add_scene "$work/d1-dialog.tsv"
+show_scene paragraphs "$work/d1-paragraphs.tsv" 1060 400
+add_scene "$work/d1-paragraphs.tsv"
+xclock -geometry 160x160+1500+120 &
+pids+=($!)
+read -r x y w h <<<"$(client_of '^xclock$')"
+add_title xclock $x $y $w $h
+show_terminal build "$work/d1-terminal.txt" 60 680 96 22
+add_terminal "$work/d1-terminal.txt"
+"$grab" "$out/desktop-dark" "${sources[@]}"
+close_display
+
+open_display 1920x1080
+xsetroot -mod 6 6 -fg '#343a46' -bg '#22262e'
+sources=()
+show_scene dark-ui "$work/d2-dark-ui.tsv" 80 90
+add_scene "$work/d2-dark-ui.tsv"
+show_scene settings-en-2 "$work/d2-settings.tsv" 720 90
+add_scene "$work/d2-settings.tsv"
+show_scene dialog "$work/d2-dialog.tsv" 1200 720
+add_scene "$work/d2-dialog.tsv"
+xlogo -geometry 180x180+1620+90 &
+pids+=($!)
+read -r x y w h <<<"$(client_of '^xlogo$')"
+add_title xlogo $x $y $w $h
+"$grab" "$out/desktop-pattern" "${sources[@]}"
+close_display

@@ -1,0 +1,422 @@
+#include "InkImage.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Neighbouring pixels this close in every channel belong to one flat area (a gradient, or a
+// texture of faint lines, is flat too; the edges of letters are steeper).
+constexpr int flatTolerance = 28;
+// A background region has at least this many pixels...
+constexpr qint64 backgroundArea = 600;
+// ... and is thick: its area is at least this many times the sum of its width and height (a
+// rule or a frame is flat and long but thin).
+constexpr qint64 backgroundThickness = 4;
+// A pixel this far from its background belongs to a mark...
+constexpr int markLevel = 16;
+// ... and a mark is ink when its strongest pixel is at least this far from its background.
+constexpr int inkContrast = 56;
+// A pixel this close in colour to the background it touches is of that background.
+constexpr int growTolerance = 12;
+// A pixel this close to the backgrounds of two areas lies on the edge between them.
+constexpr int edgeReach = 3;
+
+// Whether to stop at row y: asked every few rows, so that a cancel is answered within a small
+// part of a step over a large image.
+bool stopsAt(int y, const std::function<bool()> &stop)
+{
+    return (y & 31) == 0 && stop();
+}
+
+int difference(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The image opaque: transparent parts are laid on black when what is drawn on them is light
+// (light text on a transparent background would vanish on white), on white otherwise.
+QImage opaque(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    double weightedLightness = 0;
+    double weight = 0;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            weightedLightness += double(qAlpha(row[x])) * qGray(row[x]);
+            weight += qAlpha(row[x]);
+        }
+    }
+    const int background = weight > 0 && weightedLightness / weight > 127.5 ? 0 : 255;
+    QImage result(argb.size(), QImage::Format_RGB32);
+    if (result.isNull())
+        return result;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            const int alpha = qAlpha(row[x]);
+            const auto mix = [&](int channel) {
+                return (alpha * channel + (255 - alpha) * background + 127) / 255;
+            };
+            out[x] = qRgb(mix(qRed(row[x])), mix(qGreen(row[x])), mix(qBlue(row[x])));
+        }
+    }
+    return result;
+}
+
+// Disjoint sets over the pixels; -1 for a pixel in none.
+class PixelSets
+{
+public:
+    explicit PixelSets(std::vector<std::int32_t> &parents)
+        : m_parents(parents)
+    { }
+
+    std::int32_t find(std::int32_t pixel)
+    {
+        while (m_parents[size_t(pixel)] != pixel) {
+            m_parents[size_t(pixel)] = m_parents[size_t(m_parents[size_t(pixel)])];
+            pixel = m_parents[size_t(pixel)];
+        }
+        return pixel;
+    }
+
+    void join(std::int32_t a, std::int32_t b)
+    {
+        a = find(a);
+        b = find(b);
+        if (a != b)
+            m_parents[size_t(std::max(a, b))] = std::min(a, b);
+    }
+
+private:
+    std::vector<std::int32_t> &m_parents;
+};
+
+struct Region
+{
+    qint64 area = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Which pixels lie in a background region: a large and thick region of flat colour. For each
+// background pixel, sets becomes the number of its region.
+std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &sets,
+                               const std::function<bool()> &stop)
+{
+    const int width = rgb.width();
+    const int height = rgb.height();
+    const auto pixel
+        = [&](int x, int y) { return reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x]; };
+    // A flat pixel is as its four neighbours are.
+    sets.assign(size_t(width) * size_t(height), -1);
+    for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
+        for (int x = 0; x < width; ++x) {
+            const QRgb here = pixel(x, y);
+            const bool flat = (x == 0 || difference(here, pixel(x - 1, y)) <= flatTolerance)
+                && (x + 1 == width || difference(here, pixel(x + 1, y)) <= flatTolerance)
+                && (y == 0 || difference(here, pixel(x, y - 1)) <= flatTolerance)
+                && (y + 1 == height || difference(here, pixel(x, y + 1)) <= flatTolerance);
+            if (flat)
+                sets[size_t(y) * size_t(width) + size_t(x)] = y * width + x;
+        }
+    }
+    PixelSets regions(sets);
+    for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
+        for (int x = 0; x < width; ++x) {
+            const std::int32_t index = y * width + x;
+            if (sets[size_t(index)] < 0)
+                continue;
+            if (x + 1 < width && sets[size_t(index) + 1] >= 0)
+                regions.join(index, index + 1);
+            if (y + 1 < height && sets[size_t(index) + size_t(width)] >= 0)
+                regions.join(index, index + width);
+        }
+    }
+    std::unordered_map<std::int32_t, Region> found;
+    for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
+        for (int x = 0; x < width; ++x) {
+            const std::int32_t index = y * width + x;
+            if (sets[size_t(index)] < 0)
+                continue;
+            const auto [it, added] = found.try_emplace(regions.find(index));
+            Region &region = it->second;
+            if (added) {
+                region.left = region.right = x;
+                region.top = region.bottom = y;
+            }
+            ++region.area;
+            region.left = std::min(region.left, x);
+            region.right = std::max(region.right, x);
+            region.top = std::min(region.top, y);
+            region.bottom = std::max(region.bottom, y);
+        }
+    }
+    std::vector<bool> background(sets.size(), false);
+    for (std::int32_t index = 0; index < std::int32_t(sets.size()); ++index) {
+        if (sets[size_t(index)] < 0)
+            continue;
+        const Region &region = found.at(regions.find(index));
+        const qint64 extent
+            = qint64(region.right - region.left + 1) + region.bottom - region.top + 1;
+        background[size_t(index)]
+            = region.area >= backgroundArea && region.area >= backgroundThickness * extent;
+    }
+    // A background reaches further, over the pixels of its own colour that are not flat only
+    // for lying beside something else (the thin strips of a selected row between its letters
+    // and its edge): each such pixel joins the area of the flat pixel it is reached from, when
+    // its colour is close to that pixel's.
+    std::vector<std::int32_t> origins;
+    std::vector<std::int32_t> queue;
+    origins.assign(sets.size(), -1);
+    for (std::int32_t index = 0; index < std::int32_t(sets.size()); ++index) {
+        if (background[size_t(index)]) {
+            sets[size_t(index)] = regions.find(index);
+            origins[size_t(index)] = index;
+            queue.push_back(index);
+        }
+    }
+    for (size_t next = 0; next < queue.size(); ++next) {
+        const std::int32_t index = queue[next];
+        const int x = index % width;
+        const int y = index / width;
+        const QRgb origin = pixel(origins[size_t(index)] % width, origins[size_t(index)] / width);
+        const int beside[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        for (const auto &[dx, dy] : beside) {
+            const int nx = x + dx;
+            const int ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+                continue;
+            const std::int32_t other = ny * width + nx;
+            if (background[size_t(other)] || difference(pixel(nx, ny), origin) > growTolerance)
+                continue;
+            background[size_t(other)] = true;
+            sets[size_t(other)] = sets[size_t(index)];
+            origins[size_t(other)] = origins[size_t(index)];
+            queue.push_back(other);
+        }
+    }
+    return background;
+}
+
+// For every pixel, the background pixel nearest to it (itself for a background pixel), or -1
+// when the image has no background; in two passes over the image, each pixel taking the nearest
+// of its neighbours' nearest.
+void nearestBackground(const std::vector<bool> &background, int width, int height,
+                       std::vector<std::int32_t> &nearest, const std::function<bool()> &stop)
+{
+    nearest.assign(background.size(), -1);
+    for (std::int32_t index = 0; index < std::int32_t(background.size()); ++index) {
+        if (background[size_t(index)])
+            nearest[size_t(index)] = index;
+    }
+    const auto distance = [width](int x, int y, std::int32_t other) {
+        const int dx = x - other % width;
+        const int dy = y - other / width;
+        return dx * dx + dy * dy;
+    };
+    const auto pass = [&](int step) {
+        const int firstY = step > 0 ? 0 : height - 1;
+        const int firstX = step > 0 ? 0 : width - 1;
+        // The neighbours already visited in this pass.
+        const int neighbours[4][2] = {{-step, 0}, {-step, -step}, {0, -step}, {step, -step}};
+        for (int y = firstY; y >= 0 && y < height; y += step) {
+            if (stopsAt(y, stop))
+                return;
+            for (int x = firstX; x >= 0 && x < width; x += step) {
+                const size_t index = size_t(y) * size_t(width) + size_t(x);
+                if (background[index])
+                    continue;
+                std::int32_t best = nearest[index];
+                int bestDistance = best < 0 ? INT32_MAX : distance(x, y, best);
+                for (const auto &[dx, dy] : neighbours) {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+                        continue;
+                    const std::int32_t candidate = nearest[size_t(ny) * size_t(width) + size_t(nx)];
+                    if (candidate < 0)
+                        continue;
+                    const int candidateDistance = distance(x, y, candidate);
+                    if (candidateDistance < bestDistance) {
+                        best = candidate;
+                        bestDistance = candidateDistance;
+                    }
+                }
+                nearest[index] = best;
+            }
+        }
+    };
+    pass(1);
+    pass(-1);
+}
+
+// The colour most pixels of the image have.
+QRgb commonestColour(const QImage &rgb)
+{
+    std::unordered_map<QRgb, int> counts;
+    const int step = std::max(1, int(qint64(rgb.width()) * rgb.height() / 100'000));
+    for (qint64 index = 0; index < qint64(rgb.width()) * rgb.height(); index += step)
+        ++counts[reinterpret_cast<const QRgb *>(
+            rgb.constScanLine(int(index / rgb.width())))[index % rgb.width()]];
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto &a, const auto &b) { return a.second < b.second; })
+        ->first;
+}
+
+} // namespace
+
+InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelled)
+{
+    const auto stop = [&cancelled] { return cancelled && cancelled(); };
+    if (image.isNull() || stop())
+        return {};
+    const QImage rgb = opaque(image);
+    QImage ink(rgb.size(), QImage::Format_Grayscale8);
+    if (rgb.isNull() || ink.isNull() || stop())
+        return {};
+    const int width = rgb.width();
+    const int height = rgb.height();
+    std::vector<std::int32_t> pixels;
+    const std::vector<bool> background = backgroundOf(rgb, pixels, stop);
+    if (stop())
+        return {};
+    // The background regions' numbers, for the areas of the pixels nearest to them.
+    std::vector<std::int32_t> areas(pixels.size(), -1);
+    for (std::int32_t index = 0; index < std::int32_t(pixels.size()); ++index) {
+        if (background[size_t(index)])
+            areas[size_t(index)] = pixels[size_t(index)];
+    }
+    nearestBackground(background, width, height, pixels, stop);
+    for (std::int32_t index = 0; index < std::int32_t(pixels.size()); ++index) {
+        const std::int32_t near = pixels[size_t(index)];
+        areas[size_t(index)] = near < 0 ? -1 : areas[size_t(near)];
+    }
+    if (stop())
+        return {};
+    const QRgb fallback = commonestColour(rgb);
+
+    // Each pixel's distance from its background, for now in ink's bytes.
+    for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
+        const auto *row = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        uchar *out = ink.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const std::int32_t near = pixels[size_t(y) * size_t(width) + size_t(x)];
+            const QRgb base = near < 0
+                ? fallback
+                : reinterpret_cast<const QRgb *>(rgb.constScanLine(near / width))[near % width];
+            out[x] = uchar(difference(row[x], base));
+        }
+    }
+    if (stop())
+        return {};
+
+    // Where two background areas meet (the edge of a panel, a selected row, a filled shape),
+    // what lies between them is their edge, not ink.
+    for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
+        uchar *row = ink.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const size_t index = size_t(y) * size_t(width) + size_t(x);
+            if (background[index] || row[x] == 0)
+                continue;
+            const std::int32_t own = areas[index];
+            bool edge = false;
+            for (int ny = std::max(0, y - edgeReach);
+                 ny <= std::min(height - 1, y + edgeReach) && !edge; ++ny) {
+                for (int nx = std::max(0, x - edgeReach); nx <= std::min(width - 1, x + edgeReach);
+                     ++nx) {
+                    const size_t other = size_t(ny) * size_t(width) + size_t(nx);
+                    if (background[other] && areas[other] != own) {
+                        edge = true;
+                        break;
+                    }
+                }
+            }
+            if (edge)
+                row[x] = 0;
+        }
+    }
+    if (stop())
+        return {};
+
+    // The marks: 8-connected pixels standing out from their background, each with its peak.
+    PixelSets marks(pixels);
+    const auto level = [&ink](int x, int y) { return ink.constScanLine(y)[x]; };
+    for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
+        for (int x = 0; x < width; ++x)
+            pixels[size_t(y) * size_t(width) + size_t(x)]
+                = level(x, y) >= markLevel ? y * width + x : -1;
+    }
+    for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
+        for (int x = 0; x < width; ++x) {
+            const std::int32_t index = y * width + x;
+            if (pixels[size_t(index)] < 0)
+                continue;
+            const int next[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+            for (const auto &[dx, dy] : next) {
+                const int nx = x + dx;
+                const int ny = y + dy;
+                if (nx >= 0 && nx < width && ny < height
+                    && pixels[size_t(ny) * size_t(width) + size_t(nx)] >= 0)
+                    marks.join(index, ny * width + nx);
+            }
+        }
+    }
+    if (stop())
+        return {};
+    std::vector<uchar> peaks(pixels.size(), 0);
+    for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
+        for (int x = 0; x < width; ++x) {
+            const std::int32_t index = y * width + x;
+            if (pixels[size_t(index)] >= 0) {
+                uchar &peak = peaks[size_t(marks.find(index))];
+                peak = std::max(peak, level(x, y));
+            }
+        }
+    }
+    // Ink at full strength from four fifths of its mark's peak; marks that never stand out
+    // clearly, and the faint fringes around marks, stay (almost) white.
+    for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
+        uchar *row = ink.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const std::int32_t index = y * width + x;
+            const int distance = row[x];
+            if (pixels[size_t(index)] < 0) {
+                row[x] = uchar(255 - std::min(255, distance * 2));
+                continue;
+            }
+            const int peak = peaks[size_t(marks.find(index))];
+            row[x] = peak < inkContrast ? 255 : uchar(255 - std::min(255, distance * 255 / peak));
+        }
+    }
+    InkImage result;
+    result.m_pixels = std::move(ink);
+    result.m_areas = std::move(areas);
+    return result;
+}

@@ -1,0 +1,446 @@
+#include "TextLayout.h"
+
+#include "InkImage.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// A pixel of the ink image darker than this is ink.
+constexpr int inkLevel = 128;
+// Marks of one row further apart than this many times its height are of two lines.
+constexpr int farApart = 6;
+// A gutter between columns is at least this many half heights of the text wide, through this
+// many neighbouring rows.
+constexpr int gutterWidth = 3;
+constexpr int gutterRows = 2;
+
+struct Mark
+{
+    // The mark's number: the pixels of the mark hold it in the labels of marksOf.
+    std::int32_t number = -1;
+    QRect box;
+    int pixels = 0;
+    std::int32_t area = -1;
+    // Whether the mark is the outline of a box: ink all along the four sides of its bounds (the
+    // frame of a window's button, of a check box).
+    bool outline = false;
+};
+
+struct Row
+{
+    std::int32_t area = -1;
+    QRect band;
+    std::vector<Mark> marks;
+    // Gaps between the row's words, left to right: [left, right] of each, in pixels.
+    std::vector<std::pair<int, int>> gaps;
+};
+
+std::int32_t root(std::vector<std::int32_t> &parents, std::int32_t pixel)
+{
+    while (parents[size_t(pixel)] != pixel) {
+        parents[size_t(pixel)] = parents[size_t(parents[size_t(pixel)])];
+        pixel = parents[size_t(pixel)];
+    }
+    return pixel;
+}
+
+// The ink's connected parts (8-connected), each in the background area of its first pixel;
+// labels becomes the number of the mark of each pixel (-1 for none).
+std::vector<Mark> marksOf(const InkImage &ink, std::vector<std::int32_t> &labels,
+                          const std::function<bool()> &stop)
+{
+    const QImage &pixels = ink.pixels();
+    const int width = pixels.width();
+    const int height = pixels.height();
+    std::vector<std::int32_t> &parents = labels;
+    parents.assign(size_t(width) * size_t(height), -1);
+    const auto inked = [&](int x, int y) { return pixels.constScanLine(y)[x] < inkLevel; };
+    for (int y = 0; y < height; ++y) {
+        if ((y & 31) == 0 && stop())
+            return {};
+        for (int x = 0; x < width; ++x) {
+            if (!inked(x, y))
+                continue;
+            const std::int32_t index = y * width + x;
+            parents[size_t(index)] = index;
+            // The neighbours already visited: left, and the three above.
+            const int before[4][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+            for (const auto &[dx, dy] : before) {
+                const int nx = x + dx;
+                const int ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= width || !inked(nx, ny))
+                    continue;
+                const std::int32_t a = root(parents, index);
+                const std::int32_t b = root(parents, ny * width + nx);
+                if (a != b)
+                    parents[size_t(std::max(a, b))] = std::min(a, b);
+            }
+        }
+    }
+    // A parent always comes before its child in raster order: one pass leaves every pixel with
+    // its root, which a second pass numbers before it meets the root's other pixels.
+    for (size_t index = 0; index < parents.size(); ++index) {
+        if (parents[index] >= 0)
+            parents[index] = parents[size_t(parents[index])];
+    }
+    std::vector<Mark> marks;
+    for (int y = 0; y < height; ++y) {
+        if ((y & 31) == 0 && stop())
+            return {};
+        for (int x = 0; x < width; ++x) {
+            const std::int32_t index = y * width + x;
+            if (parents[size_t(index)] < 0)
+                continue;
+            std::int32_t number = 0;
+            if (parents[size_t(index)] == index) {
+                number = std::int32_t(marks.size());
+                marks.push_back({number, QRect(x, y, 1, 1), 0, ink.areaAt(x, y)});
+            } else {
+                number = parents[size_t(parents[size_t(index)])];
+            }
+            parents[size_t(index)] = number;
+            Mark &mark = marks[size_t(number)];
+            mark.box = mark.box.united(QRect(x, y, 1, 1));
+            ++mark.pixels;
+        }
+    }
+    // How much of each side of its bounds each mark covers.
+    std::vector<std::array<int, 4>> sides(marks.size(), {0, 0, 0, 0});
+    for (int y = 0; y < height; ++y) {
+        if ((y & 31) == 0 && stop())
+            return {};
+        for (int x = 0; x < width; ++x) {
+            const std::int32_t number = parents[size_t(y) * size_t(width) + size_t(x)];
+            if (number < 0)
+                continue;
+            const QRect &box = marks[size_t(number)].box;
+            std::array<int, 4> &covered = sides[size_t(number)];
+            covered[0] += x == box.left() ? 1 : 0;
+            covered[1] += x == box.right() ? 1 : 0;
+            covered[2] += y == box.top() ? 1 : 0;
+            covered[3] += y == box.bottom() ? 1 : 0;
+        }
+    }
+    for (Mark &mark : marks) {
+        const std::array<int, 4> &covered = sides[size_t(mark.number)];
+        const int w = mark.box.width();
+        const int h = mark.box.height();
+        mark.outline = w >= 6 && h >= 6 && covered[0] * 10 >= h * 9 && covered[1] * 10 >= h * 9
+            && covered[2] * 10 >= w * 9 && covered[3] * 10 >= w * 9;
+    }
+    return marks;
+}
+
+// The usual height of the marks that may be letters: the upper quartile, as the letters of a
+// line are as high as it or lower (x-height letters, the strokes of Chinese characters that are
+// marks of their own, dots).
+int usualHeight(const std::vector<Mark> &marks)
+{
+    std::vector<int> heights;
+    for (const Mark &mark : marks) {
+        if (mark.box.height() >= 4 && mark.pixels >= 4)
+            heights.push_back(mark.box.height());
+    }
+    if (heights.empty())
+        return 0;
+    const auto quartile = heights.begin() + std::ptrdiff_t(heights.size() * 3 / 4);
+    std::nth_element(heights.begin(), quartile, heights.end());
+    return *quartile;
+}
+
+// Whether a mark may be part of a letter: no speck, rule, frame or picture.
+bool mayBeLetter(const Mark &mark, int usual)
+{
+    const int width = mark.box.width();
+    const int height = mark.box.height();
+    const int thin = std::max(2, usual / 6);
+    if (mark.pixels < 2)
+        return false;
+    if (height > 5 * usual)
+        return false;
+    if ((height <= thin && width >= 3 * usual) || (width <= thin && height >= 3 * usual))
+        return false;
+    // A frame: large and hollow.
+    return !(height >= 3 * usual / 2 && width >= 3 * usual / 2
+             && qint64(mark.pixels) * 100 < 15 * qint64(width) * height);
+}
+
+int sharedHeight(const QRect &a, const QRect &b)
+{
+    return std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+}
+
+// The marks gathered in rows of one area and one height, tallest marks first so that the rows'
+// bands are set by whole letters before accents, dots and dashes join them.
+std::vector<Row> rowsOf(std::vector<Mark> marks, int usual)
+{
+    std::sort(marks.begin(), marks.end(),
+              [](const Mark &a, const Mark &b) { return a.box.height() > b.box.height(); });
+    std::vector<Row> rows;
+    for (const Mark &mark : marks) {
+        Row *best = nullptr;
+        int bestShared = 0;
+        for (Row &row : rows) {
+            if (row.area != mark.area)
+                continue;
+            const int shared = sharedHeight(row.band, mark.box);
+            if (shared * 2 >= std::min(row.band.height(), mark.box.height())
+                && shared > bestShared) {
+                best = &row;
+                bestShared = shared;
+            }
+        }
+        if (!best && mark.box.height() * 10 >= usual * 3) {
+            rows.push_back({mark.area, mark.box, {}, {}});
+            best = &rows.back();
+        }
+        if (!best)
+            continue; // a speck beside no row
+        best->band = best->band.united(mark.box);
+        best->marks.push_back(mark);
+    }
+    return rows;
+}
+
+// The gaps between the words of the row, where marks lie further apart than its height.
+void findGaps(Row &row)
+{
+    std::sort(row.marks.begin(), row.marks.end(),
+              [](const Mark &a, const Mark &b) { return a.box.left() < b.box.left(); });
+    int reach = row.marks.front().box.right();
+    for (const Mark &mark : row.marks) {
+        if (mark.box.left() - reach > row.band.height())
+            row.gaps.emplace_back(reach + 1, mark.box.left() - 1);
+        reach = std::max(reach, mark.box.right());
+    }
+}
+
+// Whether the text of an area sits on a grid of character cells, as a terminal's does: the
+// distances between neighbouring letters of its rows are, nearly all, whole numbers of one
+// pitch.
+std::unordered_map<std::int32_t, bool> monospacedAreas(const std::vector<Row> &rows)
+{
+    std::unordered_map<std::int32_t, std::vector<int>> distances;
+    for (const Row &row : rows) {
+        std::vector<int> &found = distances[row.area];
+        for (size_t i = 1; i < row.marks.size(); ++i) {
+            const QRect &a = row.marks[i - 1].box;
+            const QRect &b = row.marks[i].box;
+            // Letters of one word, each a mark of its own and of about the same height.
+            if (b.left() - a.right() > row.band.height() / 2 || a.bottom() < row.band.center().y()
+                || b.bottom() < row.band.center().y())
+                continue;
+            found.push_back((b.left() + b.right()) - (a.left() + a.right()));
+        }
+    }
+    std::unordered_map<std::int32_t, bool> monospaced;
+    for (auto &[area, found] : distances) {
+        if (found.size() < 20) {
+            monospaced[area] = false;
+            continue;
+        }
+        // The pitch: the commonest distance (twice the pixels, as the centres are halves).
+        std::unordered_map<int, int> counts;
+        for (const int distance : found)
+            ++counts[distance];
+        const int pitch
+            = std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
+                  return a.second < b.second;
+              })->first;
+        if (pitch < 6) {
+            monospaced[area] = false;
+            continue;
+        }
+        const auto onGrid = std::count_if(found.begin(), found.end(), [pitch](int distance) {
+            const int off = distance % pitch;
+            return std::min(off, pitch - off) <= 2;
+        });
+        monospaced[area] = onGrid * 10 >= qsizetype(found.size()) * 9;
+    }
+    return monospaced;
+}
+
+// The gap of the row holding the point x, or none.
+const std::pair<int, int> *gapAt(const Row &row, int x)
+{
+    for (const auto &gap : row.gaps) {
+        if (gap.first <= x && x <= gap.second)
+            return &gap;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &cancelled)
+{
+    const auto stop = [&cancelled] { return cancelled && cancelled(); };
+    if (ink.isNull() || stop())
+        return {};
+    std::vector<std::int32_t> labels;
+    std::vector<Mark> marks = marksOf(ink, labels, stop);
+    if (stop())
+        return {};
+    std::vector<bool> used(marks.size(), false);
+    const int usual = usualHeight(marks);
+    if (usual == 0 || stop())
+        return {};
+    std::erase_if(marks, [usual](const Mark &mark) { return !mayBeLetter(mark, usual); });
+    std::vector<Row> rows = rowsOf(std::move(marks), usual);
+    if (stop())
+        return {};
+    for (Row &row : rows)
+        findGaps(row);
+    // The usual height of rows of text (of three marks or more).
+    const int usualRow = [&rows, usual] {
+        std::vector<int> heights;
+        for (const Row &row : rows) {
+            if (row.marks.size() >= 3)
+                heights.push_back(row.band.height());
+        }
+        if (heights.empty())
+            return usual;
+        std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2),
+                         heights.end());
+        return heights[heights.size() / 2];
+    }();
+    // On a terminal every row is one line, as the terminal copies it.
+    const std::unordered_map<std::int32_t, bool> monospaced = monospacedAreas(rows);
+    std::sort(rows.begin(), rows.end(),
+              [](const Row &a, const Row &b) { return a.band.top() < b.band.top(); });
+
+    // Neighbouring rows: the next row of the same area below, close enough to be of one text.
+    const auto next = [&rows](size_t from, int step) -> std::optional<size_t> {
+        const Row &row = rows[from];
+        for (std::ptrdiff_t i = std::ptrdiff_t(from) + step;
+             i >= 0 && i < std::ptrdiff_t(rows.size()); i += step) {
+            const Row &other = rows[size_t(i)];
+            if (other.area != row.area || sharedHeight(other.band, row.band) > 0)
+                continue;
+            const int apart = step > 0 ? other.band.top() - row.band.bottom()
+                                       : row.band.top() - other.band.bottom();
+            if (apart > 2 * row.band.height())
+                return std::nullopt;
+            return size_t(i);
+        }
+        return std::nullopt;
+    };
+
+    TextLayout layout;
+    QList<Line> &lines = layout.m_lines;
+    for (size_t index = 0; index < rows.size(); ++index) {
+        const Row &row = rows[index];
+        const int height = row.band.height();
+        // The row's gutters: gaps that stay free and wide through neighbouring rows.
+        std::vector<int> cuts;
+        const bool terminal = monospaced.at(row.area);
+        for (const auto &gap : row.gaps) {
+            if (terminal || (gap.second - gap.first + 1) * 2 < gutterWidth * height)
+                continue;
+            int rowsFree = 1;
+            for (const int step : {-1, 1}) {
+                std::pair<int, int> free = gap;
+                for (std::optional<size_t> other = next(index, step); other;
+                     other = next(*other, step)) {
+                    const auto *through = gapAt(rows[*other], (free.first + free.second) / 2);
+                    if (!through)
+                        break;
+                    free = {std::max(free.first, through->first),
+                            std::min(free.second, through->second)};
+                    if ((free.second - free.first + 1) * 2 < gutterWidth * height)
+                        break;
+                    ++rowsFree;
+                }
+            }
+            if (rowsFree >= gutterRows)
+                cuts.push_back((gap.first + gap.second) / 2);
+        }
+        // Far apart, marks are no longer of one line (a window's title and its buttons).
+        for (const auto &gap : row.gaps) {
+            if (!terminal && gap.second - gap.first + 1 > farApart * height)
+                cuts.push_back((gap.first + gap.second) / 2);
+        }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.push_back(INT32_MAX);
+        // The line's box, and the height of its tallest mark; a line without a mark as tall
+        // as half the usual letters holds none (dots, a dashed rule), nor does a lone mark
+        // smaller than a letter of a usual row (a tick of a clock, a bullet).
+        QRect box;
+        int tallest = 0;
+        std::vector<std::int32_t> numbers;
+        std::vector<QRect> outlines;
+        std::vector<QRect> others;
+        // Boxes, and what lies in them, are no text: a window's buttons, check boxes.
+        const auto onlyBoxes = [&] {
+            return !outlines.empty()
+                && std::all_of(others.begin(), others.end(), [&](const QRect &other) {
+                       return std::any_of(
+                           outlines.begin(), outlines.end(),
+                           [&](const QRect &outline) { return outline.contains(other); });
+                   });
+        };
+        const auto finishLine = [&] {
+            if (tallest * 2 >= usual && (numbers.size() > 1 || tallest * 10 >= usualRow * 8)
+                && !onlyBoxes()) {
+                lines.append({box, box.height(), terminal});
+                for (const std::int32_t number : numbers)
+                    used[size_t(number)] = true;
+            }
+            box = QRect();
+            tallest = 0;
+            numbers.clear();
+            outlines.clear();
+            others.clear();
+        };
+        size_t cut = 0;
+        for (const Mark &mark : row.marks) {
+            if (mark.box.left() > cuts[cut]) {
+                finishLine();
+                while (mark.box.left() > cuts[cut])
+                    ++cut;
+            }
+            box = box.united(mark.box);
+            tallest = std::max(tallest, mark.box.height());
+            numbers.push_back(mark.number);
+            (mark.outline ? outlines : others).push_back(mark.box);
+        }
+        finishLine();
+    }
+    std::sort(lines.begin(), lines.end(),
+              [](const Line &a, const Line &b) { return a.box.top() < b.box.top(); });
+    if (stop())
+        return {};
+
+    // The letters: the ink of the marks in lines, with the faint fringe around them that is no
+    // mark of its own (the smoothing of their edges).
+    const QImage &source = ink.pixels();
+    const int width = source.width();
+    const int height = source.height();
+    layout.m_letters = QImage(source.size(), QImage::Format_Grayscale8);
+    if (layout.m_letters.isNull())
+        return {};
+    layout.m_letters.fill(255);
+    for (int y = 0; y < height; ++y) {
+        if ((y & 31) == 0 && stop())
+            return {};
+        for (int x = 0; x < width; ++x) {
+            const std::int32_t number = labels[size_t(y) * size_t(width) + size_t(x)];
+            if (number < 0 || !used[size_t(number)])
+                continue;
+            for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny) {
+                for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
+                    const std::int32_t other = labels[size_t(ny) * size_t(width) + size_t(nx)];
+                    if (other < 0 || other == number)
+                        layout.m_letters.scanLine(ny)[nx] = source.constScanLine(ny)[nx];
+                }
+            }
+        }
+    }
+    return layout;
+}
