@@ -93,15 +93,17 @@ bool PendingChanges::waitUntilNone(std::chrono::steady_clock::time_point deadlin
         return m_state->settled.wait_until(lock, deadline,
                                            [this] { return m_state->pending.empty(); });
     // The events run here one batch at a time; the last change to end, or the deadline, wakes
-    // the wait for the next batch.
+    // the wait for the next batch. The timer is set afresh for each batch: one that fired a
+    // little before the deadline would leave nothing to wake the next.
     QTimer deadlineTimer;
     deadlineTimer.setSingleShot(true);
-    deadlineTimer.start(
-        std::max(std::chrono::milliseconds(0),
-                 std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now())));
+    deadlineTimer.setTimerType(Qt::PreciseTimer);
     m_state->waitingDispatcher = QAbstractEventDispatcher::instance();
     while (!m_state->pending.empty() && Clock::now() < deadline) {
         lock.unlock();
+        deadlineTimer.start(
+            std::max(std::chrono::milliseconds(1),
+                     std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now())));
         QEventLoop().processEvents(QEventLoop::WaitForMoreEvents
                                    | QEventLoop::ExcludeUserInputEvents);
         lock.lock();
