@@ -12,7 +12,7 @@ packages=(
   xterm x11-apps x11-xserver-utils
   libx11-dev libxtst-dev libxi-dev libx11-xcb-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox trayer xclip xdotool x11-utils xcompmgr
+  xvfb xauth openbox trayer xclip xdotool x11-utils x11-xkb-utils xcompmgr xterm
   xdg-utils
   openssl
   fonts-dejavu-core fonts-wqy-microhei

@@ -17,8 +17,16 @@ HotkeyManager::HotkeyManager(std::function<void()> callback, std::unique_ptr<Glo
         // The keyboard layout changed and the combination could not follow it.
         if (!m_registered)
             return;
-        const HotkeySettings lost = *std::exchange(m_registered, std::nullopt);
-        reportFailure({lost, status});
+        m_suspended = std::exchange(m_registered, std::nullopt);
+        reportFailure({*m_suspended, status});
+    };
+    m_hotkey->onGrabRestored = [this] {
+        // A later layout gave the combination back.
+        if (!m_suspended)
+            return;
+        m_registered = std::exchange(m_suspended, std::nullopt);
+        m_lastFailure.reset();
+        logRegistered(*m_registered);
     };
 }
 
@@ -60,11 +68,17 @@ GlobalHotkey::Status HotkeyManager::registerHotkey(const HotkeySettings &setting
     if (m_registered)
         logLine(QStringLiteral("Hotkey unregistered"));
     m_registered = settings;
+    m_suspended.reset();
     m_lastFailure.reset();
+    logRegistered(settings);
+    return GlobalHotkey::noError;
+}
+
+void HotkeyManager::logRegistered(const HotkeySettings &settings)
+{
     logLine(QStringLiteral("Hotkey registered successfully: keyCode=%1, modifiers=%2")
                 .arg(settings.keyCode)
                 .arg(settings.modifiers));
-    return GlobalHotkey::noError;
 }
 
 void HotkeyManager::reportFailure(const HotkeyRegistrationFailure &failure)
@@ -77,11 +91,13 @@ void HotkeyManager::reportFailure(const HotkeyRegistrationFailure &failure)
 
 void HotkeyManager::unregisterHotkey()
 {
-    if (!m_registered)
+    if (!m_registered && !m_suspended)
         return;
+    // A combination lost to the layout is no longer wanted back either.
     m_hotkey->ungrab();
-    m_registered.reset();
-    logLine(QStringLiteral("Hotkey unregistered"));
+    m_suspended.reset();
+    if (std::exchange(m_registered, std::nullopt))
+        logLine(QStringLiteral("Hotkey unregistered"));
 }
 
 std::optional<quint32> HotkeyManager::keyCodeOfKey(quint32 nativeKeyCode) const

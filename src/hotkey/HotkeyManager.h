@@ -36,7 +36,7 @@ public:
     // The combination held now; none while no hot key works.
     const std::optional<HotkeySettings> &registeredSettings() const { return m_registered; }
     // The last combination that could not be taken (or was lost with a keyboard-layout change),
-    // until a registration succeeds.
+    // until a registration succeeds or a later layout gives the lost one back.
     const std::optional<HotkeyRegistrationFailure> &lastFailure() const { return m_lastFailure; }
 
     // The key code of the physical key with this native key code (GlobalHotkey::macKeyCodeOfKey).
@@ -48,9 +48,13 @@ public:
 
 private:
     void reportFailure(const HotkeyRegistrationFailure &failure);
+    static void logRegistered(const HotkeySettings &settings);
 
     std::unique_ptr<GlobalHotkey> m_hotkey;
     std::optional<HotkeySettings> m_registered;
+    // The registered combination while a keyboard layout keeps it from being held; it becomes
+    // registered again as soon as a later layout allows.
+    std::optional<HotkeySettings> m_suspended;
     std::optional<HotkeyRegistrationFailure> m_lastFailure;
     bool m_eventHandlerInstalled = false;
     std::function<void()> m_callback;

@@ -26,16 +26,21 @@ QString HotkeySettings::userDisplayString() const
 
 QString HotkeySettings::userDisplayString(quint32 modifiers, const QString &keyName)
 {
-    QStringList parts;
+    return (modifierNames(modifiers) << keyName).join(u'+');
+}
+
+QStringList HotkeySettings::modifierNames(quint32 modifiers)
+{
+    QStringList names;
     if (modifiers & CarbonModifier::command)
-        parts << QStringLiteral("Super");
+        names << QStringLiteral("Super");
     if (modifiers & CarbonModifier::control)
-        parts << QStringLiteral("Ctrl");
+        names << QStringLiteral("Ctrl");
     if (modifiers & CarbonModifier::option)
-        parts << QStringLiteral("Alt");
+        names << QStringLiteral("Alt");
     if (modifiers & CarbonModifier::shift)
-        parts << QStringLiteral("Shift");
-    return (parts << keyName).join(u'+');
+        names << QStringLiteral("Shift");
+    return names;
 }
 
 bool HotkeySettings::canBeGlobal() const

@@ -4,6 +4,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 // The global hot key: a macOS virtual key code and a Carbon modifier mask (CarbonModifier bits,
 // any combination, also none). Default: Command+Shift+V, which is Super+Shift+V here; Alt+Space
@@ -20,6 +21,8 @@ struct HotkeySettings
     // order), then the key's name, joined with "+": "Super+Shift+V".
     QString userDisplayString() const;
     static QString userDisplayString(quint32 modifiers, const QString &keyName);
+    // The names of the modifiers in the mask, in that order: {"Super", "Shift"}.
+    static QStringList modifierNames(quint32 modifiers);
 
     // Whether the combination may be a global hot key: it holds Super, Ctrl or Alt, or its key
     // is a function key, which may stand alone. Any other key would be taken from every

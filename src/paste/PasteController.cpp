@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scheduler.h"
 #include "platform/desktop/KeystrokeSender.h"
+#include "platform/desktop/PasteKeystroke.h"
 #include "platform/desktop/Workspace.h"
 
 namespace {
@@ -35,9 +36,10 @@ public:
     void pasteItem(const ClipboardItem &item, const std::optional<RunningApplication> &target,
                    const std::function<void()> &hideWindow);
     void writeFile(const ClipboardItem &item, PasteboardContent &content);
-    void activateTarget(const std::optional<RunningApplication> &target, bool isFile);
-    void postPasteKeystroke(bool isFile);
-    bool simulatePasteKeystroke();
+    void activateTarget(const std::optional<RunningApplication> &target, bool isFile,
+                        PasteKeystroke keystroke);
+    void postPasteKeystroke(bool isFile, PasteKeystroke keystroke);
+    bool simulatePasteKeystroke(PasteKeystroke keystroke);
     void resetPastingState(std::chrono::milliseconds delay);
     void setCapturePaused(bool paused)
     {
@@ -97,12 +99,19 @@ void PasteController::Private::pasteItem(const ClipboardItem &item,
     }
     deps.pasteboard.write(content);
     logLine(QStringLiteral("Item copied to clipboard"));
+    // A terminal takes another keystroke than Ctrl+V, and some paste PRIMARY with it.
+    const PasteKeystroke keystroke = target
+        ? pasteKeystrokeForWindowClass(target->windowInstance, target->windowClass)
+        : PasteKeystroke::controlV;
+    if (pastesPrimarySelection(keystroke) && deps.pasteboard.writePrimarySelection(content))
+        logLine(QStringLiteral("Item also offered as the PRIMARY selection"));
 
     if (hideWindow)
         hideWindow();
     const bool isFile = item.contentType == ClipboardContentType::file;
-    after(activationDelay,
-          [target, isFile](Private &self) { self.activateTarget(target, isFile); });
+    after(activationDelay, [target, isFile, keystroke](Private &self) {
+        self.activateTarget(target, isFile, keystroke);
+    });
 }
 
 void PasteController::Private::writeFile(const ClipboardItem &item, PasteboardContent &content)
@@ -130,7 +139,7 @@ void PasteController::Private::writeFile(const ClipboardItem &item, PasteboardCo
 }
 
 void PasteController::Private::activateTarget(const std::optional<RunningApplication> &target,
-                                              bool isFile)
+                                              bool isFile, PasteKeystroke keystroke)
 {
     if (!target) {
         if (isFile)
@@ -141,15 +150,16 @@ void PasteController::Private::activateTarget(const std::optional<RunningApplica
     const QString name
         = target->localizedName.isEmpty() ? QStringLiteral("Unknown") : target->localizedName;
     logLine(QStringLiteral("Activating previous app: ") + name);
-    // Whatever the outcome, Ctrl+V goes to the window in front by then. The workspace refuses a
-    // target whose window has gone or changed hands since it was recorded.
+    // Whatever the outcome, the keystroke goes to the window in front by then. The workspace
+    // refuses a target whose window has gone or changed hands since it was recorded.
     deps.workspace.activate(*target);
-    after(keystrokeDelay, [isFile](Private &self) { self.postPasteKeystroke(isFile); });
+    after(keystrokeDelay,
+          [isFile, keystroke](Private &self) { self.postPasteKeystroke(isFile, keystroke); });
 }
 
-void PasteController::Private::postPasteKeystroke(bool isFile)
+void PasteController::Private::postPasteKeystroke(bool isFile, PasteKeystroke keystroke)
 {
-    const bool posted = simulatePasteKeystroke();
+    const bool posted = simulatePasteKeystroke(keystroke);
     if (isFile) {
         if (posted)
             lease.scheduleScopedFileURLRelease(FileLeaseReason::pasteEventPosted, fileReleaseDelay);
@@ -159,21 +169,25 @@ void PasteController::Private::postPasteKeystroke(bool isFile)
     resetPastingState(posted ? resumeDelay : std::chrono::milliseconds::zero());
 }
 
-bool PasteController::Private::simulatePasteKeystroke()
+bool PasteController::Private::simulatePasteKeystroke(PasteKeystroke keystroke)
 {
+    const QString keys = displayName(keystroke);
     const bool trusted = deps.keystrokes.isTrusted();
     logLine(QStringLiteral("Accessibility permission: ")
             + (trusted ? QStringLiteral("GRANTED ✓") : QStringLiteral("DENIED ✗")));
     if (!trusted) {
         logLine(
             QStringLiteral("ERROR: Automatic paste needs the XTest extension of the X server!"));
-        logLine(QStringLiteral(
-            "Larkspool could not send Ctrl+V (for example in a Wayland session or when XTest is "
-            "disabled); the entry is on the clipboard, paste it by hand."));
+        logLine(QStringLiteral("Larkspool could not send %1 (for example in a Wayland session or "
+                               "when XTest is disabled); the entry is on the clipboard, paste it "
+                               "by hand.")
+                    .arg(keys));
         return false;
     }
-    if (!deps.keystrokes.postPaste()) {
-        logLine(QStringLiteral("ERROR: Failed to post the Ctrl+V keystroke!"));
+    if (keystroke != PasteKeystroke::controlV)
+        logLine(QStringLiteral("Pasting into a terminal with ") + keys);
+    if (!deps.keystrokes.postPaste(keystroke)) {
+        logLine(QStringLiteral("ERROR: Failed to post the %1 keystroke!").arg(keys));
         return false;
     }
     logLine(QStringLiteral("Posted keyDown event"));

@@ -17,9 +17,11 @@ class Scheduler;
 class Workspace;
 
 // Pastes a history entry into the application that was in front before the history window
-// appeared: puts the entry on the clipboard, brings that application back and types Ctrl+V
-// into it. Capture is paused around the clipboard write so it does not come back as a new
-// entry, and a pasted file is leased until shortly after the keystroke. Main thread only.
+// appeared: puts the entry on the clipboard, brings that application back and types the paste
+// keystroke into it: Ctrl+V, or the one of the terminal it is (PasteKeystroke), with the entry
+// offered as the PRIMARY selection as well for a terminal that pastes that one. Capture is
+// paused around the clipboard write so it does not come back as a new entry, and a pasted file
+// is leased until shortly after the keystroke. Main thread only.
 class PasteController
 {
 public:
@@ -42,9 +44,9 @@ public:
     PasteController &operator=(const PasteController &) = delete;
 
     // The whole paste: the clipboard write now, hideWindow (when given) right after it, the
-    // target's activation 0.25 s later and Ctrl+V 0.15 s after that; capture resumes 0.2 s
-    // after the keystroke. Without a target nothing is activated or typed and capture resumes
-    // at the activation step; when Ctrl+V cannot be sent it resumes at once.
+    // target's activation 0.25 s later and the keystroke 0.15 s after that; capture resumes
+    // 0.2 s after the keystroke. Without a target nothing is activated or typed and capture
+    // resumes at the activation step; when the keystroke cannot be sent it resumes at once.
     void pasteItem(const ClipboardItem &item, const std::optional<RunningApplication> &target,
                    const std::function<void()> &hideWindow);
     // From the start of a paste until capture resumes.

@@ -1,11 +1,14 @@
 #include "HotkeyRecorder.h"
 
+#include "hotkey/HotkeySettings.h"
 #include "hotkey/HotkeySettingsManager.h"
 #include "l10n/LanguageManager.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+
+#include <utility>
 
 namespace {
 bool isModifierKey(int key)
@@ -25,6 +28,25 @@ bool isModifierKey(int key)
         return true;
     default:
         return false;
+    }
+}
+
+// The hot-key modifier a modifier key gives (a Carbon bit); 0 for the others.
+quint32 carbonModifierOfKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+        return CarbonModifier::shift;
+    case Qt::Key_Control:
+        return CarbonModifier::control;
+    case Qt::Key_Alt:
+        return CarbonModifier::option;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        return CarbonModifier::command;
+    default:
+        return 0;
     }
 }
 
@@ -76,6 +98,9 @@ void HotkeyRecorder::startRecording()
         return;
     QCoreApplication::instance()->installEventFilter(this);
     setRefusal({});
+    m_heldModifiers = 0;
+    if (std::exchange(m_focusLostWith, std::nullopt))
+        Q_EMIT endReasonChanged();
     setRecording(true);
 }
 
@@ -86,6 +111,29 @@ void HotkeyRecorder::stopRecording()
     QCoreApplication::instance()->removeEventFilter(this);
     setRefusal({});
     setRecording(false);
+}
+
+void HotkeyRecorder::focusLost()
+{
+    if (!m_isRecording)
+        return;
+    stopRecording();
+    m_focusLostWith = m_heldModifiers;
+    Q_EMIT endReasonChanged();
+}
+
+QString HotkeyRecorder::endReason() const
+{
+    if (!m_focusLostWith)
+        return {};
+    if (*m_focusLostWith == 0)
+        return localized(QStringLiteral("settings.shortcuts.recording_ended.focus_lost"),
+                         QStringLiteral("Recording stopped: the window lost the keyboard focus."));
+    // A modifier was still down: the desktop acted on a combination with it.
+    return localized(QStringLiteral("settings.shortcuts.recording_ended.desktop_took_keys"),
+                     QStringLiteral("Recording stopped: the desktop took that %1 combination for "
+                                    "itself before Larkspool saw it. Choose another one."))
+        .arg(HotkeySettings::modifierNames(*m_focusLostWith).join(u'+'));
 }
 
 void HotkeyRecorder::setRecording(bool recording)
@@ -116,8 +164,12 @@ QString HotkeyRecorder::keyName(const QKeyEvent &event) const
 bool HotkeyRecorder::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::ShortcutOverride:
     case QEvent::KeyRelease:
+        // A modifier let go is no longer held; the release itself reaches nothing.
+        m_heldModifiers &= ~carbonModifierOfKey(static_cast<QKeyEvent *>(event)->key());
+        event->accept();
+        return true;
+    case QEvent::ShortcutOverride:
         // Nothing of the press reaches the application's shortcuts or widgets.
         event->accept();
         return true;
@@ -130,8 +182,10 @@ bool HotkeyRecorder::eventFilter(QObject *watched, QEvent *event)
 
 bool HotkeyRecorder::handleKeyPress(const QKeyEvent &press)
 {
-    if (isModifierKey(press.key()))
+    if (isModifierKey(press.key())) {
+        m_heldModifiers |= carbonModifierOfKey(press.key());
         return true;
+    }
     if (press.key() == Qt::Key_Escape) {
         stopRecording();
         return true;

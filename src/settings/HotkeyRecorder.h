@@ -14,7 +14,10 @@ class QKeyEvent;
 // press is refused with the reason (refusal()) while the recording goes on. A press of a modifier
 // alone keeps it going, and no key press or shortcut reaches a window meanwhile. The recording
 // is announced with recordingChangedNotification, so the current global hot key can be released
-// and taken again.
+// and taken again. When the window loses the keyboard focus the recording ends with the reason
+// told (endReason()): a combination the desktop keeps for itself never reaches Larkspool, and
+// the desktop's action (showing the desktop, a window menu, another workspace) takes the focus
+// while its modifier is still held.
 class HotkeyRecorder : public QObject
 {
     Q_OBJECT
@@ -33,8 +36,13 @@ public:
     bool isRecording() const { return m_isRecording; }
     void startRecording();
     void stopRecording();
+    // The window lost the keyboard focus: ends a recording and keeps why.
+    void focusLost();
     // Why the last press of this recording was refused; empty when none was.
     const QString &refusal() const { return m_refusal; }
+    // Why the last recording ended when the focus went, in the interface language; empty after
+    // any other end, and while recording.
+    QString endReason() const;
 
     // The name a key press gives a hot key: that of its physical key when keyNameOfKey knows
     // it, else that of the key Qt reports (a letter, a digit, one of - = [ ] ; ' , . / ` \,
@@ -48,6 +56,7 @@ public:
 Q_SIGNALS:
     void isRecordingChanged(bool isRecording);
     void refusalChanged();
+    void endReasonChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,4 +68,8 @@ private:
 
     bool m_isRecording = false;
     QString m_refusal;
+    // The modifiers seen pressed and not yet released during the recording (Carbon bits).
+    quint32 m_heldModifiers = 0;
+    // Those held when the focus went, when that ended the last recording.
+    std::optional<quint32> m_focusLostWith;
 };

@@ -355,3 +355,89 @@ TEST_F(GlobalHotkeyTest, AKeyIsNamedByTheFirstSymbolOfAHotKeyItsLayoutGroupsGive
     ASSERT_EQ(mapper.setKeysyms(spareKeycode, keysyms), 0);
     EXPECT_FALSE(manager.keyCodeOfKey(spareKeycode));
 }
+
+// Layouts switched as a user switches them, from another client. The display's own layout comes
+// back afterwards, since the tests after this one share it.
+class KeyboardLayout
+{
+public:
+    ~KeyboardLayout() { EXPECT_TRUE(set(QStringLiteral("us"))); }
+
+    static bool set(const QString &layouts)
+    {
+        QProcess process;
+        process.start(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layouts});
+        return process.waitForFinished(10'000) && process.exitCode() == 0;
+    }
+};
+
+TEST_F(GlobalHotkeyTest, TheHotKeyWorksInEveryLayoutAndAfterSwitchingBack)
+{
+    // Super+V. A Russian layout alone has no V: its key (the Cyrillic м) keeps the hot key.
+    const quint8 keycodeOfV = keycodeFor(XK_v);
+    ASSERT_EQ(manager.registerHotkey({9, 256}), GlobalHotkey::noError);
+    KeyboardLayout layout;
+    // The first press after a switch may still be taken under the layout before; by the time it
+    // is answered the switch has been followed, since the notification came first. The second
+    // press shows what the new layout holds.
+    const auto pressTwice = [&](const QString &keys) {
+        const int before = calls;
+        const bool first = waitUntil([&] {
+            xdotool({QStringLiteral("key"), keys});
+            return waitUntil([&] { return calls > before; }, std::chrono::milliseconds(300));
+        });
+        xdotool({QStringLiteral("key"), keys});
+        return first && waitUntil([&] { return calls == before + 2; });
+    };
+
+    ASSERT_TRUE(KeyboardLayout::set(QStringLiteral("ru")));
+    ASSERT_EQ(currentKeymap().keycodeForKeysym(XK_v), std::nullopt);
+    ASSERT_EQ(keycodeFor(XK_Cyrillic_em), keycodeOfV);
+    EXPECT_TRUE(pressTwice(QStringLiteral("super+Cyrillic_em")));
+    EXPECT_EQ(manager.registeredSettings(), (HotkeySettings {9, 256}));
+
+    ASSERT_TRUE(KeyboardLayout::set(QStringLiteral("us")));
+    EXPECT_TRUE(pressTwice(QStringLiteral("super+v")));
+    EXPECT_EQ(manager.registeredSettings(), (HotkeySettings {9, 256}));
+    EXPECT_FALSE(manager.lastFailure());
+}
+
+TEST_F(GlobalHotkeyTest, AHotKeyLostToAMappingIsTakenAgainOnceAMappingAllows)
+{
+    // Control+Option+\ ; the backslash moves to a spare key that another client holds with
+    // these modifiers, then back.
+    const RawKeyboardMapping before;
+    const quint8 oldKeycode = keycodeFor(XK_backslash);
+    const quint8 spareKeycode = before.spareKeycode();
+    ASSERT_NE(spareKeycode, 0);
+    QList<HotkeyRegistrationFailure> failures;
+    manager.onRegistrationFailed
+        = [&failures](const HotkeyRegistrationFailure &failure) { failures.append(failure); };
+    const HotkeySettings controlAltBackslash {42, 4096 | 2048};
+    ASSERT_EQ(manager.registerHotkey(controlAltBackslash), GlobalHotkey::noError);
+
+    OtherClient holder;
+    ASSERT_EQ(holder.grab(spareKeycode, controlMask | altMask()), 0);
+    OtherClient mapper;
+    const auto restore = qScopeGuard([&] {
+        mapper.setKeysyms(spareKeycode, before.keysymsOf(spareKeycode));
+        mapper.setKeysyms(oldKeycode, before.keysymsOf(oldKeycode));
+    });
+    std::vector<xcb_keysym_t> backslash(before.keysymsOf(oldKeycode).size(), XCB_NO_SYMBOL);
+    backslash[0] = XK_backslash;
+    backslash[1] = XK_bar;
+    ASSERT_EQ(mapper.setKeysyms(spareKeycode, backslash), 0);
+    ASSERT_EQ(mapper.setKeysyms(oldKeycode, std::vector<xcb_keysym_t>(backslash.size(), 0)), 0);
+    ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
+    EXPECT_EQ(failures, (QList {HotkeyRegistrationFailure {controlAltBackslash, XCB_ACCESS}}));
+    EXPECT_FALSE(manager.registeredSettings());
+
+    // The backslash back on its own key: held again without a new registration.
+    ASSERT_EQ(mapper.setKeysyms(spareKeycode, before.keysymsOf(spareKeycode)), 0);
+    ASSERT_EQ(mapper.setKeysyms(oldKeycode, before.keysymsOf(oldKeycode)), 0);
+    ASSERT_TRUE(waitUntil([&] { return manager.registeredSettings() == controlAltBackslash; }));
+    EXPECT_FALSE(manager.lastFailure());
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+backslash")});
+    EXPECT_TRUE(waitUntil([&] { return calls == 1; }));
+    EXPECT_EQ(failures.size(), 1);
+}

@@ -134,6 +134,46 @@ TEST(PasteboardX11, OurWriteIsOneChangeThatOthersRead)
     EXPECT_EQ(pasteboard.string(), QStringLiteral("outside"));
 }
 
+TEST(PasteboardX11, ThePrimarySelectionIsOfferedApartFromTheClipboard)
+{
+    QtPasteboard pasteboard(QGuiApplication::clipboard());
+    PasteboardContent clipboard;
+    clipboard.setString(QStringLiteral("on the clipboard"));
+    PasteboardContent primary;
+    primary.setString(QStringLiteral("für PRIMARY"));
+    pasteboard.write(clipboard);
+    const qint64 before = pasteboard.changeCount();
+
+    EXPECT_TRUE(pasteboard.writePrimarySelection(primary));
+    EXPECT_FALSE(pasteboard.writePrimarySelection(PasteboardContent {}));
+    const auto readPrimary = [] {
+        return runOutsideClient(QStringLiteral("xclip"),
+                                {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                 QStringLiteral("primary"), QStringLiteral("-t"),
+                                 QStringLiteral("UTF8_STRING")});
+    };
+    EXPECT_EQ(readPrimary(), QByteArray("f\xc3\xbcr PRIMARY"));
+    EXPECT_EQ(readClipboard(QStringLiteral("UTF8_STRING")), QByteArray("on the clipboard"));
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("on the clipboard"));
+    EXPECT_EQ(pasteboard.changeCount(), before);
+
+    // Another application taking PRIMARY is no change of the clipboard either.
+    QProcess selection;
+    selection.setStandardOutputFile(QProcess::nullDevice());
+    selection.setStandardErrorFile(QProcess::nullDevice());
+    selection.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                     QStringLiteral("primary"), QStringLiteral("-i")});
+    ASSERT_TRUE(selection.waitForStarted());
+    selection.write("selected elsewhere");
+    selection.closeWriteChannel();
+    EXPECT_TRUE(waitUntil([&] { return readPrimary() == QByteArray("selected elsewhere"); }));
+    EXPECT_EQ(pasteboard.changeCount(), before);
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("on the clipboard"));
+    selection.kill();
+    selection.waitForFinished();
+}
+
 namespace {
 // Reads the clipboard for capture and waits for the result. A read that a change overtook (the
 // notice of an earlier owner's end may arrive late) is made again, as the monitor does.

@@ -327,10 +327,66 @@ TEST_F(SettingsX11, RecordingEndsWhenAnotherWindowIsActivated)
     ASSERT_TRUE(waitUntil([&] { return !shortcuts->recorder().isRecording(); }, 10s));
     EXPECT_FALSE(window->isActiveWindow());
     EXPECT_EQ(shortcuts->recordButton()->text(), QStringLiteral("Record"));
+    EXPECT_EQ(shortcuts->recordingHintLabel()->text(),
+              QStringLiteral("Recording stopped: the window lost the keyboard focus."));
 
     // The hot key is registered again: it opens the history from the other application.
     ASSERT_TRUE(pressKeys(QStringLiteral("super+shift+v")));
     EXPECT_TRUE(waitForLine(hotkeyLine)) << output();
+}
+
+// openbox's own key bindings take their combinations before any window sees them: Super+D shows
+// the desktop, Alt+Space opens the window menu, Super+F2 goes to the second desktop. The
+// focus goes with them, and the recording ends saying why.
+TEST_F(SettingsX11, RecordingACombinationTheDesktopTakesEndsItAndSaysWhy)
+{
+    const struct
+    {
+        QString keys;
+        QString modifier;
+        // What gives the settings window back its place.
+        QString undo;
+    } cases[] = {
+        {QStringLiteral("super+d"), QStringLiteral("Super"), QStringLiteral("super+d")},
+        {QStringLiteral("alt+space"), QStringLiteral("Alt"), QStringLiteral("Escape")},
+        {QStringLiteral("super+F2"), QStringLiteral("Super"), QStringLiteral("super+F1")},
+    };
+    SettingsWindow *window = openShortcuts();
+    ASSERT_TRUE(window) << "the settings window did not take the focus";
+    ShortcutsPane *shortcuts = window->view().shortcutsPane();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys.toStdString());
+        ASSERT_TRUE(waitUntil([&] {
+            window->activateWindow();
+            return waitUntil([&] { return window->isActiveWindow(); }, 500ms);
+        })) << "the settings window did not take the focus back";
+        shortcuts->recordButton()->click();
+        ASSERT_TRUE(shortcuts->recorder().isRecording());
+        ASSERT_TRUE(pressKeys(c.keys));
+        const bool ended = waitUntil([&] { return !shortcuts->recorder().isRecording(); });
+        ASSERT_TRUE(pressKeys(c.undo));
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(shortcuts->recordingHintLabel()->text(),
+                  QStringLiteral("Recording stopped: the desktop took that %1 combination for "
+                                 "itself before Larkspool saw it. Choose another one.")
+                      .arg(c.modifier));
+        EXPECT_FALSE(shortcuts->recordingHintLabel()->isHidden());
+        EXPECT_EQ(HotkeySettingsManager::shared().loadSettings(), HotkeySettings {});
+    }
+
+    // The stored hot key is held again: it opens the history.
+    ASSERT_TRUE(pressKeys(QStringLiteral("super+shift+v")));
+    EXPECT_TRUE(waitForLine(hotkeyLine)) << output();
+    // The next recording starts without the last one's end.
+    ASSERT_TRUE(waitUntil([&] {
+        window->activateWindow();
+        return waitUntil([&] { return window->isActiveWindow(); }, 500ms);
+    }));
+    shortcuts->recordButton()->click();
+    EXPECT_EQ(shortcuts->recordingHintLabel()->text(),
+              QStringLiteral("Press a key combination, Esc to cancel"));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+    EXPECT_TRUE(waitUntil([&] { return shortcuts->recordingHintLabel()->isHidden(); }));
 }
 
 TEST_F(SettingsX11WithTray, AMinimisedSettingsWindowComesBackFromTheTray)

@@ -179,6 +179,41 @@ TEST(HotkeyManager, LostGrabIsReportedAndNotReleasedAgain)
         QStringList {QStringLiteral("Hotkey registered successfully: keyCode=9, modifiers=768")});
 }
 
+TEST(HotkeyManager, AGrabLostToALayoutComesBackWithALaterOneUnlessLetGo)
+{
+    ManagedHotkey hot;
+    hot.manager->installEventHandler();
+    hot.manager->registerHotkey({9, 256});
+    hot.hotkey->loseGrab(GlobalHotkey::modifierNotOnKeyboard);
+    ASSERT_FALSE(hot.manager->registeredSettings());
+    ASSERT_TRUE(hot.manager->lastFailure());
+    {
+        StdoutCapture output;
+        hot.hotkey->restoreGrab();
+        EXPECT_EQ(output.lines(),
+                  QStringList {
+                      QStringLiteral("Hotkey registered successfully: keyCode=9, modifiers=256")});
+    }
+    EXPECT_EQ(hot.manager->registeredSettings(), (HotkeySettings {9, 256}));
+    EXPECT_FALSE(hot.manager->lastFailure());
+    hot.hotkey->press();
+    EXPECT_EQ(hot.presses, 1);
+
+    // Let go while lost (a recording starts): no later layout brings it back.
+    hot.hotkey->loseGrab(GlobalHotkey::keyNotOnKeyboard);
+    const int ungrabs = hot.hotkey->ungrabCount;
+    {
+        StdoutCapture output;
+        hot.manager->unregisterHotkey();
+        EXPECT_TRUE(output.lines().isEmpty());
+    }
+    EXPECT_EQ(hot.hotkey->ungrabCount, ungrabs + 1);
+    hot.hotkey->restoreGrab();
+    EXPECT_FALSE(hot.manager->registeredSettings());
+    hot.hotkey->press();
+    EXPECT_EQ(hot.presses, 1);
+}
+
 TEST(HotkeyManager, ReleasingTheManagerUngrabsAndRemovesTheHandler)
 {
     ManagedHotkey hot;

@@ -190,6 +190,99 @@ TEST_F(PasteControllerTest, TimelineByOutcomeAndKind)
     }
 }
 
+TEST_F(PasteControllerTest, TheKeystrokeIsTheTargetWindowsAndXtermGetsThePrimarySelectionToo)
+{
+    using enum PasteKeystroke;
+    const struct
+    {
+        // The target window's WM_CLASS.
+        QString instance;
+        QString windowClass;
+        PasteKeystroke keystroke;
+    } cases[] = {
+        {u"xterm"_qs, u"XTerm"_qs, shiftInsert},
+        {u"xterm"_qs, u"UXTerm"_qs, shiftInsert},
+        {u"urxvt"_qs, u"URxvt"_qs, shiftInsert},
+        // A terminal started with -name or -class keeps the other name.
+        {u"scratchpad"_qs, u"XTerm"_qs, shiftInsert},
+        {u"xterm"_qs, u"Scratchpad"_qs, shiftInsert},
+        {u"gnome-terminal-server"_qs, u"Gnome-terminal"_qs, controlShiftV},
+        {u"xfce4-terminal"_qs, u"Xfce4-terminal"_qs, controlShiftV},
+        {u"tilix"_qs, u"Tilix"_qs, controlShiftV},
+        {u"terminator"_qs, u"Terminator"_qs, controlShiftV},
+        {u"lxterminal"_qs, u"Lxterminal"_qs, controlShiftV},
+        {u"konsole"_qs, u"konsole"_qs, controlShiftV},
+        {u"Alacritty"_qs, u"Alacritty"_qs, controlShiftV},
+        {u"kitty"_qs, u"kitty"_qs, controlShiftV},
+        {u"st-256color"_qs, u"st-256color"_qs, controlShiftV},
+        {u"qterminal"_qs, u"qterminal"_qs, controlShiftV},
+        {u"gedit"_qs, u"Gedit"_qs, controlV},
+        {u"Navigator"_qs, u"firefox"_qs, controlV},
+        // Only a whole name counts.
+        {u"sterm"_qs, u"Xterminal"_qs, controlV},
+        {{}, {}, controlV},
+    };
+    const std::unique_ptr<PasteController> controller = makeController();
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.instance + u' ' + c.windowClass).toStdString());
+        RunningApplication target = kEditor;
+        target.windowInstance = c.instance;
+        target.windowClass = c.windowClass;
+        const ClipboardItem item = textItem();
+        const qsizetype primaryWrites = m_pasteboard.primaryWrites().size();
+        const qsizetype attempts = m_keystrokes.attempts().size();
+        StdoutCapture out;
+        controller->pasteItem(item, target, {});
+        m_scheduler.advance(1s);
+
+        ASSERT_EQ(m_keystrokes.attempts().size(), attempts + 1);
+        EXPECT_EQ(m_keystrokes.attempts().constLast(), c.keystroke);
+        EXPECT_EQ(m_pasteboard.string(), item.stringValue);
+        const bool primary = c.keystroke == shiftInsert;
+        ASSERT_EQ(m_pasteboard.primaryWrites().size(), primaryWrites + (primary ? 1 : 0));
+        if (primary)
+            EXPECT_EQ(m_pasteboard.primaryWrites().constLast(), m_pasteboard.writes().constLast());
+        const QStringList lines = out.lines();
+        EXPECT_EQ(lines.contains(u"Item also offered as the PRIMARY selection"_qs), primary);
+        EXPECT_EQ(lines.contains(u"Pasting into a terminal with "_qs + displayName(c.keystroke)),
+                  c.keystroke != controlV);
+        EXPECT_TRUE(lines.contains(u"Simulated Cmd+V paste completed"_qs));
+        EXPECT_FALSE(controller->isPasting());
+    }
+}
+
+TEST_F(PasteControllerTest, AnXtermPasteGoesOnWithoutAPrimarySelectionOrATarget)
+{
+    RunningApplication xterm = kEditor;
+    xterm.windowInstance = u"xterm"_qs;
+    xterm.windowClass = u"XTerm"_qs;
+    const std::unique_ptr<PasteController> controller = makeController();
+
+    // A desktop without PRIMARY: Shift+Insert still goes, for an xterm set to paste the clipboard.
+    m_pasteboard.setHasPrimarySelection(false);
+    StdoutCapture out;
+    controller->pasteItem(textItem(), xterm, {});
+    m_scheduler.advance(1s);
+    EXPECT_EQ(m_keystrokes.attempts(), QList {PasteKeystroke::shiftInsert});
+    EXPECT_FALSE(out.lines().contains(u"Item also offered as the PRIMARY selection"_qs));
+
+    // Without a target nothing is typed, and PRIMARY is left alone.
+    m_pasteboard.setHasPrimarySelection(true);
+    controller->pasteItem(textItem(), std::nullopt, {});
+    m_scheduler.advance(1s);
+    EXPECT_TRUE(m_pasteboard.primaryWrites().isEmpty());
+    EXPECT_EQ(m_keystrokes.attempts().size(), 1);
+
+    // A failed Shift+Insert says which keys it could not send.
+    m_keystrokes.setPostSucceeds(false);
+    StdoutCapture failed;
+    controller->pasteItem(textItem(), xterm, {});
+    m_scheduler.advance(1s);
+    const QStringList lines = failed.lines();
+    EXPECT_TRUE(lines.contains(u"ERROR: Failed to post the Shift+Insert keystroke!"_qs))
+        << lines.join(u'\n').toStdString();
+}
+
 TEST_F(PasteControllerTest, EachKindIsCommittedInOneWrite)
 {
     ClipboardItem link = historyEntry(ClipboardContentType::url);

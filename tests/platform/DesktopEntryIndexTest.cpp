@@ -200,5 +200,5 @@ TEST(X11ServicesWithoutX11, AnswerNothingAndDoNothing)
 
     XTestKeystrokeSender sender;
     EXPECT_FALSE(sender.isTrusted());
-    EXPECT_FALSE(sender.postPaste());
+    EXPECT_FALSE(sender.postPaste(PasteKeystroke::controlV));
 }

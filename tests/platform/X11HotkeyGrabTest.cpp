@@ -160,6 +160,38 @@ TEST(X11HotkeyGrab, KeyboardsThatCannotHoldTheCombination)
     }
 }
 
+TEST(X11HotkeyGrab, ALayoutWithoutTheKeysSymbolKeepsThePhysicalKeyHeldBefore)
+{
+    // Z is on no key of this keyboard; A is on key 15.
+    const struct
+    {
+        const char *name;
+        quint32 macKeyCode;
+        quint32 carbon;
+        X11Keymap keymap;
+        std::variant<quint8, int> outcome;
+    } cases[] = {
+        {"symbol gone: the held key", 6, CarbonModifier::option, keyboard(), quint8(9)},
+        {"symbol present: its own key", 0, CarbonModifier::option, keyboard(), quint8(15)},
+        {"a code that names no key", 10, CarbonModifier::option, keyboard(),
+         GlobalHotkey::keyNotOnKeyboard},
+        {"the modifier gone", 6, CarbonModifier::command, keyboard(0),
+         GlobalHotkey::modifierNotOnKeyboard},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = X11HotkeyGrab::resolve(c.macKeyCode, c.carbon, c.keymap, quint8(9));
+        if (const auto *keycode = std::get_if<quint8>(&c.outcome)) {
+            ASSERT_TRUE(std::holds_alternative<X11HotkeyGrab>(result));
+            EXPECT_EQ(std::get<X11HotkeyGrab>(result).keycode, *keycode);
+            EXPECT_EQ(std::get<X11HotkeyGrab>(result).modifiers, mod1);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<int>(result));
+            EXPECT_EQ(std::get<int>(result), std::get<int>(c.outcome));
+        }
+    }
+}
+
 TEST(X11HotkeyGrab, NumLockSharingTheAltBitCountsAsAlt)
 {
     const X11HotkeyGrab grab = resolved(0, CarbonModifier::option, keyboard(11, 3));

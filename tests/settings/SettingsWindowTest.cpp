@@ -380,19 +380,81 @@ TEST_F(SettingsWindowTest, TheRecorderTakesOneCombinationAndLetsNothingElseSeeTh
     EXPECT_EQ(fired, 1);
 }
 
-TEST_F(SettingsWindowTest, RecordingEndsWhenAnotherWindowTakesTheFocus)
+TEST_F(SettingsWindowTest, RecordingEndsWhenAnotherWindowTakesTheFocusAndSaysWhy)
 {
     open();
     view().sidebar()->setCurrentRow(3);
     ShortcutsPane *shortcuts = view().shortcutsPane();
-    shortcuts->recordButton()->click();
-    ASSERT_TRUE(shortcuts->recorder().isRecording());
-
+    const QString focusLost
+        = QStringLiteral("Recording stopped: the window lost the keyboard focus.");
+    const QString desktopTook = QStringLiteral("Recording stopped: the desktop took that %1 "
+                                               "combination for itself before Larkspool saw it. "
+                                               "Choose another one.");
+    // Modifier keys pressed (true) or let go (false) before the focus goes: one still held
+    // means the desktop acted on a combination with it.
+    const struct
+    {
+        const char *name;
+        QList<std::pair<int, bool>> keys;
+        QString reason;
+    } cases[] = {
+        {"no key", {}, focusLost},
+        {"Super let go", {{Qt::Key_Super_L, true}, {Qt::Key_Super_L, false}}, focusLost},
+        {"Super held", {{Qt::Key_Super_L, true}}, desktopTook.arg(u"Super"_qs)},
+        {"Ctrl and Alt held",
+         {{Qt::Key_Alt, true}, {Qt::Key_Control, true}},
+         desktopTook.arg(u"Ctrl+Alt"_qs)},
+    };
     QWidget other;
-    other.show();
-    other.activateWindow();
-    EXPECT_TRUE(waitUntil([&] { return !shortcuts->recorder().isRecording(); }));
-    EXPECT_FALSE(window->isActiveWindow());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        shortcuts->recordButton()->click();
+        ASSERT_TRUE(shortcuts->recorder().isRecording());
+        for (const auto &[key, pressed] : c.keys) {
+            QKeyEvent event(pressed ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(shortcuts->recordButton(), &event);
+        }
+        ASSERT_TRUE(shortcuts->recorder().isRecording());
+
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(waitUntil([&] { return !shortcuts->recorder().isRecording(); }));
+        EXPECT_FALSE(window->isActiveWindow());
+        EXPECT_EQ(shortcuts->recordingHintLabel()->text(), c.reason);
+        EXPECT_FALSE(shortcuts->recordingHintLabel()->isHidden());
+        other.hide();
+    }
+
+    // The longer reason wraps within the smallest window.
+    window->resize(window->minimumSize());
+    QLabel *hint = shortcuts->recordingHintLabel();
+    ASSERT_TRUE(waitUntil([&] { return window->size() == window->minimumSize(); }));
+    QCoreApplication::processEvents();
+    const QRect shown(hint->mapTo(window.get(), QPoint()), hint->size());
+    EXPECT_LE(shown.right(), window->width());
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+
+    // Told in the interface language.
+    LanguageManager &language = LanguageManager::shared();
+    const AppLanguage before = language.currentLanguage();
+    const auto restore = qScopeGuard([&] { language.setLanguage(before); });
+    language.setLanguage(AppLanguage::chinese);
+    EXPECT_EQ(shortcuts->recordingHintLabel()->text(),
+              QStringLiteral(u"录制已停止：桌面在 Larkspool 收到之前就把这个 Ctrl+Alt "
+                             u"组合键留作自用。请另选一个。"));
+    language.setLanguage(AppLanguage::english);
+
+    // Any other end tells nothing.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    shortcuts->recordButton()->click();
+    EXPECT_EQ(shortcuts->recordingHintLabel()->text(),
+              QStringLiteral("Press a key combination, Esc to cancel"));
+    shortcuts->recordButton()->click();
+    EXPECT_TRUE(shortcuts->recordingHintLabel()->isHidden());
+    EXPECT_TRUE(shortcuts->recorder().endReason().isEmpty());
 }
 
 TEST_F(SettingsWindowTest, ACombinationIsSavedOnlyOnceItIsRegistered)

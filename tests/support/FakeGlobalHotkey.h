@@ -31,14 +31,17 @@ public:
         grabRequests.append({keyCode, modifiers});
         if (heldElsewhere.contains(Combination {keyCode, modifiers}))
             return badAccess;
-        if (grabStatus == noError)
+        if (grabStatus == noError) {
             held = Combination {keyCode, modifiers};
+            lost.reset();
+        }
         return grabStatus;
     }
     void ungrab() override
     {
         ++ungrabCount;
         held.reset();
+        lost.reset();
     }
     std::optional<quint32> macKeyCodeOfKey(quint32 nativeKeyCode) const override
     {
@@ -56,9 +59,18 @@ public:
     // A keyboard-layout change after which the combination can no longer be held.
     void loseGrab(Status status)
     {
-        held.reset();
+        lost = std::exchange(held, std::nullopt);
         if (onGrabLost)
             onGrabLost(status);
+    }
+    // A later layout change that holds the lost combination again, unless it was let go.
+    void restoreGrab()
+    {
+        if (!lost)
+            return;
+        held = std::exchange(lost, std::nullopt);
+        if (onGrabRestored)
+            onGrabRestored();
     }
 
     // The display server's answer to a grab of keys another client holds.
@@ -68,6 +80,8 @@ public:
     Status grabStatus = noError;
     bool listening = false;
     std::optional<Combination> held;
+    // Lost to a layout change and still wanted back.
+    std::optional<Combination> lost;
     // Combinations other clients hold: grabbing them fails with badAccess.
     QList<Combination> heldElsewhere;
     QList<Combination> grabRequests;

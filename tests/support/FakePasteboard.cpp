@@ -46,6 +46,14 @@ void FakePasteboard::write(const PasteboardContent &content)
     copy(content.isEmpty() ? nullptr : content.toMimeData());
 }
 
+bool FakePasteboard::writePrimarySelection(const PasteboardContent &content)
+{
+    if (!m_hasPrimarySelection || content.isEmpty())
+        return false;
+    m_primaryWrites.append(content);
+    return true;
+}
+
 const QMimeData *FakePasteboard::currentContents() const
 {
     ++m_contentReads;

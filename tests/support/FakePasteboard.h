@@ -30,9 +30,14 @@ public:
 
     void clearContents() override;
     void write(const PasteboardContent &content) override;
+    // Recorded, apart from the clipboard; refused when the desktop is told to have no PRIMARY.
+    bool writePrimarySelection(const PasteboardContent &content) override;
+    void setHasPrimarySelection(bool has) { m_hasPrimarySelection = has; }
 
     // Every write, in order.
     const QList<PasteboardContent> &writes() const { return m_writes; }
+    // Every content offered as the PRIMARY selection, in order.
+    const QList<PasteboardContent> &primaryWrites() const { return m_primaryWrites; }
     int clearCount() const { return m_clearCount; }
     // How often the content was read (the change count not included).
     int contentReads() const { return m_contentReads; }
@@ -44,6 +49,8 @@ private:
     std::unique_ptr<QMimeData> m_content;
     qint64 m_changeCount = 0;
     QList<PasteboardContent> m_writes;
+    QList<PasteboardContent> m_primaryWrites;
+    bool m_hasPrimarySelection = true;
     int m_clearCount = 0;
     mutable int m_contentReads = 0;
     bool m_holdReads = false;

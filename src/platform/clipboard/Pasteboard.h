@@ -68,6 +68,10 @@ public:
     virtual void clearContents() = 0;
     // Replaces the clipboard's content with content, committed once; an empty content clears it.
     virtual void write(const PasteboardContent &content) = 0;
+    // Offers content as the select-to-copy PRIMARY selection too, for the applications that
+    // paste that one. PRIMARY is no part of the clipboard: the change count stays, and it is
+    // never read for capture. False when there is nothing to offer or no such selection.
+    virtual bool writePrimarySelection(const PasteboardContent &content) = 0;
 
     // The system clipboard. Needs a running QGuiApplication.
     static Pasteboard &general();

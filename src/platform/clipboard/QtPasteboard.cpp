@@ -59,6 +59,15 @@ void QtPasteboard::write(const PasteboardContent &content)
     m_clipboard->setMimeData(content.toMimeData().release(), QClipboard::Clipboard);
 }
 
+bool QtPasteboard::writePrimarySelection(const PasteboardContent &content)
+{
+    if (!m_clipboard || !m_clipboard->supportsSelection() || content.isEmpty())
+        return false;
+    // A content of its own: the clipboard owns each one it is given.
+    m_clipboard->setMimeData(content.toMimeData().release(), QClipboard::Selection);
+    return true;
+}
+
 const QMimeData *QtPasteboard::currentContents() const
 {
     return m_clipboard ? m_clipboard->mimeData(QClipboard::Clipboard) : nullptr;

@@ -24,6 +24,7 @@ public:
     void readContents(std::function<void(PasteboardRead)> done) override;
     void clearContents() override;
     void write(const PasteboardContent &content) override;
+    bool writePrimarySelection(const PasteboardContent &content) override;
 
 protected:
     const QMimeData *currentContents() const override;

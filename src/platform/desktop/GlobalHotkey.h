@@ -51,6 +51,8 @@ public:
     // Runs on the main thread once per press of the combination; held-key repeats do not count.
     std::function<void()> onPressed;
     // Runs on the main thread when a keyboard-layout change left the combination impossible to
-    // take again; nothing is held afterwards.
+    // take again; nothing is held afterwards, but the combination is taken again, and
+    // onGrabRestored runs, as soon as a later change of layout allows it (until ungrab()).
     std::function<void(Status)> onGrabLost;
+    std::function<void()> onGrabRestored;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PasteKeystroke.h"
+
 // Types keys into whichever window has the keyboard focus, as if the user pressed them.
 class KeystrokeSender
 {
@@ -8,8 +10,8 @@ public:
 
     // Whether keystrokes can be sent at all.
     virtual bool isTrusted() const = 0;
-    // Presses and releases Ctrl+V; true when all key events were sent.
-    virtual bool postPaste() = 0;
+    // Presses and releases the keystroke's keys; true when all key events were sent.
+    virtual bool postPaste(PasteKeystroke keystroke) = 0;
 
     // The sender for the display Larkspool runs on. Needs a running QGuiApplication.
     static KeystrokeSender &shared();

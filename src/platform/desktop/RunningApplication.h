@@ -15,6 +15,10 @@ struct RunningApplication
     QString bundleIdentifier;
     // The name to show (the desktop entry's, in the user's language); empty when unknown.
     QString localizedName;
+    // The window's WM_CLASS: its instance name and its class name ("xterm", "XTerm"); empty
+    // when the window has none.
+    QString windowInstance;
+    QString windowClass;
 
     bool operator==(const RunningApplication &other) const = default;
 };

@@ -107,7 +107,7 @@ GlobalHotkey::Status X11GlobalHotkey::grab(quint32 macKeyCode, quint32 carbonMod
     const Status status = take(grab);
     if (status != noError)
         return status;
-    ungrab();
+    release();
     m_combination = combination;
     m_grab = grab;
     return noError;
@@ -115,11 +115,8 @@ GlobalHotkey::Status X11GlobalHotkey::grab(quint32 macKeyCode, quint32 carbonMod
 
 void X11GlobalHotkey::ungrab()
 {
-    if (m_grab)
-        release(*m_grab);
-    m_grab.reset();
+    release();
     m_combination.reset();
-    m_repeats.reset();
 }
 
 std::optional<quint32> X11GlobalHotkey::macKeyCodeOfKey(quint32 nativeKeyCode) const
@@ -136,13 +133,14 @@ std::optional<quint32> X11GlobalHotkey::macKeyCodeOfKey(quint32 nativeKeyCode) c
     return std::nullopt;
 }
 
-std::variant<X11HotkeyGrab, int> X11GlobalHotkey::resolve(const Combination &combination) const
+std::variant<X11HotkeyGrab, int> X11GlobalHotkey::resolve(const Combination &combination,
+                                                          std::optional<quint8> heldKeycode) const
 {
     auto keymap = X11Keymap::fetch(m_connection);
     if (const int *status = std::get_if<int>(&keymap))
         return *status;
     return X11HotkeyGrab::resolve(combination.macKeyCode, combination.carbonModifiers,
-                                  std::get<X11Keymap>(keymap));
+                                  std::get<X11Keymap>(keymap), heldKeycode);
 }
 
 GlobalHotkey::Status X11GlobalHotkey::take(const X11HotkeyGrab &grab)
@@ -173,11 +171,15 @@ GlobalHotkey::Status X11GlobalHotkey::take(const X11HotkeyGrab &grab)
     return status;
 }
 
-void X11GlobalHotkey::release(const X11HotkeyGrab &grab)
+void X11GlobalHotkey::release()
 {
-    for (const quint16 locks : grab.lockVariants())
-        xcb_ungrab_key(m_connection, grab.keycode, m_root, grab.modifiers | locks);
+    if (!m_grab)
+        return;
+    for (const quint16 locks : m_grab->lockVariants())
+        xcb_ungrab_key(m_connection, m_grab->keycode, m_root, m_grab->modifiers | locks);
     xcb_flush(m_connection);
+    m_grab.reset();
+    m_repeats.reset();
 }
 
 bool X11GlobalHotkey::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
@@ -251,21 +253,23 @@ void X11GlobalHotkey::scheduleFollowMapping()
 
 void X11GlobalHotkey::followMapping()
 {
-    if (!m_combination || !m_grab)
+    if (!m_combination)
         return;
-    const Combination combination = *m_combination;
-    const auto resolved = resolve(combination);
-    if (const auto *grab = std::get_if<X11HotkeyGrab>(&resolved); grab && *grab == *m_grab)
+    // A layout without the key's symbol keeps the physical key held so far.
+    const auto resolved
+        = resolve(*m_combination, m_grab ? std::optional(m_grab->keycode) : std::nullopt);
+    const auto *grab = std::get_if<X11HotkeyGrab>(&resolved);
+    if (grab && m_grab && *grab == *m_grab)
         return;
 
-    ungrab();
-    Status status = std::holds_alternative<int>(resolved) ? std::get<int>(resolved) : noError;
-    if (status == noError)
-        status = take(std::get<X11HotkeyGrab>(resolved));
+    const bool wasHeld = m_grab.has_value();
+    release();
+    const Status status = grab ? take(*grab) : std::get<int>(resolved);
     if (status == noError) {
-        m_combination = combination;
-        m_grab = std::get<X11HotkeyGrab>(resolved);
-    } else if (onGrabLost) {
+        m_grab = *grab;
+        if (!wasHeld && onGrabRestored)
+            onGrabRestored();
+    } else if (wasHeld && onGrabLost) {
         onGrabLost(status);
     }
 }

@@ -161,10 +161,15 @@ std::optional<quint16> X11HotkeyGrab::modifierMask(quint32 carbonModifiers, quin
 }
 
 std::variant<X11HotkeyGrab, int> X11HotkeyGrab::resolve(quint32 macKeyCode, quint32 carbonModifiers,
-                                                        const X11Keymap &keymap)
+                                                        const X11Keymap &keymap,
+                                                        std::optional<quint8> heldKeycode)
 {
     const auto keysym = keysymForMacKeyCode(macKeyCode);
-    const auto keycode = keysym ? keymap.keycodeForKeysym(*keysym) : std::nullopt;
+    if (!keysym)
+        return GlobalHotkey::keyNotOnKeyboard;
+    std::optional<quint8> keycode = keymap.keycodeForKeysym(*keysym);
+    if (!keycode)
+        keycode = heldKeycode;
     if (!keycode)
         return GlobalHotkey::keyNotOnKeyboard;
     const auto modifiers = modifierMask(carbonModifiers, keymap.modifierMaskHolding({XK_Super_L}),

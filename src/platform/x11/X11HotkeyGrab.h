@@ -33,7 +33,10 @@ struct X11HotkeyGrab
     // keyboard; none when a needed one is missing (0).
     static std::optional<quint16> modifierMask(quint32 carbonModifiers, quint16 superMask,
                                                quint16 altMask);
-    // The grab for a stored combination on this keyboard, or a GlobalHotkey status.
+    // The grab for a stored combination on this keyboard, or a GlobalHotkey status. A layout
+    // without the key's symbol (a Russian one alone has no V) keeps heldKeycode, the physical
+    // key taken in the layout before, when one is given.
     static std::variant<X11HotkeyGrab, int> resolve(quint32 macKeyCode, quint32 carbonModifiers,
-                                                    const X11Keymap &keymap);
+                                                    const X11Keymap &keymap,
+                                                    std::optional<quint8> heldKeycode = {});
 };

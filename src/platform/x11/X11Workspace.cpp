@@ -100,16 +100,17 @@ std::optional<RunningApplication> X11Workspace::applicationOfWindow(quint32 wind
     if (!pid)
         return std::nullopt; // closed meanwhile
 
+    RunningApplication application;
     // WM_CLASS holds two NUL-terminated Latin-1 strings: the instance and the class.
-    QString windowClass;
     if (const auto wmClass = m_connection->property(window, QByteArrayLiteral("WM_CLASS"));
         wmClass && wmClass->type == XCB_ATOM_STRING && wmClass->format == 8) {
         const QList<QByteArray> parts = wmClass->value.split('\0');
+        application.windowInstance = QString::fromLatin1(parts.at(0));
         if (parts.size() > 1)
-            windowClass = QString::fromLatin1(parts.at(1));
+            application.windowClass = QString::fromLatin1(parts.at(1));
     }
+    const QString &windowClass = application.windowClass;
 
-    RunningApplication application;
     application.windowId = window;
     application.pid = *pid;
     application.bundleIdentifier = utf8Property(window, QByteArrayLiteral("_GTK_APPLICATION_ID"));

@@ -3,6 +3,8 @@
 #include "XcbConnection.h"
 #include "platform/core/Log.h"
 
+#include <QList>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -34,7 +36,7 @@ bool XTestKeystrokeSender::isTrusted() const
     return m_display && m_hasXTest;
 }
 
-bool XTestKeystrokeSender::postPaste()
+bool XTestKeystrokeSender::postPaste(PasteKeystroke keystroke)
 {
     if (!isTrusted())
         return false;
@@ -46,17 +48,35 @@ bool XTestKeystrokeSender::postPaste()
         if (event.type == MappingNotify)
             XRefreshKeyboardMapping(&event.xmapping);
     }
-    const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
-    const KeyCode v = XKeysymToKeycode(display, XK_v);
-    if (control == 0 || v == 0) {
-        logLine(QStringLiteral("Cannot paste: the keyboard layout has no Control or V key"));
-        return false;
+    QList<KeySym> keysyms;
+    switch (keystroke) {
+    case PasteKeystroke::controlV:
+        keysyms = {XK_Control_L, XK_v};
+        break;
+    case PasteKeystroke::controlShiftV:
+        keysyms = {XK_Control_L, XK_Shift_L, XK_v};
+        break;
+    case PasteKeystroke::shiftInsert:
+        keysyms = {XK_Shift_L, XK_Insert};
+        break;
     }
-    // Every press is released, even when a request before it failed, so no key stays down.
-    bool posted = XTestFakeKeyEvent(display, control, True, CurrentTime) != 0;
-    posted = XTestFakeKeyEvent(display, v, True, CurrentTime) != 0 && posted;
-    posted = XTestFakeKeyEvent(display, v, False, CurrentTime) != 0 && posted;
-    posted = XTestFakeKeyEvent(display, control, False, CurrentTime) != 0 && posted;
+    QList<KeyCode> keys;
+    for (const KeySym keysym : keysyms) {
+        const KeyCode key = XKeysymToKeycode(display, keysym);
+        if (key == 0) {
+            logLine(QStringLiteral("Cannot paste: the keyboard layout has no %1 key")
+                        .arg(QString::fromLatin1(XKeysymToString(keysym))));
+            return false;
+        }
+        keys.append(key);
+    }
+    // The keys go down in order and up in reverse. Every press is released, even when a request
+    // before it failed, so no key stays down.
+    bool posted = true;
+    for (const KeyCode key : keys)
+        posted = XTestFakeKeyEvent(display, key, True, CurrentTime) != 0 && posted;
+    for (auto key = keys.crbegin(); key != keys.crend(); ++key)
+        posted = XTestFakeKeyEvent(display, *key, False, CurrentTime) != 0 && posted;
     XSync(display, False);
     return posted;
 }

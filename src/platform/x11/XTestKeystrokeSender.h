@@ -15,7 +15,7 @@ public:
     ~XTestKeystrokeSender() override;
 
     bool isTrusted() const override;
-    bool postPaste() override;
+    bool postPaste(PasteKeystroke keystroke) override;
 
 private:
     struct DisplayCloser

@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -59,10 +60,11 @@ ShortcutsPane::ShortcutsPane(SettingsViewModel &model, QWidget *parent)
     auto *record = new QHBoxLayout;
     m_recordButton = new QPushButton(m_shortcutsSection);
     m_recordingHint = plainLabel(m_shortcutsSection);
+    // Why a recording ended takes a sentence or two: it wraps beside the button.
+    m_recordingHint->setWordWrap(true);
     setSecondaryStyle(m_recordingHint);
-    record->addWidget(m_recordButton);
-    record->addWidget(m_recordingHint);
-    record->addStretch();
+    record->addWidget(m_recordButton, 0, Qt::AlignTop);
+    record->addWidget(m_recordingHint, 1);
     shortcuts->addRow(record);
     m_instructions = addFootnote();
 
@@ -88,6 +90,8 @@ ShortcutsPane::ShortcutsPane(SettingsViewModel &model, QWidget *parent)
             &ShortcutsPane::refreshRecording);
     connect(m_recorder.get(), &HotkeyRecorder::refusalChanged, this,
             &ShortcutsPane::refreshRecording);
+    connect(m_recorder.get(), &HotkeyRecorder::endReasonChanged, this,
+            &ShortcutsPane::refreshRecording);
     connect(&m_model, &SettingsViewModel::hotkeyChanged, this, &ShortcutsPane::refresh);
 
     retranslate();
@@ -95,9 +99,14 @@ ShortcutsPane::ShortcutsPane(SettingsViewModel &model, QWidget *parent)
 
 ShortcutsPane::~ShortcutsPane() = default;
 
+// Closing the window or leaving the pane ends a recording; the desktop hiding the window (its
+// Show Desktop, a minimise) takes the focus from it.
 void ShortcutsPane::hideEvent(QHideEvent *event)
 {
-    m_recorder->stopRecording();
+    if (event->spontaneous())
+        m_recorder->focusLost();
+    else
+        m_recorder->stopRecording();
     SettingsPaneWidget::hideEvent(event);
 }
 
@@ -106,7 +115,7 @@ void ShortcutsPane::hideEvent(QHideEvent *event)
 bool ShortcutsPane::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowDeactivate)
-        m_recorder->stopRecording();
+        m_recorder->focusLost();
     return SettingsPaneWidget::event(event);
 }
 
@@ -137,16 +146,18 @@ void ShortcutsPane::refreshRecording()
             : localized(QStringLiteral("settings.button.record"), QStringLiteral("Record")));
     m_recordButton->setIcon(QIcon::fromTheme(recording ? QStringLiteral("media-playback-stop")
                                                        : QStringLiteral("media-record")));
-    const QString &refusal = m_recorder->refusal();
+    // While recording: the hint, or why the last press was refused. After a recording the
+    // focus ended: why it ended.
+    const QString notice = recording ? m_recorder->refusal() : m_recorder->endReason();
     m_recordingHint->setText(
-        refusal.isEmpty() ? localized(QStringLiteral("settings.shortcuts.recording_hint"),
-                                      QStringLiteral("Press a key combination, Esc to cancel"))
-                          : refusal);
-    if (refusal.isEmpty())
+        notice.isEmpty() ? localized(QStringLiteral("settings.shortcuts.recording_hint"),
+                                     QStringLiteral("Press a key combination, Esc to cancel"))
+                         : notice);
+    if (notice.isEmpty())
         setSecondaryStyle(m_recordingHint);
     else
         setWarningStyle(m_recordingHint);
-    m_recordingHint->setVisible(recording);
+    m_recordingHint->setVisible(recording || !notice.isEmpty());
 }
 
 void ShortcutsPane::retranslate()
