@@ -9,7 +9,7 @@ packages=(
   libgl-dev libxkbcommon-dev
   libsqlite3-dev libpng-dev
   libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-chi-sim
-  xterm x11-apps x11-xserver-utils
+  x11-apps x11-xserver-utils
   libx11-dev libxtst-dev libxi-dev libx11-xcb-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox trayer xclip xdotool x11-utils x11-xkb-utils xcompmgr xterm

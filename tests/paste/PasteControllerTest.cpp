@@ -240,8 +240,9 @@ TEST_F(PasteControllerTest, TheKeystrokeIsTheTargetWindowsAndXtermGetsThePrimary
         EXPECT_EQ(m_pasteboard.string(), item.stringValue);
         const bool primary = c.keystroke == shiftInsert;
         ASSERT_EQ(m_pasteboard.primaryWrites().size(), primaryWrites + (primary ? 1 : 0));
-        if (primary)
+        if (primary) {
             EXPECT_EQ(m_pasteboard.primaryWrites().constLast(), m_pasteboard.writes().constLast());
+        }
         const QStringList lines = out.lines();
         EXPECT_EQ(lines.contains(u"Item also offered as the PRIMARY selection"_qs), primary);
         EXPECT_EQ(lines.contains(u"Pasting into a terminal with "_qs + displayName(c.keystroke)),
