@@ -2,6 +2,7 @@
 #include "model/images/ImageCodec.h"
 #include "model/images/ImagesFolder.h"
 #include "support/StdoutCapture.h"
+#include "support/TrapFifo.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
+#include <sys/resource.h>
 
 using namespace TestItems;
 
@@ -63,6 +65,33 @@ QByteArray sidewaysJPEG(QSize storedSize)
     writer.write(image);
     return bytes;
 }
+
+// Lets the process take at most this much more address space while it exists.
+class AddressSpaceLimit
+{
+public:
+    explicit AddressSpaceLimit(qint64 moreBytes)
+    {
+        ::getrlimit(RLIMIT_AS, &m_before);
+        QFile status(u"/proc/self/status"_qs);
+        if (!status.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (!line.startsWith("VmSize:"))
+                continue;
+            const qint64 used = line.mid(7).trimmed().split(' ').constFirst().toLongLong() * 1024;
+            rlimit limited = m_before;
+            limited.rlim_cur = rlim_t(used + moreBytes);
+            ::setrlimit(RLIMIT_AS, &limited);
+        }
+    }
+    ~AddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &m_before); }
+    AddressSpaceLimit(const AddressSpaceLimit &) = delete;
+    AddressSpaceLimit &operator=(const AddressSpaceLimit &) = delete;
+
+private:
+    rlimit m_before {};
+};
 
 } // namespace
 
@@ -396,6 +425,82 @@ TEST_F(ManagerTest, NamesThatLeaveTheImagesFolderCountAsNoFile)
     settle();
     EXPECT_TRUE(QFile::exists(outside));
     EXPECT_TRUE(QFile::exists(dataFolder() + u"/outside_thumb.jpg"_qs));
+}
+
+TEST_F(ManagerTest, ReadsTakeOnlyRegularFilesInsideTheFolderAndNoMoreThanSuchAFileHolds)
+{
+    start();
+    const ImagesFolder &folder = m_manager->imagesFolder();
+    const QByteArray red = encodedImage({8, 6}, Qt::red);
+    ASSERT_TRUE(folder.writeFile(u"real.png"_qs, red).ok());
+    const QString secret = dataFolder() + u"/secret.png"_qs;
+    {
+        QFile file(secret);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(red);
+    }
+    ASSERT_TRUE(QFile::link(u"real.png"_qs, imagePath(u"inside.png"_qs)));
+    ASSERT_TRUE(QFile::link(secret, imagePath(u"outside.png"_qs)));
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_qs, imagePath(u"zero.png"_qs)));
+    ASSERT_TRUE(QDir().mkdir(imagePath(u"folder.png"_qs)));
+    // Sizes without their bytes: the files take no room.
+    for (const auto &[name, size] :
+         {std::pair {u"huge.png"_qs, ImagesFolder::maximumImageFileBytes + 1},
+          std::pair {u"huge_thumb.jpg"_qs, ImagesFolder::maximumThumbnailBytes + 1}}) {
+        QFile file(imagePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));
+    }
+    const TrapFifo fifo(imagePath(u"fifo_thumb.jpg"_qs));
+    ASSERT_TRUE(fifo.isMade());
+    // A read that never ends fails here at once, instead of taking the machine's memory.
+    const AddressSpaceLimit limit(qint64(1) << 30);
+
+    struct Case
+    {
+        QString name;
+        qint64 maxBytes;
+        // The line a refused read prints; none when the file is read.
+        std::optional<QString> refusal;
+    };
+    const qint64 image = ImagesFolder::maximumImageFileBytes;
+    const qint64 thumbnail = ImagesFolder::maximumThumbnailBytes;
+    const QString notRegular = u"it is not a regular file"_qs;
+    const QString linksOut = u"it links out of the folder"_qs;
+    const Case cases[] = {
+        {u"real.png"_qs, image, std::nullopt},
+        {u"inside.png"_qs, image, std::nullopt},
+        {u"outside.png"_qs, image, linksOut},
+        {u"zero.png"_qs, image, linksOut},
+        {u"fifo_thumb.jpg"_qs, thumbnail, notRegular},
+        {u"folder.png"_qs, image, notRegular},
+        {u"huge.png"_qs, image, u"it is larger than the 512 MiB such a file can hold"_qs},
+        {u"huge_thumb.jpg"_qs, thumbnail, u"it is larger than the 4 MiB such a file can hold"_qs},
+        // A missing file is not worth a line.
+        {u"missing.png"_qs, image, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        StdoutCapture output;
+        const std::optional<QByteArray> bytes = folder.readFile(c.name, c.maxBytes);
+        const QStringList lines = output.lines();
+        if (!c.refusal) {
+            EXPECT_EQ(bytes, red);
+            EXPECT_TRUE(lines.isEmpty());
+            continue;
+        }
+        EXPECT_FALSE(bytes);
+        EXPECT_FALSE(folder.openFile(c.name, c.maxBytes));
+        EXPECT_EQ(lines,
+                  c.refusal->isEmpty() ? QStringList()
+                                       : QStringList {u"Not reading %1 in the images "
+                                                      u"folder: %2"_qs.arg(c.name, *c.refusal)});
+    }
+
+    // A row of an image whose thumbnail is no file shows the image file instead.
+    const ClipboardItem entry = imageFiles(u"real.png"_qs, u"fifo_thumb.jpg"_qs);
+    EXPECT_EQ(entry.listImage(folder)->size(), QSize(8, 6));
+    EXPECT_FALSE(fifo.caughtAReader());
 }
 
 // ---- Storage usage and the list image ----

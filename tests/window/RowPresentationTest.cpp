@@ -2,6 +2,7 @@
 #include "l10n/LanguageManager.h"
 #include "support/QtPrinters.h"
 #include "support/TestImages.h"
+#include "support/TrapFifo.h"
 #include "window/Appearance.h"
 #include "window/list/rows/ClipboardRowDelegate.h"
 #include "window/list/rows/RelativeTimeFormatter.h"
@@ -160,6 +161,9 @@ TEST(RenderedRowsTest, RowsDrawTheirThumbnailAndStarState)
     ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
     outside.write(encodedImage(QSize(40, 40), Qt::red));
     outside.close();
+    // A thumbnail replaced by a FIFO: a reader opening it would wait for good.
+    const TrapFifo fifo(images + QStringLiteral("/fifo_thumb.jpg"));
+    ASSERT_TRUE(fifo.isMade());
 
     const QList<ClipboardItem> items {
         textItem(QStringLiteral("<b>favourite</b>"), [](auto &f) { f.isFavorite = true; }),
@@ -172,10 +176,15 @@ TEST(RenderedRowsTest, RowsDrawTheirThumbnailAndStarState)
                  [](auto &f) { f.imageFileName = QStringLiteral("../outside.png"); }),
         makeItem(ClipboardContentType::file, std::nullopt,
                  [](auto &f) { f.filePath = QStringLiteral("/tmp/notes.txt"); }),
+        makeItem(ClipboardContentType::image, std::nullopt,
+                 [](auto &f) {
+                     f.imageFileName = QStringLiteral("red.png");
+                     f.imageThumbnailFileName = QStringLiteral("fifo_thumb.jpg");
+                 }),
     };
     ClipboardTableViewController list(items, {}, {}, {}, environment.services());
     ClipboardTableView *view = list.tableView();
-    view->resize(680, 72 * 6);
+    view->resize(680, 72 * 7);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
     const QImage image = view->viewport()->grab().toImage();
@@ -190,6 +199,9 @@ TEST(RenderedRowsTest, RowsDrawTheirThumbnailAndStarState)
     EXPECT_TRUE(near(pixel(iconCentre(2)), Qt::red));
     EXPECT_FALSE(near(pixel(iconCentre(3)), Qt::red));
     EXPECT_FALSE(near(pixel(iconCentre(4)), Qt::red));
+    // The row whose thumbnail is no file shows the image file, without waiting.
+    EXPECT_TRUE(near(pixel(iconCentre(6)), Qt::red));
+    EXPECT_FALSE(fifo.caughtAReader());
     EXPECT_EQ(view->model()->data(view->model()->index(0, 0), Qt::DisplayRole).toString(),
               "<b>favourite</b>");
 }

@@ -11,8 +11,8 @@ class ImagesFolder;
 
 // The small images of image rows, decoded at the size they are drawn (not at full size) and
 // only when a row is drawn, the most recently drawn few hundred kept. The files are named by the
-// stored history and reach the images folder only through its plain-name guard; a missing or
-// unreadable file gives no image.
+// stored history and are read only as the images folder allows (plain names, regular files of a
+// bounded size); a missing or unreadable file gives no image.
 class ThumbnailCache
 {
 public:
@@ -25,7 +25,7 @@ public:
     QImage thumbnail(const ClipboardItem &item, const QSize &size);
 
 private:
-    QImage decodeFile(const QString &name, const QSize &size) const;
+    QImage decodeFile(const QString &name, qint64 maxBytes, const QSize &size) const;
 
     const ImagesFolder &m_folder;
     LruCache<QString, QImage> m_images;
