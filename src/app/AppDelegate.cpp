@@ -455,9 +455,9 @@ void AppDelegate::showClipboardHistoryWindow()
     if (const auto front = m_workspace.frontmostApplication();
         front && !m_workspace.isOwnProcess(*front)) {
         m_previouslyActiveApp = front;
-        logLine(
-            QStringLiteral("Recorded previous app: ")
-            + (front->localizedName.isEmpty() ? QStringLiteral("Unknown") : front->localizedName));
+        logLine(QStringLiteral("Recorded previous app: ")
+                + (front->localizedName.isEmpty() ? QStringLiteral("Unknown")
+                                                  : logValue(front->localizedName)));
     }
     const QList<ClipboardItem> items = m_itemManager.items();
     logLine(QStringLiteral("Total items: %1").arg(items.size()));

@@ -169,7 +169,7 @@ ClipboardItemBuilder::makeClipboardItem(const PasteboardReader &pasteboard,
                 const QString name = frontmost->localizedName.isEmpty() ? QStringLiteral("Unknown")
                                                                         : frontmost->localizedName;
                 logLine(QStringLiteral("Ignored clipboard change from app: %1 (%2)")
-                            .arg(name, frontmost->bundleIdentifier));
+                            .arg(logValue(name), logValue(frontmost->bundleIdentifier)));
                 return std::nullopt;
             }
             sourceBundleID = frontmost->bundleIdentifier;

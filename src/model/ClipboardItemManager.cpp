@@ -611,9 +611,9 @@ ClipboardItemManager::resolveFileURL(const ClipboardItem &item) const
             = FileBookmark::resolve(*item.fileBookmarkData);
         if (resolved) {
             if (resolved->stale)
-                logLine(
-                    QStringLiteral("Bookmark data is stale for item: ")
-                    + (item.stringValue ? item.stringValue.prefix() : QStringLiteral("unknown")));
+                logLine(QStringLiteral("Bookmark data is stale for item: ")
+                        + (item.stringValue ? logValue(item.stringValue.prefix())
+                                            : QStringLiteral("unknown")));
             return *resolved;
         }
         logLine(QStringLiteral("Failed to resolve bookmark data: ") + resolved.error().description);

@@ -135,6 +135,13 @@ TEST_F(ClipboardItemBuilderTest, FirstMatchingKindInOrderWithOneLineAndNoContent
          passwordManager,
          std::nullopt,
          "Ignored clipboard change from app: KeePassXC (org.KeePassXC.keepassxc)"},
+        {"an ignored application with a name of megabytes",
+         {{text, "hunter2"}},
+         RunningApplication {14, 104, passwordManager.bundleIdentifier,
+                             QString(5'000'000, u'\u00fe')},
+         std::nullopt,
+         u"Ignored clipboard change from app: %1... (5000000 characters) "
+         u"(org.KeePassXC.keepassxc)"_qs.arg(QString(200, u'\u00fe'))},
         {"an ignored application without a name",
          {{text, "hunter2"}},
          unnamedPasswordManager,

@@ -98,7 +98,7 @@ PasteboardRead X11ClipboardReader::readNow(const std::function<bool()> &supersed
             if (fetched.status == Status::tooLarge) {
                 logLine(QStringLiteral("Clipboard format %1 does not fit in the %2 MiB one copy "
                                        "may take; left out")
-                            .arg(QString::fromLatin1(target))
+                            .arg(logValue(QString::fromLatin1(target)))
                             .arg(m_transfer->limits().maximumBytes / (1024 * 1024)));
                 break;
             }
