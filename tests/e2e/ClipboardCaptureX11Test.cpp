@@ -11,6 +11,7 @@
 #include "support/OutsideClient.h"
 #include "support/OutsideClipboardOwner.h"
 #include "support/QtPrinters.h"
+#include "support/StdoutTap.h"
 #include "support/TestImages.h"
 #include "support/TestSupport.h"
 
@@ -338,4 +339,30 @@ TEST_F(ClipboardCaptureX11, AnOwnerThatNeverAnswersHoldsUpNeitherTheNextCopyNorT
 
     silentOwner.kill();
     silentOwner.waitForFinished();
+}
+
+TEST_F(ClipboardCaptureX11, AnOwnerKilledDuringATransferIsLoggedAsAFailedTransfer)
+{
+    StdoutTap output;
+    QProcess owner;
+    owner.start(QStringLiteral(SILENT_CLIPBOARD_OWNER), {QStringLiteral("image/png")});
+    ASSERT_TRUE(waitUntil([&] { return owner.canReadLine(); }));
+    ASSERT_EQ(owner.readLine().trimmed(), QByteArray("owning"));
+    // The monitor has the formats and asks for the image: the owner is killed there.
+    ASSERT_TRUE(waitUntil([&] { return owner.canReadLine(); }));
+    ASSERT_EQ(owner.readLine().trimmed(), QByteArray("asked for image/png"));
+    owner.kill();
+    owner.waitForFinished();
+
+    const QString failed = QStringLiteral("Clipboard change not recorded: the clipboard's owner "
+                                          "went away during the transfer of image/png");
+    const QString empty = QStringLiteral("Clipboard change not recorded: the clipboard is empty");
+    ASSERT_TRUE(waitUntil([&] { return output.count(failed) == 1; }))
+        << output.lines().join(u'\n').toStdString();
+    // Its end left the clipboard without an owner: a change of its own, with nothing to record.
+    ASSERT_TRUE(waitUntil([&] { return output.count(empty) == 1; }))
+        << output.lines().join(u'\n').toStdString();
+    for (const QString &line : output.lines())
+        EXPECT_FALSE(line.startsWith(QStringLiteral("Detected: "))) << line.toStdString();
+    EXPECT_TRUE(m_manager->items().isEmpty());
 }
