@@ -132,6 +132,9 @@ TEST_F(ClipboardCaptureX11, OutsideCopiesBecomeEntriesOfTheirKindInTheStoredHist
         QString text;
         std::function<void(const ClipboardItem &)> check;
     };
+    QImage window(QSize(9, 4), QImage::Format_RGB32);
+    window.fill(Qt::darkCyan);
+    const QByteArray screenshot = pngWithChunks(window);
     const QList<Copy> copies = {
         {"plain text",
          "UTF8_STRING",
@@ -155,12 +158,7 @@ TEST_F(ClipboardCaptureX11, OutsideCopiesBecomeEntriesOfTheirKindInTheStoredHist
              EXPECT_EQ(item.rtfRepresentation.whole(),
                        QByteArray("{\\rtf1\\ansi Hello {\\b RTF}\\par}"));
          }},
-        {"a PNG image",
-         "image/png",
-         encodedImage(QSize(9, 4)),
-         ClipboardContentType::image,
-         {},
-         {}},
+        {"a PNG image", "image/png", screenshot, ClipboardContentType::image, {}, {}},
         {"a file", "text/uri-list", QUrl::fromLocalFile(file.fileName()).toEncoded() + "\r\n",
          ClipboardContentType::file, "report.pdf",
          [&file](const ClipboardItem &item) {
@@ -207,8 +205,10 @@ TEST_F(ClipboardCaptureX11, OutsideCopiesBecomeEntriesOfTheirKindInTheStoredHist
     }
     const ClipboardItem &image = stored[1];
     ASSERT_TRUE(image.imageFileName);
-    const QImage saved(QDir(m_manager->imagesDirectoryURL()).filePath(*image.imageFileName));
-    EXPECT_EQ(saved.size(), QSize(9, 4));
+    // The PNG is kept as it came, with its colour and text chunks.
+    QFile saved(QDir(m_manager->imagesDirectoryURL()).filePath(*image.imageFileName));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), screenshot);
 }
 
 TEST_F(ClipboardCaptureX11, CopiesInAnIgnoredApplicationAreNotRecorded)

@@ -1,5 +1,6 @@
 #include "ManagerTestSupport.h"
 #include "model/images/ImageCodec.h"
+#include "model/images/ImageFileType.h"
 #include "model/images/ImagesFolder.h"
 #include "support/StdoutCapture.h"
 #include "support/TrapFifo.h"
@@ -129,8 +130,10 @@ TEST_F(ManagerTest, TheStorageFormatPreferencePicksTheFileFormat)
         EXPECT_FALSE(item.imageRepresentation);
         EXPECT_EQ(item.contentHash, item.computedContentHash());
         EXPECT_EQ(imageSize(imagePath(*item.imageFileName)), QSize(64, 48));
+        // What is kept as TIFF is a TIFF.
         if (testCase.extension == u"tiff") {
-            EXPECT_EQ(fileBytes(imagePath(*item.imageFileName)), png);
+            EXPECT_EQ(imageDataType(fileBytes(imagePath(*item.imageFileName))),
+                      ImageFileType::tiff);
         }
         EXPECT_EQ(permissionsOf(imagePath(*item.imageFileName)), ownerOnly(false));
         EXPECT_EQ(permissionsOf(imagePath(*item.imageThumbnailFileName)), ownerOnly(false));
@@ -272,6 +275,61 @@ TEST_F(ManagerTest, UnderTheJPEGPreferenceOnlyAnOpaquePhotoBecomesJPEG)
             = ImageCodec::decode(fileBytes(imagePath(*item.imageThumbnailFileName)));
         ASSERT_TRUE(thumbnail);
         EXPECT_EQ(thumbnail->pixelColor(0, 0).alpha(), alpha);
+    }
+}
+
+TEST_F(ManagerTest, ACopiedPNGIsWrittenAsItCameWhereverAPNGIsWritten)
+{
+    // A window as a screenshot tool writes it, with chunks Qt's encoder would not write again.
+    QImage window(160, 100, QImage::Format_RGB32);
+    window.fill(Qt::white);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 160; ++x)
+            window.setPixelColor(x, y, QColor(0x35, 0x84, 0xe4));
+    QImage see(window.size(), QImage::Format_ARGB32);
+    see.fill(Qt::transparent);
+    see.setPixelColor(3, 4, Qt::red);
+    const QByteArray screenshot = pngWithChunks(window);
+    const QByteArray translucent = pngWithChunks(see);
+    const QByteArray tiff = encodedImage(window, "tiff");
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> preference;
+        QByteArray copied;
+        QString extension;
+        // Whether the file holds the copied bytes as they came.
+        bool asItCame;
+    };
+    const Case cases[] = {
+        {"screenshot, JPEG preferred", std::nullopt, screenshot, u".png"_qs, true},
+        {"transparent, JPEG preferred", u"jpeg"_qs, translucent, u".png"_qs, true},
+        {"screenshot, PNG preferred", u"png"_qs, screenshot, u".png"_qs, true},
+        {"screenshot, TIFF preferred", u"tiff"_qs, screenshot, u".tiff"_qs, false},
+        {"TIFF, TIFF preferred", u"tiff"_qs, tiff, u".tiff"_qs, true},
+    };
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.preference)
+            m_defaults.setString(u"image.storage.format"_qs, *c.preference);
+        else
+            m_defaults.remove(u"image.storage.format"_qs);
+        // A copy of an image already listed would take its files over.
+        m_manager->clearHistory(false);
+        m_manager->addItem(image(c.copied));
+        const ClipboardItem item = m_manager->items().first();
+        ASSERT_TRUE(item.imageFileName);
+        EXPECT_TRUE(item.imageFileName->endsWith(c.extension)) << item.imageFileName->toStdString();
+        const QByteArray stored = fileBytes(imagePath(*item.imageFileName));
+        if (c.asItCame)
+            EXPECT_EQ(stored, c.copied);
+        else
+            EXPECT_EQ(imageDataType(stored), ImageFileType::tiff);
+        const auto pixels = ImageCodec::decode(stored);
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(pixels->convertToFormat(QImage::Format_ARGB32),
+                  ImageCodec::decode(c.copied)->convertToFormat(QImage::Format_ARGB32));
     }
 }
 

@@ -45,9 +45,10 @@ public:
 
     // Writes the image file and its thumbnail under a new name. Under the JPEG preference an
     // image with transparent pixels, or whose JPEG would not be clearly smaller than its PNG (a
-    // screenshot, unlike a photo), is written as PNG. When the chosen format cannot be
-    // written, the bytes are kept unchanged as TIFF. None, leaving no file behind, when no image
-    // file was written.
+    // screenshot, unlike a photo), is written as PNG. Bytes that are a PNG are written as they
+    // came wherever a PNG is written. The TIFF preference, and a chosen format that cannot be
+    // written, keep the image as TIFF: TIFF bytes, and bytes that hold no image, unchanged.
+    // None, leaving no file behind, when no image file was written.
     std::optional<SavedImage> saveImage(const QByteArray &bytes) const;
 
 private:
