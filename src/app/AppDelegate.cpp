@@ -166,6 +166,12 @@ void AppDelegate::applicationDidFinishLaunching()
               if (self)
                   self->pauseForInternalCopy();
           });
+    // A new image joins the history once its files are written, after it was reported.
+    m_historyObserver
+        = ScopedObserver(ClipboardItemManager::historyChangedNotification, [self](const auto &) {
+              if (self && self->m_searchWindow)
+                  self->m_searchWindow->updateItems(self->m_itemManager.items());
+          });
     logLine(QStringLiteral("Larkspool fully initialized"));
 }
 

@@ -307,6 +307,9 @@ ClipboardItemBuilder::createImageItem(const QImage &image,
     }
     ClipboardItem::Fields fields
         = newItemFields(ClipboardContentType::image, sourceBundleID, isRemote);
+    // Made here, where a large copy is built off the main thread, rather than in the history's
+    // change, which snapshots wait for.
+    fields.imageDigest = sha256Hex(*bytes);
     fields.imageRepresentation = std::move(bytes);
     return ClipboardItem(std::move(fields));
 }

@@ -58,9 +58,9 @@ public:
                    const std::optional<QByteArray> &rtf,
                    const std::optional<QString> &sourceBundleID, bool isRemote,
                    const std::optional<QByteArray> &utf8 = std::nullopt) const;
-    // An image entry holding the image: png, when given, holds the PNG the image was decoded
-    // from, which is kept as it came (with its colour and text chunks); otherwise the image
-    // becomes TIFF. None when it cannot be encoded.
+    // An image entry holding the image, with its digest: png, when given, holds the PNG the
+    // image was decoded from, which is kept as it came (with its colour and text chunks);
+    // otherwise the image becomes TIFF. None when it cannot be encoded.
     std::optional<ClipboardItem>
     createImageItem(const QImage &image, const std::optional<QString> &sourceBundleID,
                     bool isRemote, const std::optional<QByteArray> &png = std::nullopt) const;

@@ -252,7 +252,7 @@ TEST_F(ClipboardItemBuilderTest, FirstMatchingKindInOrderWithOneLineAndNoContent
                        [&](const ClipboardItem &item) {
                            EXPECT_EQ(item.imageRepresentation, screenshot);
                            EXPECT_FALSE(item.imageFileName);
-                           EXPECT_FALSE(item.imageDigest);
+                           EXPECT_EQ(item.imageDigest, sha256Hex(screenshot));
                        }},
          "Detected: Image remote=false"},
         {"an image of another format becomes TIFF",

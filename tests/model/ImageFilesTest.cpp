@@ -119,6 +119,7 @@ TEST_F(ManagerTest, TheStorageFormatPreferencePicksTheFileFormat)
             m_defaults.remove(u"image.storage.format"_qs);
         m_manager->clearHistory(false);
         m_manager->addItem(image(png));
+        settle();
         const ClipboardItem item = m_manager->items().first();
         ASSERT_TRUE(item.imageFileName);
         const QRegularExpression pattern(QRegularExpression::anchoredPattern(
@@ -154,6 +155,7 @@ TEST_F(ManagerTest, BytesThatCannotBeEncodedAreKeptAsTIFF)
         m_manager->clearHistory(false);
         StdoutCapture output;
         m_manager->addItem(image(garbage));
+        settle();
         const ClipboardItem item = m_manager->items().first();
         EXPECT_TRUE(output.lines().contains(line));
         ASSERT_TRUE(item.imageFileName);
@@ -184,6 +186,7 @@ TEST_F(ManagerTest, AnImageThatCannotBeWrittenIsNotAdded)
         m_defaults.setString(u"image.storage.format"_qs, preference);
         StdoutCapture output;
         m_manager->addItem(image(png));
+        settle();
         const QList<ClipboardItem> items = m_manager->items();
         const QStringList lines = output.lines();
         ASSERT_EQ(lines.size(), expected.size());
@@ -214,6 +217,7 @@ TEST_F(ManagerTest, AnImageCopyOnAFullDiskIsNotAddedAndLeavesNoFile)
 
     StdoutCapture output;
     m_manager->addItem(image(encodedImage({300, 200}, Qt::red)));
+    settle();
     EXPECT_TRUE(m_manager->items().isEmpty());
     EXPECT_TRUE(output.lines().contains(
         u"Image not added to the history: its file could not be written"_qs));
@@ -253,13 +257,15 @@ TEST_F(ManagerTest, UnderTheJPEGPreferenceOnlyAnOpaquePhotoBecomesJPEG)
         SCOPED_TRACE(testCase.name);
         const QByteArray copied = encodedImage(testCase.picture);
         m_manager->addItem(image(copied));
+        settle();
         const ClipboardItem item = m_manager->items().first();
         ASSERT_TRUE(item.imageFileName);
         EXPECT_TRUE(item.imageFileName->endsWith(testCase.extension))
             << item.imageFileName->toStdString();
         // A screenshot copied as PNG is kept as it came.
-        if (std::string_view(testCase.name) == "screenshot")
+        if (std::string_view(testCase.name) == "screenshot") {
             EXPECT_EQ(fileBytes(imagePath(*item.imageFileName)), copied);
+        }
         const auto stored = ImageCodec::decode(fileBytes(imagePath(*item.imageFileName)));
         ASSERT_TRUE(stored);
         const int alpha = testCase.picture.pixelColor(0, 0).alpha();
@@ -318,6 +324,7 @@ TEST_F(ManagerTest, ACopiedPNGIsWrittenAsItCameWhereverAPNGIsWritten)
         // A copy of an image already listed would take its files over.
         m_manager->clearHistory(false);
         m_manager->addItem(image(c.copied));
+        settle();
         const ClipboardItem item = m_manager->items().first();
         ASSERT_TRUE(item.imageFileName);
         EXPECT_TRUE(item.imageFileName->endsWith(c.extension)) << item.imageFileName->toStdString();
@@ -350,6 +357,7 @@ TEST_F(ManagerTest, ThumbnailsAreUprightAndAtMost200Pixels)
     };
     for (const Case &testCase : cases) {
         m_manager->addItem(image(testCase.bytes));
+        settle();
         const ClipboardItem item = m_manager->items().first();
         ASSERT_TRUE(item.imageThumbnailFileName);
         EXPECT_EQ(imageSize(imagePath(*item.imageFileName)), testCase.image);

@@ -181,10 +181,16 @@ TEST(RenderedRowsTest, RowsDrawTheirThumbnailAndStarState)
                      f.imageFileName = QStringLiteral("red.png");
                      f.imageThumbnailFileName = QStringLiteral("fifo_thumb.jpg");
                  }),
+        // New images whose files are still being written: a small one is drawn from its
+        // bytes, a large one (it would hold up the window) not until its thumbnail is written.
+        makeItem(ClipboardContentType::image, std::nullopt,
+                 [](auto &f) { f.imageRepresentation = encodedImage(QSize(60, 40), Qt::red); }),
+        makeItem(ClipboardContentType::image, std::nullopt,
+                 [](auto &f) { f.imageRepresentation = encodedImage(QSize(3000, 2000), Qt::red); }),
     };
     ClipboardTableViewController list(items, {}, {}, {}, environment.services());
     ClipboardTableView *view = list.tableView();
-    view->resize(680, 72 * 7);
+    view->resize(680, 72 * 9);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
     const QImage image = view->viewport()->grab().toImage();
@@ -202,6 +208,8 @@ TEST(RenderedRowsTest, RowsDrawTheirThumbnailAndStarState)
     // The row whose thumbnail is no file shows the image file, without waiting.
     EXPECT_TRUE(near(pixel(iconCentre(6)), Qt::red));
     EXPECT_FALSE(fifo.caughtAReader());
+    EXPECT_TRUE(near(pixel(iconCentre(7)), Qt::red));
+    EXPECT_FALSE(near(pixel(iconCentre(8)), Qt::red));
     EXPECT_EQ(view->model()->data(view->model()->index(0, 0), Qt::DisplayRole).toString(),
               "<b>favourite</b>");
 }

@@ -38,6 +38,9 @@ public:
     static constexpr int kThumbnailMaxPixelSize = 200;
 
     ImageFileWriter(const ImagesFolder &folder, const UserDefaults &defaults, const Clock &clock);
+    virtual ~ImageFileWriter() = default;
+    ImageFileWriter(const ImageFileWriter &) = delete;
+    ImageFileWriter &operator=(const ImageFileWriter &) = delete;
 
     // The format the preference picks: "jpeg", "png" or "tiff", compared exactly; anything
     // else, or no value, is JPEG.
@@ -49,7 +52,8 @@ public:
     // came wherever a PNG is written. The TIFF preference, and a chosen format that cannot be
     // written, keep the image as TIFF: TIFF bytes, and bytes that hold no image, unchanged.
     // None, leaving no file behind, when no image file was written.
-    std::optional<SavedImage> saveImage(const QByteArray &bytes) const;
+    // Safe to call from any one thread at a time.
+    virtual std::optional<SavedImage> saveImage(const QByteArray &bytes) const;
 
 private:
     QString newBaseName() const;

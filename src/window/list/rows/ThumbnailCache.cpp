@@ -38,6 +38,12 @@ QImage ThumbnailCache::thumbnail(const ClipboardItem &item, const QSize &size)
         QBuffer buffer;
         buffer.setData(*item.imageRepresentation);
         QImageReader reader(&buffer);
+        // The bytes of an image whose files are still being written: a large one would hold up
+        // the window while it is decoded, so its row shows the symbol until its thumbnail is
+        // there (the row is drawn again then).
+        const QSize full = reader.size();
+        if (full.isValid() && qint64(full.width()) * full.height() > maximumPixelsFromMemory)
+            return {};
         image = decodeScaled(reader, size);
     }
     if (image.isNull() && item.imageFileName)

@@ -17,11 +17,14 @@ class ThumbnailCache
 {
 public:
     static constexpr std::size_t capacity = 300;
+    // The most pixels an image is decoded with from its bytes in memory, on the main thread.
+    static constexpr qint64 maximumPixelsFromMemory = 2048 * 2048;
 
     explicit ThumbnailCache(const ImagesFolder &folder);
 
     // The entry's image fitted into size (device pixels): its thumbnail file, else its image
-    // bytes in memory, else its image file; a null image when none decodes.
+    // bytes in memory (when not larger than maximumPixelsFromMemory), else its image file; a
+    // null image when none decodes.
     QImage thumbnail(const ClipboardItem &item, const QSize &size);
 
 private:
