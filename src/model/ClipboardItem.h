@@ -94,6 +94,9 @@ struct ClipboardItem
     QString contentHash;
     std::optional<QDateTime> deletedAt;
     QStringList tags;
+    // Why the store did not take this entry when it was added: it is held in memory only and
+    // will not be there after a restart. Kept in memory only, never stored.
+    std::optional<QString> storeFailure;
 
     // The content hash of this entry's current content. An entry whose text or rich forms are
     // held by the store only keeps the hash it has: it was made when the content was here.

@@ -350,8 +350,10 @@ void ClipboardItemManager::storeNewItem(ClipboardItem item, const QList<QUuid> &
     persist(QStringLiteral("persist clipboard item"),
             [this, item = std::move(item),
              deletedIds](ClipboardHistoryStore &store) mutable -> Expected<void> {
-                if (Expected<void> done = store.upsert(item); !done)
+                if (Expected<void> done = store.upsert(item); !done) {
+                    markNotStored(item.id, done.error().description);
                     return done;
+                }
                 keepInStoreOnly(item.id, item.contentHash);
                 // The whole content goes as soon as it is stored; memory keeps the prefix.
                 item = ClipboardItem();
@@ -359,6 +361,17 @@ void ClipboardItemManager::storeNewItem(ClipboardItem item, const QList<QUuid> &
                     return {};
                 return store.markDeleted(deletedIds);
             });
+}
+
+void ClipboardItemManager::markNotStored(const QUuid &id, const QString &reason)
+{
+    change([this, id, reason] {
+        const qsizetype index = m_history.indexOf(id);
+        if (index < 0)
+            return;
+        m_history.update(index, [&reason](ClipboardItem &item) { item.storeFailure = reason; });
+        NotificationCenter::defaultCenter().post(historyChangedNotification);
+    });
 }
 
 void ClipboardItemManager::keepInStoreOnly(const QUuid &id, const QString &contentHash)

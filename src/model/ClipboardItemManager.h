@@ -62,7 +62,8 @@ public:
     };
 
     // Posted on the main thread when the history changed after the call that changed it had
-    // returned: a new image got its files (or, when they could not be written, left).
+    // returned: a new image got its files (or, when they could not be written, left), or the
+    // store did not take a new entry (ClipboardItem::storeFailure).
     static inline const QString historyChangedNotification
         = QStringLiteral("clipboardHistoryChanged");
 
@@ -112,7 +113,8 @@ public:
     const ImagesFolder &imagesFolder() const { return m_imagesFolder; }
 
     // Puts a new entry at the top, merged with an entry of the same content, writes the files
-    // of a new image and trims the history. A new image gets its files later (see above;
+    // of a new image and trims the history. An entry the store then refuses stays, marked with
+    // why (ClipboardItem::storeFailure). A new image gets its files later (see above;
     // historyChangedNotification tells when); one whose file cannot be written leaves the
     // history then.
     void addItem(ClipboardItem item);
@@ -168,6 +170,8 @@ private:
                           QList<QUuid> deletedIds);
     // Queues the store work of a new entry: the entry, then the deletion of those it replaced.
     void storeNewItem(ClipboardItem item, const QList<QUuid> &deletedIds);
+    // Marks an entry the store did not take as held in memory only, and says so.
+    void markNotStored(const QUuid &id, const QString &reason);
     // Drops from memory what the store now holds of an entry's content, unless the content has
     // changed since.
     void keepInStoreOnly(const QUuid &id, const QString &contentHash);

@@ -196,6 +196,20 @@ TEST_F(AppDelegateTest, AnOpenWindowShowsANewImageAtOnceAndItsFilesOnceWritten)
     EXPECT_FALSE(written.imageRepresentation);
 }
 
+TEST_F(AppDelegateTest, AnOpenWindowIsToldOfACopyTheStoreRefused)
+{
+    launch();
+    store->failOperation(QStringLiteral("upsert"), QStringLiteral("database or disk is full"));
+    delegate->showClipboardHistoryWindow();
+    copyText(QStringLiteral("refused"));
+    advance(500ms);
+    settle();
+    ASSERT_EQ(window().updates.size(), 2);
+    EXPECT_FALSE(window().updates.constFirst().constFirst().storeFailure);
+    EXPECT_EQ(window().updates.constLast().constFirst().storeFailure,
+              QStringLiteral("database or disk is full"));
+}
+
 TEST_F(AppDelegateTest, PastingHandsTheEntryToTheApplicationInFront)
 {
     const RunningApplication editor = application(QStringLiteral("Editor"));

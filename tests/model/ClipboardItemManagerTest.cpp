@@ -262,6 +262,40 @@ TEST_F(ManagerTest, StoreFailuresArePrintedAndEndTheirSequence)
     EXPECT_TRUE(ids().isEmpty());
 }
 
+TEST_F(ManagerTest, ACopyTheStoreRefusesStaysMarkedWithWhyAndIsAnnounced)
+{
+    start({}, [](FakeHistoryStore &store) {
+        store.failOperation(u"upsert"_qs, u"database or disk is full"_qs);
+    });
+    int changes = 0;
+    const ScopedObserver observer(ClipboardItemManager::historyChangedNotification,
+                                  [&changes](const Notification &) { ++changes; });
+    const ClipboardItem refused = text(u"refused"_qs, 10);
+    const ClipboardItem picture = image(encodedImage({30, 20}, Qt::red), 5);
+    StdoutCapture output;
+    m_manager->addItem(refused);
+    m_manager->addItem(picture);
+    settle();
+    // Both stay in the history, whole, each marked with why the store refused it.
+    for (const QUuid &id : {refused.id, picture.id}) {
+        const ClipboardItem kept = itemWithId(id);
+        EXPECT_EQ(kept.storeFailure, u"database or disk is full"_qs);
+        EXPECT_TRUE(kept.holdsWholeContent());
+    }
+    EXPECT_EQ(
+        output.lines().count(u"Failed to persist clipboard item: database or disk is full"_qs), 2);
+    // The image was announced when its files were written, and each entry once marked.
+    EXPECT_EQ(changes, 3);
+
+    // A copy the store takes carries no mark.
+    m_manager.reset();
+    start();
+    const ClipboardItem kept = text(u"kept"_qs);
+    m_manager->addItem(kept);
+    settle();
+    EXPECT_FALSE(itemWithId(kept.id).storeFailure);
+}
+
 // ---- Duplicates ----
 
 TEST_F(ManagerTest, DuplicatesAreMergedIntoTheNewEntry)

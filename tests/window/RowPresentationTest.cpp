@@ -8,8 +8,10 @@
 #include "window/list/rows/RelativeTimeFormatter.h"
 #include "window/list/rows/RowPresenter.h"
 
+#include <QHelpEvent>
 #include <QTest>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,51 @@ TEST_F(RowPresentationTest, ARightToLeftOverrideInATagReordersNothingElseOfTheLi
     EXPECT_LT(x(QStringLiteral("TEXT")), x(QStringLiteral("b")));
     EXPECT_LT(x(QStringLiteral("b")), x(QStringLiteral("+2")));
     EXPECT_LT(x(QStringLiteral("+")), x(QStringLiteral("2")));
+}
+
+TEST(RenderedRowsTest, ARowTheStoreRefusedSaysNotSavedInRedAndWhyInItsTooltip)
+{
+    LanguageManager::shared().setLanguage(AppLanguage::english);
+    ListEnvironment environment;
+    ClipboardItem refused = textItem(QStringLiteral("refused"));
+    refused.storeFailure = QStringLiteral("database or disk is full");
+    const QList<ClipboardItem> items {refused, textItem(QStringLiteral("kept"))};
+
+    RowPresenter presenter(environment.applications, environment.scheduler,
+                           [] { return QStringLiteral("en"); });
+    const RowPresentation row = presenter.present(refused);
+    EXPECT_EQ(row.notice, QStringLiteral("NOT SAVED"));
+    EXPECT_EQ(row.noticeToolTip, QStringLiteral("Not saved: database or disk is full"));
+    EXPECT_EQ(row.typeLine, QStringLiteral("TEXT"));
+    EXPECT_TRUE(presenter.present(items.at(1)).notice.isEmpty());
+
+    ClipboardTableViewController list(items, {}, {}, {}, environment.services());
+    ClipboardTableView *view = list.tableView();
+    view->resize(680, 72 * 2);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    const QImage image = view->viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    // Red is drawn on the type line of the refused row only, where the line starts.
+    const auto redOnTypeLine = [&](int rowIndex) {
+        const QRect rect = view->visualRect(view->model()->index(rowIndex, 0));
+        for (int y = rect.center().y() + 4; y <= rect.center().y() + 16; ++y) {
+            for (int x = 60; x < 140; ++x) {
+                const QColor pixel = image.pixelColor(QPoint(x, y) * ratio);
+                if (pixel.red() > 150 && pixel.green() < 110 && pixel.blue() < 110)
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(redOnTypeLine(0));
+    EXPECT_FALSE(redOnTypeLine(1));
+
+    // Over the row, the tooltip tells why.
+    const QRect first = view->visualRect(view->model()->index(0, 0));
+    QHelpEvent help(QEvent::ToolTip, first.center(), view->viewport()->mapToGlobal(first.center()));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Not saved: database or disk is full"));
 }
 
 TEST(RenderedRowsTest, RowsDrawTheirThumbnailAndStarState)
