@@ -61,9 +61,9 @@ public:
         ImageWriterMaker makeImageWriter = {};
     };
 
-    // Posted on the main thread when the history changed after the call that changed it had
-    // returned: a new image got its files (or, when they could not be written, left), or the
-    // store did not take a new entry (ClipboardItem::storeFailure).
+    // Announced (to observers on the main thread) when the history changed after the call that
+    // changed it had returned: a new image got its files (or, when they could not be written,
+    // left), or the store did not take a new entry (ClipboardItem::storeFailure).
     static inline const QString historyChangedNotification
         = QStringLiteral("clipboardHistoryChanged");
 
