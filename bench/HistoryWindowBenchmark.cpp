@@ -1,6 +1,7 @@
 // larkspool-bench: display
 // How fast the hot key brings the history window up over a full history, what the window costs
-// in memory, and what the first keystroke after start costs the UI thread. The program's own
+// in memory, what the first keystroke after start costs the UI thread, and how fast the window
+// comes up while a large copied image is being written. The program's own
 // delegate runs in a process of its own for each measurement, over a database with 10,000
 // entries: short texts with one 100 MB and one 10 MB text on top for the window, the mixed
 // history (one text in ten of 10 to 100 KB) for the keystroke. Keys are pressed through XTest
@@ -12,6 +13,7 @@
 #include "SampleHistory.h"
 #include "SilencedOutput.h"
 #include "app/AppDelegate.h"
+#include "capture/ClipboardMonitor.h"
 #include "model/ClipboardItemManager.h"
 #include "platform/core/MemoryPolicy.h"
 #include "platform/core/UserDefaults.h"
@@ -23,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -34,6 +38,8 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -345,6 +351,143 @@ void FirstKeystrokeAfterStart(benchmark::State &state)
     state.counters["shown_median_ms"] = percentile(shown, 0.5);
 }
 BENCHMARK(FirstKeystrokeAfterStart)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A picture of the size, as a PNG file in a temporary folder kept for the run: a photo (smooth
+// shading with a sensor's grain, which is kept as JPEG) or a screenshot (flat colours with lines
+// of text-like strokes, kept as PNG).
+QString largeImageFile(QSize size, bool photo)
+{
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/larkspool-image-bench-XXXXXX"));
+    const QString path = folder.filePath(QStringLiteral("%1x%2-%3.png")
+                                             .arg(size.width())
+                                             .arg(size.height())
+                                             .arg(photo ? u"photo" : u"screenshot"));
+    if (QFile::exists(path))
+        return path;
+    QImage image(size, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    std::uniform_int_distribution grain(-12, 12);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            if (photo) {
+                const auto channel = [&](int base) { return qBound(0, base + grain(random), 255); };
+                line[x] = qRgb(channel(40 + 160 * x / size.width()),
+                               channel(90 + 100 * y / size.height()), channel(150));
+            } else {
+                const bool stroke = y % 14 > 4 && y % 14 < 11 && x % 600 > 12
+                    && x % 600 < 20 + (y * 37) % 560 && (x + y) % 5 < 3;
+                line[x] = y < 40 ? qRgb(0x35, 0x84, 0xe4)
+                    : stroke     ? qRgb(0, 0, 0)
+                                 : qRgb(255, 255, 255);
+            }
+        }
+    }
+    if (!image.save(path, "png"))
+        qFatal("Cannot write the benchmark's image");
+    return path;
+}
+
+// The hot key, pressed the moment a large image copied in another application has been handed
+// to the history, while its files are being encoded and written: the time to the window's first
+// frame, against the same window over the same history with nothing being written (the median
+// of five presses before the copy). Also how long the image's files took. Each image in a
+// process of its own over an empty history.
+void HotkeyWhileALargeImageIsRecorded(benchmark::State &state)
+{
+    if (!KeyPresser().isReady()) {
+        state.SkipWithError("no XTest on the display");
+        return;
+    }
+    struct Image
+    {
+        const char *name;
+        QSize size;
+        bool photo;
+    };
+    const Image images[]
+        = {{"photo_5000x6000", {5000, 6000}, true}, {"screenshot_7680x2160", {7680, 2160}, false}};
+    static QTemporaryDir data(QDir::tempPath() + QStringLiteral("/larkspool-image-bench-XXXXXX"));
+    for (auto _ : state) {
+        for (const Image &image : images) {
+            const QString file = largeImageFile(image.size, image.photo);
+            const QString folder = data.filePath(QString::fromLatin1(image.name));
+            const Figures figures = inNewProcess(folder, [&file] {
+                KeyPresser keys;
+                const SilencedOutput silenced;
+                AppDelegate delegate;
+                delegate.applicationDidFinishLaunching();
+                FirstPaintWatch watch;
+                qApp->installEventFilter(&watch);
+                runUntil([] { return false; }, 300ms);
+                const auto pressUntilPainted = [&]() -> std::optional<double> {
+                    watch.painted = false;
+                    QElapsedTimer timer;
+                    timer.start();
+                    keys.pressHotkey();
+                    if (!runUntil([&] { return watch.painted; }, 30s))
+                        return std::nullopt;
+                    return double(timer.nsecsElapsed()) / 1e6;
+                };
+                const auto hide = [&] {
+                    delegate.searchWindow()->hide();
+                    runUntil([&] { return delegate.searchWindow() == nullptr; }, 5s);
+                    runUntil([] { return false; }, 50ms);
+                };
+                std::vector<double> usual;
+                for (int i = 0; i < 5; ++i) {
+                    const std::optional<double> latency = pressUntilPainted();
+                    if (!latency)
+                        return Figures {{"failed", 1}};
+                    usual.push_back(*latency);
+                    hide();
+                }
+
+                ClipboardMonitor &monitor = delegate.clipboardMonitor();
+                bool handedOver = false;
+                const auto report = monitor.onNewClipboardItem;
+                monitor.onNewClipboardItem = [&](const ClipboardItem &item) {
+                    handedOver = true;
+                    report(item);
+                };
+                QProcess copy;
+                copy.setStandardOutputFile(QProcess::nullDevice());
+                copy.start(QStringLiteral("xclip"),
+                           {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                            QStringLiteral("clipboard"), QStringLiteral("-t"),
+                            QStringLiteral("image/png"), QStringLiteral("-i"), file});
+                if (!runUntil([&] { return handedOver; }, 60s))
+                    return Figures {{"failed", 1}};
+                QElapsedTimer sinceHandedOver;
+                sinceHandedOver.start();
+                const std::optional<double> latency = pressUntilPainted();
+                if (!latency)
+                    return Figures {{"failed", 1}};
+                ClipboardItemManager &history = ClipboardItemManager::shared();
+                const auto written = [&history] {
+                    const QList<ClipboardItem> items = history.items();
+                    return !items.isEmpty() && items.constFirst().imageFileName.has_value();
+                };
+                if (!runUntil(written, 120s))
+                    return Figures {{"failed", 1}};
+                const double filesWritten = double(sinceHandedOver.nsecsElapsed()) / 1e6;
+                copy.kill();
+                copy.waitForFinished();
+                qApp->removeEventFilter(&watch);
+                return Figures {{"usual_ms", percentile(usual, 0.5)},
+                                {"while_written_ms", *latency},
+                                {"files_written_ms", filesWritten}};
+            });
+            if (figures.empty() || figures.count("failed")) {
+                state.SkipWithError("the history window did not paint");
+                return;
+            }
+            for (const auto &[key, value] : figures)
+                state.counters[std::string(image.name) + '_' + key] = value;
+        }
+    }
+}
+BENCHMARK(HotkeyWhileALargeImageIsRecorded)->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace
 
 int main(int argc, char **argv)

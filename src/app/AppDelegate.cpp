@@ -168,6 +168,12 @@ void AppDelegate::applicationDidFinishLaunching()
               if (self)
                   self->pauseForInternalCopy();
           });
+    // A new image joins the history once its files are written, after it was reported.
+    m_historyObserver
+        = ScopedObserver(ClipboardItemManager::historyChangedNotification, [self](const auto &) {
+              if (self && self->m_searchWindow)
+                  self->m_searchWindow->updateItems(self->m_itemManager.items());
+          });
     logLine(QStringLiteral("Larkspool fully initialized"));
 }
 
@@ -462,9 +468,9 @@ void AppDelegate::showClipboardHistoryWindow()
     if (const auto front = m_workspace.frontmostApplication();
         front && !m_workspace.isOwnProcess(*front)) {
         m_previouslyActiveApp = front;
-        logLine(
-            QStringLiteral("Recorded previous app: ")
-            + (front->localizedName.isEmpty() ? QStringLiteral("Unknown") : front->localizedName));
+        logLine(QStringLiteral("Recorded previous app: ")
+                + (front->localizedName.isEmpty() ? QStringLiteral("Unknown")
+                                                  : logValue(front->localizedName)));
     }
     const QList<ClipboardItem> items = m_itemManager.items();
     logLine(QStringLiteral("Total items: %1").arg(items.size()));

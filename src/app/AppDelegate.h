@@ -200,4 +200,5 @@ private:
     // Kept for the whole run.
     ScopedObserver m_pauseStateObserver;
     ScopedObserver m_internalCopyObserver;
+    ScopedObserver m_historyObserver;
 };

@@ -169,7 +169,7 @@ ClipboardItemBuilder::makeClipboardItem(const PasteboardReader &pasteboard,
                 const QString name = frontmost->localizedName.isEmpty() ? QStringLiteral("Unknown")
                                                                         : frontmost->localizedName;
                 logLine(QStringLiteral("Ignored clipboard change from app: %1 (%2)")
-                            .arg(name, frontmost->bundleIdentifier));
+                            .arg(logValue(name), logValue(frontmost->bundleIdentifier)));
                 return std::nullopt;
             }
             sourceBundleID = frontmost->bundleIdentifier;
@@ -204,12 +204,17 @@ ClipboardItemBuilder::makeClipboardItem(const PasteboardReader &pasteboard,
         return createTextItem(*richText, html, rtf, sourceBundleID, isRemote);
     }
 
-    // TIFF, PNG and every other image format lead to the same read.
     if (std::any_of(types.cbegin(), types.cend(), PasteboardType::isImage)) {
-        const QImage image = pasteboard.image();
+        // A PNG, as screenshots are copied, is kept as it came when it is an image; the first
+        // image of any other format is made one.
+        const std::optional<QByteArray> png = pasteboard.data(PasteboardType::png);
+        QImage image = png ? QImage::fromData(*png, "PNG") : QImage();
+        const bool keepsPng = !image.isNull();
+        if (!keepsPng)
+            image = pasteboard.image();
         if (!image.isNull() && image.width() > 0 && image.height() > 0) {
             logLine(QStringLiteral("Detected: Image remote=") + remote);
-            return createImageItem(image, sourceBundleID, isRemote);
+            return createImageItem(image, sourceBundleID, isRemote, keepsPng ? png : std::nullopt);
         }
     }
 
@@ -285,19 +290,27 @@ ClipboardItemBuilder::createTextItem(const QString &text, const std::optional<QB
     return ClipboardItem(std::move(fields));
 }
 
-std::optional<ClipboardItem> ClipboardItemBuilder::createImageItem(
-    const QImage &image, const std::optional<QString> &sourceBundleID, bool isRemote) const
+std::optional<ClipboardItem>
+ClipboardItemBuilder::createImageItem(const QImage &image,
+                                      const std::optional<QString> &sourceBundleID, bool isRemote,
+                                      const std::optional<QByteArray> &png) const
 {
-    QString error;
-    std::optional<QByteArray> tiff = tiffRepresentation(image, &error);
-    if (!tiff) {
-        // An image entry without its image would show and paste nothing.
-        logLine(QStringLiteral("Failed to encode the copied image: ") + error);
-        return std::nullopt;
+    std::optional<QByteArray> bytes = png;
+    if (!bytes) {
+        QString error;
+        bytes = tiffRepresentation(image, &error);
+        if (!bytes) {
+            // An image entry without its image would show and paste nothing.
+            logLine(QStringLiteral("Failed to encode the copied image: ") + error);
+            return std::nullopt;
+        }
     }
     ClipboardItem::Fields fields
         = newItemFields(ClipboardContentType::image, sourceBundleID, isRemote);
-    fields.imageRepresentation = std::move(tiff);
+    // Made here, where a large copy is built off the main thread, rather than in the history's
+    // change, which snapshots wait for.
+    fields.imageDigest = sha256Hex(*bytes);
+    fields.imageRepresentation = std::move(bytes);
     return ClipboardItem(std::move(fields));
 }
 

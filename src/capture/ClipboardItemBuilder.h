@@ -58,10 +58,12 @@ public:
                    const std::optional<QByteArray> &rtf,
                    const std::optional<QString> &sourceBundleID, bool isRemote,
                    const std::optional<QByteArray> &utf8 = std::nullopt) const;
-    // An image entry holding the image as TIFF; none when the image cannot be encoded.
-    std::optional<ClipboardItem> createImageItem(const QImage &image,
-                                                 const std::optional<QString> &sourceBundleID,
-                                                 bool isRemote) const;
+    // An image entry holding the image, with its digest: png, when given, holds the PNG the
+    // image was decoded from, which is kept as it came (with its colour and text chunks);
+    // otherwise the image becomes TIFF. None when it cannot be encoded.
+    std::optional<ClipboardItem>
+    createImageItem(const QImage &image, const std::optional<QString> &sourceBundleID,
+                    bool isRemote, const std::optional<QByteArray> &png = std::nullopt) const;
 
     // The trimmed plain characters of the HTML, else of the RTF; none when both give none.
     static std::optional<QString> plainTextFromRichText(const std::optional<QByteArray> &html,

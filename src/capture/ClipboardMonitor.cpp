@@ -234,6 +234,10 @@ void ClipboardMonitor::processPasteboardChange()
             case PasteboardRead::Outcome::read:
                 d->build(read.content, source);
                 return;
+            case PasteboardRead::Outcome::empty:
+                logLine(QStringLiteral("Clipboard change not recorded: the clipboard is empty"));
+                d->finishWork(false);
+                return;
             case PasteboardRead::Outcome::superseded:
                 d->finishWork(true);
                 return;

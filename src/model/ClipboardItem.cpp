@@ -428,7 +428,8 @@ std::optional<QImage> ClipboardItem::listImage() const
 std::optional<QImage> ClipboardItem::listImage(const ImagesFolder &folder) const
 {
     if (imageThumbnailFileName) {
-        if (const auto bytes = folder.readFile(*imageThumbnailFileName)) {
+        if (const auto bytes
+            = folder.readFile(*imageThumbnailFileName, ImagesFolder::maximumThumbnailBytes)) {
             if (auto image = ImageCodec::decode(*bytes))
                 return image;
         }

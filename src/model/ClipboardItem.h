@@ -94,6 +94,9 @@ struct ClipboardItem
     QString contentHash;
     std::optional<QDateTime> deletedAt;
     QStringList tags;
+    // Why the store did not take this entry when it was added: it is held in memory only and
+    // will not be there after a restart. Kept in memory only, never stored.
+    std::optional<QString> storeFailure;
 
     // Whether the content hash of an entry of the kind is made of its text and rich forms (text,
     // link and mixed entries); a file's or an image's is made of other fields.

@@ -53,14 +53,14 @@ qint64 byteCount(const std::optional<QByteArray> &bytes)
     return bytes ? bytes->size() : 0;
 }
 
-// The entry's text for a log line: all of it, or as far as memory holds it followed by "…";
-// "unknown" when it has none.
+// The entry's text for a log line: all of it, or its prefix followed by "…"; "unknown" when it
+// has none.
 QString shownText(const ClipboardItem &item)
 {
     if (!item.stringValue)
         return QStringLiteral("unknown");
-    return item.stringValue.isWhole() ? item.stringValue.prefix()
-                                      : item.stringValue.prefix() + u'\u2026';
+    const EntryText shown = item.stringValue.shortened();
+    return shown.isWhole() ? shown.prefix() : shown.prefix() + u'\u2026';
 }
 
 bool isTextOrLink(const ClipboardItem &item)
@@ -101,9 +101,12 @@ ClipboardItemManager::ClipboardItemManager(Config config)
     : m_defaults(config.defaults)
     , m_clock(config.clock)
     , m_imagesFolder(config.dataFolder + QStringLiteral("/images"))
-    , m_imageWriter(m_imagesFolder, m_defaults, m_clock)
+    , m_imageWriter(config.makeImageWriter
+                        ? config.makeImageWriter(m_imagesFolder, m_defaults, m_clock)
+                        : std::make_unique<ImageFileWriter>(m_imagesFolder, m_defaults, m_clock))
     , m_isolation(QStringLiteral("brinwick.isolation"))
     , m_persistence(QStringLiteral("brinwick.persistence"))
+    , m_imageFiles(QStringLiteral("larkspool.image-files"))
 {
     makePrivateFolder(config.dataFolder);
     makePrivateFolder(m_imagesFolder.path());
@@ -213,12 +216,18 @@ bool ClipboardItemManager::waitForPendingWork(std::chrono::milliseconds timeout)
     // Changes on their way queue their work once they are handed over.
     if (!m_pendingChanges.waitUntilNone(deadline))
         return false;
-    // Store work may take a snapshot, and changes queue store work (an entry stored lets its
-    // whole content go): until both are idle.
+    // Changes queue image files and store work, both of which queue changes in turn (an image
+    // written gets its names, an entry stored lets its whole content go), and store work may
+    // take a snapshot: until all three are idle at once.
+    const auto idle = [this] {
+        constexpr std::chrono::milliseconds now(0);
+        return m_isolation.drain(now) && m_imageFiles.drain(now) && m_persistence.drain(now);
+    };
     do {
-        if (!m_isolation.drain(left()) || !m_persistence.drain(left()))
+        if (!m_isolation.drain(left()) || !m_imageFiles.drain(left())
+            || !m_persistence.drain(left()))
             return false;
-    } while (!m_isolation.drain(std::chrono::milliseconds(0)));
+    } while (!idle());
     return true;
 }
 
@@ -290,19 +299,6 @@ void ClipboardItemManager::insertItem(ClipboardItem item)
         item.imageFileName = found.imageFileName;
         item.imageThumbnailFileName = found.imageThumbnailFileName;
         item.imageRepresentation.reset();
-    } else if (holdsNewImage) {
-        // Without its file the picture would be gone after a restart: such an entry is not
-        // added at all, and the history stays as it was.
-        const auto saved = m_imageWriter.saveImage(*item.imageRepresentation);
-        if (!saved) {
-            logLine(
-                QStringLiteral("Image not added to the history: its file could not be written"));
-            return;
-        }
-        item.imageFileName = saved->imageFileName;
-        item.imageThumbnailFileName = saved->thumbnailFileName;
-        item.imageRepresentation.reset();
-        item.contentHash = item.computedContentHash();
     }
 
     QList<QUuid> deletedIds;
@@ -317,13 +313,76 @@ void ClipboardItemManager::insertItem(ClipboardItem item)
     }
 
     m_history.prepend(item);
+    if (holdsNewImage && !takesOverFiles) {
+        // The image is listed at once, shown and pasted from its bytes; its files are encoded
+        // and written on a queue of their own, and it is trimmed with the rest and stored once
+        // they are (attachImageFiles).
+        m_history.sortNewestFirst();
+        m_imageFiles.async(
+            [this, id = item.id, bytes = *item.imageRepresentation, deletedIds]() mutable {
+                std::optional<ImageFileWriter::SavedImage> saved = m_imageWriter->saveImage(bytes);
+                bytes = QByteArray();
+                change([this, id, saved = std::move(saved), deletedIds] {
+                    attachImageFiles(id, saved, deletedIds);
+                });
+            });
+        return;
+    }
     deletedIds.append(trimToHistoryLimit());
+    storeNewItem(std::move(item), deletedIds);
+}
 
+void ClipboardItemManager::attachImageFiles(const QUuid &id,
+                                            const std::optional<ImageFileWriter::SavedImage> &saved,
+                                            QList<QUuid> deletedIds)
+{
+    const qsizetype index = m_history.indexOf(id);
+    // The entries its adding replaced are gone from memory: they go from the store too.
+    const auto forgetReplaced = [this, &deletedIds] {
+        if (!deletedIds.isEmpty()) {
+            persist(QStringLiteral("persist clipboard item"),
+                    [deletedIds](ClipboardHistoryStore &store) {
+                        return store.markDeleted(deletedIds);
+                    });
+        }
+    };
+    // The entry left the history while its files were written (deleted, cleared, or replaced
+    // by a copy of the same image): they are not needed.
+    if (index < 0) {
+        if (saved)
+            deleteImageFiles(*saved);
+        forgetReplaced();
+        return;
+    }
+    // Without its file the picture would be gone after a restart: such an entry is not kept.
+    if (!saved) {
+        logLine(QStringLiteral("Image not added to the history: its file could not be written"));
+        m_history.removeAt(index);
+        forgetReplaced();
+        NotificationCenter::defaultCenter().post(historyChangedNotification);
+        return;
+    }
+    m_history.update(index, [&saved](ClipboardItem &item) {
+        item.imageFileName = saved->imageFileName;
+        item.imageThumbnailFileName = saved->thumbnailFileName;
+        item.imageRepresentation.reset();
+        item.contentHash = item.computedContentHash();
+    });
+    ClipboardItem item = m_history.at(index);
+    deletedIds.append(trimToHistoryLimit());
+    storeNewItem(std::move(item), deletedIds);
+    NotificationCenter::defaultCenter().post(historyChangedNotification);
+}
+
+void ClipboardItemManager::storeNewItem(ClipboardItem item, const QList<QUuid> &deletedIds)
+{
     persist(QStringLiteral("persist clipboard item"),
             [this, item = std::move(item),
              deletedIds](ClipboardHistoryStore &store) mutable -> Expected<void> {
-                if (Expected<void> done = store.upsert(item); !done)
+                if (Expected<void> done = store.upsert(item); !done) {
+                    markNotStored(item.id, done.error().description);
                     return done;
+                }
                 keepInStoreOnly(item.id, item.contentHash);
                 // The whole content goes as soon as it is stored; memory keeps the prefix.
                 item = ClipboardItem();
@@ -331,6 +390,17 @@ void ClipboardItemManager::insertItem(ClipboardItem item)
                     return {};
                 return store.markDeleted(deletedIds);
             });
+}
+
+void ClipboardItemManager::markNotStored(const QUuid &id, const QString &reason)
+{
+    change([this, id, reason] {
+        const qsizetype index = m_history.indexOf(id);
+        if (index < 0)
+            return;
+        m_history.update(index, [&reason](ClipboardItem &item) { item.storeFailure = reason; });
+        NotificationCenter::defaultCenter().post(historyChangedNotification);
+    });
 }
 
 void ClipboardItemManager::keepInStoreOnly(const QUuid &id, const QString &contentHash)
@@ -351,6 +421,13 @@ void ClipboardItemManager::keepInStoreOnly(const QUuid &id, const QString &conte
 }
 
 // ---- Image files ----
+
+void ClipboardItemManager::deleteImageFiles(const ImageFileWriter::SavedImage &saved) const
+{
+    m_imagesFolder.removeFile(saved.imageFileName);
+    if (saved.thumbnailFileName)
+        m_imagesFolder.removeFile(*saved.thumbnailFileName);
+}
 
 void ClipboardItemManager::deleteImageFiles(const ClipboardItem &item) const
 {
@@ -375,15 +452,19 @@ void ClipboardItemManager::cleanupOrphanedImages() const
                                "in the history in memory may name them"));
         return;
     }
-    // Listed before the snapshot, which waits for every change queued so far: a file written
-    // by a change that is not yet in the snapshot is not in the listing either.
-    const std::optional<QStringList> names = m_imagesFolder.entryNames();
+    // Listed before the snapshot, which waits for every change queued so far, and while no new
+    // image's files are being written: a file whose entry is not yet in the snapshot is not in
+    // the listing either.
+    std::optional<QStringList> names;
+    QList<ClipboardItem> snapshot;
+    m_imageFiles.sync([&] {
+        names = m_imagesFolder.entryNames();
+        snapshot = items();
+    });
     if (!names)
         return;
     QSet<QString> referenced;
-    // Read through a const list: a loop over the temporary would copy every entry.
-    const QList<ClipboardItem> snapshot = items();
-    for (const ClipboardItem &item : snapshot) {
+    for (const ClipboardItem &item : std::as_const(snapshot)) {
         if (item.imageFileName) {
             referenced.insert(*item.imageFileName);
             referenced.insert(ImagesFolder::derivedThumbnailName(*item.imageFileName));

@@ -33,6 +33,10 @@ class Clock;
 // work on the persistence queue, so store calls follow the order of the changes. Completions
 // and notifications run on the main thread after the change, unordered against the store work.
 // No operation may be called from the isolation queue itself.
+//
+// A new image is listed at once with its bytes in memory; its files are encoded and written on
+// a queue of their own, for seconds when it is large, so that no snapshot waits for an
+// encoding. It is trimmed with the rest and stored once they are.
 class ClipboardItemManager
 {
 public:
@@ -44,6 +48,9 @@ public:
         bool holdsWholeHistory = true;
     };
     using StoreOpener = std::function<OpenedStore(const QString &dataFolder)>;
+    // Makes the writer of new image files into the images folder; the standard one when none.
+    using ImageWriterMaker = std::function<std::unique_ptr<ImageFileWriter>(
+        const ImagesFolder &folder, const UserDefaults &defaults, const Clock &clock)>;
 
     struct Config
     {
@@ -53,7 +60,14 @@ public:
         StoreOpener openStore;
         UserDefaults &defaults;
         const Clock &clock;
+        ImageWriterMaker makeImageWriter = {};
     };
+
+    // Announced (to observers on the main thread) when the history changed after the call that
+    // changed it had returned: a new image got its files (or, when they could not be written,
+    // left), or the store did not take a new entry (ClipboardItem::storeFailure).
+    static inline const QString historyChangedNotification
+        = QStringLiteral("clipboardHistoryChanged");
 
     using Completion = std::function<void()>;
     // The saved entry as the history now keeps it, or why nothing was saved.
@@ -104,7 +118,10 @@ public:
     const ImagesFolder &imagesFolder() const { return m_imagesFolder; }
 
     // Puts a new entry at the top, merged with an entry of the same content, writes the files
-    // of a new image and trims the history. An image whose file cannot be written is not added.
+    // of a new image and trims the history. An entry the store then refuses stays, marked with
+    // why (ClipboardItem::storeFailure). A new image gets its files later (see above;
+    // historyChangedNotification tells when); one whose file cannot be written leaves the
+    // history then.
     void addItem(ClipboardItem item);
     // Soft-deletes one entry and removes its files.
     void deleteItem(const QUuid &id, Completion completion = {});
@@ -167,11 +184,20 @@ private:
     // Whether the store holds the entry with exactly its text and no rich forms; false also
     // when that cannot be read.
     static bool holdsStoredText(const ClipboardHistoryStore &store, const ClipboardItem &item);
+    // Gives a new image listed with its bytes the files written for it (none when they could
+    // not be), then trims and stores; deletedIds are the entries its adding replaced.
+    void attachImageFiles(const QUuid &id, const std::optional<ImageFileWriter::SavedImage> &saved,
+                          QList<QUuid> deletedIds);
+    // Queues the store work of a new entry: the entry, then the deletion of those it replaced.
+    void storeNewItem(ClipboardItem item, const QList<QUuid> &deletedIds);
+    // Marks an entry the store did not take as held in memory only, and says so.
+    void markNotStored(const QUuid &id, const QString &reason);
     // Drops from memory what the store now holds of an entry's content, unless the content has
     // changed since.
     void keepInStoreOnly(const QUuid &id, const QString &contentHash);
     void markUpdated(ClipboardItem &item, bool resetDeletion) const;
     void deleteImageFiles(const ClipboardItem &item) const;
+    void deleteImageFiles(const ImageFileWriter::SavedImage &saved) const;
     // Sorts the history newest first and drops the oldest non-favourites beyond the limit,
     // with their files. Returns the dropped ids, newest first.
     QList<QUuid> trimToHistoryLimit();
@@ -180,7 +206,7 @@ private:
     UserDefaults &m_defaults;
     const Clock &m_clock;
     const ImagesFolder m_imagesFolder;
-    const ImageFileWriter m_imageWriter;
+    const std::unique_ptr<const ImageFileWriter> m_imageWriter;
     std::unique_ptr<ClipboardHistoryStore> m_store;
     // The history in memory mirrors the store in use, every stored entry included; only then
     // may unreferenced image files be removed.
@@ -191,6 +217,8 @@ private:
     // Declared after the store so they are gone before it.
     mutable SerialQueue m_isolation;
     SerialQueue m_persistence;
+    // Encodes and writes the files of new images; declared last, as it feeds the other two.
+    mutable SerialQueue m_imageFiles;
     // Touched only on the isolation queue (and during construction).
     HistoryList m_history;
 };

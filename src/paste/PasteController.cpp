@@ -149,7 +149,7 @@ void PasteController::Private::activateTarget(const std::optional<RunningApplica
     }
     const QString name
         = target->localizedName.isEmpty() ? QStringLiteral("Unknown") : target->localizedName;
-    logLine(QStringLiteral("Activating previous app: ") + name);
+    logLine(QStringLiteral("Activating previous app: ") + logValue(name));
     // Whatever the outcome, the keystroke goes to the window in front by then. The workspace
     // refuses a target whose window has gone or changed hands since it was recorded.
     deps.workspace.activate(*target);

@@ -84,7 +84,8 @@ ClipboardTextPreviewController::previewImage(const ClipboardItem &item) const
     if (item.imageRepresentation) {
         source.bytes = *item.imageRepresentation;
     } else if (item.imageFileName) {
-        const std::optional<QString> path = m_services.imagesFolder().filePath(*item.imageFileName);
+        const Expected<QString> path = m_services.imagesFolder().readablePath(
+            *item.imageFileName, ImagesFolder::maximumImageFileBytes);
         if (!path)
             return std::nullopt;
         source.filePath = *path;

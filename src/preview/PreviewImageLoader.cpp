@@ -1,5 +1,7 @@
 #include "PreviewImageLoader.h"
 
+#include "model/images/ImagesFolder.h"
+#include "platform/core/RegularFile.h"
 #include "preview/PngRegionReader.h"
 
 #include <QBuffer>
@@ -55,9 +57,14 @@ std::unique_ptr<QIODevice> openedDevice(const PreviewImageLoader::Source &source
         buffer->setData(source.bytes);
         device = std::move(buffer);
     } else {
-        device = std::make_unique<QFile>(source.filePath);
+        // A file put in the image's place since the path was checked is not read either.
+        Expected<std::unique_ptr<QFile>> file
+            = RegularFile::open(source.filePath, ImagesFolder::maximumImageFileBytes);
+        if (!file)
+            return nullptr;
+        device = std::move(*file);
     }
-    if (!device->open(QIODevice::ReadOnly))
+    if (!device->isOpen() && !device->open(QIODevice::ReadOnly))
         return nullptr;
     return std::make_unique<CancellableDevice>(std::move(device), cancelled);
 }

@@ -25,7 +25,8 @@ class PreviewImageLoader : public QObject
     Q_OBJECT
 
 public:
-    // Where the encoded image is: bytes in memory, or else a file.
+    // Where the encoded image is: bytes in memory, or else a file (a path the images folder
+    // found readable).
     struct Source
     {
         QByteArray bytes;

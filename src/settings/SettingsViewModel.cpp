@@ -321,7 +321,7 @@ void SettingsViewModel::saveHotkeySettings()
 {
     const auto keyCode = HotkeySettingsManager::keyCode(m_selectedKey);
     if (!keyCode) {
-        logLine(QStringLiteral("Invalid key: ") + m_selectedKey);
+        logLine(QStringLiteral("Invalid key: ") + logValue(m_selectedKey));
         return;
     }
     const HotkeySettings settings {*keyCode, selectedModifiers()};
@@ -611,6 +611,6 @@ bool SettingsViewModel::openLink(const QUrl &url)
     }
     if (m_openURL(url))
         return true;
-    logLine(QStringLiteral("Cannot open ") + url.toDisplayString());
+    logLine(QStringLiteral("Cannot open ") + logValue(url.toDisplayString()));
     return false;
 }

@@ -88,3 +88,15 @@ QColor Appearance::systemPurple() const
 {
     return m_dark ? QColor(191, 90, 242) : QColor(175, 82, 222);
 }
+
+QColor Appearance::warningLabel() const
+{
+    // The system red, made darker on light backgrounds and lighter on dark ones until small
+    // text in it is legible.
+    const QColor background = windowBackground();
+    QColor red = m_dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+    for (int step = 0; step < 20 && contrastRatio(red, background) < minimumTextContrast * 1.1;
+         ++step)
+        red = m_dark ? red.lighter(106) : red.darker(108);
+    return red;
+}

@@ -26,6 +26,9 @@ public:
     QColor windowEdge() const;
     QColor systemBlue() const;
     QColor systemPurple() const;
+    // Red for a warning in small text, keeping minimumTextContrast against the window
+    // background.
+    QColor warningLabel() const;
 
     // The least contrast ratio of small text against its background.
     static constexpr double minimumTextContrast = 4.5;

@@ -46,7 +46,8 @@ std::optional<QRectF> restoreSearchWindowFrame(const UserDefaults &defaults)
         return std::nullopt;
     std::optional<QRectF> frame = fromString(*text);
     if (!frame) {
-        logLine(QStringLiteral("Ignoring the unreadable saved window frame \"%1\"").arg(*text));
+        logLine(QStringLiteral("Ignoring the unreadable saved window frame \"%1\"")
+                    .arg(logValue(*text)));
         return std::nullopt;
     }
     frame->setWidth(defaultWidth);

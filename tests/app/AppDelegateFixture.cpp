@@ -17,6 +17,7 @@ void AppDelegateTest::makeDelegate(std::vector<ClipboardItem> stored)
             },
         .defaults = defaults,
         .clock = scheduler,
+        .makeImageWriter = makeImageWriter,
     });
 
     AppDelegate::SearchWindowFactory makeSearchWindow

@@ -162,6 +162,8 @@ protected:
     HotkeySettingsManager hotkeySettings {defaults};
     PrivacySettingsManager privacySettings {defaults};
     FakeHistoryStore *store = nullptr;
+    // Makes the history owner's image writer; the standard one when empty.
+    ClipboardItemManager::ImageWriterMaker makeImageWriter;
     std::unique_ptr<ClipboardItemManager> itemManager;
     FakeGlobalHotkey *hotkey = nullptr;
 

@@ -2,7 +2,9 @@
 #include "AppDelegateFixture.h"
 #include "l10n/LanguageManager.h"
 #include "paste/PasteController.h"
+#include "support/HeldImageWriter.h"
 #include "support/StdoutCapture.h"
+#include "support/TestImages.h"
 
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
@@ -167,6 +169,45 @@ TEST_F(AppDelegateTest, NewEntriesReachAnOpenWindow)
     ASSERT_EQ(window().updates.size(), 1);
     EXPECT_EQ(texts(window().updates.constFirst()),
               (QStringList {QStringLiteral("while open"), QStringLiteral("while closed")}));
+}
+
+TEST_F(AppDelegateTest, AnOpenWindowShowsANewImageAtOnceAndItsFilesOnceWritten)
+{
+    HeldImageWriter *writer = nullptr;
+    makeImageWriter = HeldImageWriter::maker(writer);
+    launch();
+    delegate->showClipboardHistoryWindow();
+    auto content = std::make_unique<QMimeData>();
+    content->setData(QStringLiteral("image/png"), encodedImage(QSize(30, 20), Qt::red));
+    pasteboard.copy(std::move(content));
+    advance(500ms);
+    // The window lists the copy at once, with its bytes, while its files are being written.
+    ASSERT_TRUE(writer->waitUntilStarted(1));
+    ASSERT_EQ(window().updates.size(), 1);
+    ASSERT_EQ(window().updates.constLast().size(), 1);
+    EXPECT_TRUE(window().updates.constLast().constFirst().imageRepresentation);
+
+    writer->release();
+    settle();
+    ASSERT_EQ(window().updates.size(), 2);
+    ASSERT_EQ(window().updates.constLast().size(), 1);
+    const ClipboardItem &written = window().updates.constLast().constFirst();
+    EXPECT_TRUE(written.imageFileName);
+    EXPECT_FALSE(written.imageRepresentation);
+}
+
+TEST_F(AppDelegateTest, AnOpenWindowIsToldOfACopyTheStoreRefused)
+{
+    launch();
+    store->failOperation(QStringLiteral("upsert"), QStringLiteral("database or disk is full"));
+    delegate->showClipboardHistoryWindow();
+    copyText(QStringLiteral("refused"));
+    advance(500ms);
+    settle();
+    ASSERT_EQ(window().updates.size(), 2);
+    EXPECT_FALSE(window().updates.constFirst().constFirst().storeFailure);
+    EXPECT_EQ(window().updates.constLast().constFirst().storeFailure,
+              QStringLiteral("database or disk is full"));
 }
 
 TEST_F(AppDelegateTest, PastingHandsTheEntryToTheApplicationInFront)

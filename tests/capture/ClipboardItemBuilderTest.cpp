@@ -117,6 +117,9 @@ TEST_F(ClipboardItemBuilderTest, FirstMatchingKindInOrderWithOneLineAndNoContent
     const QString secretMarker = PasteboardType::secretMarker;
     const QString remoteMarker = PasteboardType::remoteMarker;
     const QString text = PasteboardType::string;
+    QImage window(QSize(7, 5), QImage::Format_RGB32);
+    window.fill(Qt::white);
+    const QByteArray screenshot = pngWithChunks(window);
 
     const QList<Case> cases = {
         {"plain text from the front application",
@@ -135,6 +138,13 @@ TEST_F(ClipboardItemBuilderTest, FirstMatchingKindInOrderWithOneLineAndNoContent
          passwordManager,
          std::nullopt,
          "Ignored clipboard change from app: KeePassXC (org.KeePassXC.keepassxc)"},
+        {"an ignored application with a name of megabytes",
+         {{text, "hunter2"}},
+         RunningApplication {14, 104, passwordManager.bundleIdentifier,
+                             QString(5'000'000, u'\u00fe')},
+         std::nullopt,
+         u"Ignored clipboard change from app: %1... (5000000 characters) "
+         u"(org.KeePassXC.keepassxc)"_qs.arg(QString(200, u'\u00fe'))},
         {"an ignored application without a name",
          {{text, "hunter2"}},
          unnamedPasswordManager,
@@ -234,16 +244,36 @@ TEST_F(ClipboardItemBuilderTest, FirstMatchingKindInOrderWithOneLineAndNoContent
          editor,
          std::nullopt,
          "Detected: Unknown type, ignoring remote=false"},
-        {"a PNG image",
-         {{PasteboardType::png, encodedImage(QSize(7, 5))}},
+        {"a PNG image, kept as it came with its colour and text chunks",
+         {{PasteboardType::png, screenshot}},
+         editor,
+         ExpectedItem {ClipboardContentType::image, std::nullopt, false, false,
+                       editor.bundleIdentifier, false,
+                       [&](const ClipboardItem &item) {
+                           EXPECT_EQ(item.imageRepresentation, screenshot);
+                           EXPECT_FALSE(item.imageFileName);
+                           EXPECT_EQ(item.imageDigest, sha256Hex(screenshot));
+                       }},
+         "Detected: Image remote=false"},
+        {"an image of another format becomes TIFF",
+         {{QStringLiteral("image/bmp"), encodedImage(QSize(7, 5), Qt::red, "bmp")}},
          editor,
          ExpectedItem {ClipboardContentType::image, std::nullopt, false, false,
                        editor.bundleIdentifier, false,
                        [](const ClipboardItem &item) {
                            ASSERT_TRUE(item.imageRepresentation);
                            EXPECT_EQ(tiffSize(*item.imageRepresentation), QSize(7, 5));
-                           EXPECT_FALSE(item.imageFileName);
-                           EXPECT_FALSE(item.imageDigest);
+                       }},
+         "Detected: Image remote=false"},
+        {"a PNG that is no image, beside one that is",
+         {{PasteboardType::png, "not a PNG"},
+          {PasteboardType::tiff, encodedImage(QSize(6, 2), Qt::red, "tiff")}},
+         editor,
+         ExpectedItem {ClipboardContentType::image, std::nullopt, false, false,
+                       editor.bundleIdentifier, false,
+                       [](const ClipboardItem &item) {
+                           ASSERT_TRUE(item.imageRepresentation);
+                           EXPECT_EQ(tiffSize(*item.imageRepresentation), QSize(6, 2));
                        }},
          "Detected: Image remote=false"},
         {"an image without size",

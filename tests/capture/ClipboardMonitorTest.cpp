@@ -368,6 +368,13 @@ TEST_F(ClipboardMonitorTest, AReadThatFailsSaysWhyAndTheNextCopyIsRecorded)
               QStringList({"Clipboard change not recorded: the owner did not answer"}));
     EXPECT_TRUE(m_rig.history().isEmpty());
 
+    // A clipboard left without an owner holds nothing to record.
+    StdoutCapture emptied;
+    m_rig.pasteboard.copy(nullptr);
+    m_rig.scheduler.advance(10ms);
+    EXPECT_EQ(emptied.lines(),
+              QStringList({"Clipboard change not recorded: the clipboard is empty"}));
+
     m_rig.copy("answered");
     m_rig.scheduler.advance(10ms);
     EXPECT_EQ(m_rig.history(), QStringList({"answered"}));

@@ -11,6 +11,7 @@
 #include "support/OutsideClient.h"
 #include "support/OutsideClipboardOwner.h"
 #include "support/QtPrinters.h"
+#include "support/StdoutTap.h"
 #include "support/TestImages.h"
 #include "support/TestSupport.h"
 
@@ -131,6 +132,9 @@ TEST_F(ClipboardCaptureX11, OutsideCopiesBecomeEntriesOfTheirKindInTheStoredHist
         QString text;
         std::function<void(const ClipboardItem &)> check;
     };
+    QImage window(QSize(9, 4), QImage::Format_RGB32);
+    window.fill(Qt::darkCyan);
+    const QByteArray screenshot = pngWithChunks(window);
     const QList<Copy> copies = {
         {"plain text",
          "UTF8_STRING",
@@ -154,12 +158,7 @@ TEST_F(ClipboardCaptureX11, OutsideCopiesBecomeEntriesOfTheirKindInTheStoredHist
              EXPECT_EQ(item.rtfRepresentation.whole(),
                        QByteArray("{\\rtf1\\ansi Hello {\\b RTF}\\par}"));
          }},
-        {"a PNG image",
-         "image/png",
-         encodedImage(QSize(9, 4)),
-         ClipboardContentType::image,
-         {},
-         {}},
+        {"a PNG image", "image/png", screenshot, ClipboardContentType::image, {}, {}},
         {"a file", "text/uri-list", QUrl::fromLocalFile(file.fileName()).toEncoded() + "\r\n",
          ClipboardContentType::file, "report.pdf",
          [&file](const ClipboardItem &item) {
@@ -206,8 +205,10 @@ TEST_F(ClipboardCaptureX11, OutsideCopiesBecomeEntriesOfTheirKindInTheStoredHist
     }
     const ClipboardItem &image = stored[1];
     ASSERT_TRUE(image.imageFileName);
-    const QImage saved(QDir(m_manager->imagesDirectoryURL()).filePath(*image.imageFileName));
-    EXPECT_EQ(saved.size(), QSize(9, 4));
+    // The PNG is kept as it came, with its colour and text chunks.
+    QFile saved(QDir(m_manager->imagesDirectoryURL()).filePath(*image.imageFileName));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), screenshot);
 }
 
 TEST_F(ClipboardCaptureX11, CopiesInAnIgnoredApplicationAreNotRecorded)
@@ -338,4 +339,30 @@ TEST_F(ClipboardCaptureX11, AnOwnerThatNeverAnswersHoldsUpNeitherTheNextCopyNorT
 
     silentOwner.kill();
     silentOwner.waitForFinished();
+}
+
+TEST_F(ClipboardCaptureX11, AnOwnerKilledDuringATransferIsLoggedAsAFailedTransfer)
+{
+    StdoutTap output;
+    QProcess owner;
+    owner.start(QStringLiteral(SILENT_CLIPBOARD_OWNER), {QStringLiteral("image/png")});
+    ASSERT_TRUE(waitUntil([&] { return owner.canReadLine(); }));
+    ASSERT_EQ(owner.readLine().trimmed(), QByteArray("owning"));
+    // The monitor has the formats and asks for the image: the owner is killed there.
+    ASSERT_TRUE(waitUntil([&] { return owner.canReadLine(); }));
+    ASSERT_EQ(owner.readLine().trimmed(), QByteArray("asked for image/png"));
+    owner.kill();
+    owner.waitForFinished();
+
+    const QString failed = QStringLiteral("Clipboard change not recorded: the clipboard's owner "
+                                          "went away during the transfer of image/png");
+    const QString empty = QStringLiteral("Clipboard change not recorded: the clipboard is empty");
+    ASSERT_TRUE(waitUntil([&] { return output.count(failed) == 1; }))
+        << output.lines().join(u'\n').toStdString();
+    // Its end left the clipboard without an owner: a change of its own, with nothing to record.
+    ASSERT_TRUE(waitUntil([&] { return output.count(empty) == 1; }))
+        << output.lines().join(u'\n').toStdString();
+    for (const QString &line : output.lines())
+        EXPECT_FALSE(line.startsWith(QStringLiteral("Detected: "))) << line.toStdString();
+    EXPECT_TRUE(m_manager->items().isEmpty());
 }

@@ -223,6 +223,33 @@ TEST(PasteboardX11, ReadsForCaptureTakeLargeCopiesWholeAndGiveUpOnASilentOwner)
     silentOwner.waitForFinished();
 }
 
+TEST(PasteboardX11, AnOwnerKilledDuringATransferFailsTheReadAndLeavesTheClipboardEmpty)
+{
+    QtPasteboard pasteboard(QGuiApplication::clipboard());
+    QProcess owner;
+    owner.start(QStringLiteral(SILENT_CLIPBOARD_OWNER), {QStringLiteral("image/png")});
+    const qint64 before = pasteboard.changeCount();
+    ASSERT_TRUE(waitUntil([&] { return owner.canReadLine(); }));
+    ASSERT_EQ(owner.readLine().trimmed(), QByteArray("owning"));
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }));
+
+    std::optional<PasteboardRead> read;
+    pasteboard.readContents([&read](PasteboardRead result) { read = std::move(result); });
+    // The owner has named its formats and is being asked for the image: it is killed there.
+    ASSERT_TRUE(waitUntil([&] { return owner.canReadLine(); }));
+    ASSERT_EQ(owner.readLine().trimmed(), QByteArray("asked for image/png"));
+    owner.kill();
+    owner.waitForFinished();
+    ASSERT_TRUE(waitUntil([&] { return read.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(read->outcome, PasteboardRead::Outcome::failed);
+    EXPECT_EQ(read->failure,
+              QStringLiteral("the clipboard's owner went away during the transfer of image/png"));
+
+    const std::optional<PasteboardRead> after = readForCapture(pasteboard);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->outcome, PasteboardRead::Outcome::empty);
+}
+
 TEST(PasteboardX11, AReadTakesNoMoreThanItsLimitForAllFormatsTogether)
 {
     QtPasteboard pasteboard(QGuiApplication::clipboard());

@@ -190,8 +190,9 @@ TEST_F(SettingsX11, ACopyInAnApplicationAddedInPrivacyIsIgnored)
     ASSERT_TRUE(window) << "the settings window did not take the focus";
     window->view().sidebar()->setCurrentRow(2);
     ApplicationChooser *chooser = window->view().privacyPane()->chooseIgnoredApp();
+    // Names from outside are shown set apart.
     const QList<QListWidgetItem *> found = chooser->applicationList()->findItems(
-        QStringLiteral("Larkspool Test Field"), Qt::MatchExactly);
+        QChar(0x2068) + QStringLiteral("Larkspool Test Field") + QChar(0x2069), Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
     found.constFirst()->setSelected(true);
     chooser->accept();

@@ -2,6 +2,7 @@
 #include "model/UuidText.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
+#include "support/HeldImageWriter.h"
 #include "support/StdoutCapture.h"
 #include "support/TestSupport.h"
 
@@ -28,6 +29,55 @@ std::vector<ClipboardItem> texts(int count, int firstSecondsAgo = 0)
 } // namespace
 
 // ---- Snapshots, order and completions ----
+
+TEST_F(ManagerTest, ANewImageIsListedAtOnceAndStoredOnceItsFilesAreWritten)
+{
+    HeldImageWriter *writer = nullptr;
+    m_makeImageWriter = HeldImageWriter::maker(writer);
+    start();
+    int changes = 0;
+    const ScopedObserver observer(ClipboardItemManager::historyChangedNotification,
+                                  [&changes](const Notification &) { ++changes; });
+    const ClipboardItem before = text(u"before"_qs, 30);
+    const QByteArray bytes = encodedImage({64, 48}, Qt::red);
+    const ClipboardItem picture = image(bytes, 20);
+    const ClipboardItem gone = image(encodedImage({64, 48}, Qt::blue), 15);
+    const ClipboardItem after = text(u"after"_qs, 10);
+    m_manager->addItem(before);
+    m_manager->addItem(picture);
+    ASSERT_TRUE(writer->waitUntilStarted(1));
+
+    // While its files are written, the image is listed with its bytes, and the history is read
+    // and changed as ever.
+    EXPECT_EQ(ids(), (QList<QUuid> {picture.id, before.id}));
+    EXPECT_EQ(itemWithId(picture.id).imageRepresentation, bytes);
+    EXPECT_FALSE(itemWithId(picture.id).imageFileName);
+    m_manager->addItem(gone);
+    m_manager->addItem(after);
+    EXPECT_EQ(ids(), (QList<QUuid> {after.id, gone.id, picture.id, before.id}));
+    m_manager->deleteItem(gone.id);
+    EXPECT_EQ(ids(), (QList<QUuid> {after.id, picture.id, before.id}));
+    EXPECT_FALSE(writer->deadlinePassed());
+    EXPECT_EQ(m_store->callLog().count(callText(u"upsert"_qs, {picture.id})), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 0);
+
+    // Once written, the image names its files, is stored, and those who show the history are
+    // told; an image that left the history meanwhile leaves no file and is not stored.
+    writer->release();
+    settle();
+    EXPECT_EQ(ids(), (QList<QUuid> {after.id, picture.id, before.id}));
+    const ClipboardItem written = itemWithId(picture.id);
+    ASSERT_TRUE(written.imageFileName);
+    ASSERT_TRUE(written.imageThumbnailFileName);
+    EXPECT_FALSE(written.imageRepresentation);
+    EXPECT_EQ(written.imageDigest, sha256Hex(bytes));
+    EXPECT_EQ(imageFileNames(),
+              (QStringList {*written.imageFileName, *written.imageThumbnailFileName}));
+    EXPECT_EQ(m_store->callLog().count(callText(u"upsert"_qs, {picture.id})), 1);
+    EXPECT_EQ(m_store->callLog().count(callText(u"upsert"_qs, {gone.id})), 0);
+    EXPECT_EQ(changes, 1);
+}
 
 TEST_F(ManagerTest, ASnapshotTakenRightAfterAChangeContainsIt)
 {
@@ -214,6 +264,40 @@ TEST_F(ManagerTest, StoreFailuresArePrintedAndEndTheirSequence)
     EXPECT_TRUE(ids().isEmpty());
 }
 
+TEST_F(ManagerTest, ACopyTheStoreRefusesStaysMarkedWithWhyAndIsAnnounced)
+{
+    start({}, [](FakeHistoryStore &store) {
+        store.failOperation(u"upsert"_qs, u"database or disk is full"_qs);
+    });
+    int changes = 0;
+    const ScopedObserver observer(ClipboardItemManager::historyChangedNotification,
+                                  [&changes](const Notification &) { ++changes; });
+    const ClipboardItem refused = text(u"refused"_qs, 10);
+    const ClipboardItem picture = image(encodedImage({30, 20}, Qt::red), 5);
+    StdoutCapture output;
+    m_manager->addItem(refused);
+    m_manager->addItem(picture);
+    settle();
+    // Both stay in the history, whole, each marked with why the store refused it.
+    for (const QUuid &id : {refused.id, picture.id}) {
+        const ClipboardItem kept = itemWithId(id);
+        EXPECT_EQ(kept.storeFailure, u"database or disk is full"_qs);
+        EXPECT_TRUE(kept.holdsWholeContent());
+    }
+    EXPECT_EQ(
+        output.lines().count(u"Failed to persist clipboard item: database or disk is full"_qs), 2);
+    // The image was announced when its files were written, and each entry once marked.
+    EXPECT_EQ(changes, 3);
+
+    // A copy the store takes carries no mark.
+    m_manager.reset();
+    start();
+    const ClipboardItem kept = text(u"kept"_qs);
+    m_manager->addItem(kept);
+    settle();
+    EXPECT_FALSE(itemWithId(kept.id).storeFailure);
+}
+
 // ---- Duplicates ----
 
 TEST_F(ManagerTest, DuplicatesAreMergedIntoTheNewEntry)
@@ -257,14 +341,16 @@ TEST_F(ManagerTest, DuplicatesAreMergedIntoTheNewEntry)
         start();
         for (const ClipboardItem &item : testCase.first)
             m_manager->addItem(item);
+        // Stored, and an image written, before the copy that repeats it.
+        settle();
         m_manager->addItem(testCase.added);
+        settle();
         const QList<ClipboardItem> items = m_manager->items();
         ASSERT_EQ(items.size(), testCase.expectedCount);
         EXPECT_EQ(items.first().id, testCase.added.id);
         EXPECT_EQ(items.first().timestamp, testCase.added.timestamp);
         EXPECT_EQ(items.first().isFavorite, testCase.favorite);
         EXPECT_TRUE(items.first().tags.isEmpty());
-        settle();
         if (testCase.expectedCount == 1) {
             EXPECT_EQ(m_store->callLog().mid(1),
                       (QStringList {callText(u"upsert"_qs, {testCase.added.id}),
@@ -281,6 +367,7 @@ TEST_F(ManagerTest, ARecopiedImageReusesItsFiles)
     start();
     const QByteArray bytes = encodedImage({64, 48}, Qt::green);
     m_manager->addItem(image(bytes, 10));
+    settle();
     const ClipboardItem first = m_manager->items().first();
     ASSERT_TRUE(first.imageFileName);
     EXPECT_FALSE(first.imageRepresentation);
@@ -290,6 +377,7 @@ TEST_F(ManagerTest, ARecopiedImageReusesItsFiles)
     m_defaults.setString(u"image.storage.format"_qs, u"tiff"_qs);
     const ClipboardItem again = image(bytes);
     m_manager->addItem(again);
+    settle();
     const QList<ClipboardItem> items = m_manager->items();
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items.first().id, again.id);
@@ -303,7 +391,9 @@ TEST_F(ManagerTest, ARecopiedImageReusesItsFiles)
     ClipboardItem emptyDigest = image(bytes, -1);
     emptyDigest.imageDigest = QString();
     m_manager->addItem(emptyDigest);
+    settle();
     ASSERT_EQ(m_manager->items().size(), 1);
+    EXPECT_EQ(m_manager->items().first().id, emptyDigest.id);
     EXPECT_EQ(m_manager->items().first().imageDigest, sha256Hex(bytes));
     EXPECT_EQ(m_manager->items().first().imageFileName, first.imageFileName);
     EXPECT_EQ(imageFileNames(),

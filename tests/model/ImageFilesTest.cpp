@@ -1,7 +1,9 @@
 #include "ManagerTestSupport.h"
 #include "model/images/ImageCodec.h"
+#include "model/images/ImageFileType.h"
 #include "model/images/ImagesFolder.h"
 #include "support/StdoutCapture.h"
+#include "support/TrapFifo.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
+#include <sys/resource.h>
 
 using namespace TestItems;
 
@@ -64,6 +67,33 @@ QByteArray sidewaysJPEG(QSize storedSize)
     return bytes;
 }
 
+// Lets the process take at most this much more address space while it exists.
+class AddressSpaceLimit
+{
+public:
+    explicit AddressSpaceLimit(qint64 moreBytes)
+    {
+        ::getrlimit(RLIMIT_AS, &m_before);
+        QFile status(u"/proc/self/status"_qs);
+        if (!status.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (!line.startsWith("VmSize:"))
+                continue;
+            const qint64 used = line.mid(7).trimmed().split(' ').constFirst().toLongLong() * 1024;
+            rlimit limited = m_before;
+            limited.rlim_cur = rlim_t(used + moreBytes);
+            ::setrlimit(RLIMIT_AS, &limited);
+        }
+    }
+    ~AddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &m_before); }
+    AddressSpaceLimit(const AddressSpaceLimit &) = delete;
+    AddressSpaceLimit &operator=(const AddressSpaceLimit &) = delete;
+
+private:
+    rlimit m_before {};
+};
+
 } // namespace
 
 // ---- Writing image files ----
@@ -89,6 +119,7 @@ TEST_F(ManagerTest, TheStorageFormatPreferencePicksTheFileFormat)
             m_defaults.remove(u"image.storage.format"_qs);
         m_manager->clearHistory(false);
         m_manager->addItem(image(png));
+        settle();
         const ClipboardItem item = m_manager->items().first();
         ASSERT_TRUE(item.imageFileName);
         const QRegularExpression pattern(QRegularExpression::anchoredPattern(
@@ -100,8 +131,10 @@ TEST_F(ManagerTest, TheStorageFormatPreferencePicksTheFileFormat)
         EXPECT_FALSE(item.imageRepresentation);
         EXPECT_EQ(item.contentHash, item.computedContentHash());
         EXPECT_EQ(imageSize(imagePath(*item.imageFileName)), QSize(64, 48));
+        // What is kept as TIFF is a TIFF.
         if (testCase.extension == u"tiff") {
-            EXPECT_EQ(fileBytes(imagePath(*item.imageFileName)), png);
+            EXPECT_EQ(imageDataType(fileBytes(imagePath(*item.imageFileName))),
+                      ImageFileType::tiff);
         }
         EXPECT_EQ(permissionsOf(imagePath(*item.imageFileName)), ownerOnly(false));
         EXPECT_EQ(permissionsOf(imagePath(*item.imageThumbnailFileName)), ownerOnly(false));
@@ -122,6 +155,7 @@ TEST_F(ManagerTest, BytesThatCannotBeEncodedAreKeptAsTIFF)
         m_manager->clearHistory(false);
         StdoutCapture output;
         m_manager->addItem(image(garbage));
+        settle();
         const ClipboardItem item = m_manager->items().first();
         EXPECT_TRUE(output.lines().contains(line));
         ASSERT_TRUE(item.imageFileName);
@@ -152,6 +186,7 @@ TEST_F(ManagerTest, AnImageThatCannotBeWrittenIsNotAdded)
         m_defaults.setString(u"image.storage.format"_qs, preference);
         StdoutCapture output;
         m_manager->addItem(image(png));
+        settle();
         const QList<ClipboardItem> items = m_manager->items();
         const QStringList lines = output.lines();
         ASSERT_EQ(lines.size(), expected.size());
@@ -182,6 +217,7 @@ TEST_F(ManagerTest, AnImageCopyOnAFullDiskIsNotAddedAndLeavesNoFile)
 
     StdoutCapture output;
     m_manager->addItem(image(encodedImage({300, 200}, Qt::red)));
+    settle();
     EXPECT_TRUE(m_manager->items().isEmpty());
     EXPECT_TRUE(output.lines().contains(
         u"Image not added to the history: its file could not be written"_qs));
@@ -221,6 +257,7 @@ TEST_F(ManagerTest, UnderTheJPEGPreferenceOnlyAnOpaquePhotoBecomesJPEG)
         SCOPED_TRACE(testCase.name);
         const QByteArray copied = encodedImage(testCase.picture);
         m_manager->addItem(image(copied));
+        settle();
         const ClipboardItem item = m_manager->items().first();
         ASSERT_TRUE(item.imageFileName);
         EXPECT_TRUE(item.imageFileName->endsWith(testCase.extension))
@@ -247,6 +284,62 @@ TEST_F(ManagerTest, UnderTheJPEGPreferenceOnlyAnOpaquePhotoBecomesJPEG)
     }
 }
 
+TEST_F(ManagerTest, ACopiedPNGIsWrittenAsItCameWhereverAPNGIsWritten)
+{
+    // A window as a screenshot tool writes it, with chunks Qt's encoder would not write again.
+    QImage window(160, 100, QImage::Format_RGB32);
+    window.fill(Qt::white);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 160; ++x)
+            window.setPixelColor(x, y, QColor(0x35, 0x84, 0xe4));
+    QImage see(window.size(), QImage::Format_ARGB32);
+    see.fill(Qt::transparent);
+    see.setPixelColor(3, 4, Qt::red);
+    const QByteArray screenshot = pngWithChunks(window);
+    const QByteArray translucent = pngWithChunks(see);
+    const QByteArray tiff = encodedImage(window, "tiff");
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> preference;
+        QByteArray copied;
+        QString extension;
+        // Whether the file holds the copied bytes as they came.
+        bool asItCame;
+    };
+    const Case cases[] = {
+        {"screenshot, JPEG preferred", std::nullopt, screenshot, u".png"_qs, true},
+        {"transparent, JPEG preferred", u"jpeg"_qs, translucent, u".png"_qs, true},
+        {"screenshot, PNG preferred", u"png"_qs, screenshot, u".png"_qs, true},
+        {"screenshot, TIFF preferred", u"tiff"_qs, screenshot, u".tiff"_qs, false},
+        {"TIFF, TIFF preferred", u"tiff"_qs, tiff, u".tiff"_qs, true},
+    };
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.preference)
+            m_defaults.setString(u"image.storage.format"_qs, *c.preference);
+        else
+            m_defaults.remove(u"image.storage.format"_qs);
+        // A copy of an image already listed would take its files over.
+        m_manager->clearHistory(false);
+        m_manager->addItem(image(c.copied));
+        settle();
+        const ClipboardItem item = m_manager->items().first();
+        ASSERT_TRUE(item.imageFileName);
+        EXPECT_TRUE(item.imageFileName->endsWith(c.extension)) << item.imageFileName->toStdString();
+        const QByteArray stored = fileBytes(imagePath(*item.imageFileName));
+        if (c.asItCame)
+            EXPECT_EQ(stored, c.copied);
+        else
+            EXPECT_EQ(imageDataType(stored), ImageFileType::tiff);
+        const auto pixels = ImageCodec::decode(stored);
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(pixels->convertToFormat(QImage::Format_ARGB32),
+                  ImageCodec::decode(c.copied)->convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
 TEST_F(ManagerTest, ThumbnailsAreUprightAndAtMost200Pixels)
 {
     start();
@@ -264,6 +357,7 @@ TEST_F(ManagerTest, ThumbnailsAreUprightAndAtMost200Pixels)
     };
     for (const Case &testCase : cases) {
         m_manager->addItem(image(testCase.bytes));
+        settle();
         const ClipboardItem item = m_manager->items().first();
         ASSERT_TRUE(item.imageThumbnailFileName);
         EXPECT_EQ(imageSize(imagePath(*item.imageFileName)), testCase.image);
@@ -397,6 +491,82 @@ TEST_F(ManagerTest, NamesThatLeaveTheImagesFolderCountAsNoFile)
     settle();
     EXPECT_TRUE(QFile::exists(outside));
     EXPECT_TRUE(QFile::exists(dataFolder() + u"/outside_thumb.jpg"_qs));
+}
+
+TEST_F(ManagerTest, ReadsTakeOnlyRegularFilesInsideTheFolderAndNoMoreThanSuchAFileHolds)
+{
+    start();
+    const ImagesFolder &folder = m_manager->imagesFolder();
+    const QByteArray red = encodedImage({8, 6}, Qt::red);
+    ASSERT_TRUE(folder.writeFile(u"real.png"_qs, red).ok());
+    const QString secret = dataFolder() + u"/secret.png"_qs;
+    {
+        QFile file(secret);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(red);
+    }
+    ASSERT_TRUE(QFile::link(u"real.png"_qs, imagePath(u"inside.png"_qs)));
+    ASSERT_TRUE(QFile::link(secret, imagePath(u"outside.png"_qs)));
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_qs, imagePath(u"zero.png"_qs)));
+    ASSERT_TRUE(QDir().mkdir(imagePath(u"folder.png"_qs)));
+    // Sizes without their bytes: the files take no room.
+    for (const auto &[name, size] :
+         {std::pair {u"huge.png"_qs, ImagesFolder::maximumImageFileBytes + 1},
+          std::pair {u"huge_thumb.jpg"_qs, ImagesFolder::maximumThumbnailBytes + 1}}) {
+        QFile file(imagePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));
+    }
+    const TrapFifo fifo(imagePath(u"fifo_thumb.jpg"_qs));
+    ASSERT_TRUE(fifo.isMade());
+    // A read that never ends fails here at once, instead of taking the machine's memory.
+    const AddressSpaceLimit limit(qint64(1) << 30);
+
+    struct Case
+    {
+        QString name;
+        qint64 maxBytes;
+        // The line a refused read prints; none when the file is read.
+        std::optional<QString> refusal;
+    };
+    const qint64 image = ImagesFolder::maximumImageFileBytes;
+    const qint64 thumbnail = ImagesFolder::maximumThumbnailBytes;
+    const QString notRegular = u"it is not a regular file"_qs;
+    const QString linksOut = u"it links out of the folder"_qs;
+    const Case cases[] = {
+        {u"real.png"_qs, image, std::nullopt},
+        {u"inside.png"_qs, image, std::nullopt},
+        {u"outside.png"_qs, image, linksOut},
+        {u"zero.png"_qs, image, linksOut},
+        {u"fifo_thumb.jpg"_qs, thumbnail, notRegular},
+        {u"folder.png"_qs, image, notRegular},
+        {u"huge.png"_qs, image, u"it is larger than the 512 MiB such a file can hold"_qs},
+        {u"huge_thumb.jpg"_qs, thumbnail, u"it is larger than the 4 MiB such a file can hold"_qs},
+        // A missing file is not worth a line.
+        {u"missing.png"_qs, image, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        StdoutCapture output;
+        const std::optional<QByteArray> bytes = folder.readFile(c.name, c.maxBytes);
+        const QStringList lines = output.lines();
+        if (!c.refusal) {
+            EXPECT_EQ(bytes, red);
+            EXPECT_TRUE(lines.isEmpty());
+            continue;
+        }
+        EXPECT_FALSE(bytes);
+        EXPECT_FALSE(folder.openFile(c.name, c.maxBytes));
+        EXPECT_EQ(lines,
+                  c.refusal->isEmpty() ? QStringList()
+                                       : QStringList {u"Not reading %1 in the images "
+                                                      u"folder: %2"_qs.arg(c.name, *c.refusal)});
+    }
+
+    // A row of an image whose thumbnail is no file shows the image file instead.
+    const ClipboardItem entry = imageFiles(u"real.png"_qs, u"fifo_thumb.jpg"_qs);
+    EXPECT_EQ(entry.listImage(folder)->size(), QSize(8, 6));
+    EXPECT_FALSE(fifo.caughtAReader());
 }
 
 // ---- Storage usage and the list image ----

@@ -19,7 +19,7 @@ void ManagerTest::start(std::vector<ClipboardItem> stored, const Prepare &prepar
         [&store, storeHoldsWholeHistory](const QString &) {
             return ClipboardItemManager::OpenedStore {std::move(store), storeHoldsWholeHistory};
         },
-        m_defaults, m_clock});
+        m_defaults, m_clock, m_makeImageWriter});
 }
 
 void ManagerTest::settle()

@@ -91,5 +91,7 @@ protected:
     UserDefaults m_defaults {m_dir.filePath(QStringLiteral("larkspool.conf"))};
     ManualScheduler m_clock {TestItems::kNow};
     FakeHistoryStore *m_store = nullptr;
+    // Makes the owner's image writer; the standard one when empty.
+    ClipboardItemManager::ImageWriterMaker m_makeImageWriter;
     std::unique_ptr<ClipboardItemManager> m_manager;
 };

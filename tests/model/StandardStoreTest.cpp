@@ -8,7 +8,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 
 using namespace TestItems;
 
@@ -242,4 +247,48 @@ TEST(SharedHistoryOwner, LivesInTheUsersDataFolder)
     EXPECT_EQ(QFile::permissions(dataFolder) & anyone, ownerOnly);
     EXPECT_EQ(QFile::permissions(shared.imagesDirectoryURL()) & anyone, ownerOnly);
     EXPECT_TRUE(QFile::exists(dataFolder + u"/clipboard_history.store"_qs));
+}
+
+TEST_F(ManagerTest, ACopyTheDatabaseCannotTakeOnAFullDiskIsMarkedNotSaved)
+{
+    // The data folder is a small file system of its own. Mounting needs root.
+    QDir().mkpath(dataFolder());
+    const QByteArray mountPoint = QFile::encodeName(dataFolder());
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=2m,mode=0700") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    const auto unmount
+        = qScopeGuard([&mountPoint] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+    auto owner = openOwner(dataFolder(), m_defaults);
+    const ClipboardItem stored = text(u"stored before the disk filled up"_qs, 2);
+    owner->addItem(stored);
+    ASSERT_TRUE(owner->waitForPendingWork());
+    const QString fillerPath = dataFolder() + u"/filler"_qs;
+    {
+        QFile filler(fillerPath);
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) { }
+    }
+
+    StdoutCapture output;
+    const ClipboardItem refused = text(QString(300'000, u'r'), 1);
+    owner->addItem(refused);
+    ASSERT_TRUE(owner->waitForPendingWork());
+    const QStringList lines = output.lines();
+    const auto failure = std::find_if(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return line.startsWith(u"Failed to persist clipboard item: "_qs);
+    });
+    ASSERT_NE(failure, lines.cend()) << lines.join(u'\n').toStdString();
+    // The entry stays, whole and marked with the store's own words.
+    const ClipboardItem kept = owner->items().constFirst();
+    EXPECT_EQ(kept.id, refused.id);
+    EXPECT_TRUE(kept.holdsWholeContent());
+    ASSERT_TRUE(kept.storeFailure);
+    EXPECT_EQ(u"Failed to persist clipboard item: "_qs + *kept.storeFailure, *failure);
+    EXPECT_FALSE(owner->items().constLast().storeFailure);
+
+    // The mark tells the truth: after a restart the entry is not there.
+    owner.reset();
+    QFile::remove(fillerPath);
+    owner = openOwner(dataFolder(), m_defaults);
+    EXPECT_EQ(idsOf(owner->items()), QList<QUuid> {stored.id});
 }

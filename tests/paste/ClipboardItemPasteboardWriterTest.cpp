@@ -183,6 +183,9 @@ TEST_F(ClipboardItemPasteboardWriterTest, ImageFallsBackToMemoryAndReportsWhenNo
         = u"[DragPaste] writeImageToPasteboard from in-memory imageRepresentation -> tiff bytes="_qs;
     const QString exhaustedLine
         = u"[DragPaste] writeImageToPasteboard exhausted all sources for id="_qs;
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_qs, imagesFolder() + u"/zero.png"_qs));
+    const QString linkedOutLine
+        = u"Not reading zero.png in the images folder: it links out of the folder"_qs;
     const Case cases[] = {
         {"bytes in memory only",
          std::nullopt,
@@ -218,6 +221,13 @@ TEST_F(ClipboardItemPasteboardWriterTest, ImageFallsBackToMemoryAndReportsWhenNo
          {},
          {u"[DragPaste] writeImageToPasteboard failed reading file name=../outside.png"_qs,
           exhaustedLine}},
+        {"an image file linked to an endless device is not read",
+         u"zero.png"_qs,
+         std::nullopt,
+         false,
+         {},
+         {linkedOutLine, u"[DragPaste] writeImageToPasteboard failed reading file name=zero.png"_qs,
+          linkedOutLine, exhaustedLine}},
         {"no source at all", std::nullopt, std::nullopt, false, {}, {exhaustedLine}},
     };
     for (const Case &c : cases) {

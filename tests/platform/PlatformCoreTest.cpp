@@ -1,3 +1,4 @@
+#include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Scheduler.h"
@@ -14,6 +15,30 @@
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
+
+TEST(LogValue, LongValuesAreCutToTheirStartAndTheirLength)
+{
+    const QString face = QStringLiteral(u"\U0001F600");
+    struct Case
+    {
+        const char *name;
+        QString value;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"empty", QString(), QString()},
+        {"as long as may be", QString(200, u'a'), QString(200, u'a')},
+        {"one character more", QString(201, u'a'),
+         QString(200, u'a') + QStringLiteral("... (201 characters)")},
+        {"megabytes", QString(5'000'000, u'x'),
+         QString(200, u'x') + QStringLiteral("... (5000000 characters)")},
+        // A character of two code units is kept whole or left out whole.
+        {"a pair across the cut", QString(199, u'a') + face + QStringLiteral("b"),
+         QString(199, u'a') + QStringLiteral("... (202 characters)")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(logValue(c.value), c.logged) << c.name;
+}
 
 TEST(SerialQueue, SyncSeesEveryTaskQueuedBeforeIt)
 {

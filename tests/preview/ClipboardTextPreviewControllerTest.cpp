@@ -3,6 +3,7 @@
 #include "preview/ClipboardPreviewImageView.h"
 #include "support/TestImages.h"
 #include "support/TestSupport.h"
+#include "support/TrapFifo.h"
 
 #include <QTest>
 
@@ -64,6 +65,15 @@ TEST_F(PreviewTest, EntriesWithNothingToShowOnlyBeep)
     missingImage.imageFileName = QStringLiteral("gone.png");
     ClipboardItem escapingImage = missingImage;
     escapingImage.imageFileName = QStringLiteral("../larkspool.conf");
+    // Files that no image could be read from, or only for ever.
+    const QString images = m_history->imagesFolder().path();
+    const TrapFifo fifo(images + QStringLiteral("/fifo.png"));
+    ASSERT_TRUE(fifo.isMade());
+    ClipboardItem fifoImage = missingImage;
+    fifoImage.imageFileName = QStringLiteral("fifo.png");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), images + QStringLiteral("/zero.png")));
+    ClipboardItem endlessImage = missingImage;
+    endlessImage.imageFileName = QStringLiteral("zero.png");
     const QList<ClipboardItem> refused {
         PreviewItems::text(QStringLiteral(" \n\t\r\n")),
         PreviewItems::make(ClipboardContentType::mixed, QStringLiteral("mixed")),
@@ -71,6 +81,8 @@ TEST_F(PreviewTest, EntriesWithNothingToShowOnlyBeep)
         file,
         missingImage,
         escapingImage,
+        fifoImage,
+        endlessImage,
     };
     const ClipboardItem shown = PreviewItems::text(QStringLiteral("kept"));
     show(shown);
@@ -79,6 +91,7 @@ TEST_F(PreviewTest, EntriesWithNothingToShowOnlyBeep)
     EXPECT_EQ(m_beeper.count(), refused.size());
     EXPECT_EQ(content().currentPreviewItemID(), shown.id);
     EXPECT_EQ(m_visibilityReports, QList<bool> {true});
+    EXPECT_FALSE(fifo.caughtAReader());
 }
 
 // A long text is obtained off the main thread; one that turns out blank beeps and closes.

@@ -35,11 +35,44 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 
 using namespace std::chrono_literals;
 
 namespace {
+// A name from outside as a list shows it: set apart, so it cannot reorder the rest.
+QString isolated(const QString &name)
+{
+    return QChar(0x2068) + name + QChar(0x2069);
+}
+
+// Where each part of a list item's text is drawn, left to right, as the item's lines are laid out.
+class ItemTextLayout
+{
+public:
+    explicit ItemTextLayout(const QString &text)
+        : m_text(QString(text).replace(u'\n', QChar::LineSeparator))
+        , m_layout(m_text, QFont())
+    {
+        m_layout.beginLayout();
+        for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine())
+            line.setLineWidth(10000);
+        m_layout.endLayout();
+    }
+    // The x of the start of part, within its line.
+    qreal x(const QString &part) const
+    {
+        const qsizetype at = m_text.indexOf(part);
+        EXPECT_GE(at, 0) << part.toStdString();
+        return m_layout.lineForTextPosition(int(at)).cursorToX(int(at));
+    }
+
+private:
+    const QString m_text;
+    QTextLayout m_layout;
+};
+
 class SettingsWindowTest : public SettingsFixture
 {
 protected:
@@ -693,7 +726,8 @@ TEST_F(SettingsWindowTest, ApplicationsAreChosenFromTheInstalledDesktopEntries)
     for (int row = 0; row < list->count(); ++row)
         names.append(list->item(row)->text());
     EXPECT_EQ(names,
-              (QStringList {QStringLiteral("<b>Vault</b> & Keys"), QStringLiteral("Editor")}));
+              (QStringList {isolated(QStringLiteral("<b>Vault</b> & Keys")),
+                            isolated(QStringLiteral("Editor"))}));
 
     chooser->filterField()->setText(QStringLiteral("vau"));
     EXPECT_TRUE(list->item(1)->isHidden());
@@ -707,7 +741,8 @@ TEST_F(SettingsWindowTest, ApplicationsAreChosenFromTheInstalledDesktopEntries)
     EXPECT_EQ(model->selectedIgnoredAppIDs(), QSet {vault.bundleIdentifier});
     ASSERT_EQ(privacy->ignoredAppList()->count(), 3);
     EXPECT_EQ(privacy->ignoredAppList()->item(0)->text(),
-              QStringLiteral("<b>Vault</b> & Keys\nkde-org.example.Vault"));
+              isolated(QStringLiteral("<b>Vault</b> & Keys")) + u'\n'
+                  + isolated(QStringLiteral("kde-org.example.Vault")));
 
     // The localised name.
     LanguageManager &language = LanguageManager::shared();
@@ -784,5 +819,36 @@ TEST_F(SettingsWindowTest, TheChoosersNamesLineUpWhetherTheirApplicationsHaveIco
         nameStarts.append(start);
     }
     EXPECT_EQ(nameStarts, QList<int>(5, nameStarts.constFirst()));
+}
+
+TEST_F(SettingsWindowTest, ARightToLeftOverrideInANameReordersNothingElseOfItsRow)
+{
+    const QString overriding = QChar(0x202E) + QStringLiteral("gnp.exe");
+    writeDesktopFile(QStringLiteral("org.example.Tricky.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=" + overriding.toUtf8() + "\n");
+    privacySettings.saveIgnoredApps(
+        {IgnoredApp {overriding, QStringLiteral("org.example.app"), std::nullopt}});
+    open();
+    view().sidebar()->setCurrentRow(2);
+    PrivacyPane *privacy = view().privacyPane();
+    ASSERT_EQ(privacy->ignoredAppList()->count(), 1);
+    const QString row = privacy->ignoredAppList()->item(0)->text();
+    EXPECT_EQ(row, isolated(overriding) + u'\n' + isolated(QStringLiteral("org.example.app")));
+    // The identifier on the line below the name still reads left to right.
+    const ItemTextLayout layout(row);
+    EXPECT_LT(layout.x(QStringLiteral("org")), layout.x(QStringLiteral("example")));
+    EXPECT_LT(layout.x(QStringLiteral("example")), layout.x(QStringLiteral("app")));
+
+    // The chooser shows the name set apart, and adds it as it stands.
+    ApplicationChooser *chooser = privacy->chooseIgnoredApp();
+    ASSERT_EQ(chooser->applicationList()->count(), 1);
+    EXPECT_EQ(chooser->applicationList()->item(0)->text(), isolated(overriding));
+    chooser->filterField()->setText(QStringLiteral("gnp"));
+    EXPECT_FALSE(chooser->applicationList()->item(0)->isHidden());
+    chooser->applicationList()->item(0)->setSelected(true);
+    chooser->accept();
+    EXPECT_TRUE(privacySettings.loadIgnoredApps().contains(
+        IgnoredApp {overriding, QStringLiteral("org.example.Tricky"),
+                    applicationsFolder() + QStringLiteral("/org.example.Tricky.desktop")}));
 }
 } // namespace

@@ -18,7 +18,7 @@ void FakePasteboard::readContents(std::function<void(PasteboardRead)> done)
         m_heldReads.append(std::move(done));
         return;
     }
-    done({PasteboardRead::Outcome::read, reader().contentToCapture(), {}});
+    done(PasteboardRead::of(reader()));
 }
 
 void FakePasteboard::answerHeldReads(const std::optional<QString> &failure)
@@ -30,7 +30,7 @@ void FakePasteboard::answerHeldReads(const std::optional<QString> &failure)
         if (failure)
             done({PasteboardRead::Outcome::failed, {}, *failure});
         else
-            done({PasteboardRead::Outcome::read, reader().contentToCapture(), {}});
+            done(PasteboardRead::of(reader()));
     }
 }
 

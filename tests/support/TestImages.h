@@ -6,8 +6,11 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QSize>
+#include <QtEndian>
 
+#include <initializer_list>
 #include <random>
+#include <utility>
 
 // Image bytes in the given format, as an outside program would offer or store them.
 inline QByteArray encodedImage(const QImage &image, const char *format = "png")
@@ -43,4 +46,43 @@ inline QImage photoLikeImage(QSize size)
         }
     }
     return image;
+}
+
+// A PNG chunk: length, type, data and the CRC-32 of type and data.
+inline QByteArray pngChunk(const char type[4], const QByteArray &data)
+{
+    const QByteArray typed = QByteArray(type, 4) + data;
+    quint32 crc = 0xffffffffu;
+    for (const char byte : typed) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    char length[4];
+    char check[4];
+    qToBigEndian(quint32(data.size()), length);
+    qToBigEndian(crc ^ 0xffffffffu, check);
+    return QByteArray(length, 4) + typed + QByteArray(check, 4);
+}
+
+// A PNG of the image as a screenshot tool writes one, with chunks an encoder of its own would not
+// write again: gamma, chromaticities and a text.
+inline QByteArray pngWithChunks(const QImage &image)
+{
+    const QByteArray plain = encodedImage(image, "png");
+    // The signature (8 bytes) and the header chunk (25 bytes) come first.
+    constexpr qsizetype afterHeader = 8 + 25;
+    const auto numbers = [](std::initializer_list<quint32> values) {
+        QByteArray bytes;
+        for (const quint32 value : values) {
+            char big[4];
+            qToBigEndian(value, big);
+            bytes.append(big, 4);
+        }
+        return bytes;
+    };
+    const QByteArray chunks = pngChunk("gAMA", numbers({45455}))
+        + pngChunk("cHRM", numbers({31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000}))
+        + pngChunk("tEXt", QByteArrayLiteral("Software\0a screenshot tool"));
+    return plain.left(afterHeader) + chunks + plain.mid(afterHeader);
 }

@@ -2,14 +2,17 @@
 #include "l10n/LanguageManager.h"
 #include "support/QtPrinters.h"
 #include "support/TestImages.h"
+#include "support/TrapFifo.h"
 #include "window/Appearance.h"
 #include "window/list/rows/ClipboardRowDelegate.h"
 #include "window/list/rows/RelativeTimeFormatter.h"
 #include "window/list/rows/RowPresenter.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QTest>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +151,51 @@ TEST_F(RowPresentationTest, ARightToLeftOverrideInATagReordersNothingElseOfTheLi
     EXPECT_LT(x(QStringLiteral("+")), x(QStringLiteral("2")));
 }
 
+TEST(RenderedRowsTest, ARowTheStoreRefusedSaysNotSavedInRedAndWhyInItsTooltip)
+{
+    LanguageManager::shared().setLanguage(AppLanguage::english);
+    ListEnvironment environment;
+    ClipboardItem refused = textItem(QStringLiteral("refused"));
+    refused.storeFailure = QStringLiteral("database or disk is full");
+    const QList<ClipboardItem> items {refused, textItem(QStringLiteral("kept"))};
+
+    RowPresenter presenter(environment.applications, environment.scheduler,
+                           [] { return QStringLiteral("en"); });
+    const RowPresentation row = presenter.present(refused);
+    EXPECT_EQ(row.notice, QStringLiteral("NOT SAVED"));
+    EXPECT_EQ(row.noticeToolTip, QStringLiteral("Not saved: database or disk is full"));
+    EXPECT_EQ(row.typeLine, QStringLiteral("TEXT"));
+    EXPECT_TRUE(presenter.present(items.at(1)).notice.isEmpty());
+
+    ClipboardTableViewController list(items, {}, {}, {}, environment.services());
+    ClipboardTableView *view = list.tableView();
+    view->resize(680, 72 * 2);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    const QImage image = view->viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    // Red is drawn on the type line of the refused row only, where the line starts.
+    const auto redOnTypeLine = [&](int rowIndex) {
+        const QRect rect = view->visualRect(view->model()->index(rowIndex, 0));
+        for (int y = rect.center().y() + 4; y <= rect.center().y() + 16; ++y) {
+            for (int x = 60; x < 140; ++x) {
+                const QColor pixel = image.pixelColor(QPoint(x, y) * ratio);
+                if (pixel.red() > 150 && pixel.green() < 110 && pixel.blue() < 110)
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(redOnTypeLine(0));
+    EXPECT_FALSE(redOnTypeLine(1));
+
+    // Over the row, the tooltip tells why.
+    const QRect first = view->visualRect(view->model()->index(0, 0));
+    QHelpEvent help(QEvent::ToolTip, first.center(), view->viewport()->mapToGlobal(first.center()));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Not saved: database or disk is full"));
+}
+
 TEST(RenderedRowsTest, RowsDrawTheirThumbnailAndStarState)
 {
     ListEnvironment environment;
@@ -161,6 +209,9 @@ TEST(RenderedRowsTest, RowsDrawTheirThumbnailAndStarState)
     ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
     outside.write(encodedImage(QSize(40, 40), Qt::red));
     outside.close();
+    // A thumbnail replaced by a FIFO: a reader opening it would wait for good.
+    const TrapFifo fifo(images + QStringLiteral("/fifo_thumb.jpg"));
+    ASSERT_TRUE(fifo.isMade());
 
     const QList<ClipboardItem> items {
         textItem(QStringLiteral("<b>favourite</b>"), [](auto &f) { f.isFavorite = true; }),
@@ -173,10 +224,21 @@ TEST(RenderedRowsTest, RowsDrawTheirThumbnailAndStarState)
                  [](auto &f) { f.imageFileName = QStringLiteral("../outside.png"); }),
         makeItem(ClipboardContentType::file, std::nullopt,
                  [](auto &f) { f.filePath = QStringLiteral("/tmp/notes.txt"); }),
+        makeItem(ClipboardContentType::image, std::nullopt,
+                 [](auto &f) {
+                     f.imageFileName = QStringLiteral("red.png");
+                     f.imageThumbnailFileName = QStringLiteral("fifo_thumb.jpg");
+                 }),
+        // New images whose files are still being written: a small one is drawn from its
+        // bytes, a large one (it would hold up the window) not until its thumbnail is written.
+        makeItem(ClipboardContentType::image, std::nullopt,
+                 [](auto &f) { f.imageRepresentation = encodedImage(QSize(60, 40), Qt::red); }),
+        makeItem(ClipboardContentType::image, std::nullopt,
+                 [](auto &f) { f.imageRepresentation = encodedImage(QSize(3000, 2000), Qt::red); }),
     };
     ClipboardTableViewController list(items, {}, {}, {}, environment.services());
     ClipboardTableView *view = list.tableView();
-    view->resize(680, 72 * 6);
+    view->resize(680, 72 * 9);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
     const QImage image = view->viewport()->grab().toImage();
@@ -191,6 +253,11 @@ TEST(RenderedRowsTest, RowsDrawTheirThumbnailAndStarState)
     EXPECT_TRUE(near(pixel(iconCentre(2)), Qt::red));
     EXPECT_FALSE(near(pixel(iconCentre(3)), Qt::red));
     EXPECT_FALSE(near(pixel(iconCentre(4)), Qt::red));
+    // The row whose thumbnail is no file shows the image file, without waiting.
+    EXPECT_TRUE(near(pixel(iconCentre(6)), Qt::red));
+    EXPECT_FALSE(fifo.caughtAReader());
+    EXPECT_TRUE(near(pixel(iconCentre(7)), Qt::red));
+    EXPECT_FALSE(near(pixel(iconCentre(8)), Qt::red));
     EXPECT_EQ(view->model()->data(view->model()->index(0, 0), Qt::DisplayRole).toString(),
               "<b>favourite</b>");
 }

@@ -4,6 +4,7 @@
 
 #include "platform/core/UserDefaults.h"
 #include "support/QtPrinters.h"
+#include "support/StdoutCapture.h"
 
 #include <QTemporaryDir>
 
@@ -53,6 +54,15 @@ TEST(SearchWindowFrame, SavesARectangleThatReadsBackAndRestoresItAtTheFixedWidth
 
     defaults.setString(SearchWindowFrame::frameKey, QStringLiteral("{{100, 200}, {680, 0}}"));
     EXPECT_EQ(SearchWindowFrame::restoreSearchWindowFrame(defaults), std::nullopt);
+
+    // An unreadable value of megabytes is named in the log by its start and its length.
+    defaults.setString(SearchWindowFrame::frameKey, QString(5'000'000, u'{'));
+    StdoutCapture output;
+    EXPECT_EQ(SearchWindowFrame::restoreSearchWindowFrame(defaults), std::nullopt);
+    EXPECT_EQ(output.lines(),
+              QStringList {QStringLiteral("Ignoring the unreadable saved window frame \"%1... "
+                                          "(5000000 characters)\"")
+                               .arg(QString(200, u'{'))});
 }
 
 TEST(SearchWindowFrame, FitsTheFrameIntoTheVisibleArea)

@@ -10,6 +10,17 @@
 #include <QImage>
 #include <QUuid>
 
+namespace {
+// The image as a TIFF file holds it: the bytes themselves when they are TIFF already or hold no
+// image to encode, else the image encoded as TIFF.
+QByteArray tiffBytes(const QByteArray &bytes, const std::optional<QImage> &image)
+{
+    if (!image || imageDataType(bytes) == ImageFileType::tiff)
+        return bytes;
+    return ImageCodec::encode(*image, "tiff").value_or(bytes);
+}
+} // namespace
+
 ImageFileWriter::ImageFileWriter(const ImagesFolder &folder, const UserDefaults &defaults,
                                  const Clock &clock)
     : m_folder(folder)
@@ -54,14 +65,18 @@ std::optional<QString> ImageFileWriter::writeImageFile(const QString &baseName,
 {
     const Format format = storageFormat(m_defaults);
     if (format == Format::tiff)
-        return writeTIFF(baseName, bytes, QStringLiteral("Failed to save TIFF image: "));
+        return writeTIFF(baseName, tiffBytes(bytes, image),
+                         QStringLiteral("Failed to save TIFF image: "));
 
+    // A PNG copied is kept as it came, with its colour and text chunks: it is never encoded
+    // again.
+    const bool copiedPNG = imageDataType(bytes) == ImageFileType::png;
     // JPEG has no transparency and would turn transparent parts black: such an image is kept as
     // PNG, and its file name says so.
     bool png = format == Format::png || (image && ImageCodec::hasTransparency(*image));
     std::optional<QByteArray> encoded;
     if (image && png) {
-        encoded = ImageCodec::encode(*image, "png");
+        encoded = copiedPNG ? bytes : ImageCodec::encode(*image, "png");
     } else if (image) {
         encoded = ImageCodec::encode(*image, "jpeg", kJPEGQuality);
         // JPEG blurs the sharp edges of text and lines and gains little on flat colours: a
@@ -71,7 +86,7 @@ std::optional<QString> ImageFileWriter::writeImageFile(const QString &baseName,
         if (encoded) {
             const qint64 bound = encoded->size() * kPNGToJPEGSizeRatio;
             std::optional<QByteArray> lossless;
-            if (bytes.size() <= bound && imageDataType(bytes) == ImageFileType::png)
+            if (copiedPNG && bytes.size() <= bound)
                 lossless = bytes;
             else
                 lossless = ImageCodec::encode(*image, "png", -1, bound);
@@ -86,7 +101,8 @@ std::optional<QString> ImageFileWriter::writeImageFile(const QString &baseName,
         return name;
     logLine(png ? QStringLiteral("Failed to save image as PNG, fallback to TIFF")
                 : QStringLiteral("Failed to save image as JPEG, fallback to TIFF"));
-    return writeTIFF(baseName, bytes, QStringLiteral("Failed to save fallback TIFF image: "));
+    return writeTIFF(baseName, tiffBytes(bytes, image),
+                     QStringLiteral("Failed to save fallback TIFF image: "));
 }
 
 std::optional<QString> ImageFileWriter::writeTIFF(const QString &baseName, const QByteArray &bytes,

@@ -38,6 +38,9 @@ public:
     static constexpr int kThumbnailMaxPixelSize = 200;
 
     ImageFileWriter(const ImagesFolder &folder, const UserDefaults &defaults, const Clock &clock);
+    virtual ~ImageFileWriter() = default;
+    ImageFileWriter(const ImageFileWriter &) = delete;
+    ImageFileWriter &operator=(const ImageFileWriter &) = delete;
 
     // The format the preference picks: "jpeg", "png" or "tiff", compared exactly; anything
     // else, or no value, is JPEG.
@@ -45,10 +48,12 @@ public:
 
     // Writes the image file and its thumbnail under a new name. Under the JPEG preference an
     // image with transparent pixels, or whose JPEG would not be clearly smaller than its PNG (a
-    // screenshot, unlike a photo), is written as PNG. When the chosen format cannot be
-    // written, the bytes are kept unchanged as TIFF. None, leaving no file behind, when no image
-    // file was written.
-    std::optional<SavedImage> saveImage(const QByteArray &bytes) const;
+    // screenshot, unlike a photo), is written as PNG. Bytes that are a PNG are written as they
+    // came wherever a PNG is written. The TIFF preference, and a chosen format that cannot be
+    // written, keep the image as TIFF: TIFF bytes, and bytes that hold no image, unchanged.
+    // None, leaving no file behind, when no image file was written.
+    // Safe to call from any one thread at a time.
+    virtual std::optional<SavedImage> saveImage(const QByteArray &bytes) const;
 
 private:
     QString newBaseName() const;

@@ -1,8 +1,20 @@
 #include "ImagesFolder.h"
 
+#include "platform/core/Log.h"
+#include "platform/core/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace {
+QString mebibytes(qint64 bytes)
+{
+    return QString::number(bytes / (1024 * 1024));
+}
+} // namespace
 
 ImagesFolder::ImagesFolder(QString path)
     : m_path(std::move(path))
@@ -27,16 +39,57 @@ std::optional<QString> ImagesFolder::filePath(const QString &name) const
     return m_path + u'/' + name;
 }
 
-std::optional<QByteArray> ImagesFolder::readFile(const QString &name) const
+Expected<QString> ImagesFolder::readablePath(const QString &name, qint64 maxBytes) const
 {
     const auto path = filePath(name);
     if (!path)
+        return Error {QStringLiteral("it is not a plain file name")};
+    const QString resolved = QFileInfo(*path).canonicalFilePath();
+    // Neither the file nor what a link names is there: nothing to read, nothing to report.
+    if (resolved.isEmpty())
+        return Error {QStringLiteral("it does not exist")};
+    const auto refuse = [&name](const QString &reason) -> Expected<QString> {
+        logLine(
+            QStringLiteral("Not reading %1 in the images folder: %2").arg(logValue(name), reason));
+        return Error {reason};
+    };
+    const QString folder = QFileInfo(m_path).canonicalFilePath();
+    if (folder.isEmpty() || !resolved.startsWith(folder + u'/'))
+        return refuse(QStringLiteral("it links out of the folder"));
+    struct stat status = {};
+    if (::stat(QFile::encodeName(resolved).constData(), &status) != 0)
+        return Error {QStringLiteral("it does not exist")};
+    if (!S_ISREG(status.st_mode))
+        return refuse(QStringLiteral("it is not a regular file"));
+    if (status.st_size > maxBytes)
+        return refuse(QStringLiteral("it is larger than the %1 MiB such a file can hold")
+                          .arg(mebibytes(maxBytes)));
+    return resolved;
+}
+
+std::unique_ptr<QFile> ImagesFolder::openFile(const QString &name, qint64 maxBytes) const
+{
+    const Expected<QString> path = readablePath(name, maxBytes);
+    if (!path)
+        return nullptr;
+    // Opened under the same rules again: what is there may have been replaced since the check.
+    Expected<std::unique_ptr<QFile>> file = RegularFile::open(*path, maxBytes);
+    if (!file) {
+        logLine(QStringLiteral("Not reading %1 in the images folder: %2")
+                    .arg(logValue(name), file.error().description));
+        return nullptr;
+    }
+    return std::move(*file);
+}
+
+std::optional<QByteArray> ImagesFolder::readFile(const QString &name, qint64 maxBytes) const
+{
+    const std::unique_ptr<QFile> file = openFile(name, maxBytes);
+    if (!file)
         return std::nullopt;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // No more than the size the file had when it was opened, even when it grows meanwhile.
+    QByteArray bytes = file->read(file->size());
+    if (file->error() != QFileDevice::NoError)
         return std::nullopt;
     return bytes;
 }

@@ -16,6 +16,9 @@ struct PasteboardRead
     enum class Outcome
     {
         read,
+        // Nothing at all is on offer: no one owns the clipboard (it was cleared, or its owner
+        // has gone away).
+        empty,
         // The clipboard changed while it was being read; the new content needs a read of its own.
         superseded,
         // The clipboard's owner did not answer in time, or the transfer broke off.
@@ -27,6 +30,14 @@ struct PasteboardRead
     PasteboardContent content;
     // Why the read failed, for the log.
     QString failure;
+
+    // The read of what reader holds.
+    static PasteboardRead of(const PasteboardReader &reader)
+    {
+        if (reader.types().isEmpty())
+            return {Outcome::empty, {}, {}};
+        return {Outcome::read, reader.contentToCapture(), {}};
+    }
 };
 
 // The desktop's clipboard (the CLIPBOARD selection; the select-to-copy PRIMARY selection is not

@@ -29,7 +29,7 @@ void QtPasteboard::readContents(std::function<void(PasteboardRead)> done)
         m_reader = X11ClipboardReader::open();
     }
     if (!m_reader) {
-        done({PasteboardRead::Outcome::read, reader().contentToCapture(), {}});
+        done(PasteboardRead::of(reader()));
         return;
     }
     const qint64 changeCount = m_changeCount;

@@ -58,24 +58,46 @@ void X11ClipboardReader::read(std::function<bool()> superseded,
 PasteboardRead X11ClipboardReader::readNow(const std::function<bool()> &superseded)
 {
     using Status = X11SelectionTransfer::Status;
-    const auto failure = [this](Status status, const QByteArray &target) -> PasteboardRead {
+    const xcb_window_t owner = m_transfer->owner();
+    if (owner == XCB_WINDOW_NONE)
+        return {PasteboardRead::Outcome::empty, {}, {}};
+    // What a transfer that did not give the format means, once the owner is asked again: an
+    // owner that has gone (its program ended or was killed) took the copy with it; another
+    // owner holds a newer copy.
+    const auto ownerChanged
+        = [this, owner](const QByteArray &target) -> std::optional<PasteboardRead> {
+        const xcb_window_t now = m_transfer->owner();
+        if (now == XCB_WINDOW_NONE) {
+            return failedRead(QStringLiteral("the clipboard's owner went away during the "
+                                             "transfer of %1")
+                                  .arg(logValue(QString::fromLatin1(target))));
+        }
+        if (now != owner)
+            return PasteboardRead {PasteboardRead::Outcome::superseded, {}, {}};
+        return std::nullopt;
+    };
+    const auto failure = [&](Status status, const QByteArray &target) -> PasteboardRead {
+        if (std::optional<PasteboardRead> changed = ownerChanged(target))
+            return *changed;
         if (status == Status::abandoned)
             return {PasteboardRead::Outcome::superseded, {}, {}};
         if (status == Status::timedOut) {
             return failedRead(QStringLiteral("the clipboard's owner did not answer within %1 ms "
                                              "(%2)")
                                   .arg(m_transfer->limits().answerTime.count())
-                                  .arg(QString::fromLatin1(target)));
+                                  .arg(logValue(QString::fromLatin1(target))));
         }
-        return failedRead(
-            QStringLiteral("the transfer of %1 broke off").arg(QString::fromLatin1(target)));
+        return failedRead(QStringLiteral("the transfer of %1 broke off")
+                              .arg(logValue(QString::fromLatin1(target))));
     };
 
     QList<QByteArray> targets;
     const X11SelectionTransfer::Result offer = m_transfer->targets(superseded, &targets);
-    // Without an owner the clipboard is empty.
-    if (offer.status == Status::refused)
-        return {};
+    if (offer.status == Status::refused) {
+        // An owner that names no formats offers nothing.
+        return ownerChanged("TARGETS").value_or(
+            PasteboardRead {PasteboardRead::Outcome::empty, {}, {}});
+    }
     if (offer.status != Status::done)
         return failure(offer.status, "TARGETS");
 
@@ -93,12 +115,16 @@ PasteboardRead X11ClipboardReader::readNow(const std::function<bool()> &supersed
         }
         for (const QByteArray &target : candidates) {
             X11SelectionTransfer::Result fetched = m_transfer->fetch(target, budget, superseded);
-            if (fetched.status == Status::refused)
+            if (fetched.status == Status::refused) {
+                // Refused by the owner, or by the display for an owner that is no more.
+                if (std::optional<PasteboardRead> changed = ownerChanged(target))
+                    return *changed;
                 continue;
+            }
             if (fetched.status == Status::tooLarge) {
                 logLine(QStringLiteral("Clipboard format %1 does not fit in the %2 MiB one copy "
                                        "may take; left out")
-                            .arg(QString::fromLatin1(target))
+                            .arg(logValue(QString::fromLatin1(target)))
                             .arg(m_transfer->limits().maximumBytes / (1024 * 1024)));
                 break;
             }

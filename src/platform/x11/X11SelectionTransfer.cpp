@@ -52,6 +52,14 @@ X11SelectionTransfer::~X11SelectionTransfer()
     xcb_flush(m_connection->get());
 }
 
+xcb_window_t X11SelectionTransfer::owner()
+{
+    xcb_connection_t *c = m_connection->get();
+    const XcbReply<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboard), nullptr));
+    return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+}
+
 X11SelectionTransfer::Result X11SelectionTransfer::targets(const std::function<bool()> &giveUp,
                                                            QList<QByteArray> *names)
 {

@@ -51,6 +51,10 @@ public:
 
     const Limits &limits() const { return m_limits; }
 
+    // The window that owns the selection now; none when no one does (the clipboard is empty,
+    // or its owner has gone away).
+    xcb_window_t owner();
+
     // The names of the formats the owner offers (its TARGETS); a null owner offers none.
     Result targets(const std::function<bool()> &giveUp, QList<QByteArray> *names);
     // The bytes of one format, by its X target name; more than maximumBytes are refused.

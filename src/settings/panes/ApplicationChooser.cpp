@@ -3,6 +3,7 @@
 #include "l10n/LanguageManager.h"
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "settings/panes/ApplicationIcon.h"
+#include "window/ShownText.h"
 
 #include <QCollator>
 #include <QDialogButtonBox>
@@ -17,7 +18,8 @@ namespace {
 enum Role
 {
     idRole = Qt::UserRole,
-    pathRole
+    pathRole,
+    nameRole
 };
 } // namespace
 
@@ -42,10 +44,13 @@ ApplicationChooser::ApplicationChooser(DesktopEntryIndex &index, QWidget *parent
             return collator.compare(a.localizedName(locale), b.localizedName(locale)) < 0;
         });
     for (const DesktopEntry &entry : std::as_const(entries)) {
-        const QString name = entry.localizedName(locale).trimmed();
+        const QString trimmed = entry.localizedName(locale).trimmed();
+        const QString name = trimmed.isEmpty() ? entry.id : trimmed;
+        // The name comes from outside: set apart, it reorders nothing around it.
         auto *item = new QListWidgetItem(
             ApplicationIcon::filling(ApplicationIcon::forIconKey(entry.icon), m_list->iconSize()),
-            name.isEmpty() ? entry.id : name, m_list);
+            ShownText::isolated(name), m_list);
+        item->setData(nameRole, name);
         item->setData(idRole, entry.id);
         item->setData(pathRole, entry.path);
         item->setToolTip(entry.id.toHtmlEscaped());
@@ -74,7 +79,7 @@ void ApplicationChooser::applyFilter(const QString &text)
     const QString needle = text.trimmed();
     for (int row = 0; row < m_list->count(); ++row) {
         QListWidgetItem *item = m_list->item(row);
-        const bool matches = item->text().contains(needle, Qt::CaseInsensitive)
+        const bool matches = item->data(nameRole).toString().contains(needle, Qt::CaseInsensitive)
             || item->data(idRole).toString().contains(needle, Qt::CaseInsensitive);
         item->setHidden(!matches);
         if (!matches)
@@ -90,6 +95,6 @@ std::optional<IgnoredApp> ApplicationChooser::selectedApplication() const
     if (selected.isEmpty())
         return std::nullopt;
     const QListWidgetItem *item = selected.constFirst();
-    return IgnoredApp {item->text(), item->data(idRole).toString(),
+    return IgnoredApp {item->data(nameRole).toString(), item->data(idRole).toString(),
                        item->data(pathRole).toString()};
 }

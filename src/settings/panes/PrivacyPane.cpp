@@ -5,6 +5,7 @@
 #include "settings/panes/ApplicationChooser.h"
 #include "settings/panes/ApplicationIcon.h"
 #include "settings/panes/ListRowHeight.h"
+#include "window/ShownText.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -139,11 +140,13 @@ void PrivacyPane::refresh()
         m_shownApps = apps;
         m_list->clear();
         for (const IgnoredApp &app : apps) {
-            // List items are painted as plain text.
+            // List items are painted as plain text; the name and the identifier come from
+            // outside, so each is set apart: neither can reorder the other.
             auto *item = new QListWidgetItem(
                 ApplicationIcon::forApplication(m_applications, app.bundleIdentifier,
                                                 app.path.value_or(QString())),
-                app.name + u'\n' + app.bundleIdentifier, m_list);
+                ShownText::isolated(app.name) + u'\n' + ShownText::isolated(app.bundleIdentifier),
+                m_list);
             item->setData(Qt::UserRole, app.bundleIdentifier);
             item->setSizeHint(
                 QSize(0, listRowHeight(m_list->font(), item->text(), 20, rowPadding)));

@@ -221,5 +221,5 @@ bool rowContentDiffers(const ClipboardItem &a, const ClipboardItem &b)
         || a.imageThumbnailFileName != b.imageThumbnailFileName || a.contentType != b.contentType
         || a.isFavorite != b.isFavorite || a.sourceAppBundleID != b.sourceAppBundleID
         || a.isRemoteClipboard != b.isRemoteClipboard || a.tags != b.tags
-        || a.timestamp != b.timestamp;
+        || a.timestamp != b.timestamp || a.storeFailure != b.storeFailure;
 }

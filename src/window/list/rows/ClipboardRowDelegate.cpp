@@ -149,12 +149,22 @@ void ClipboardRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
 
     const QFont typeFont = pixelFont(option.font, 10, QFont::DemiBold);
     const QFontMetrics typeMetrics(typeFont);
-    const QRect typeRect(textLeft, rect.center().y() + 10 - typeMetrics.height() / 2 + 1, textWidth,
-                         typeMetrics.height());
+    QRect typeRect(textLeft, rect.center().y() + 10 - typeMetrics.height() / 2 + 1, textWidth,
+                   typeMetrics.height());
     painter->setFont(typeFont);
+    QString typeLine = row.typeLine;
+    if (!row.notice.isEmpty()) {
+        // The warning leads the line, in red; the rest follows it.
+        painter->setPen(selected ? QColor(Qt::white) : appearance.warningLabel());
+        painter->drawText(typeRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          typeMetrics.elidedText(row.notice, Qt::ElideRight, typeRect.width()));
+        typeRect.setLeft(std::min(typeRect.right(),
+                                  typeRect.left() + typeMetrics.horizontalAdvance(row.notice)));
+        typeLine = QStringLiteral(" · ") + typeLine;
+    }
     painter->setPen(secondaryText);
     painter->drawText(typeRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      typeMetrics.elidedText(row.typeLine, Qt::ElideRight, textWidth));
+                      typeMetrics.elidedText(typeLine, Qt::ElideRight, typeRect.width()));
     painter->restore();
 }
 
@@ -223,11 +233,19 @@ bool ClipboardRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
                                      const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     const ClipboardItem *item = itemOf(index);
-    if (event->type() == QEvent::ToolTip && item && starRect(option.rect).contains(event->pos())) {
+    if (event->type() == QEvent::ToolTip && item) {
         const RowPresentation row = m_presenter.present(*item);
-        QToolTip::showText(event->globalPos(), row.favoriteToolTip.toHtmlEscaped(), view,
-                           starRect(option.rect));
-        return true;
+        if (starRect(option.rect).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), row.favoriteToolTip.toHtmlEscaped(), view,
+                               starRect(option.rect));
+            return true;
+        }
+        // Elsewhere on a row marked not saved: why.
+        if (!row.noticeToolTip.isEmpty()) {
+            QToolTip::showText(event->globalPos(), row.noticeToolTip.toHtmlEscaped(), view,
+                               option.rect);
+            return true;
+        }
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

@@ -36,6 +36,10 @@ struct RowPresentation
     QString content;
     // The content line is a placeholder rather than the entry's text.
     bool contentUsesSecondaryColor = false;
+    // Before the type line, as a warning: the entry is held in memory only (its store refused
+    // it), with why in the tooltip; both empty for an entry that is kept.
+    QString notice;
+    QString noticeToolTip;
     QString typeLine;
     QString time;
     bool isFavorite = false;

@@ -24,6 +24,12 @@ RowPresentation RowPresenter::present(const ClipboardItem &item)
     row.id = item.id;
     presentIcon(item, row);
     row.badge = m_applications.sourceAppIcon(item.sourceAppBundleID);
+    if (item.storeFailure) {
+        row.notice = localized(QStringLiteral("type.not_saved"), QStringLiteral("NOT SAVED"));
+        row.noticeToolTip
+            = localized(QStringLiteral("preview.text.save_failed"), QStringLiteral("Not saved: %1"))
+                  .arg(*item.storeFailure);
+    }
     row.typeLine = typeLine(item);
     presentContent(item, row);
     row.time = timeText(item);

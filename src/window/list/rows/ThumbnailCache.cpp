@@ -33,24 +33,30 @@ QImage ThumbnailCache::thumbnail(const ClipboardItem &item, const QSize &size)
 
     QImage image;
     if (item.imageThumbnailFileName)
-        image = decodeFile(*item.imageThumbnailFileName, size);
+        image = decodeFile(*item.imageThumbnailFileName, ImagesFolder::maximumThumbnailBytes, size);
     if (image.isNull() && item.imageRepresentation) {
         QBuffer buffer;
         buffer.setData(*item.imageRepresentation);
         QImageReader reader(&buffer);
+        // The bytes of an image whose files are still being written: a large one would hold up
+        // the window while it is decoded, so its row shows the symbol until its thumbnail is
+        // there (the row is drawn again then).
+        const QSize full = reader.size();
+        if (full.isValid() && qint64(full.width()) * full.height() > maximumPixelsFromMemory)
+            return {};
         image = decodeScaled(reader, size);
     }
     if (image.isNull() && item.imageFileName)
-        image = decodeFile(*item.imageFileName, size);
+        image = decodeFile(*item.imageFileName, ImagesFolder::maximumImageFileBytes, size);
     m_images.insert(key, image);
     return image;
 }
 
-QImage ThumbnailCache::decodeFile(const QString &name, const QSize &size) const
+QImage ThumbnailCache::decodeFile(const QString &name, qint64 maxBytes, const QSize &size) const
 {
-    const auto path = m_folder.filePath(name);
-    if (!path)
+    const std::unique_ptr<QFile> file = m_folder.openFile(name, maxBytes);
+    if (!file)
         return {};
-    QImageReader reader(*path);
+    QImageReader reader(file.get());
     return decodeScaled(reader, size);
 }
