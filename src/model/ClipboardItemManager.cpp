@@ -413,11 +413,26 @@ void ClipboardItemManager::keepInStoreOnly(const QUuid &id, const QString &conte
         const ClipboardItem &item = m_history.at(index);
         const qint64 contentBytes = item.stringValue.wholeSize() + item.htmlRepresentation.size()
             + item.rtfRepresentation.size();
-        m_history.update(index, [](ClipboardItem &entry) { entry = entry.shortened(); });
+        const bool wasRefused = item.storeFailure.has_value();
+        m_history.update(index, [](ClipboardItem &entry) {
+            entry = entry.shortened();
+            entry.storeFailure.reset();
+        });
+        if (wasRefused)
+            NotificationCenter::defaultCenter().post(historyChangedNotification);
         // What held a large copy goes back to the system, not only to the heap.
         if (contentBytes >= largeContentBytes)
             MemoryPolicy::returnFreeMemory();
     });
+}
+
+Expected<void> ClipboardItemManager::writeAttributes(ClipboardHistoryStore &store,
+                                                     const ClipboardItem &item)
+{
+    Expected<void> done = store.updateAttributes(item);
+    if (done && item.storeFailure)
+        keepInStoreOnly(item.id, item.contentHash);
+    return done;
 }
 
 // ---- Image files ----
@@ -538,9 +553,9 @@ void ClipboardItemManager::toggleFavorite(const QUuid &id)
         if (after >= 0)
             kept = m_history.at(after);
         persist(QStringLiteral("toggle favorite"),
-                [kept, trimmed](ClipboardHistoryStore &store) -> Expected<void> {
+                [this, kept, trimmed](ClipboardHistoryStore &store) -> Expected<void> {
                     if (kept) {
-                        if (Expected<void> done = store.updateAttributes(*kept); !done)
+                        if (Expected<void> done = writeAttributes(store, *kept); !done)
                             return done;
                     }
                     if (trimmed.isEmpty())
@@ -606,8 +621,8 @@ void ClipboardItemManager::updateTags(const QUuid &id, const QStringList &tags)
             markUpdated(item, false);
         });
         persist(QStringLiteral("update tags"),
-                [item = m_history.at(index)](ClipboardHistoryStore &store) {
-                    return store.updateAttributes(item);
+                [this, item = m_history.at(index)](ClipboardHistoryStore &store) {
+                    return writeAttributes(store, item);
                 });
     });
 }
@@ -624,8 +639,8 @@ void ClipboardItemManager::removeTagFromItems(const QString &tag)
             });
             // One write per entry: a failure is printed and the others are still written.
             persist(QStringLiteral("remove tag"),
-                    [item = m_history.at(i)](ClipboardHistoryStore &store) {
-                        return store.updateAttributes(item);
+                    [this, item = m_history.at(i)](ClipboardHistoryStore &store) {
+                        return writeAttributes(store, item);
                     });
         }
     });
@@ -643,8 +658,8 @@ void ClipboardItemManager::renameTagInItems(const QString &from, const QString &
                 markUpdated(item, false);
             });
             persist(QStringLiteral("rename tag"),
-                    [item = m_history.at(i)](ClipboardHistoryStore &store) {
-                        return store.updateAttributes(item);
+                    [this, item = m_history.at(i)](ClipboardHistoryStore &store) {
+                        return writeAttributes(store, item);
                     });
         }
     });
@@ -821,8 +836,8 @@ void ClipboardItemManager::refreshStaleBookmark(const ClipboardItem &item,
             entry.contentHash = entry.computedContentHash();
         });
         persist(QStringLiteral("refresh stale file bookmark"),
-                [entry = m_history.at(index)](ClipboardHistoryStore &store) {
-                    return store.updateAttributes(entry);
+                [this, entry = m_history.at(index)](ClipboardHistoryStore &store) {
+                    return writeAttributes(store, entry);
                 });
         dragPasteDebugLog([&] {
             return QStringLiteral("refreshStaleBookmark updated id=") + idText

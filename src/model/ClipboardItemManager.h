@@ -192,9 +192,11 @@ private:
     void storeNewItem(ClipboardItem item, const QList<QUuid> &deletedIds);
     // Marks an entry the store did not take as held in memory only, and says so.
     void markNotStored(const QUuid &id, const QString &reason);
-    // Drops from memory what the store now holds of an entry's content, unless the content has
-    // changed since.
+    // Drops from memory what the store now holds of an entry's content, and any mark of a write
+    // it refused, unless the content has changed since.
     void keepInStoreOnly(const QUuid &id, const QString &contentHash);
+    // Writes the entry's attributes; one the store had refused is stored whole by it.
+    Expected<void> writeAttributes(ClipboardHistoryStore &store, const ClipboardItem &item);
     void markUpdated(ClipboardItem &item, bool resetDeletion) const;
     void deleteImageFiles(const ClipboardItem &item) const;
     void deleteImageFiles(const ImageFileWriter::SavedImage &saved) const;

@@ -289,6 +289,14 @@ TEST_F(ManagerTest, ACopyTheStoreRefusesStaysMarkedWithWhyAndIsAnnounced)
     // The image was announced when its files were written, and each entry once marked.
     EXPECT_EQ(changes, 3);
 
+    // A later write that stores the entry after all (a favourite's, once there is room again)
+    // takes the mark away, and memory keeps only what it keeps of a stored entry.
+    m_manager->toggleFavorite(refused.id);
+    settle();
+    EXPECT_FALSE(itemWithId(refused.id).storeFailure);
+    EXPECT_TRUE(itemWithId(refused.id).isFavorite);
+    EXPECT_EQ(changes, 4);
+
     // A copy the store takes carries no mark.
     m_manager.reset();
     start();
