@@ -14,6 +14,8 @@
 #include "window/list/ClipboardTableViewController.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -236,3 +238,17 @@ TEST_F(HistoryWindowPreviewTest, AWheelOnTheWindowZoomsAShownImageAndScrollsASho
     EXPECT_GT(content().imageView()->magnification(), fitted);
 }
 } // namespace
+
+// Tab from the search field gives the list the keyboard with a row to act on, so the Space that
+// follows previews it.
+TEST_F(HistoryWindowPreviewTest, SpaceRightAfterTabbingIntoTheListPreviewsTheFirstEntry)
+{
+    makeHistory({QStringLiteral("alpha"), QStringLiteral("beta")});
+    makeWindow();
+    showWindow();
+    QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(list(), &tabbedIn);
+    QTest::keyClick(list(), Qt::Key_Space);
+    ASSERT_TRUE(preview().panel()->isVisible());
+    EXPECT_EQ(content().currentText(), QStringLiteral("alpha"));
+}

@@ -5,6 +5,7 @@
 
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -103,6 +104,19 @@ void ClipboardTableView::keyPressEvent(QKeyEvent *event)
         break;
     }
     QListView::keyPressEvent(event);
+}
+
+void ClipboardTableView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    // Reached by Tab, the list has a row for Space, Return and Delete to act on: the current
+    // one, else the first.
+    const bool byTab
+        = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (!byTab || !model() || model()->rowCount() == 0 || selectionModel()->hasSelection())
+        return;
+    const QModelIndex index = currentIndex().isValid() ? currentIndex() : model()->index(0, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
 
 void ClipboardTableView::contextMenuEvent(QContextMenuEvent *event)
