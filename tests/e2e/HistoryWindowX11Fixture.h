@@ -13,7 +13,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -127,10 +126,6 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
-        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                  | QFileDevice::ExeOwner);
         target = std::make_unique<TextFieldApplication>();
         ASSERT_TRUE(waitUntil([] { return visibleWindow(targetTitle).has_value(); },
                               std::chrono::seconds(10)))

@@ -79,13 +79,6 @@ class LarkspoolApp : public ::testing::Test
 {
 protected:
     QTemporaryDir home;
-    void SetUp() override
-    {
-        ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
-        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                  | QFileDevice::ExeOwner);
-    }
     QString storePath() const
     {
         return home.filePath(QStringLiteral("data/larkspool/clipboard_history.store"));

@@ -56,9 +56,6 @@ bool mapsRecognitionEngine(qint64 pid)
 TEST(QuitDuringRecognitionX11, SigtermWhileAnImageIsRecognisedEndsCleanlyWithTheHistorySaved)
 {
     QTemporaryDir home;
-    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // A 4K screenshot of a settings window: its recognition takes seconds.
     QFile fixture(QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text/light-12px-4k.png"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));

@@ -5,8 +5,6 @@
 #include "support/OutsideClient.h"
 #include "support/TestSupport.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,15 +19,6 @@ QByteArray hundredMegabyteText()
     const QByteArray line = "The quick brown fox jumps over the lazy dog, again and again, in a "
                             "log that never seems to end.\n";
     return line.repeated(100 * 1024 * 1024 / line.size());
-}
-
-// A home whose runtime folder is the user's own.
-bool makeHome(const QTemporaryDir &home)
-{
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    return QDir().mkpath(runtime)
-        && QFile::setPermissions(
-               runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 std::optional<QByteArray> xdotool(const QStringList &arguments)
@@ -71,10 +60,6 @@ bool dropsAnything(const QStringList &lines)
 TEST(LarkspoolQuit, ASmallCopyQueuedBehindA100MBTextIsKeptWithIt)
 {
     QTemporaryDir home;
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    QFile::setPermissions(runtime,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     LarkspoolRun app(home);
     ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
         << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
@@ -111,7 +96,6 @@ TEST(LarkspoolQuit, ASmallCopyQueuedBehindA100MBTextIsKeptWithIt)
 TEST(LarkspoolQuit, A100MBCopyBeingBuiltWhenTheLogoutComesIsKept)
 {
     QTemporaryDir home;
-    ASSERT_TRUE(makeHome(home));
     LarkspoolRun app(home);
     ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
         << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
@@ -139,7 +123,6 @@ TEST_P(LarkspoolQuitAfterSave, ASaveOfA100MBEditIsKept)
 {
     const bool escapeFirst = GetParam();
     QTemporaryDir home;
-    ASSERT_TRUE(makeHome(home));
     LarkspoolRun app(home);
     ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
         << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();

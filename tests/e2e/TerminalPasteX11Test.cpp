@@ -62,9 +62,6 @@ std::optional<QByteArray> primarySelection()
 TEST(TerminalPasteX11, AnEntryPastedIntoXtermArrivesAndLaterCopiesAreStillCaptured)
 {
     QTemporaryDir home;
-    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     LarkspoolRun app(home);
     const auto output = [&app] { return app.lines().join(u'\n').toStdString(); };
     ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
