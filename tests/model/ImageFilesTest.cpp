@@ -2,6 +2,7 @@
 #include "model/images/ImageCodec.h"
 #include "model/images/ImageFileType.h"
 #include "model/images/ImagesFolder.h"
+#include "support/ScopedSmallFileSystem.h"
 #include "support/StdoutCapture.h"
 #include "support/TrapFifo.h"
 
@@ -10,11 +11,7 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QRegularExpression>
-#include <QScopeGuard>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
 #include <sys/resource.h>
 
 using namespace TestItems;
@@ -204,16 +201,10 @@ TEST_F(ManagerTest, AnImageCopyOnAFullDiskIsNotAddedAndLeavesNoFile)
     start();
     settle();
     // The images folder becomes a small file system of its own, filled up. Mounting needs root.
-    const QByteArray mountPoint = QFile::encodeName(imagesFolder());
-    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
-        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
-    const auto unmount
-        = qScopeGuard([&mountPoint] { ::umount2(mountPoint.constData(), MNT_DETACH); });
-    {
-        QFile filler(imagePath(u"filler"_qs));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) { }
-    }
+    const ScopedSmallFileSystem small(imagesFolder(), "64k");
+    if (!small.isMounted())
+        GTEST_SKIP() << "no small file system can be mounted here: " << small.failure();
+    ASSERT_TRUE(ScopedSmallFileSystem::fillUp(imagePath(u"filler"_qs)));
 
     StdoutCapture output;
     m_manager->addItem(image(encodedImage({300, 200}, Qt::red)));
