@@ -165,11 +165,6 @@ QByteArray screenshotPng(QSize size)
     return png;
 }
 
-double megabytes(long kilobytes)
-{
-    return double(kilobytes) / 1024;
-}
-
 // From fit to 100 % with the zoom-in button (a step of 1.2), about the middle of the image. One
 // zoom per process, so that the memory it takes is not memory an earlier run let go: the
 // pixels the view holds at fit and at 100 %, the resident memory the preview added at fit, and

@@ -93,11 +93,6 @@ std::unique_ptr<ClipboardItemManager> openOwner(const QString &dataFolder, UserD
         dataFolder, &ClipboardItemManager::openStandardStore, defaults, Clock::system()});
 }
 
-double megabytes(long kilobytes)
-{
-    return double(kilobytes) / 1024.0;
-}
-
 long peakResidentKilobytes()
 {
     rusage usage {};

@@ -23,6 +23,12 @@ inline long residentKilobytes()
     return statusKilobytes("VmRSS:");
 }
 
+// Kilobytes as mebibytes, for a benchmark's counters.
+inline double megabytes(long kilobytes)
+{
+    return double(kilobytes) / 1024;
+}
+
 // Starts the process's peak resident memory afresh from what is resident now.
 inline void resetPeakResident()
 {

@@ -23,8 +23,16 @@ void FadeCurtain::setLevel(qreal level)
     update();
 }
 
+bool FadeCurtain::canShowLevels() const
+{
+    return parentWidget()->testAttribute(Qt::WA_TranslucentBackground);
+}
+
 void FadeCurtain::retake()
 {
+    // Over an opaque window no level below 1 shows: the content is not pictured for nothing.
+    if (!canShowLevels())
+        return;
     QWidget::hide();
     QWidget *window = parentWidget();
     setGeometry(window->rect());

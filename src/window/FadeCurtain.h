@@ -13,7 +13,8 @@ class FadeCurtain : public QWidget
     Q_OBJECT
 
 public:
-    // Covers window, which must be translucent for levels below 1 to show.
+    // Covers window, which must be translucent for levels below 1 to show: over an opaque one
+    // the curtain only keeps the level and never comes up.
     explicit FadeCurtain(QWidget *window);
 
     // The level the content shows at: 1 when the curtain is down and the content shows itself.
@@ -28,6 +29,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    bool canShowLevels() const;
+
     QPixmap m_picture;
     qreal m_level = 1;
 };

@@ -1,6 +1,7 @@
 #include "capture/HtmlBytesToPlainText.h"
 
 #include "support/QtPrinters.h"
+#include "support/ScopedAddressSpaceLimit.h"
 #include "support/StdoutCapture.h"
 
 #include <QStringEncoder>
@@ -10,10 +11,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -29,33 +28,6 @@ std::optional<QString> plainTextWithin(const QByteArray &html, std::chrono::seco
         return std::nullopt;
     return text.get();
 }
-
-// Caps this test process's address space at 2 GiB more than it uses now, so that a read of an
-// endless resource ends in a failed allocation instead of taking the machine's memory.
-class AddressSpaceCap
-{
-public:
-    AddressSpaceCap()
-    {
-        ::getrlimit(RLIMIT_AS, &m_saved);
-        long pages = 0;
-        if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld", &pages) != 1)
-                pages = 0;
-            std::fclose(statm);
-        }
-        rlimit capped = m_saved;
-        capped.rlim_cur = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(2) << 30);
-        if (m_saved.rlim_max == RLIM_INFINITY || capped.rlim_cur < m_saved.rlim_max)
-            ::setrlimit(RLIMIT_AS, &capped);
-    }
-    ~AddressSpaceCap() { ::setrlimit(RLIMIT_AS, &m_saved); }
-    AddressSpaceCap(const AddressSpaceCap &) = delete;
-    AddressSpaceCap &operator=(const AddressSpaceCap &) = delete;
-
-private:
-    rlimit m_saved {};
-};
 
 QByteArray nested(const QByteArray &open, int depth, const QByteArray &text)
 {
@@ -137,7 +109,8 @@ TEST(HtmlBytesToPlainText, LoadsNothingTheDocumentNames)
     QTemporaryDir dir;
     const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("style.css")));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    const AddressSpaceCap cap;
+    // A read of an endless resource fails instead of taking the machine's memory.
+    const ScopedAddressSpaceLimit limit(qint64(2) << 30);
 
     const struct
     {

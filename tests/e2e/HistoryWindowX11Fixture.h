@@ -13,7 +13,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -54,6 +53,24 @@ inline QString activeWindowName()
 {
     const auto name = xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
     return name ? QString::fromUtf8(name->trimmed()) : QString();
+}
+
+// Opens the preview of the newest entry as a user does: the hot key, a click on the newest row,
+// then Space. The history window; none when it did not come up or the keys could not be sent.
+inline std::optional<QString> previewNewestEntry()
+{
+    if (!xdotool({QStringLiteral("key"), QStringLiteral("super+shift+v")}))
+        return std::nullopt;
+    std::optional<QString> history;
+    if (!waitUntil([&] { return (history = visibleWindow(historyTitle)).has_value(); },
+                   std::chrono::seconds(10)))
+        return std::nullopt;
+    if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), *history,
+                  QStringLiteral("340"), QStringLiteral("136"), QStringLiteral("click"),
+                  QStringLiteral("1")})
+        || !xdotool({QStringLiteral("key"), QStringLiteral("space")}))
+        return std::nullopt;
+    return history;
 }
 
 // Another application: one window with a text field, whose text it prints at every change.
@@ -127,10 +144,6 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
-        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                  | QFileDevice::ExeOwner);
         target = std::make_unique<TextFieldApplication>();
         ASSERT_TRUE(waitUntil([] { return visibleWindow(targetTitle).has_value(); },
                               std::chrono::seconds(10)))

@@ -79,13 +79,6 @@ class LarkspoolApp : public ::testing::Test
 {
 protected:
     QTemporaryDir home;
-    void SetUp() override
-    {
-        ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
-        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                  | QFileDevice::ExeOwner);
-    }
     QString storePath() const
     {
         return home.filePath(QStringLiteral("data/larkspool/clipboard_history.store"));
@@ -172,6 +165,38 @@ QStringList visibleWindows(qint64 pid, const QString &titlePattern = {})
     return found ? QString::fromLatin1(*found).split(u'\n', Qt::SkipEmptyParts) : QStringList {};
 }
 
+// Opens Settings from the tray menu as a user does: a right click on Larkspool's icon, then the
+// menu's third item. The settings windows then on screen; none, with the failure noted, when the
+// icon, the menu or the window did not come up.
+QStringList openSettingsFromTheTrayMenu(const LarkspoolRun &app)
+{
+    if (!waitUntil([] { return larkspoolTrayIcon().has_value(); }, 10s)) {
+        ADD_FAILURE() << "no Larkspool icon in the tray";
+        return {};
+    }
+    const qsizetype windowsBefore = visibleWindows(app.pid()).size();
+    if (!runOutsideClient(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                           *larkspoolTrayIcon(), QStringLiteral("10"), QStringLiteral("10"),
+                           QStringLiteral("click"), QStringLiteral("3")})
+        || !waitUntil([&] { return visibleWindows(app.pid()).size() > windowsBefore; }, 10s)) {
+        ADD_FAILURE() << "the tray menu did not open";
+        return {};
+    }
+    QStringList settings;
+    if (!runOutsideClient(QStringLiteral("xdotool"),
+                          {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
+                           QStringLiteral("Down"), QStringLiteral("Return")})
+        || !waitUntil(
+            [&] {
+                settings = visibleWindows(app.pid(), QStringLiteral("^General$"));
+                return !settings.isEmpty();
+            },
+            10s))
+        ADD_FAILURE() << "no settings window: " << app.lines().join(u'\n').toStdString();
+    return settings;
+}
+
 TEST_F(LarkspoolApp, ARightClickOnTheTrayIconOpensItsMenuAndNotTheHistory)
 {
     TrayHost tray;
@@ -244,29 +269,9 @@ TEST_F(LarkspoolApp, TheTrayMenusSettingsItemOpensTheSettingsWindowAboveOthers)
     LarkspoolRun app(home);
     ASSERT_TRUE(app.waitForLine(startUpLines.constLast()))
         << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
-    ASSERT_TRUE(waitUntil([] { return larkspoolTrayIcon().has_value(); }, 10s));
 
-    // A right click opens the tray menu; its third item is Settings.
-    const qsizetype windowsBefore = visibleWindows(app.pid()).size();
-    ASSERT_TRUE(runOutsideClient(QStringLiteral("xdotool"),
-                                 {QStringLiteral("mousemove"), QStringLiteral("--window"),
-                                  *larkspoolTrayIcon(), QStringLiteral("10"), QStringLiteral("10"),
-                                  QStringLiteral("click"), QStringLiteral("3")}));
-    ASSERT_TRUE(waitUntil([&] { return visibleWindows(app.pid()).size() > windowsBefore; }, 10s))
-        << "the tray menu did not open";
-    ASSERT_TRUE(
-        runOutsideClient(QStringLiteral("xdotool"),
-                         {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
-                          QStringLiteral("Down"), QStringLiteral("Return")}));
-
-    QStringList settings;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            settings = visibleWindows(app.pid(), QStringLiteral("^General$"));
-            return !settings.isEmpty();
-        },
-        10s))
-        << "no settings window: " << app.lines().join(u'\n').toStdString();
+    const QStringList settings = openSettingsFromTheTrayMenu(app);
+    ASSERT_FALSE(settings.isEmpty());
     const auto state = runOutsideClient(
         QStringLiteral("xprop"),
         {QStringLiteral("-id"), settings.constFirst(), QStringLiteral("_NET_WM_STATE")});
@@ -306,28 +311,9 @@ TEST_F(LarkspoolApp, ASecondLaunchShowsTheHistoryWhileTheSettingsAreOpen)
     LarkspoolRun first(home);
     ASSERT_TRUE(first.waitForLine(QStringLiteral("Larkspool fully initialized")))
         << first.lines().join(u'\n').toStdString() << first.errorOutput().toStdString();
-    ASSERT_TRUE(waitUntil([] { return larkspoolTrayIcon().has_value(); }, 10s));
 
-    // The tray menu's Settings item.
-    const qsizetype windowsBefore = visibleWindows(first.pid()).size();
-    ASSERT_TRUE(runOutsideClient(QStringLiteral("xdotool"),
-                                 {QStringLiteral("mousemove"), QStringLiteral("--window"),
-                                  *larkspoolTrayIcon(), QStringLiteral("10"), QStringLiteral("10"),
-                                  QStringLiteral("click"), QStringLiteral("3")}));
-    ASSERT_TRUE(waitUntil([&] { return visibleWindows(first.pid()).size() > windowsBefore; }, 10s))
-        << "the tray menu did not open";
-    ASSERT_TRUE(
-        runOutsideClient(QStringLiteral("xdotool"),
-                         {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
-                          QStringLiteral("Down"), QStringLiteral("Return")}));
-    QStringList settings;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            settings = visibleWindows(first.pid(), QStringLiteral("^General$"));
-            return !settings.isEmpty();
-        },
-        10s))
-        << "no settings window: " << first.lines().join(u'\n').toStdString();
+    const QStringList settings = openSettingsFromTheTrayMenu(first);
+    ASSERT_FALSE(settings.isEmpty());
     const auto activeWindow = [] {
         const auto active
             = runOutsideClient(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});

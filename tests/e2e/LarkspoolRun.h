@@ -2,6 +2,8 @@
 
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -12,8 +14,9 @@
 #include <linux/capability.h>
 #include <sys/prctl.h>
 
-// One run of the larkspool program with the user folders it is given, its output collected
-// line by line; adjust changes its environment further.
+// One run of the larkspool program with the user folders it is given (a runtime folder of the
+// user's own among them, made when missing, as a session makes it), its output collected line by
+// line; adjust changes its environment further.
 class LarkspoolRun
 {
 public:
@@ -36,14 +39,17 @@ public:
                 prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
             });
         }
+        const QString runtime = home.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(
+            runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                            home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"),
                            home.filePath(QStringLiteral("cache")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
-                           home.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         // The tray through the X11 protocol, not a desktop bus of the machine.
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));

@@ -16,15 +16,6 @@
 #include <gtest/gtest.h>
 #include <list>
 
-namespace {
-std::optional<QByteArray> readClipboard(const QString &target)
-{
-    return runOutsideClient(QStringLiteral("xclip"),
-                            {QStringLiteral("-o"), QStringLiteral("-selection"),
-                             QStringLiteral("clipboard"), QStringLiteral("-t"), target});
-}
-} // namespace
-
 TEST(PasteboardX11, OutsideCopiesRaiseTheChangeCountAndReadBack)
 {
     QtPasteboard pasteboard(QGuiApplication::clipboard());
@@ -146,12 +137,7 @@ TEST(PasteboardX11, ThePrimarySelectionIsOfferedApartFromTheClipboard)
 
     EXPECT_TRUE(pasteboard.writePrimarySelection(primary));
     EXPECT_FALSE(pasteboard.writePrimarySelection(PasteboardContent {}));
-    const auto readPrimary = [] {
-        return runOutsideClient(QStringLiteral("xclip"),
-                                {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                 QStringLiteral("primary"), QStringLiteral("-t"),
-                                 QStringLiteral("UTF8_STRING")});
-    };
+    const auto readPrimary = [] { return readPrimarySelection(QStringLiteral("UTF8_STRING")); };
     EXPECT_EQ(readPrimary(), QByteArray("f\xc3\xbcr PRIMARY"));
     EXPECT_EQ(readClipboard(QStringLiteral("UTF8_STRING")), QByteArray("on the clipboard"));
     EXPECT_EQ(pasteboard.string(), QStringLiteral("on the clipboard"));

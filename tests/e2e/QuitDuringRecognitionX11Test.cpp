@@ -1,6 +1,7 @@
 // The larkspool program quit by SIGTERM while it recognises the text of a previewed image (the
 // pre-analysis starts soon after an image is shown): it ends cleanly with its history saved, the
 // recognition engine ends with it, and the engine never loads into Larkspool's own process.
+#include "HistoryWindowX11Fixture.h"
 #include "LarkspoolRun.h"
 #include "support/OutsideClient.h"
 #include "support/TestSupport.h"
@@ -15,11 +16,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-std::optional<QByteArray> xdotool(const QStringList &arguments)
-{
-    return runOutsideClient(QStringLiteral("xdotool"), arguments);
-}
 
 QByteArray procFile(qint64 pid, const QString &name)
 {
@@ -56,9 +52,6 @@ bool mapsRecognitionEngine(qint64 pid)
 TEST(QuitDuringRecognitionX11, SigtermWhileAnImageIsRecognisedEndsCleanlyWithTheHistorySaved)
 {
     QTemporaryDir home;
-    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // A 4K screenshot of a settings window: its recognition takes seconds.
     QFile fixture(QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text/light-12px-4k.png"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
@@ -74,24 +67,9 @@ TEST(QuitDuringRecognitionX11, SigtermWhileAnImageIsRecognisedEndsCleanlyWithThe
             << app->lines().join(u'\n').toStdString();
     }
 
-    // The image previewed: the hot key, the newest row, Space.
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+shift+v")}));
-    std::optional<QString> history;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const auto found
-                = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                           QStringLiteral("--name"), QStringLiteral("^Clipboard History$")});
-            if (found && !found->trimmed().isEmpty())
-                history = QString::fromLatin1(found->trimmed().split('\n').constFirst());
-            return history.has_value();
-        },
-        10s))
-        << app->lines().join(u'\n').toStdString();
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), *history,
-                         QStringLiteral("340"), QStringLiteral("136"), QStringLiteral("click"),
-                         QStringLiteral("1")}));
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+    // The image previewed.
+    const std::optional<QString> history = previewNewestEntry();
+    ASSERT_TRUE(history) << app->lines().join(u'\n').toStdString();
 
     // The pre-analysis runs the engine, in a process of its own.
     std::optional<qint64> engine;

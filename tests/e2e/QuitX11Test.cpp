@@ -1,12 +1,11 @@
 // Quitting the larkspool program while its history is still being saved, or while a copy or an
 // edit is still on its way to the history, on a real X server.
+#include "HistoryWindowX11Fixture.h"
 #include "LarkspoolRun.h"
 #include "model/store/SwiftDataClipboardHistoryStore.h"
 #include "support/OutsideClient.h"
 #include "support/TestSupport.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,20 +20,6 @@ QByteArray hundredMegabyteText()
     const QByteArray line = "The quick brown fox jumps over the lazy dog, again and again, in a "
                             "log that never seems to end.\n";
     return line.repeated(100 * 1024 * 1024 / line.size());
-}
-
-// A home whose runtime folder is the user's own.
-bool makeHome(const QTemporaryDir &home)
-{
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    return QDir().mkpath(runtime)
-        && QFile::setPermissions(
-               runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-std::optional<QByteArray> xdotool(const QStringList &arguments)
-{
-    return runOutsideClient(QStringLiteral("xdotool"), arguments);
 }
 
 // The texts of the store's entries, newest first, each read whole.
@@ -71,10 +56,6 @@ bool dropsAnything(const QStringList &lines)
 TEST(LarkspoolQuit, ASmallCopyQueuedBehindA100MBTextIsKeptWithIt)
 {
     QTemporaryDir home;
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    QFile::setPermissions(runtime,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     LarkspoolRun app(home);
     ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
         << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
@@ -91,19 +72,11 @@ TEST(LarkspoolQuit, ASmallCopyQueuedBehindA100MBTextIsKeptWithIt)
     ASSERT_TRUE(app.terminate(40s));
     EXPECT_TRUE(app.exitedCleanly()) << app.lines().join(u'\n').toStdString();
 
-    auto store = SwiftDataClipboardHistoryStore::open(
-        home.filePath(QStringLiteral("data/larkspool/clipboard_history.store")));
-    ASSERT_TRUE(store) << store.error().description.toStdString();
-    const auto items = (*store)->loadAll();
-    ASSERT_TRUE(items) << items.error().description.toStdString();
-    ASSERT_EQ(items->size(), 2u);
-    EXPECT_EQ(items->at(0).stringValue, QStringLiteral("a small copy right before the logout"));
+    const QList<QByteArray> stored = storedTexts(home);
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored.at(0), "a small copy right before the logout");
     // Stored whole as captured: trimmed.
-    const auto reader = (*store)->openReader();
-    ASSERT_TRUE(reader) << reader.error().description.toStdString();
-    const auto stored = (*reader)->content(items->at(1).id);
-    ASSERT_TRUE(stored) << stored.error().description.toStdString();
-    EXPECT_TRUE(stored->stringValue.utf8() == text.trimmed());
+    EXPECT_TRUE(stored.at(1) == text.trimmed());
 }
 
 // A logout right after a long copy was read, while its entry is still being built (a window of
@@ -111,7 +84,6 @@ TEST(LarkspoolQuit, ASmallCopyQueuedBehindA100MBTextIsKeptWithIt)
 TEST(LarkspoolQuit, A100MBCopyBeingBuiltWhenTheLogoutComesIsKept)
 {
     QTemporaryDir home;
-    ASSERT_TRUE(makeHome(home));
     LarkspoolRun app(home);
     ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
         << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
@@ -139,7 +111,6 @@ TEST_P(LarkspoolQuitAfterSave, ASaveOfA100MBEditIsKept)
 {
     const bool escapeFirst = GetParam();
     QTemporaryDir home;
-    ASSERT_TRUE(makeHome(home));
     LarkspoolRun app(home);
     ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
         << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
@@ -150,24 +121,9 @@ TEST_P(LarkspoolQuitAfterSave, ASaveOfA100MBEditIsKept)
             << app.lines().join(u'\n').toStdString();
     }
 
-    // The entry previewed: the hot key, the newest row, Space.
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+shift+v")}));
-    std::optional<QString> history;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const auto found
-                = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                           QStringLiteral("--name"), QStringLiteral("^Clipboard History$")});
-            if (found && !found->trimmed().isEmpty())
-                history = QString::fromLatin1(found->trimmed().split('\n').constFirst());
-            return history.has_value();
-        },
-        10s))
-        << app.lines().join(u'\n').toStdString();
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), *history,
-                         QStringLiteral("340"), QStringLiteral("136"), QStringLiteral("click"),
-                         QStringLiteral("1")}));
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+    // The entry previewed.
+    const std::optional<QString> history = previewNewestEntry();
+    ASSERT_TRUE(history) << app.lines().join(u'\n').toStdString();
 
     // Once the text is laid out, the Edit button (at the preview header's right) takes the edit:
     // a prefix typed at the start, and Ctrl+S. Before that the button, the keys and Ctrl+S do

@@ -14,6 +14,7 @@
 #include "settings/panes/PickerComboBox.h"
 #include "settings/panes/PrivacyPane.h"
 #include "settings/panes/ShortcutsPane.h"
+#include "support/LaidOutText.h"
 #include "support/OutsideClient.h"
 #include "support/StdoutTap.h"
 #include "support/TestSupport.h"
@@ -192,7 +193,7 @@ TEST_F(SettingsX11, ACopyInAnApplicationAddedInPrivacyIsIgnored)
     ApplicationChooser *chooser = window->view().privacyPane()->chooseIgnoredApp();
     // Names from outside are shown set apart.
     const QList<QListWidgetItem *> found = chooser->applicationList()->findItems(
-        QChar(0x2068) + QStringLiteral("Larkspool Test Field") + QChar(0x2069), Qt::MatchExactly);
+        isolated(QStringLiteral("Larkspool Test Field")), Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
     found.constFirst()->setSelected(true);
     chooser->accept();

@@ -49,22 +49,11 @@ private:
     QString m_file;
     QProcess m_process;
 };
-
-std::optional<QByteArray> primarySelection()
-{
-    return runOutsideClient(QStringLiteral("xclip"),
-                            {QStringLiteral("-o"), QStringLiteral("-selection"),
-                             QStringLiteral("primary"), QStringLiteral("-t"),
-                             QStringLiteral("UTF8_STRING")});
-}
 } // namespace
 
 TEST(TerminalPasteX11, AnEntryPastedIntoXtermArrivesAndLaterCopiesAreStillCaptured)
 {
     QTemporaryDir home;
-    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     LarkspoolRun app(home);
     const auto output = [&app] { return app.lines().join(u'\n').toStdString(); };
     ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
@@ -93,7 +82,7 @@ TEST(TerminalPasteX11, AnEntryPastedIntoXtermArrivesAndLaterCopiesAreStillCaptur
     EXPECT_EQ(xterm.received(), text);
     ASSERT_TRUE(app.waitForLine(QStringLiteral("Simulated Cmd+V paste completed"))) << output();
     EXPECT_TRUE(app.lines().contains(QStringLiteral("Pasting into a terminal with Shift+Insert")));
-    EXPECT_EQ(primarySelection(), text);
+    EXPECT_EQ(readPrimarySelection(QStringLiteral("UTF8_STRING")), text);
 
     // Neither the paste's clipboard write nor its PRIMARY selection became an entry, and the
     // next copy is taken as ever. Capture stays paused for a moment after the keystroke, and a

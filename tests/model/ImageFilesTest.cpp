@@ -2,6 +2,8 @@
 #include "model/images/ImageCodec.h"
 #include "model/images/ImageFileType.h"
 #include "model/images/ImagesFolder.h"
+#include "support/ScopedAddressSpaceLimit.h"
+#include "support/ScopedSmallFileSystem.h"
 #include "support/StdoutCapture.h"
 #include "support/TrapFifo.h"
 
@@ -10,12 +12,6 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QRegularExpression>
-#include <QScopeGuard>
-
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
-#include <sys/resource.h>
 
 using namespace TestItems;
 
@@ -66,33 +62,6 @@ QByteArray sidewaysJPEG(QSize storedSize)
     writer.write(image);
     return bytes;
 }
-
-// Lets the process take at most this much more address space while it exists.
-class AddressSpaceLimit
-{
-public:
-    explicit AddressSpaceLimit(qint64 moreBytes)
-    {
-        ::getrlimit(RLIMIT_AS, &m_before);
-        QFile status(u"/proc/self/status"_qs);
-        if (!status.open(QIODevice::ReadOnly))
-            return;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (!line.startsWith("VmSize:"))
-                continue;
-            const qint64 used = line.mid(7).trimmed().split(' ').constFirst().toLongLong() * 1024;
-            rlimit limited = m_before;
-            limited.rlim_cur = rlim_t(used + moreBytes);
-            ::setrlimit(RLIMIT_AS, &limited);
-        }
-    }
-    ~AddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &m_before); }
-    AddressSpaceLimit(const AddressSpaceLimit &) = delete;
-    AddressSpaceLimit &operator=(const AddressSpaceLimit &) = delete;
-
-private:
-    rlimit m_before {};
-};
 
 } // namespace
 
@@ -204,16 +173,10 @@ TEST_F(ManagerTest, AnImageCopyOnAFullDiskIsNotAddedAndLeavesNoFile)
     start();
     settle();
     // The images folder becomes a small file system of its own, filled up. Mounting needs root.
-    const QByteArray mountPoint = QFile::encodeName(imagesFolder());
-    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
-        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
-    const auto unmount
-        = qScopeGuard([&mountPoint] { ::umount2(mountPoint.constData(), MNT_DETACH); });
-    {
-        QFile filler(imagePath(u"filler"_qs));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) { }
-    }
+    const ScopedSmallFileSystem small(imagesFolder(), "64k");
+    if (!small.isMounted())
+        GTEST_SKIP() << "no small file system can be mounted here: " << small.failure();
+    ASSERT_TRUE(ScopedSmallFileSystem::fillUp(imagePath(u"filler"_qs)));
 
     StdoutCapture output;
     m_manager->addItem(image(encodedImage({300, 200}, Qt::red)));
@@ -520,7 +483,7 @@ TEST_F(ManagerTest, ReadsTakeOnlyRegularFilesInsideTheFolderAndNoMoreThanSuchAFi
     const TrapFifo fifo(imagePath(u"fifo_thumb.jpg"_qs));
     ASSERT_TRUE(fifo.isMade());
     // A read that never ends fails here at once, instead of taking the machine's memory.
-    const AddressSpaceLimit limit(qint64(1) << 30);
+    const ScopedAddressSpaceLimit limit(qint64(1) << 30);
 
     struct Case
     {

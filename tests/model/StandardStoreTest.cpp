@@ -3,17 +3,13 @@
 #include "model/store/JSONClipboardHistoryStore.h"
 #include "model/store/SwiftDataClipboardHistoryStore.h"
 #include "support/ScopedPermissionChecks.h"
+#include "support/ScopedSmallFileSystem.h"
 #include "support/StdoutCapture.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QScopeGuard>
 #include <QStandardPaths>
-
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
 
 using namespace TestItems;
 
@@ -253,21 +249,15 @@ TEST_F(ManagerTest, ACopyTheDatabaseCannotTakeOnAFullDiskIsMarkedNotSaved)
 {
     // The data folder is a small file system of its own. Mounting needs root.
     QDir().mkpath(dataFolder());
-    const QByteArray mountPoint = QFile::encodeName(dataFolder());
-    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=2m,mode=0700") != 0)
-        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
-    const auto unmount
-        = qScopeGuard([&mountPoint] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+    const ScopedSmallFileSystem small(dataFolder(), "2m");
+    if (!small.isMounted())
+        GTEST_SKIP() << "no small file system can be mounted here: " << small.failure();
     auto owner = openOwner(dataFolder(), m_defaults);
     const ClipboardItem stored = text(u"stored before the disk filled up"_qs, 2);
     owner->addItem(stored);
     ASSERT_TRUE(owner->waitForPendingWork());
     const QString fillerPath = dataFolder() + u"/filler"_qs;
-    {
-        QFile filler(fillerPath);
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) { }
-    }
+    ASSERT_TRUE(ScopedSmallFileSystem::fillUp(fillerPath));
 
     StdoutCapture output;
     const ClipboardItem refused = text(QString(300'000, u'r'), 1);

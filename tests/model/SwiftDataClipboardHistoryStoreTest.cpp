@@ -5,18 +5,16 @@
 #include "model/sqlite/SqliteDatabase.h"
 #include "model/sqlite/SqliteStatement.h"
 #include "support/ScopedPermissionChecks.h"
+#include "support/ScopedSmallFileSystem.h"
 #include "support/StdoutCapture.h"
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
-#include <sys/mount.h>
 #include <sys/resource.h>
 
 using namespace storetest;
@@ -476,16 +474,13 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, AHistoryOnAReadOnlyFileSystemIsOpened
 {
     const QString folder = dir.filePath(QStringLiteral("mounted"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QByteArray mountPoint = QFile::encodeName(folder);
-    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=4m,mode=0700") != 0)
-        GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
-    const auto unmount
-        = qScopeGuard([&mountPoint] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+    ScopedSmallFileSystem mounted(folder, "4m");
+    if (!mounted.isMounted())
+        GTEST_SKIP() << "no file system can be mounted here: " << mounted.failure();
     path = folder + QStringLiteral("/clipboard_history.store");
     const ClipboardItem entry = textEntry(QString(100'000, u'r'), at(0));
     ASSERT_TRUE(openStore()->upsert(entry).ok());
-    ASSERT_EQ(::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
-        << std::strerror(errno);
+    ASSERT_TRUE(mounted.remountReadOnly()) << mounted.failure();
 
     auto store = openStore();
     ASSERT_TRUE(store);
@@ -558,27 +553,23 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, AnEditOnAFullFileSystemLeavesTheStore
     // The store's folder becomes a small file system of its own. Mounting needs root.
     const QString folder = dir.filePath(QStringLiteral("small"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QByteArray mountPoint = QFile::encodeName(folder);
-    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m,mode=0700") != 0)
-        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
-    const auto unmount
-        = qScopeGuard([&mountPoint] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+    const ScopedSmallFileSystem small(folder, "1m");
+    if (!small.isMounted())
+        GTEST_SKIP() << "no small file system can be mounted here: " << small.failure();
     path = folder + QStringLiteral("/clipboard_history.store");
 
     const ClipboardItem before = textEntry(QStringLiteral("before"), at(0));
     auto store = openStore();
     ASSERT_TRUE(store->upsert(before).ok());
     const ClipboardItem edited = editedText(before, 512 * 1024);
-    QFile filler(folder + QStringLiteral("/filler"));
-    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-    while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) { }
-    filler.close();
+    const QString filler = folder + QStringLiteral("/filler");
+    ASSERT_TRUE(ScopedSmallFileSystem::fillUp(filler));
 
     const auto written = store->upsert(edited);
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().description, QStringLiteral("database or disk is full"));
     EXPECT_EQ(loaded(*store), std::vector {describe(before)});
     store.reset();
-    ASSERT_TRUE(filler.remove());
+    ASSERT_TRUE(QFile::remove(filler));
     EXPECT_EQ(loaded(*openStore()), std::vector {describe(before)});
 }

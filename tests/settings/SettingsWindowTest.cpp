@@ -15,6 +15,7 @@
 #include "settings/panes/PrivacyPane.h"
 #include "settings/panes/ShortcutsPane.h"
 #include "settings/panes/StoragePane.h"
+#include "support/LaidOutText.h"
 #include "support/ScopedEnvironment.h"
 #include "window/ClipboardSearchWindowPreferences.h"
 
@@ -35,44 +36,11 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTextLayout>
 #include <QToolButton>
 
 using namespace std::chrono_literals;
 
 namespace {
-// A name from outside as a list shows it: set apart, so it cannot reorder the rest.
-QString isolated(const QString &name)
-{
-    return QChar(0x2068) + name + QChar(0x2069);
-}
-
-// Where each part of a list item's text is drawn, left to right, as the item's lines are laid out.
-class ItemTextLayout
-{
-public:
-    explicit ItemTextLayout(const QString &text)
-        : m_text(QString(text).replace(u'\n', QChar::LineSeparator))
-        , m_layout(m_text, QFont())
-    {
-        m_layout.beginLayout();
-        for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine())
-            line.setLineWidth(10000);
-        m_layout.endLayout();
-    }
-    // The x of the start of part, within its line.
-    qreal x(const QString &part) const
-    {
-        const qsizetype at = m_text.indexOf(part);
-        EXPECT_GE(at, 0) << part.toStdString();
-        return m_layout.lineForTextPosition(int(at)).cursorToX(int(at));
-    }
-
-private:
-    const QString m_text;
-    QTextLayout m_layout;
-};
-
 class SettingsWindowTest : public SettingsFixture
 {
 protected:
@@ -835,7 +803,7 @@ TEST_F(SettingsWindowTest, ARightToLeftOverrideInANameReordersNothingElseOfItsRo
     const QString row = privacy->ignoredAppList()->item(0)->text();
     EXPECT_EQ(row, isolated(overriding) + u'\n' + isolated(QStringLiteral("org.example.app")));
     // The identifier on the line below the name still reads left to right.
-    const ItemTextLayout layout(row);
+    const LaidOutText layout(row);
     EXPECT_LT(layout.x(QStringLiteral("org")), layout.x(QStringLiteral("example")));
     EXPECT_LT(layout.x(QStringLiteral("example")), layout.x(QStringLiteral("app")));
 

@@ -17,6 +17,25 @@ std::optional<QByteArray> runOutsideClient(const QString &program, const QString
     return process.readAllStandardOutput();
 }
 
+namespace {
+std::optional<QByteArray> readSelection(const QString &selection, const QString &target)
+{
+    return runOutsideClient(QStringLiteral("xclip"),
+                            {QStringLiteral("-o"), QStringLiteral("-selection"), selection,
+                             QStringLiteral("-t"), target});
+}
+} // namespace
+
+std::optional<QByteArray> readClipboard(const QString &target)
+{
+    return readSelection(QStringLiteral("clipboard"), target);
+}
+
+std::optional<QByteArray> readPrimarySelection(const QString &target)
+{
+    return readSelection(QStringLiteral("primary"), target);
+}
+
 XclipCopy::XclipCopy(const QString &type, const QByteArray &bytes)
     : m_process(std::make_unique<QProcess>())
 {

@@ -16,6 +16,11 @@ std::optional<QByteArray> runOutsideClient(const QString &program, const QString
                                            std::chrono::milliseconds timeout
                                            = std::chrono::seconds(10));
 
+// What another application (xclip) reads of the CLIPBOARD selection, or of the PRIMARY one, in
+// one format (an X target name); none when it reads nothing.
+std::optional<QByteArray> readClipboard(const QString &target);
+std::optional<QByteArray> readPrimarySelection(const QString &target);
+
 // Another application's copy: xclip owning the CLIPBOARD selection with bytes as one format, until
 // another owner takes the selection over or this object goes away.
 class XclipCopy

@@ -1,5 +1,6 @@
 #include "ListTestSupport.h"
 #include "l10n/LanguageManager.h"
+#include "support/LaidOutText.h"
 #include "support/QtPrinters.h"
 #include "support/TestImages.h"
 #include "support/TrapFifo.h"
@@ -11,7 +12,6 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QTest>
-#include <QTextLayout>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -26,12 +26,6 @@ protected:
     RowPresenter presenter {environment.applications, environment.scheduler,
                             [] { return QStringLiteral("en"); }};
 };
-
-// A name from outside as the row shows it: set apart, so it cannot reorder the rest.
-QString isolated(const QString &name)
-{
-    return QChar(0x2068) + name + QChar(0x2069);
-}
 
 bool near(const QColor &a, const QColor &b)
 {
@@ -135,20 +129,11 @@ TEST_F(RowPresentationTest, ARightToLeftOverrideInATagReordersNothingElseOfTheLi
     const ClipboardItem item = textItem(QStringLiteral("x"), [&](auto &f) {
         f.tags = {override, QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
     });
-    const QString line = presenter.present(item).typeLine;
-    QTextLayout layout(line, QFont());
-    layout.beginLayout();
-    const QTextLine textLine = layout.createLine();
-    layout.endLayout();
-    const auto x = [&](const QString &part) {
-        const qsizetype at = line.indexOf(part);
-        EXPECT_GE(at, 0) << part.toStdString();
-        return textLine.cursorToX(int(at));
-    };
+    const LaidOutText line(presenter.present(item).typeLine);
     // The rest of the line keeps its order left to right: the kind, the second tag, "+2".
-    EXPECT_LT(x(QStringLiteral("TEXT")), x(QStringLiteral("b")));
-    EXPECT_LT(x(QStringLiteral("b")), x(QStringLiteral("+2")));
-    EXPECT_LT(x(QStringLiteral("+")), x(QStringLiteral("2")));
+    EXPECT_LT(line.x(QStringLiteral("TEXT")), line.x(QStringLiteral("b")));
+    EXPECT_LT(line.x(QStringLiteral("b")), line.x(QStringLiteral("+2")));
+    EXPECT_LT(line.x(QStringLiteral("+")), line.x(QStringLiteral("2")));
 }
 
 TEST(RenderedRowsTest, ARowTheStoreRefusedSaysNotSavedInRedAndWhyInItsTooltip)
