@@ -148,6 +148,49 @@ bool runUntil(const std::function<bool()> &condition, std::chrono::milliseconds 
     return condition();
 }
 
+// The program started in this process over its history, its hot key pressed from outside and
+// the first frame of each window it opens watched.
+class StartedProgram
+{
+public:
+    StartedProgram()
+    {
+        m_delegate.applicationDidFinishLaunching();
+        qApp->installEventFilter(&m_watch);
+        runUntil([] { return false; }, 300ms);
+    }
+    ~StartedProgram() { qApp->removeEventFilter(&m_watch); }
+
+    AppDelegate &delegate() { return m_delegate; }
+
+    // Presses the hot key: the milliseconds until the window's first frame, none when it has
+    // not painted within timeout.
+    std::optional<double> pressHotkeyUntilPainted(std::chrono::milliseconds timeout)
+    {
+        m_watch.painted = false;
+        QElapsedTimer timer;
+        timer.start();
+        m_keys.pressHotkey();
+        if (!runUntil([&] { return m_watch.painted; }, timeout))
+            return std::nullopt;
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+
+    // Hides the window and waits until it is gone and what it held is let go.
+    void hideWindow()
+    {
+        m_delegate.searchWindow()->hide();
+        runUntil([&] { return m_delegate.searchWindow() == nullptr; }, 5s);
+        runUntil([] { return false; }, 50ms);
+    }
+
+private:
+    KeyPresser m_keys;
+    const SilencedOutput m_silenced;
+    AppDelegate m_delegate;
+    FirstPaintWatch m_watch;
+};
+
 using Figures = std::map<std::string, double>;
 
 // Runs measure in a new process with its own application and delegate over the database in
@@ -221,13 +264,7 @@ void HotkeyToFirstFrame(benchmark::State &state)
     Figures figures;
     for (auto _ : state) {
         figures = inNewProcess(data, [] {
-            KeyPresser keys;
-            const SilencedOutput silenced;
-            AppDelegate delegate;
-            delegate.applicationDidFinishLaunching();
-            FirstPaintWatch watch;
-            qApp->installEventFilter(&watch);
-            runUntil([] { return false; }, 300ms);
+            StartedProgram program;
 
             // The first window also loads what every later one shares (fonts, style, glyph
             // caches, the list's search forms): memory is measured around the first window and,
@@ -246,25 +283,19 @@ void HotkeyToFirstFrame(benchmark::State &state)
                 Memory *measured = i == 0 ? &first : i == kPresses - 1 ? &last : nullptr;
                 if (measured)
                     measured->closed = double(residentKilobytes()) / 1024;
-                watch.painted = false;
-                QElapsedTimer timer;
-                timer.start();
                 const double cpuBefore = threadCpuMilliseconds();
-                keys.pressHotkey();
-                if (!runUntil([&] { return watch.painted; }, 5s))
+                const std::optional<double> latency = program.pressHotkeyUntilPainted(5s);
+                if (!latency)
                     return Figures {{"failed", 1}};
-                latencies.push_back(double(timer.nsecsElapsed()) / 1e6);
+                latencies.push_back(*latency);
                 uiBusy.push_back(threadCpuMilliseconds() - cpuBefore);
                 runUntil([] { return false; }, 50ms);
                 if (measured)
                     measured->open = double(residentKilobytes()) / 1024;
-                delegate.searchWindow()->hide();
-                runUntil([&] { return delegate.searchWindow() == nullptr; }, 5s);
-                runUntil([] { return false; }, 50ms);
+                program.hideWindow();
                 if (measured)
                     measured->released = double(residentKilobytes()) / 1024;
             }
-            qApp->removeEventFilter(&watch);
             return Figures {
                 {"p50_ms", percentile(latencies, 0.5)},
                 {"p95_ms", percentile(latencies, 0.95)},
@@ -413,37 +444,17 @@ void HotkeyWhileALargeImageIsRecorded(benchmark::State &state)
             const QString file = largeImageFile(image.size, image.photo);
             const QString folder = data.filePath(QString::fromLatin1(image.name));
             const Figures figures = inNewProcess(folder, [&file] {
-                KeyPresser keys;
-                const SilencedOutput silenced;
-                AppDelegate delegate;
-                delegate.applicationDidFinishLaunching();
-                FirstPaintWatch watch;
-                qApp->installEventFilter(&watch);
-                runUntil([] { return false; }, 300ms);
-                const auto pressUntilPainted = [&]() -> std::optional<double> {
-                    watch.painted = false;
-                    QElapsedTimer timer;
-                    timer.start();
-                    keys.pressHotkey();
-                    if (!runUntil([&] { return watch.painted; }, 30s))
-                        return std::nullopt;
-                    return double(timer.nsecsElapsed()) / 1e6;
-                };
-                const auto hide = [&] {
-                    delegate.searchWindow()->hide();
-                    runUntil([&] { return delegate.searchWindow() == nullptr; }, 5s);
-                    runUntil([] { return false; }, 50ms);
-                };
+                StartedProgram program;
                 std::vector<double> usual;
                 for (int i = 0; i < 5; ++i) {
-                    const std::optional<double> latency = pressUntilPainted();
+                    const std::optional<double> latency = program.pressHotkeyUntilPainted(30s);
                     if (!latency)
                         return Figures {{"failed", 1}};
                     usual.push_back(*latency);
-                    hide();
+                    program.hideWindow();
                 }
 
-                ClipboardMonitor &monitor = delegate.clipboardMonitor();
+                ClipboardMonitor &monitor = program.delegate().clipboardMonitor();
                 bool handedOver = false;
                 const auto report = monitor.onNewClipboardItem;
                 monitor.onNewClipboardItem = [&](const ClipboardItem &item) {
@@ -460,7 +471,7 @@ void HotkeyWhileALargeImageIsRecorded(benchmark::State &state)
                     return Figures {{"failed", 1}};
                 QElapsedTimer sinceHandedOver;
                 sinceHandedOver.start();
-                const std::optional<double> latency = pressUntilPainted();
+                const std::optional<double> latency = program.pressHotkeyUntilPainted(30s);
                 if (!latency)
                     return Figures {{"failed", 1}};
                 ClipboardItemManager &history = ClipboardItemManager::shared();
@@ -473,7 +484,6 @@ void HotkeyWhileALargeImageIsRecorded(benchmark::State &state)
                 const double filesWritten = double(sinceHandedOver.nsecsElapsed()) / 1e6;
                 copy.kill();
                 copy.waitForFinished();
-                qApp->removeEventFilter(&watch);
                 return Figures {{"usual_ms", percentile(usual, 0.5)},
                                 {"while_written_ms", *latency},
                                 {"files_written_ms", filesWritten}};

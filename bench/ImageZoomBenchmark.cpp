@@ -14,9 +14,9 @@
 #include "platform/text/TextRecognizer.h"
 #include "preview/ClipboardPreviewImageView.h"
 #include "preview/ClipboardTextPreviewContentView.h"
+#include "support/TestImages.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
@@ -137,34 +137,6 @@ void PanStep(benchmark::State &state)
 }
 BENCHMARK(PanStep)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
-// A screenshot of the size stored as PNG: windows of 14 px text, black on white.
-QByteArray screenshotPng(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(40, 44, 52));
-    {
-        QPainter painter(&image);
-        QFont font(QStringLiteral("DejaVu Sans Mono"));
-        font.setPixelSize(14);
-        painter.setFont(font);
-        for (int window = 0; window < 4; ++window) {
-            const QRect frame(window * size.width() / 4 + 20, 40, size.width() / 4 - 40,
-                              size.height() - 80);
-            painter.fillRect(frame, Qt::white);
-            for (int y = frame.top() + 18; y < frame.bottom(); y += 18)
-                painter.drawText(frame.left() + 6, y,
-                                 QStringLiteral("%1  -rw-r--r-- 1 root root 18752 May 25 2023 "
-                                                "apt-get -> /usr/lib/apt/apt-helper")
-                                     .arg(y));
-        }
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
 // From fit to 100 % with the zoom-in button (a step of 1.2), about the middle of the image. One
 // zoom per process, so that the memory it takes is not memory an earlier run let go: the
 // pixels the view holds at fit and at 100 %, the resident memory the preview added at fit, and
@@ -172,7 +144,7 @@ QByteArray screenshotPng(QSize size)
 void ZoomScreenshotToFullSize(benchmark::State &state)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
-    const QByteArray png = screenshotPng(size);
+    const QByteArray png = encodedImage(textScreenshot(size));
     SilentBeeper beeper;
     NoRecognizer recognizer;
     std::vector<double> steps;

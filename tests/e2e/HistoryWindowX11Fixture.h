@@ -165,8 +165,7 @@ protected:
     void startLarkspoolWithCopies(const QList<QByteArray> &texts)
     {
         app = std::make_unique<LarkspoolRun>(home);
-        ASSERT_TRUE(app->waitForLine(QStringLiteral("Larkspool fully initialized")))
-            << app->lines().join(u'\n').toStdString() << app->errorOutput().toStdString();
+        ASSERT_TRUE(app->waitUntilReady());
         int count = 0;
         // Each copy takes the clipboard over from the one before, which then ends by itself: an
         // owner ended by the test would leave the clipboard without one for a moment, and the

@@ -202,8 +202,7 @@ TEST_F(LarkspoolApp, ARightClickOnTheTrayIconOpensItsMenuAndNotTheHistory)
     TrayHost tray;
     ASSERT_TRUE(tray.waitUntilReady()) << "trayer did not take the system tray";
     LarkspoolRun app(home);
-    ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
-        << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+    ASSERT_TRUE(app.waitUntilReady());
     ASSERT_TRUE(waitUntil([] { return larkspoolTrayIcon().has_value(); }, 10s))
         << "no Larkspool icon in the tray";
 
@@ -285,8 +284,7 @@ TEST_F(LarkspoolApp, TheTrayMenusSettingsItemOpensTheSettingsWindowAboveOthers)
 TEST_F(LarkspoolApp, ASecondLaunchAsksTheFirstToShowItsHistoryAndEnds)
 {
     LarkspoolRun first(home);
-    ASSERT_TRUE(first.waitForLine(QStringLiteral("Larkspool fully initialized")))
-        << first.lines().join(u'\n').toStdString() << first.errorOutput().toStdString();
+    ASSERT_TRUE(first.waitUntilReady());
     const qsizetype before = first.lines().size();
 
     LarkspoolRun second(home);
@@ -309,8 +307,7 @@ TEST_F(LarkspoolApp, ASecondLaunchShowsTheHistoryWhileTheSettingsAreOpen)
     TrayHost tray;
     ASSERT_TRUE(tray.waitUntilReady()) << "trayer did not take the system tray";
     LarkspoolRun first(home);
-    ASSERT_TRUE(first.waitForLine(QStringLiteral("Larkspool fully initialized")))
-        << first.lines().join(u'\n').toStdString() << first.errorOutput().toStdString();
+    ASSERT_TRUE(first.waitUntilReady());
 
     const QStringList settings = openSettingsFromTheTrayMenu(first);
     ASSERT_FALSE(settings.isEmpty());
@@ -352,8 +349,7 @@ TEST_F(LarkspoolApp, LaunchAtLoginStartsTheCopyThatRanLast)
     entry.close();
 
     LarkspoolRun app(home);
-    ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
-        << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+    ASSERT_TRUE(app.waitUntilReady());
     const QString program = QFileInfo(QStringLiteral(LARKSPOOL_BINARY)).canonicalFilePath();
     EXPECT_TRUE(app.lines().contains(QStringLiteral("Launch at Login now starts ") + program))
         << app.lines().join(u'\n').toStdString();
@@ -365,8 +361,7 @@ TEST_F(LarkspoolApp, LaunchAtLoginStartsTheCopyThatRanLast)
 TEST_F(LarkspoolApp, HostileHtmlCopiesLeaveItResponsive)
 {
     LarkspoolRun app(home);
-    ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
-        << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+    ASSERT_TRUE(app.waitUntilReady());
 
     // Each copy takes the clipboard over from the one before, which then ends by itself.
     std::list<XclipCopy> owners;
@@ -396,8 +391,7 @@ TEST_F(LarkspoolApp, AHotKeyTheWindowManagerHoldsIsRefusedAndTheTraySaysSo)
         .setString(HotkeySettingsManager::kHotkeySettingsKey,
                    QStringLiteral(R"({"keyCode":49,"modifiers":2048})"));
     LarkspoolRun app(home);
-    ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
-        << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+    ASSERT_TRUE(app.waitUntilReady());
     EXPECT_TRUE(app.lines().contains(QStringLiteral("Failed to register hotkey: 10")))
         << app.lines().join(u'\n').toStdString();
     EXPECT_TRUE(waitUntil(showsLarkspoolBubble, 10s)) << "no message on the tray icon";
@@ -434,8 +428,7 @@ TEST_F(LarkspoolApp, AHistoryThatCannotBeWrittenIsShownAndTheTraySaysSo)
     });
 
     LarkspoolRun app(home, {}, LarkspoolRun::Privileges::heldToPermissions);
-    ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
-        << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+    ASSERT_TRUE(app.waitUntilReady());
     EXPECT_EQ(app.lines().mid(0, 2),
               (QStringList {QStringLiteral("The history in %1 can only be read: it is shown as "
                                            "stored, and new copies cannot be kept")

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 
@@ -76,6 +77,15 @@ public:
 
     const QStringList &lines() const { return m_lines; }
     qint64 pid() const { return m_process.processId(); }
+
+    // Waits until the program says it is ready; a failure carries what it printed.
+    ::testing::AssertionResult waitUntilReady()
+    {
+        if (waitForLine(QStringLiteral("Larkspool fully initialized")))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << m_lines.join(u'\n').toStdString() << errorOutput().toStdString();
+    }
 
     // Waits until the program has printed line count times in all.
     bool waitForLine(const QString &line, int count = 1,

@@ -58,8 +58,7 @@ TEST(QuitDuringRecognitionX11, SigtermWhileAnImageIsRecognisedEndsCleanlyWithThe
     const QByteArray png = fixture.readAll();
 
     auto app = std::make_unique<LarkspoolRun>(home);
-    ASSERT_TRUE(app->waitForLine(QStringLiteral("Larkspool fully initialized")))
-        << app->lines().join(u'\n').toStdString() << app->errorOutput().toStdString();
+    ASSERT_TRUE(app->waitUntilReady());
     EXPECT_FALSE(mapsRecognitionEngine(app->pid())) << "loaded before any recognition";
     {
         const XclipCopy copy(QStringLiteral("image/png"), png);

@@ -57,8 +57,7 @@ TEST(LarkspoolQuit, ASmallCopyQueuedBehindA100MBTextIsKeptWithIt)
 {
     QTemporaryDir home;
     LarkspoolRun app(home);
-    ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
-        << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+    ASSERT_TRUE(app.waitUntilReady());
 
     const QByteArray text = hundredMegabyteText();
     const XclipCopy big(QStringLiteral("UTF8_STRING"), text);
@@ -85,8 +84,7 @@ TEST(LarkspoolQuit, A100MBCopyBeingBuiltWhenTheLogoutComesIsKept)
 {
     QTemporaryDir home;
     LarkspoolRun app(home);
-    ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
-        << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+    ASSERT_TRUE(app.waitUntilReady());
 
     const QByteArray text = hundredMegabyteText();
     const XclipCopy big(QStringLiteral("UTF8_STRING"), text);
@@ -112,8 +110,7 @@ TEST_P(LarkspoolQuitAfterSave, ASaveOfA100MBEditIsKept)
     const bool escapeFirst = GetParam();
     QTemporaryDir home;
     LarkspoolRun app(home);
-    ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
-        << app.lines().join(u'\n').toStdString() << app.errorOutput().toStdString();
+    ASSERT_TRUE(app.waitUntilReady());
     const QByteArray text = hundredMegabyteText();
     {
         const XclipCopy big(QStringLiteral("UTF8_STRING"), text);

@@ -56,8 +56,7 @@ TEST(TerminalPasteX11, AnEntryPastedIntoXtermArrivesAndLaterCopiesAreStillCaptur
     QTemporaryDir home;
     LarkspoolRun app(home);
     const auto output = [&app] { return app.lines().join(u'\n').toStdString(); };
-    ASSERT_TRUE(app.waitForLine(QStringLiteral("Larkspool fully initialized")))
-        << output() << app.errorOutput().toStdString();
+    ASSERT_TRUE(app.waitUntilReady());
     const QString captured = QStringLiteral("New clipboard item: text");
     const QByteArray text = "echo pasted by Larkspool";
     {

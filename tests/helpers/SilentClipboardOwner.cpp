@@ -5,6 +5,8 @@
 // Given format names (X target names, e.g. image/png), it names them when asked which formats
 // it offers, and prints "asked for <name>" for each request of a format it then leaves
 // unanswered: a test can end it right there, in the middle of a transfer.
+#include "support/SelectionNotify.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,17 +32,7 @@ void answerTargets(xcb_connection_t *connection, const xcb_selection_request_eve
         = request.property == XCB_ATOM_NONE ? request.target : request.property;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property,
                         XCB_ATOM_ATOM, 32, targets.size(), targets.data());
-    xcb_selection_notify_event_t notify {};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = property;
-    char event[32] = {};
-    std::memcpy(event, &notify, sizeof notify);
-    xcb_send_event(connection, false, request.requestor, XCB_EVENT_MASK_NO_EVENT, event);
-    xcb_flush(connection);
+    notifySelectionRequestor(connection, request, property);
 }
 
 void printAtomName(xcb_connection_t *connection, xcb_atom_t atom)

@@ -4,34 +4,11 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
-#include <QPainter>
 #include <QWheelEvent>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// A screenshot of windows full of 14 px text, black on white, the way a 4K screen shows it.
-QImage screenshot(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(40, 44, 52));
-    QPainter painter(&image);
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
-    font.setPixelSize(14);
-    painter.setFont(font);
-    for (int window = 0; window < 4; ++window) {
-        const QRect frame(window * size.width() / 4 + 20, 40, size.width() / 4 - 40,
-                          size.height() - 80);
-        painter.fillRect(frame, Qt::white);
-        painter.setPen(Qt::black);
-        for (int y = frame.top() + 18; y < frame.bottom(); y += 18)
-            painter.drawText(
-                frame.left() + 6, y,
-                QStringLiteral("%1  -rw-r--r-- 1 root root 18752 May 25 2023 March").arg(y));
-    }
-    return image;
-}
 
 ClipboardItem screenshotItem(const QImage &image)
 {
@@ -95,7 +72,7 @@ QByteArray withOrientation(const QByteArray &jpeg, quint16 orientation)
 // again and shows the screenshot's own pixels, one to one.
 TEST_F(PreviewTest, AFourKScreenshotAtOneHundredPercentShowsItsOwnPixels)
 {
-    const QImage source = screenshot({3840, 2160});
+    const QImage source = textScreenshot({3840, 2160});
     show(screenshotItem(source));
     ASSERT_LT(imageView().image().width(), source.width());
     ASSERT_EQ(imageView().devicePixelRatioF(), 1.0);
@@ -123,7 +100,7 @@ TEST_F(PreviewTest, AFourKScreenshotAtOneHundredPercentShowsItsOwnPixels)
 // longer shown never shows; zooming back out lets the detail go.
 TEST_F(PreviewTest, TheDetailWaitsForTheViewToRestAndFollowsIt)
 {
-    const QImage source = screenshot({3840, 2160});
+    const QImage source = textScreenshot({3840, 2160});
     show(screenshotItem(source));
     const PreviewImageDetailLoader &detail = content().imageDetailLoader();
     QWidget *viewport = imageView().viewport();
@@ -186,7 +163,7 @@ TEST_F(PreviewTest, TheDetailWaitsForTheViewToRestAndFollowsIt)
         notch();
     m_scheduler.advance(PreviewImageDetailLoader::settleDelay);
     EXPECT_TRUE(detail.isDecoding());
-    show(screenshotItem(screenshot({3000, 2000})));
+    show(screenshotItem(textScreenshot({3000, 2000})));
     EXPECT_FALSE(detail.isDecoding());
     QCoreApplication::processEvents();
     EXPECT_TRUE(waitUntil([&] { return imageView().detail().isNull(); }, 100ms));

@@ -1,9 +1,9 @@
 #include "OutsideClipboardOwner.h"
 
+#include "SelectionNotify.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
 
-#include <cstring>
 #include <poll.h>
 #include <vector>
 
@@ -85,17 +85,5 @@ void OutsideClipboardOwner::answer(const xcb_selection_request_event_t &request)
                             bytes.size(), bytes.constData());
         served = true;
     }
-    xcb_selection_notify_event_t notify {};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = served ? property : xcb_atom_t(XCB_ATOM_NONE);
-    // An event is sent as 32 bytes.
-    char event[32] = {};
-    static_assert(sizeof(notify) <= sizeof(event));
-    std::memcpy(event, &notify, sizeof(notify));
-    xcb_send_event(connection, false, request.requestor, XCB_EVENT_MASK_NO_EVENT, event);
-    xcb_flush(connection);
+    notifySelectionRequestor(connection, request, served ? property : xcb_atom_t(XCB_ATOM_NONE));
 }

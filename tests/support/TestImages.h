@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QImageWriter>
+#include <QPainter>
 #include <QSize>
 #include <QtEndian>
 
@@ -44,6 +45,30 @@ inline QImage photoLikeImage(QSize size)
             line[x] = qRgb(channel(40 + 160 * x / size.width()),
                            channel(90 + 100 * y / size.height()), channel(150));
         }
+    }
+    return image;
+}
+
+// A screenshot of windows full of 14 px text, black on white, on a dark desktop, the way a
+// large screen shows a listing.
+inline QImage textScreenshot(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(40, 44, 52));
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(14);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int window = 0; window < 4; ++window) {
+        const QRect frame(window * size.width() / 4 + 20, 40, size.width() / 4 - 40,
+                          size.height() - 80);
+        painter.fillRect(frame, Qt::white);
+        for (int y = frame.top() + 18; y < frame.bottom(); y += 18)
+            painter.drawText(frame.left() + 6, y,
+                             QStringLiteral("%1  -rw-r--r-- 1 root root 18752 May 25 2023 "
+                                            "apt-get -> /usr/lib/apt/apt-helper")
+                                 .arg(y));
     }
     return image;
 }
