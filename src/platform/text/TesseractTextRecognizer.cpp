@@ -409,12 +409,19 @@ private:
         protocol::ImageHeader header;
         header.width = std::uint32_t(pixels.width());
         header.height = std::uint32_t(pixels.height());
-        header.textHeight = std::uint32_t(image.textHeight());
-        header.dotsPerInch = std::uint32_t(std::max(70L, std::lround(96 * image.scale())));
+        header.lineCount = std::uint32_t(image.placements().size());
+        std::vector<protocol::LineRequest> lines;
+        for (const RecognitionImage::Placement &placement : image.placements()) {
+            const QRect &rect = placement.page;
+            lines.push_back({std::uint32_t(rect.left()), std::uint32_t(rect.top()),
+                             std::uint32_t(rect.width()), std::uint32_t(rect.height()),
+                             std::uint32_t(std::lround(placement.scale * 1000))});
+        }
         bool sent = m_process.write(&protocol::imageRequest, 1)
             && m_process.write(&header, sizeof header);
         for (int y = 0; sent && y < pixels.height(); ++y)
             sent = m_process.write(pixels.constScanLine(y), std::size_t(pixels.width()));
+        sent = sent && m_process.write(lines.data(), lines.size() * sizeof(protocol::LineRequest));
         if (!sent)
             return failure(m_process.errorString());
         m_phase = Phase::layout;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <numeric>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -154,7 +155,7 @@ int usualHeight(const std::vector<Mark> &marks)
     return *quartile;
 }
 
-// Whether a mark may be part of a letter: no speck, rule, frame or picture.
+// Whether a mark may be part of a letter: no speck, rule, block, frame or picture.
 bool mayBeLetter(const Mark &mark, int usual)
 {
     const int width = mark.box.width();
@@ -165,6 +166,10 @@ bool mayBeLetter(const Mark &mark, int usual)
     if (height > 5 * usual)
         return false;
     if ((height <= thin && width >= 3 * usual) || (width <= thin && height >= 3 * usual))
+        return false;
+    // A block: as high as a letter or more, upright but not thin, and solid (a terminal's cursor).
+    if (height * 3 >= usual * 2 && width * 3 >= usual && height * 2 >= width * 3
+        && qint64(mark.pixels) * 10 >= 9 * qint64(width) * height)
         return false;
     // A frame: large and hollow.
     return !(height >= 3 * usual / 2 && width >= 3 * usual / 2
@@ -287,11 +292,20 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     std::vector<Mark> marks = marksOf(ink, labels, stop);
     if (stop())
         return {};
-    std::vector<bool> used(marks.size(), false);
+    const size_t markCount = marks.size();
     const int usual = usualHeight(marks);
     if (usual == 0 || stop())
         return {};
-    std::erase_if(marks, [usual](const Mark &mark) { return !mayBeLetter(mark, usual); });
+    // The marks that are no letter: what cannot be one (but specks, which may be the dots of
+    // letters), and the rows that are no text.
+    std::vector<std::int32_t> noLetters;
+    std::erase_if(marks, [usual, &noLetters](const Mark &mark) {
+        if (mayBeLetter(mark, usual))
+            return false;
+        if (mark.pixels >= 2)
+            noLetters.push_back(mark.number);
+        return true;
+    });
     std::vector<Row> rows = rowsOf(std::move(marks), usual);
     if (stop())
         return {};
@@ -333,7 +347,8 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     };
 
     TextLayout layout;
-    QList<Line> &lines = layout.m_lines;
+    QList<Line> lines;
+    std::vector<std::vector<std::int32_t>> lineMarks;
     for (size_t index = 0; index < rows.size(); ++index) {
         const Row &row = rows[index];
         const int height = row.band.height();
@@ -388,9 +403,10 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         const auto finishLine = [&] {
             if (tallest * 2 >= usual && (numbers.size() > 1 || tallest * 10 >= usualRow * 8)
                 && !onlyBoxes()) {
-                lines.append({box, box.height(), terminal});
-                for (const std::int32_t number : numbers)
-                    used[size_t(number)] = true;
+                lines.append({box, box.height(), terminal, row.area});
+                lineMarks.push_back(numbers);
+            } else {
+                noLetters.insert(noLetters.end(), numbers.begin(), numbers.end());
             }
             box = QRect();
             tallest = 0;
@@ -412,35 +428,91 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         }
         finishLine();
     }
-    std::sort(lines.begin(), lines.end(),
-              [](const Line &a, const Line &b) { return a.box.top() < b.box.top(); });
+    // A terminal's rows are of one font: they take the usual height of its rows alike (whatever
+    // their ascenders and descenders), so that their letters are enlarged alike.
+    std::unordered_map<std::int32_t, std::vector<int>> terminalHeights;
+    for (const Line &line : std::as_const(lines)) {
+        if (line.terminal)
+            terminalHeights[line.area].push_back(line.textHeight);
+    }
+    for (auto &[area, heights] : terminalHeights) {
+        std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2),
+                         heights.end());
+        heights.assign(1, heights[heights.size() / 2]);
+    }
+    for (Line &line : lines) {
+        if (line.terminal)
+            line.textHeight = terminalHeights.at(line.area).front();
+    }
+    // Top to bottom; the marks remember their lines.
+    std::vector<qsizetype> order(size_t(lines.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&lines](qsizetype a, qsizetype b) {
+        return lines.at(a).box.top() < lines.at(b).box.top();
+    });
+    QList<Line> sorted;
+    layout.m_lineOfMark.assign(markCount, noLine);
+    for (const std::int32_t number : noLetters)
+        layout.m_lineOfMark[size_t(number)] = noLetter;
+    for (const qsizetype index : order) {
+        for (const std::int32_t number : lineMarks[size_t(index)])
+            layout.m_lineOfMark[size_t(number)] = std::int32_t(sorted.size());
+        sorted.append(lines.at(index));
+    }
+    layout.m_lines = std::move(sorted);
     if (stop())
         return {};
+    layout.m_ink = ink.pixels();
+    layout.m_marks = std::move(labels);
+    return layout;
+}
 
-    // The letters: the ink of the marks in lines, with the faint fringe around them that is no
-    // mark of its own (the smoothing of their edges).
-    const QImage &source = ink.pixels();
-    const int width = source.width();
-    const int height = source.height();
-    layout.m_letters = QImage(source.size(), QImage::Format_Grayscale8);
-    if (layout.m_letters.isNull())
-        return {};
-    layout.m_letters.fill(255);
-    for (int y = 0; y < height; ++y) {
-        if ((y & 31) == 0 && stop())
-            return {};
-        for (int x = 0; x < width; ++x) {
-            const std::int32_t number = labels[size_t(y) * size_t(width) + size_t(x)];
-            if (number < 0 || !used[size_t(number)])
+QImage TextLayout::letters(qsizetype line, const QRect &rect) const
+{
+    const QRect area = rect.intersected(m_ink.rect());
+    QImage result(area.size(), QImage::Format_Grayscale8);
+    if (result.isNull() || line < 0 || line >= m_lines.size())
+        return result;
+    result.fill(255);
+    const int width = m_ink.width();
+    const QRect own = m_lines.at(line).box.adjusted(-1, -1, 1, 1);
+    // The marks of the line, and the specks beside no line within its box (the dots of its
+    // letters, its full stops)...
+    std::vector<bool> kept(size_t(area.width()) * size_t(area.height()), false);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const std::int32_t number = m_marks[size_t(y) * size_t(width) + size_t(x)];
+            if (number < 0)
                 continue;
-            for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny) {
-                for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
-                    const std::int32_t other = labels[size_t(ny) * size_t(width) + size_t(nx)];
-                    if (other < 0 || other == number)
-                        layout.m_letters.scanLine(ny)[nx] = source.constScanLine(ny)[nx];
-                }
+            const std::int32_t owner = m_lineOfMark[size_t(number)];
+            if (owner == line || (owner == noLine && own.contains(x, y))) {
+                kept[size_t(y - area.top()) * size_t(area.width()) + size_t(x - area.left())]
+                    = true;
+                result.scanLine(y - area.top())[x - area.left()] = m_ink.constScanLine(y)[x];
             }
         }
     }
-    return layout;
+    // ... with the faint fringe around them that is no mark of its own (the smoothing of their
+    // edges).
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (m_marks[size_t(y) * size_t(width) + size_t(x)] >= 0)
+                continue;
+            bool beside = false;
+            for (int ny = std::max(area.top(), y - 1);
+                 ny <= std::min(area.bottom(), y + 1) && !beside; ++ny) {
+                for (int nx = std::max(area.left(), x - 1); nx <= std::min(area.right(), x + 1);
+                     ++nx) {
+                    if (kept[size_t(ny - area.top()) * size_t(area.width())
+                             + size_t(nx - area.left())]) {
+                        beside = true;
+                        break;
+                    }
+                }
+            }
+            if (beside)
+                result.scanLine(y - area.top())[x - area.left()] = m_ink.constScanLine(y)[x];
+        }
+    }
+    return result;
 }
