@@ -20,6 +20,9 @@ constexpr int farApart = 6;
 // many neighbouring rows.
 constexpr int gutterWidth = 3;
 constexpr int gutterRows = 2;
+// This many distances between neighbouring letters tell a terminal's grid from proportional text
+// even when a fifth of them are off it.
+constexpr size_t manyDistances = 100;
 
 struct Mark
 {
@@ -266,7 +269,10 @@ std::unordered_map<std::int32_t, bool> monospacedAreas(const std::vector<Row> &r
             const int off = distance % pitch;
             return std::min(off, pitch - off) <= 2;
         });
-        monospaced[area] = onGrid * 10 >= qsizetype(found.size()) * 9;
+        // Letters narrower than their cell sit in it a pixel off now and then; many distances
+        // show the grid through that, few must show it nearly everywhere.
+        const qsizetype share = found.size() >= manyDistances ? 8 : 9;
+        monospaced[area] = onGrid * 10 >= qsizetype(found.size()) * share;
     }
     return monospaced;
 }
