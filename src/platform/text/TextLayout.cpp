@@ -20,6 +20,11 @@ constexpr int farApart = 6;
 // many neighbouring rows.
 constexpr int gutterWidth = 3;
 constexpr int gutterRows = 2;
+// A gap between words at least this many twentieths of the row's height wide is wider than a
+// space between words.
+constexpr int columnGap = 9;
+// A form's values line up with those of rows this many rows above or below.
+constexpr int columnRows = 2;
 // This many distances between neighbouring letters tell a terminal's grid from proportional text
 // even when a fifth of them are off it.
 constexpr size_t manyDistances = 100;
@@ -216,16 +221,52 @@ std::vector<Row> rowsOf(std::vector<Mark> marks, int usual)
     return rows;
 }
 
-// The gaps between the words of the row, where marks lie further apart than its height.
+int widthOf(const std::pair<int, int> &gap)
+{
+    return gap.second - gap.first + 1;
+}
+
+// The gaps between the words of the row that are clearly wider than its spaces between words:
+// as wide as the row is high, or half again as wide as its usual space and more than a space
+// can be, but after a full stop or a comma (whose space a Chinese one holds in itself).
 void findGaps(Row &row)
 {
     std::sort(row.marks.begin(), row.marks.end(),
               [](const Mark &a, const Mark &b) { return a.box.left() < b.box.left(); });
+    const int height = row.band.height();
+    struct Space
+    {
+        std::pair<int, int> gap;
+        bool afterStop = false;
+    };
+    std::vector<Space> spaces;
     int reach = row.marks.front().box.right();
+    // Whether the marks ending at reach all lie below the row's middle (a stop, a comma).
+    bool low = false;
     for (const Mark &mark : row.marks) {
-        if (mark.box.left() - reach > row.band.height())
-            row.gaps.emplace_back(reach + 1, mark.box.left() - 1);
+        const bool markLow = mark.box.top() > row.band.center().y();
+        if (mark.box.left() > reach + 1 && (mark.box.left() - reach - 1) * 5 >= height)
+            spaces.push_back({{reach + 1, mark.box.left() - 1}, low});
+        if (mark.box.right() > reach)
+            low = markLow;
+        else if (mark.box.right() == reach)
+            low = low && markLow;
         reach = std::max(reach, mark.box.right());
+    }
+    for (size_t index = 0; index < spaces.size(); ++index) {
+        const int width = widthOf(spaces[index].gap);
+        // The usual space of the row's other gaps.
+        std::vector<int> others;
+        for (size_t other = 0; other < spaces.size(); ++other) {
+            if (other != index)
+                others.push_back(widthOf(spaces[other].gap));
+        }
+        const auto middle = others.begin() + std::ptrdiff_t(others.size() / 2);
+        std::nth_element(others.begin(), middle, others.end());
+        if (width >= height
+            || (!spaces[index].afterStop && width * 20 >= columnGap * height
+                && (others.empty() || width * 2 >= *middle * 3)))
+            row.gaps.push_back(spaces[index].gap);
     }
 }
 
@@ -275,6 +316,16 @@ std::unordered_map<std::int32_t, bool> monospacedAreas(const std::vector<Row> &r
         monospaced[area] = onGrid * 10 >= qsizetype(found.size()) * share;
     }
     return monospaced;
+}
+
+// Where the text before the row's gap starts: after the gutter before it, if any.
+int startBefore(const Row &row, size_t gap)
+{
+    for (size_t i = gap; i-- > 0;) {
+        if (widthOf(row.gaps[i]) * 2 >= gutterWidth * row.band.height())
+            return row.gaps[i].second + 1;
+    }
+    return row.marks.front().box.left();
 }
 
 // The gap of the row holding the point x, or none.
@@ -362,7 +413,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         std::vector<int> cuts;
         const bool terminal = monospaced.at(row.area);
         for (const auto &gap : row.gaps) {
-            if (terminal || (gap.second - gap.first + 1) * 2 < gutterWidth * height)
+            if (terminal || widthOf(gap) * 2 < gutterWidth * height)
                 continue;
             int rowsFree = 1;
             for (const int step : {-1, 1}) {
@@ -374,7 +425,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
                         break;
                     free = {std::max(free.first, through->first),
                             std::min(free.second, through->second)};
-                    if ((free.second - free.first + 1) * 2 < gutterWidth * height)
+                    if (widthOf(free) * 2 < gutterWidth * height)
                         break;
                     ++rowsFree;
                 }
@@ -382,9 +433,29 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             if (rowsFree >= gutterRows)
                 cuts.push_back((gap.first + gap.second) / 2);
         }
+        // A form's labels and their values: a gap wider than a space between words, where a row
+        // above or below has one too, with the text on either side starting where this row's
+        // does.
+        for (size_t gap = 0; gap < row.gaps.size() && !terminal; ++gap) {
+            const int value = row.gaps[gap].second + 1;
+            const int label = startBefore(row, gap);
+            bool aligned = false;
+            for (const int step : {-1, 1}) {
+                std::optional<size_t> other = next(index, step);
+                for (int rowsAway = 0; other && rowsAway < columnRows && !aligned;
+                     ++rowsAway, other = next(*other, step)) {
+                    const Row &neighbour = rows[*other];
+                    for (size_t theirs = 0; theirs < neighbour.gaps.size() && !aligned; ++theirs)
+                        aligned = std::abs(neighbour.gaps[theirs].second + 1 - value) <= 1
+                            && std::abs(startBefore(neighbour, theirs) - label) <= 2;
+                }
+            }
+            if (aligned)
+                cuts.push_back((row.gaps[gap].first + row.gaps[gap].second) / 2);
+        }
         // Far apart, marks are no longer of one line (a window's title and its buttons).
         for (const auto &gap : row.gaps) {
-            if (!terminal && gap.second - gap.first + 1 > farApart * height)
+            if (!terminal && widthOf(gap) > farApart * height)
                 cuts.push_back((gap.first + gap.second) / 2);
         }
         std::sort(cuts.begin(), cuts.end());
