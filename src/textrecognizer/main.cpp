@@ -43,6 +43,9 @@ constexpr unsigned maximumEngines = 3;
 constexpr int border = 16;
 // A line read with at least this mean confidence (0 to 100) is not read in other languages.
 constexpr double sureConfidence = 90;
+// A reading with Chinese characters is taken over one without when its confidence is at most this
+// much lower.
+constexpr double ideographMargin = 10;
 
 bool readExactly(void *data, std::size_t size)
 {
@@ -158,7 +161,10 @@ public:
                     return;
                 }
                 Reading reading = readingOf(*api, line, scale);
-                if (reading.confidence > best.confidence || best.text.empty())
+                // Chinese read as Latin comes out as a few capitals of fair confidence; the
+                // language that reads it as Chinese characters is given the benefit of the doubt.
+                const double margin = reading.ideographic ? ideographMargin : 0;
+                if (reading.confidence + margin > best.confidence || best.text.empty())
                     best = std::move(reading);
                 if (best.confidence >= sureConfidence)
                     break;
@@ -175,7 +181,26 @@ private:
         std::string text;
         // The mean confidence of its characters.
         double confidence = -1;
+        // Whether it holds a Chinese or Japanese character.
+        bool ideographic = false;
     };
+
+    // Whether UTF-8 text holds a character of the CJK blocks: from U+2E80 up to the private use
+    // area.
+    static bool hasIdeograph(const std::string &text)
+    {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if ((byte & 0xF0) != 0xE0 || i + 2 >= text.size())
+                continue;
+            const unsigned code = (byte & 0x0FU) << 12
+                | (static_cast<unsigned char>(text[i + 1]) & 0x3FU) << 6
+                | (static_cast<unsigned char>(text[i + 2]) & 0x3FU);
+            if (code >= 0x2E80 && code < 0xE000)
+                return true;
+        }
+        return false;
+    }
 
     // The line's pixels, enlarged by scale.
     static PixPointer linePix(const Work &work, const protocol::LineRequest &line, double scale)
@@ -229,6 +254,7 @@ private:
                 reading.text += std::string(protocol::word) + ' ' + boxAt(*it, tesseract::RIL_WORD)
                     + ' ' + std::to_string(int(wordConfidence)) + ' ' + oneLine(word.get()) + '\n';
                 confidence += double(wordConfidence);
+                reading.ideographic = reading.ideographic || (word && hasIdeograph(word.get()));
                 ++characters;
             }
             const std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
