@@ -209,6 +209,15 @@ std::vector<Row> rowsOf(std::vector<Mark> marks, int usual)
                 bestShared = shared;
             }
         }
+        // An underscore lies below the letters of a row without descenders.
+        if (!best && mark.box.height() * 6 <= usual && mark.box.width() >= 2 * mark.box.height()) {
+            for (Row &row : rows) {
+                const int below = mark.box.top() - row.band.bottom();
+                if (row.area == mark.area && below > 0 && below * 3 <= row.band.height()
+                    && row.band.left() <= mark.box.left() && mark.box.right() <= row.band.right())
+                    best = &row;
+            }
+        }
         if (!best && mark.box.height() * 10 >= usual * 3) {
             rows.push_back({mark.area, mark.box, {}, {}});
             best = &rows.back();
