@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -190,6 +191,44 @@ TEST(InkImageTest, TexturesAndFaintShadesAreNoInk)
     EXPECT_TRUE(InkImage::of(image, [] { return true; }).isNull());
 }
 
+TEST(InkImageTest, AnIconInTwoColoursIsNoInkButShadowedTextIs)
+{
+    // On a window's title bar: an icon of a red cross with a blue bar across it, and a white
+    // title with a dark shadow.
+    const QColor bar(150, 180, 230);
+    QImage image(500, 90, QImage::Format_RGB32);
+    image.fill(bar);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(230, 70, 20), 4));
+        painter.drawLine(10, 20, 40, 60);
+        painter.drawLine(40, 20, 10, 60);
+        painter.fillRect(QRect(22, 20, 6, 40), QColor(20, 20, 230));
+    }
+    const QImage shadow = drawnText(QColor(40, 50, 70), bar);
+    const QImage coverage = QImage(twoLinesImage).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 1; y < std::min(coverage.height(), image.height()); ++y) {
+        for (int x = 1; x < std::min(coverage.width(), image.width() - 60); ++x) {
+            const int alpha = qAlpha(coverage.pixel(x, y));
+            const QColor under = QColor::fromRgb(shadow.pixel(x - 1, y - 1));
+            const auto mix = [alpha](int ink, int paper) {
+                return (alpha * ink + (255 - alpha) * paper) / 255;
+            };
+            image.setPixel(
+                x + 60, y,
+                qRgb(mix(255, under.red()), mix(255, under.green()), mix(255, under.blue())));
+        }
+    }
+    const InkImage ink = InkImage::of(image);
+    int iconInk = 0;
+    for (int y = 15; y < 65; ++y)
+        for (int x = 5; x < 45; ++x)
+            iconInk += qGray(ink.pixels().pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_EQ(iconInk, 0);
+    EXPECT_LT(qGray(ink.pixels().pixel(strokeOfTwoLines() + QPoint(60, 0))), 128);
+}
+
 // The lines found over most of the height of the truth line's box.
 QList<QRect> linesOver(const QList<TextLayout::Line> &lines, const QRect &truth)
 {
@@ -248,6 +287,38 @@ TEST(TextLayoutTest, RowsStayWholeColumnsAndWindowsApart)
     ASSERT_EQ(windows.size(), 2);
     for (const TextLayout::Line &line : windows)
         EXPECT_TRUE(line.box.right() < 500 || line.box.left() > 510) << line.box.left();
+}
+
+TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
+{
+    // A form's values line up in a column a little further from their labels than the words of
+    // a label are apart; the words of a sentence in a paragraph may line up by chance too.
+    const struct
+    {
+        const char *fixture;
+        const char *text;
+    } cases[] = {
+        {"settings-en-1", "Current Usage"},
+        {"settings-en-1", "Regular History 0/1000 items"},
+        {"settings-en-1", "Disk Usage"},
+        {"settings-en-1", "0 bytes"},
+        {"dark-11px", "Paste the selected entry into the active window"},
+        {"dark-11px", "Pinned entries are never removed automatically."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Fixture form = fixture(QString::fromLatin1(c.fixture));
+        ASSERT_FALSE(form.image.isNull());
+        const auto truth = std::find_if(form.lines.cbegin(), form.lines.cend(), [&](const auto &l) {
+            return l.second == QLatin1String(c.text);
+        });
+        ASSERT_NE(truth, form.lines.cend());
+        const QList<QRect> over
+            = linesOver(TextLayout::of(InkImage::of(form.image)).lines(), truth->first);
+        ASSERT_EQ(over.size(), 1);
+        EXPECT_LE(std::abs(over.constFirst().left() - truth->first.left()), 3);
+        EXPECT_LE(std::abs(over.constFirst().right() - truth->first.right()), 3);
+    }
 }
 
 TEST(TextLayoutTest, FramesRulesAndPicturesAreNoLines)
