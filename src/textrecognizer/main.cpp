@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <leptonica/allheaders.h>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
@@ -46,6 +47,10 @@ constexpr double sureConfidence = 90;
 // A reading with Chinese characters is taken over one without when its confidence is at most this
 // much lower.
 constexpr double ideographMargin = 10;
+// A line read as Chinese, but not surely, is read again this much larger: the strokes of Chinese
+// characters at the size of UI text are finer than the engine reads well at the size that suits
+// Latin letters.
+constexpr double ideographScale = 1.5;
 
 bool readExactly(void *data, std::size_t size)
 {
@@ -108,7 +113,8 @@ struct Work
 
 // One engine and the lines it reads: a Tesseract instance per language of its set. Each line is
 // read in the first language; a line it is unsure of (a line of another script comes out as
-// junk of low confidence) is read in the others too, and the most confident reading is kept.
+// junk of low confidence) is read in the others too, and the most confident reading is kept; one
+// kept in Chinese characters but unsure is read once more, larger.
 class Engine
 {
 public:
@@ -146,28 +152,30 @@ public:
              index += step) {
             const protocol::LineRequest &line = work.lines[index];
             const double scale = double(line.scalePermille) / 1000;
-            const PixPointer pix = linePix(work, line, scale);
-            if (!pix) {
-                work.failed = true;
-                return;
-            }
             Reading best;
+            tesseract::TessBaseAPI *bestApi = nullptr;
             for (const auto &api : m_apis) {
-                api->SetImage(pix.get());
-                api->SetSourceResolution(int(std::lround(96 * scale)));
-                if (api->Recognize(&monitor) != 0 || work.cancelled) {
-                    if (!work.cancelled)
-                        work.failed = true;
+                std::optional<Reading> reading = readLine(*api, work, line, scale, monitor);
+                if (!reading)
                     return;
-                }
-                Reading reading = readingOf(*api, line, scale);
                 // Chinese read as Latin comes out as a few capitals of fair confidence; the
                 // language that reads it as Chinese characters is given the benefit of the doubt.
-                const double margin = reading.ideographic ? ideographMargin : 0;
-                if (reading.confidence + margin > best.confidence || best.text.empty())
-                    best = std::move(reading);
+                const double margin = reading->ideographic ? ideographMargin : 0;
+                if (reading->confidence + margin > best.confidence || best.text.empty()) {
+                    best = std::move(*reading);
+                    bestApi = api.get();
+                }
                 if (best.confidence >= sureConfidence)
                     break;
+            }
+            if (best.ideographic && best.confidence < sureConfidence
+                && best.confidence >= protocol::minimumLineConfidence) {
+                std::optional<Reading> reading
+                    = readLine(*bestApi, work, line, scale * ideographScale, monitor);
+                if (!reading)
+                    return;
+                if (reading->confidence > best.confidence)
+                    best = std::move(*reading);
             }
             work.answers[index] = std::string(protocol::line) + '\n' + best.text;
         }
@@ -200,6 +208,26 @@ private:
                 return true;
         }
         return false;
+    }
+
+    // The line read by api at scale; none when the work is cancelled or fails.
+    static std::optional<Reading> readLine(tesseract::TessBaseAPI &api, Work &work,
+                                           const protocol::LineRequest &line, double scale,
+                                           tesseract::ETEXT_DESC &monitor)
+    {
+        const PixPointer pix = linePix(work, line, scale);
+        if (!pix) {
+            work.failed = true;
+            return std::nullopt;
+        }
+        api.SetImage(pix.get());
+        api.SetSourceResolution(int(std::lround(96 * scale)));
+        if (api.Recognize(&monitor) != 0 || work.cancelled) {
+            if (!work.cancelled)
+                work.failed = true;
+            return std::nullopt;
+        }
+        return readingOf(api, line, scale);
     }
 
     // The line's pixels, enlarged by scale.

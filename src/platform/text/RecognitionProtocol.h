@@ -51,6 +51,10 @@ inline constexpr std::uint32_t maximumLines = 1'000'000;
 inline constexpr std::uint32_t maximumScalePermille = 8000;
 inline constexpr std::size_t maximumLineLength = 64 * 1024;
 
+// The mean confidence (0 to 100) of its words below which Larkspool leaves a line out: a line the
+// engine is unsure of as a whole is no text (a box, an icon or a texture).
+inline constexpr int minimumLineConfidence = 50;
+
 inline constexpr const char *ready = "ready";
 inline constexpr const char *unsupported = "unsupported";
 inline constexpr const char *phase = "phase";

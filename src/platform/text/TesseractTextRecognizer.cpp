@@ -26,9 +26,6 @@ namespace {
 namespace protocol = RecognitionProtocol;
 using Clock = std::chrono::steady_clock;
 
-// The mean confidence (0 to 100) of its words below which a line is left out.
-constexpr int minimumLineConfidence = 50;
-
 struct Job
 {
     QString key;
@@ -147,7 +144,7 @@ private:
         // A line the engine is unsure of as a whole is no text: a box, an icon or a texture.
         if (m_line && !m_line->words.isEmpty()
             && std::accumulate(m_confidences.begin(), m_confidences.end(), 0)
-                >= minimumLineConfidence * int(m_confidences.size())) {
+                >= protocol::minimumLineConfidence * int(m_confidences.size())) {
             m_line->text = joinRecognizedWords(m_line->words);
             for (const RecognizedWord &word : std::as_const(m_line->words))
                 m_line->box = m_line->box.united(word.box);
