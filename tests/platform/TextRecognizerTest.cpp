@@ -292,7 +292,8 @@ TEST(TextLayoutTest, RowsStayWholeColumnsAndWindowsApart)
 TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
 {
     // A form's values line up in a column a little further from their labels than the words of
-    // a label are apart; the words of a sentence in a paragraph may line up by chance too.
+    // a label are apart, or differ from them in colour (a version in grey, a link in blue beside
+    // it); the words of a sentence in a paragraph may line up by chance too.
     const struct
     {
         const char *fixture;
@@ -302,6 +303,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
         {"settings-en-1", "Regular History 0/1000 items"},
         {"settings-en-1", "Disk Usage"},
         {"settings-en-1", "0 bytes"},
+        {"settings-zh-4", "版本 0.1.0"},
+        {"settings-zh-4", "检查更新"},
         {"dark-11px", "Paste the selected entry into the active window"},
         {"dark-11px", "Pinned entries are never removed automatically."},
     };
@@ -310,7 +313,7 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
         const Fixture form = fixture(QString::fromLatin1(c.fixture));
         ASSERT_FALSE(form.image.isNull());
         const auto truth = std::find_if(form.lines.cbegin(), form.lines.cend(), [&](const auto &l) {
-            return l.second == QLatin1String(c.text);
+            return l.second == QString::fromUtf8(c.text);
         });
         ASSERT_NE(truth, form.lines.cend());
         const QList<QRect> over

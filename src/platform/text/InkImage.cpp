@@ -486,6 +486,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     }
     InkImage result;
     result.m_pixels = std::move(ink);
+    result.m_colours = rgb;
     result.m_areas = std::move(areas);
     return result;
 }

@@ -23,6 +23,8 @@ constexpr int gutterRows = 2;
 // A gap between words at least this many twentieths of the row's height wide is wider than a
 // space between words.
 constexpr int columnGap = 9;
+// Words whose colours differ this much in a channel are of two colours.
+constexpr int otherColour = 96;
 // A form's values line up with those of rows this many rows above or below.
 constexpr int columnRows = 2;
 // This many distances between neighbouring letters tell a terminal's grid from proportional text
@@ -36,6 +38,9 @@ struct Mark
     QRect box;
     int pixels = 0;
     std::int32_t area = -1;
+    // The colour of its strongest ink.
+    QRgb colour = 0;
+    int strongest = 256;
     // Whether the mark is the outline of a box: ink all along the four sides of its bounds (the
     // frame of a window's button, of a check box).
     bool outline = false;
@@ -117,6 +122,10 @@ std::vector<Mark> marksOf(const InkImage &ink, std::vector<std::int32_t> &labels
             Mark &mark = marks[size_t(number)];
             mark.box = mark.box.united(QRect(x, y, 1, 1));
             ++mark.pixels;
+            if (const int level = pixels.constScanLine(y)[x]; level < mark.strongest) {
+                mark.strongest = level;
+                mark.colour = ink.colourAt(x, y);
+            }
         }
     }
     // How much of each side of its bounds each mark covers.
@@ -182,6 +191,12 @@ bool mayBeLetter(const Mark &mark, int usual)
     // A frame: large and hollow.
     return !(height >= 3 * usual / 2 && width >= 3 * usual / 2
              && qint64(mark.pixels) * 100 < 15 * qint64(width) * height);
+}
+
+int colourDifference(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
 }
 
 int sharedHeight(const QRect &a, const QRect &b)
@@ -461,6 +476,23 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             }
             if (aligned)
                 cuts.push_back((row.gaps[gap].first + row.gaps[gap].second) / 2);
+        }
+        // Words of two colours, further apart than words of a sentence, are of two lines (a
+        // version in grey and a link beside it).
+        for (const auto &gap : row.gaps) {
+            if (terminal)
+                break;
+            const Mark *before = nullptr;
+            const Mark *after = nullptr;
+            for (const Mark &mark : row.marks) {
+                if (mark.box.right() < gap.first
+                    && (!before || mark.box.right() > before->box.right()))
+                    before = &mark;
+                if (!after && mark.box.left() > gap.second)
+                    after = &mark;
+            }
+            if (before && after && colourDifference(before->colour, after->colour) >= otherColour)
+                cuts.push_back((gap.first + gap.second) / 2);
         }
         // Far apart, marks are no longer of one line (a window's title and its buttons).
         for (const auto &gap : row.gaps) {

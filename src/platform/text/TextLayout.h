@@ -18,8 +18,10 @@ class InkImage;
 // on a grid of character cells) a row is one line however wide its gaps, as the terminal copies
 // it. Elsewhere a row is cut where a gutter runs through it: a gap at least one and a half times
 // as wide as the text is high that stays free through the next row above or below too (two
-// columns side by side, a form's labels and their values), and where its marks lie very far
-// apart (a window's title and its buttons). Text of two background areas (two windows, a window
+// columns side by side, a form's labels and their values), where a gap wider than its spaces
+// between words lines up with one in a row above or below (a form's values in a column) or
+// parts words of two colours, and where its marks lie very far apart (a window's title and its
+// buttons). Text of two background areas (two windows, a window
 // and a button, a panel and the window around it) never shares a line. Lines without a letter's
 // height (a row of dots, the ticks of a clock) are left out.
 class TextLayout
