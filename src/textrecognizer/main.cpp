@@ -42,8 +42,11 @@ constexpr unsigned maximumEngines = 3;
 // The white around each line as the engine reads it, in its pixels: the engine finds a line's
 // letters best with some room around them.
 constexpr int border = 16;
-// A line read with at least this mean confidence (0 to 100) is not read in other languages.
+// A line read with at least this mean confidence (0 to 100) is not read in other languages; a
+// terminal's row, its letters clear on their grid, with a little less (its listings, paths and
+// numbers are read no better in Chinese).
 constexpr double sureConfidence = 90;
+constexpr double sureTerminalConfidence = 85;
 // A reading with Chinese characters is taken over one without when its confidence is at most this
 // much lower.
 constexpr double ideographMargin = 10;
@@ -165,7 +168,7 @@ public:
                     best = std::move(*reading);
                     bestApi = api.get();
                 }
-                if (best.confidence >= sureConfidence)
+                if (best.confidence >= (line.terminal ? sureTerminalConfidence : sureConfidence))
                     break;
             }
             if (best.ideographic && best.confidence < sureConfidence

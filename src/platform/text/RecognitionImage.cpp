@@ -123,7 +123,7 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
             {target,
              QRectF(rect.x() * toOriginalX, rect.y() * toOriginalY, rect.width() * toOriginalX,
                     rect.height() * toOriginalY),
-             lineScale(lines.at(i))});
+             lineScale(lines.at(i)), lines.at(i).terminal});
         y += rect.height() + lineGap;
     }
     prepared.m_pixels = std::move(page);

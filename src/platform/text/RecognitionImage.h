@@ -35,12 +35,13 @@ public:
     // 8-bit grey, dark text on a light background: the page of lines.
     const QImage &pixels() const { return m_pixels; }
     // Where the lines of the page come from: each line's rectangle on the page and in the
-    // original image, and the scale to read it at.
+    // original image, the scale to read it at, and whether it is a row of a terminal.
     struct Placement
     {
         QRect page;
         QRectF original;
         double scale = 1;
+        bool terminal = false;
     };
     const QList<Placement> &placements() const { return m_placements; }
     // A box of the page in the original image's pixels, by the line it lies on.

@@ -33,8 +33,9 @@ struct ImageHeader
     std::uint32_t lineCount = 0;
 };
 
-// A line of text of the image: its rectangle, and how much the engine is to enlarge it before
-// reading it (in thousandths), which brings its letters to the height the engine reads best.
+// A line of text of the image: its rectangle, how much the engine is to enlarge it before
+// reading it (in thousandths), which brings its letters to the height the engine reads best, and
+// whether it is a row of a terminal (1) or not (0).
 struct LineRequest
 {
     std::uint32_t left = 0;
@@ -42,6 +43,7 @@ struct LineRequest
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t scalePermille = 1000;
+    std::uint32_t terminal = 0;
 };
 
 // The largest image the helper accepts, its most lines, the most it enlarges a line, and the
