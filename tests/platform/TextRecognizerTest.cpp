@@ -324,6 +324,22 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
     }
 }
 
+TEST(TextLayoutTest, LettersBesideASelectedRowKeepTheirDescenders)
+{
+    // A list on a dark window: the descenders of a row's "g" come within a pixel of the selected
+    // row below it, and of the selected row's own "g" the row after it.
+    const Fixture list = fixture(QStringLiteral("window-dark-ui"));
+    ASSERT_FALSE(list.image.isNull());
+    const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(list.image)).lines();
+    for (const auto &[box, text] : list.lines) {
+        if (text != QLatin1String("Budget 2024.xlsx") && text != QLatin1String("Meeting notes.txt"))
+            continue;
+        const QList<QRect> over = linesOver(lines, box);
+        ASSERT_EQ(over.size(), 1) << text.toStdString();
+        EXPECT_GE(over.constFirst().bottom() + 1, box.bottom()) << text.toStdString();
+    }
+}
+
 TEST(TextLayoutTest, FramesRulesAndPicturesAreNoLines)
 {
     // A frame, rules, the ticks of a clock and a large picture, no letter among them, and the

@@ -73,6 +73,17 @@ struct HueCounts
     }
 };
 
+// Whether a colour lies, channel by channel, between two others (a blend of them).
+bool between(QRgb colour, QRgb a, QRgb b)
+{
+    const auto within = [](int value, int one, int other) {
+        return std::min(one, other) - growTolerance <= value
+            && value <= std::max(one, other) + growTolerance;
+    };
+    return within(qRed(colour), qRed(a), qRed(b)) && within(qGreen(colour), qGreen(a), qGreen(b))
+        && within(qBlue(colour), qBlue(a), qBlue(b));
+}
+
 // Whether to stop at row y: asked every few rows, so that a cancel is answered within a small
 // part of a step over a large image.
 bool stopsAt(int y, const std::function<bool()> &stop)
@@ -376,7 +387,12 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         return {};
 
     // Where two background areas meet (the edge of a panel, a selected row, a filled shape),
-    // what lies between them is their edge, not ink.
+    // what lies between them in colour is their edge, not ink (but a letter reaching near it).
+    const auto colourOf = [&rgb, width](std::int32_t index) {
+        return index < 0
+            ? QRgb(0)
+            : reinterpret_cast<const QRgb *>(rgb.constScanLine(index / width))[index % width];
+    };
     for (int y = 0; y < height; ++y) {
         if (stopsAt(y, stop))
             return {};
@@ -392,7 +408,9 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
                 for (int nx = std::max(0, x - edgeReach); nx <= std::min(width - 1, x + edgeReach);
                      ++nx) {
                     const size_t other = size_t(ny) * size_t(width) + size_t(nx);
-                    if (background[other] && areas[other] != own) {
+                    if (background[other] && areas[other] != own
+                        && between(reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x],
+                                   colourOf(pixels[index]), colourOf(std::int32_t(other)))) {
                         edge = true;
                         break;
                     }
