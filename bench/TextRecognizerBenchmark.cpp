@@ -3,7 +3,8 @@
 // and dark, two columns, 1920x1080, and 12 px on a 3840x2160 screen scaled twice) and real
 // screenshots taken under Xvfb (scripts/capture-text-screenshots.sh: whole desktops, terminals,
 // single windows, Larkspool's settings window):
-// - Fixtures: per screenshot, the lines read exactly per language, rows broken apart, lines
+// - Fixtures (also those of bench/data/ui-text-held-out, screenshots never tuned on, scored
+//   apart): per screenshot, the lines read exactly per language, rows broken apart, lines
 //   merged across blocks, invented lines (RecognitionScore.h), and the time (also as the
 //   processor time of Larkspool and the engine's helper, which a busy machine does not inflate);
 //   at the end, the same per class of picture (the first word of the picture's name).
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRegularExpression>
@@ -41,6 +43,8 @@ using Phase = TesseractTextRecognizer::Phase;
 using namespace RecognitionScore;
 
 const QString fixtureFolder = QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text");
+// Screenshots never tuned on, scored apart: their names start with this.
+const QString heldOut = QStringLiteral("held-out/");
 
 std::optional<TextRecognizer::Result> recognizeNow(TextRecognizer &recognizer, const QImage &image,
                                                    const QString &key = {})
@@ -91,21 +95,32 @@ TesseractTextRecognizer &warmRecognizer()
     return recognizer;
 }
 
-QImage fixture(const QString &name)
+// The path of a fixture without its suffix: a held-out one lies in the folder beside the others.
+QString fixturePath(const QString &name)
 {
-    return QImage(fixtureFolder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return name.startsWith(heldOut)
+        ? fixtureFolder + QStringLiteral("-held-out/") + name.mid(heldOut.size())
+        : fixtureFolder + QLatin1Char('/') + name;
 }
 
-// Every picture of the fixture folder that has its truth beside it.
+QImage fixture(const QString &name)
+{
+    return QImage(fixturePath(name) + QStringLiteral(".png"));
+}
+
+// Every picture of the fixture folders that has its truth beside it.
 const QStringList &fixtureNames()
 {
     static const QStringList names = [] {
         QStringList found;
-        for (const QString &truth :
-             QDir(fixtureFolder).entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {
-            const QString name = truth.chopped(4);
-            if (QFile::exists(fixtureFolder + QLatin1Char('/') + name + QStringLiteral(".png")))
-                found.append(name);
+        for (const QString &prefix : {QString(), heldOut}) {
+            const QString folder = QFileInfo(fixturePath(prefix + QStringLiteral("x"))).path();
+            for (const QString &truth :
+                 QDir(folder).entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {
+                const QString name = prefix + truth.chopped(4);
+                if (QFile::exists(fixturePath(name) + QStringLiteral(".png")))
+                    found.append(name);
+            }
         }
         return found;
     }();
@@ -113,9 +128,11 @@ const QStringList &fixtureNames()
 }
 
 // The class of a picture: the first word of its name; the drawn settings pictures (light-*,
-// dark-*) are "drawn".
+// dark-*) are "drawn"; held-out pictures are classes of their own.
 QString classOf(const QString &name)
 {
+    if (name.startsWith(heldOut))
+        return QStringLiteral("held-out ") + classOf(name.mid(heldOut.size()));
     const QString first = name.section(QLatin1Char('-'), 0, 0);
     return first == QLatin1String("light") || first == QLatin1String("dark")
         ? QStringLiteral("drawn")
@@ -146,8 +163,7 @@ void Fixtures(benchmark::State &state)
     }
     const QString name = fixtureNames().at(state.range(0));
     const QImage image = fixture(name);
-    const QList<TruthLine> truth
-        = readTruth(fixtureFolder + QLatin1Char('/') + name + QStringLiteral(".tsv"));
+    const QList<TruthLine> truth = readTruth(fixturePath(name) + QStringLiteral(".tsv"));
     if (image.isNull() || truth.isEmpty()) {
         state.SkipWithError("fixture missing");
         return;
@@ -210,11 +226,11 @@ void printClassTable()
     }
     if (scores.isEmpty())
         return;
-    std::printf("\n%-9s %-18s %-18s %-7s %-7s %-18s %s\n", "class", "English exact",
+    std::printf("\n%-18s %-18s %-18s %-7s %-7s %-18s %s\n", "class", "English exact",
                 "Chinese exact", "broken", "merged", "invented/output", "time per picture");
     for (auto it = scores.cbegin(); it != scores.cend(); ++it) {
         const Score &score = it.value();
-        std::printf("%-9s %-18s %-18s %-7d %-7d %-18s %s\n", qPrintable(it.key()),
+        std::printf("%-18s %-18s %-18s %-7d %-7d %-18s %s\n", qPrintable(it.key()),
                     qPrintable(percent(score.englishExact, score.english)),
                     qPrintable(percent(score.chineseExact, score.chinese)), score.broken,
                     score.merged, qPrintable(percent(score.invented, score.output)),

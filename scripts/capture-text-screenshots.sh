@@ -14,6 +14,14 @@
 #   English and Chinese prose; a small dialog.
 # - settings-en-*, settings-zh-*: Larkspool's own settings window, in English and Chinese.
 #
+# Held out from tuning (bench/data/ui-text-held-out/, scored and reported apart; only these are
+# taken with the argument "held-out"):
+# - terminal-light: an xterm in a light theme, DejaVu Sans Mono 15 px.
+# - terminal-4k: a whole 3840x2160 desktop of four xterms full of 12 px text (directory
+#   listings).
+# - window-*, settings-*: the Qt scenes and settings panes not among the tuned ones, drawn in
+#   another sans-serif family (Nimbus Sans, by fontconfig), larger (110 dpi) and in another style.
+#
 # The truth is the text the programs are given to show (the windows' texts, the terminal
 # sessions' own output with its colours taken out), never what a recognizer read; its boxes are
 # where the programs drew each line, narrowed to the line's pixels (grab_text_fixture). Needs a
@@ -23,6 +31,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=${LARKSPOOL_BUILD_DIR:-$root/build}
 out=$root/bench/data/ui-text
+held_out=$root/bench/data/ui-text-held-out
 scripts/install-deps.sh
 cmake --build "$build" --target text_fixture_windows grab_text_fixture >/dev/null
 windows=$build/tests/text_fixture_windows
@@ -163,20 +172,28 @@ session() { # build | data
         run 'grep -rn TODO src' 'grep -rn --color=always TODO src'
         run 'column -t docs/entries.txt' 'column -t docs/entries.txt'
         ;;
+    include | doc | lib | share)
+        local folder=/usr/$1
+        [ "$1" = lib ] && folder=/usr/lib/x86_64-linux-gnu
+        [ "$1" = doc ] && folder=/usr/share/doc
+        run "ls -l $folder | head -n 64" "ls -l --color=always $folder | head -n 64 | cut -c1-140"
+        ;;
     esac
     printf '%s' "$prompt"
 }
 
 # A terminal session in a dark-themed xterm at X Y, COLUMNS x ROWS characters; its truth (the
-# session's own output without its colours) goes to FILE.
+# session's own output without its colours, its last ROWS rows) goes to FILE. TERMINAL_FONT and
+# TERMINAL_COLOURS (xterm's options) change its font and colours.
 show_terminal() { # SESSION FILE X Y COLUMNS ROWS
     make_project
-    (session "$1") 2>&1 | sed 's/\x1b\[[0-9;]*[mK]//g' >"$2"
+    (session "$1") 2>&1 | sed 's/\x1b\[[0-9;]*[mK]//g' | tail -n "$6" >"$2"
     # The same session, run in the terminal.
     { declare -f make_project session; echo "work=$work; make_project; session $1; sleep 600"; } \
         >"$work/session.sh"
-    xterm -fa 'DejaVu Sans Mono:pixelsize=12' -geometry "$5x$6+$3+$4" \
-        -title 'dev@workstation: ~/larkspool' -bg '#1c1e22' -fg '#d4d4d4' -cr '#d4d4d4' \
+    # shellcheck disable=SC2086
+    xterm -fa "${TERMINAL_FONT:-DejaVu Sans Mono:pixelsize=12}" -geometry "$5x$6+$3+$4" \
+        -title 'dev@workstation: ~/larkspool' ${TERMINAL_COLOURS:--bg #1c1e22 -fg #d4d4d4 -cr #d4d4d4} \
         -xrm 'XTerm*color1: #e06c75' -xrm 'XTerm*color2: #98c379' -xrm 'XTerm*color3: #e5c07b' \
         -xrm 'XTerm*color4: #61afef' -xrm 'XTerm*color5: #c678dd' -xrm 'XTerm*color6: #56b6c2' \
         -xrm 'XTerm*color9: #ef7b85' -xrm 'XTerm*color10: #a8d389' -xrm 'XTerm*color12: #71bfff' \
@@ -188,11 +205,16 @@ show_terminal() { # SESSION FILE X Y COLUMNS ROWS
 
 # The terminal's rows as a source of grab_text_fixture, appended to the array sources; sets
 # x y w h to its client rectangle.
-add_terminal() { # FILE
+add_terminal() { # FILE [ROW_HEIGHT] [WINDOW_ID]
     local client
-    client=$(client_of 'dev@workstation')
+    if [ -n "${3:-}" ]; then
+        client=$(xwininfo -id "$3" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+            /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+    else
+        client=$(client_of 'dev@workstation')
+    fi
     # DejaVu Sans Mono at 12 px: rows of 15 pixels.
-    sources+=(--terminal $client 15 "$1")
+    sources+=(--terminal $client "${2:-15}" "$1")
     read -r x y w h <<<"$client"
     add_title 'dev@workstation: ~/larkspool' $x $y $w $h
 }
@@ -207,7 +229,9 @@ add_scene() { # TRUTH
     sources+=(--truth "$1")
 }
 
-mkdir -p "$out"
+mkdir -p "$out" "$held_out"
+
+if [ "${1:-}" != held-out ]; then
 
 # Terminals: the window with its frame.
 for name in build data; do
@@ -268,3 +292,54 @@ read -r x y w h <<<"$(client_of '^xlogo$')"
 add_title xlogo $x $y $w $h
 "$grab" "$out/desktop-pattern" "${sources[@]}"
 close_display
+fi
+
+# Held out: a light terminal in a larger font.
+open_display 1280x800
+xsetroot -solid '#2d3140'
+sources=()
+TERMINAL_FONT='DejaVu Sans Mono:pixelsize=15' TERMINAL_COLOURS='-bg #fafafa -fg #2b2b2b -cr #2b2b2b' \
+    show_terminal data "$work/light.txt" 40 40 84 26
+add_terminal "$work/light.txt" 18
+"$grab" "$held_out/terminal-light" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+close_display
+
+# Held out: a 4K desktop of four xterms full of text.
+open_display 3840x2160
+xsetroot -solid '#1f232b'
+sources=()
+slot=0
+for listing in include doc lib share; do
+    left=$((20 + (slot % 2) * 1910))
+    top=$((40 + (slot / 2) * 1070))
+    show_terminal "$listing" "$work/4k-$listing.txt" $left $top 150 66
+    id=$(xdotool search --sync --onlyvisible --pid "${pids[-1]}" | head -1)
+    add_terminal "$work/4k-$listing.txt" 15 "$id"
+    slot=$((slot + 1))
+done
+"$grab" "$held_out/terminal-4k" "${sources[@]}"
+close_display
+
+# Held out: scenes and settings panes not tuned on, in another font, size and style.
+fonts=$work/fonts.conf
+cat >"$fonts" <<'EOF'
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <alias binding="strong"><family>sans-serif</family><prefer><family>Nimbus Sans</family></prefer></alias>
+  <alias binding="strong"><family>DejaVu Sans</family><prefer><family>Nimbus Sans</family></prefer></alias>
+</fontconfig>
+EOF
+for scene in workbench dialog settings-en-0 settings-en-3 settings-en-4 settings-zh-1 settings-zh-2; do
+    open_display 1280x900
+    xsetroot -solid '#2d3140'
+    sources=()
+    FONTCONFIG_FILE=$fonts QT_FONT_DPI=110 QT_ENABLE_HIGHDPI_SCALING=0 QT_STYLE_OVERRIDE=Windows \
+        show_scene "$scene" "$work/held-$scene.tsv" 40 40
+    add_scene "$work/held-$scene.tsv"
+    name=window-$scene
+    [[ $scene == settings-* ]] && name=$scene
+    "$grab" "$held_out/$name" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+done

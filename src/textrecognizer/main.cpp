@@ -5,16 +5,21 @@
 // Usage: larkspool-text-recognizer LANGUAGES... (Tesseract language sets, tried in order), with
 // the socket to Larkspool as file descriptor 3. RecognitionProtocol.h tells the conversation.
 //
-// An image is read in horizontal bands, each overlapping the next by a few lines of text, so
-// that a cancel request is answered within one band's layout analysis (which Tesseract itself
-// never interrupts); a line belongs to the band that holds its middle.
+// Each line of an image is read on its own, enlarged as asked, by one of a few engines running
+// side by side (one per thread, as many as half the processors, at most three: each holds its
+// own copy of the language data). A cancel request is answered within the line each engine
+// reads, which the engine stops in the middle of.
 #include "platform/text/RecognitionProtocol.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <leptonica/allheaders.h>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
@@ -22,6 +27,7 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -31,9 +37,23 @@ namespace protocol = RecognitionProtocol;
 
 constexpr int channel = protocol::socketDescriptor;
 
-// A band covers about this many pixels, plus its overlaps: its layout analysis takes a small
-// fraction of a second on one core.
-constexpr long bandPixels = 3'000'000;
+// The most engines, each on a thread of its own.
+constexpr unsigned maximumEngines = 3;
+// The white around each line as the engine reads it, in its pixels: the engine finds a line's
+// letters best with some room around them.
+constexpr int border = 16;
+// A line read with at least this mean confidence (0 to 100) is not read in other languages; a
+// terminal's row, its letters clear on their grid, with a little less (its listings, paths and
+// numbers are read no better in Chinese).
+constexpr double sureConfidence = 90;
+constexpr double sureTerminalConfidence = 85;
+// A reading with Chinese characters is taken over one without when its confidence is at most this
+// much lower.
+constexpr double ideographMargin = 10;
+// A line read as Chinese, but not surely, is read again this much larger: the strokes of Chinese
+// characters at the size of UI text are finer than the engine reads well at the size that suits
+// Latin letters.
+constexpr double ideographScale = 1.5;
 
 bool readExactly(void *data, std::size_t size)
 {
@@ -76,30 +96,230 @@ std::string oneLine(const char *text)
     return line.substr(0, protocol::maximumLineLength / 2);
 }
 
-struct Box
+struct PixDeleter
 {
-    int left = 0, top = 0, right = 0, bottom = 0;
+    void operator()(Pix *pix) const { pixDestroy(&pix); }
+};
+using PixPointer = std::unique_ptr<Pix, PixDeleter>;
+
+// What the engines of one image share: the lines to read, their answers, and whether to stop.
+struct Work
+{
+    const std::vector<unsigned char> *image = nullptr;
+    int width = 0;
+    std::vector<protocol::LineRequest> lines;
+    std::vector<std::string> answers;
+    std::atomic<bool> cancelled {false};
+    std::atomic<bool> reading {false};
+    std::atomic<bool> failed {false};
 };
 
-std::string boxText(const Box &box)
+// One engine and the lines it reads: a Tesseract instance per language of its set. Each line is
+// read in the first language; a line it is unsure of (a line of another script comes out as
+// junk of low confidence) is read in the others too, and the most confident reading is kept; one
+// kept in Chinese characters but unsure is read once more, larger.
+class Engine
 {
-    return std::to_string(box.left) + ' ' + std::to_string(box.top) + ' '
-        + std::to_string(box.right) + ' ' + std::to_string(box.bottom);
-}
+public:
+    // Starts with the languages of a set ("chi_sim+eng"), most used first.
+    bool start(const std::string &languages)
+    {
+        for (std::size_t from = 0; from <= languages.size();) {
+            const std::size_t plus = std::min(languages.find('+', from), languages.size());
+            auto api = std::make_unique<tesseract::TessBaseAPI>();
+            api->SetVariable("debug_file", "/dev/null");
+            if (api->Init(nullptr, languages.substr(from, plus - from).c_str(),
+                          tesseract::OEM_LSTM_ONLY)
+                != 0)
+                return false;
+            // Each line comes on its own: the block holds that one line, however wide the gaps
+            // between its words.
+            api->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+            m_apis.push_back(std::move(api));
+            from = plus + 1;
+        }
+        return !m_apis.empty();
+    }
+
+    // Reads the lines first, first + step, first + 2 * step... of work until it is cancelled.
+    void read(Work &work, std::size_t first, std::size_t step)
+    {
+        tesseract::ETEXT_DESC monitor;
+        monitor.cancel = [](void *shared, int) {
+            auto *work = static_cast<Work *>(shared);
+            work->reading = true;
+            return work->cancelled.load();
+        };
+        monitor.cancel_this = &work;
+        for (std::size_t index = first; index < work.lines.size() && !work.cancelled;
+             index += step) {
+            const protocol::LineRequest &line = work.lines[index];
+            const double scale = double(line.scalePermille) / 1000;
+            Reading best;
+            tesseract::TessBaseAPI *bestApi = nullptr;
+            for (const auto &api : m_apis) {
+                std::optional<Reading> reading = readLine(*api, work, line, scale, monitor);
+                if (!reading)
+                    return;
+                // Chinese read as Latin comes out as a few capitals of fair confidence; the
+                // language that reads it as Chinese characters is given the benefit of the doubt.
+                const double margin = reading->ideographic ? ideographMargin : 0;
+                if (reading->confidence + margin > best.confidence || best.text.empty()) {
+                    best = std::move(*reading);
+                    bestApi = api.get();
+                }
+                if (best.confidence >= (line.terminal ? sureTerminalConfidence : sureConfidence))
+                    break;
+            }
+            if (best.ideographic && best.confidence < sureConfidence
+                && best.confidence >= protocol::minimumLineConfidence) {
+                std::optional<Reading> reading
+                    = readLine(*bestApi, work, line, scale * ideographScale, monitor);
+                if (!reading)
+                    return;
+                if (reading->confidence > best.confidence)
+                    best = std::move(*reading);
+            }
+            work.answers[index] = std::string(protocol::line) + '\n' + best.text;
+        }
+        for (const auto &api : m_apis)
+            api->Clear();
+    }
+
+private:
+    struct Reading
+    {
+        std::string text;
+        // The mean confidence of its characters.
+        double confidence = -1;
+        // Whether it holds a Chinese or Japanese character.
+        bool ideographic = false;
+    };
+
+    // Whether UTF-8 text holds a character of the CJK blocks: from U+2E80 up to the private use
+    // area.
+    static bool hasIdeograph(const std::string &text)
+    {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if ((byte & 0xF0) != 0xE0 || i + 2 >= text.size())
+                continue;
+            const unsigned code = (byte & 0x0FU) << 12
+                | (static_cast<unsigned char>(text[i + 1]) & 0x3FU) << 6
+                | (static_cast<unsigned char>(text[i + 2]) & 0x3FU);
+            if (code >= 0x2E80 && code < 0xE000)
+                return true;
+        }
+        return false;
+    }
+
+    // The line read by api at scale; none when the work is cancelled or fails.
+    static std::optional<Reading> readLine(tesseract::TessBaseAPI &api, Work &work,
+                                           const protocol::LineRequest &line, double scale,
+                                           tesseract::ETEXT_DESC &monitor)
+    {
+        const PixPointer pix = linePix(work, line, scale);
+        if (!pix) {
+            work.failed = true;
+            return std::nullopt;
+        }
+        api.SetImage(pix.get());
+        api.SetSourceResolution(int(std::lround(96 * scale)));
+        if (api.Recognize(&monitor) != 0 || work.cancelled) {
+            if (!work.cancelled)
+                work.failed = true;
+            return std::nullopt;
+        }
+        return readingOf(api, line, scale);
+    }
+
+    // The line's pixels, enlarged by scale.
+    static PixPointer linePix(const Work &work, const protocol::LineRequest &line, double scale)
+    {
+        PixPointer pix(pixCreate(int(line.width), int(line.height), 8));
+        if (!pix)
+            return {};
+        l_uint32 *data = pixGetData(pix.get());
+        const int wordsPerLine = pixGetWpl(pix.get());
+        for (std::uint32_t y = 0; y < line.height; ++y) {
+            const unsigned char *row = work.image->data()
+                + std::size_t(line.top + y) * std::size_t(work.width) + line.left;
+            l_uint32 *out = data + std::size_t(y) * std::size_t(wordsPerLine);
+            for (std::uint32_t x = 0; x < line.width; ++x)
+                SET_DATA_BYTE(out, x, row[x]);
+        }
+        const PixPointer scaled(line.scalePermille == 1000
+                                    ? pixClone(pix.get())
+                                    : pixScaleGrayLI(pix.get(), float(scale), float(scale)));
+        return PixPointer(scaled ? pixAddBorder(scaled.get(), border, 255) : nullptr);
+    }
+
+    // What the engine read on the line, in the protocol's words and in the image's pixels.
+    static Reading readingOf(tesseract::TessBaseAPI &api, const protocol::LineRequest &line,
+                             double scale)
+    {
+        const auto boxAt = [&](const tesseract::ResultIterator &it,
+                               tesseract::PageIteratorLevel level) {
+            int left = 0, top = 0, right = 0, bottom = 0;
+            it.BoundingBox(level, &left, &top, &right, &bottom);
+            const auto at = [&](int page, std::uint32_t origin, std::uint32_t size,
+                                double (*round)(double)) {
+                return std::to_string(
+                    origin + std::clamp(long(round((page - border) / scale)), 0L, long(size)));
+            };
+            return at(left, line.left, line.width, std::floor) + ' '
+                + at(top, line.top, line.height, std::floor) + ' '
+                + at(right, line.left, line.width, std::ceil) + ' '
+                + at(bottom, line.top, line.height, std::ceil);
+        };
+        Reading reading;
+        const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+        if (!it || it->Empty(tesseract::RIL_SYMBOL))
+            return reading;
+        double confidence = 0;
+        std::size_t characters = 0;
+        do {
+            if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
+                const std::unique_ptr<char[]> word(it->GetUTF8Text(tesseract::RIL_WORD));
+                const float wordConfidence = it->Confidence(tesseract::RIL_WORD);
+                reading.text += std::string(protocol::word) + ' ' + boxAt(*it, tesseract::RIL_WORD)
+                    + ' ' + std::to_string(int(wordConfidence)) + ' ' + oneLine(word.get()) + '\n';
+                confidence += double(wordConfidence);
+                reading.ideographic = reading.ideographic || (word && hasIdeograph(word.get()));
+                ++characters;
+            }
+            const std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
+            reading.text += std::string(protocol::symbol) + ' ' + boxAt(*it, tesseract::RIL_SYMBOL)
+                + ' ' + oneLine(symbol.get()) + '\n';
+        } while (it->Next(tesseract::RIL_SYMBOL));
+        reading.confidence = characters > 0 ? confidence / double(characters) : -1;
+        return reading;
+    }
+
+    std::vector<std::unique_ptr<tesseract::TessBaseAPI>> m_apis;
+};
 
 class Recognizer
 {
 public:
+    // Starts the engines with the first language set they all can read.
     bool start(const std::vector<std::string> &languageSets)
     {
+        const unsigned count
+            = std::clamp(std::thread::hardware_concurrency() / 2, 1U, maximumEngines);
         for (const std::string &languages : languageSets) {
-            auto engine = std::make_unique<tesseract::TessBaseAPI>();
-            engine->SetVariable("debug_file", "/dev/null");
-            if (engine->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) == 0) {
-                // Larkspool sends a page of lines, found and laid out one below the other: each
-                // row of the page is one line, however wide the gaps between its words.
-                engine->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-                m_engine = std::move(engine);
+            std::vector<Engine> engines(count);
+            std::vector<char> started(count, 0);
+            {
+                std::vector<std::thread> threads;
+                for (unsigned i = 0; i < count; ++i)
+                    threads.emplace_back(
+                        [&, i] { started[i] = engines[i].start(languages) ? 1 : 0; });
+                for (std::thread &thread : threads)
+                    thread.join();
+            }
+            if (std::find(started.begin(), started.end(), 0) == started.end()) {
+                m_engines = std::move(engines);
                 writeAll(std::string(protocol::ready) + ' ' + languages + '\n');
                 return true;
             }
@@ -121,136 +341,77 @@ public:
             if (request != protocol::imageRequest || !readExactly(&header, sizeof header))
                 return;
             const std::uint64_t pixels = std::uint64_t(header.width) * header.height;
-            if (pixels == 0 || pixels > protocol::maximumPixels)
+            if (pixels == 0 || pixels > protocol::maximumPixels
+                || header.lineCount > protocol::maximumLines)
                 return;
             std::vector<unsigned char> image(pixels);
-            if (!readExactly(image.data(), image.size()))
+            std::vector<protocol::LineRequest> lines(header.lineCount);
+            if (!readExactly(image.data(), image.size())
+                || !readExactly(lines.data(), lines.size() * sizeof(protocol::LineRequest)))
                 return;
-            recognize(header, image);
+            const bool valid = std::all_of(lines.begin(), lines.end(), [&](const auto &line) {
+                return line.width > 0 && line.height > 0 && line.left < header.width
+                    && line.top < header.height && line.width <= header.width - line.left
+                    && line.height <= header.height - line.top && line.scalePermille >= 100
+                    && line.scalePermille <= protocol::maximumScalePermille;
+            });
+            if (!valid)
+                return;
+            recognize(int(header.width), image, std::move(lines));
         }
     }
 
 private:
-    static bool cancelCallback(void *self, int)
+    // Reads the lines on the engines side by side while it watches for a cancel request.
+    void recognize(int width, const std::vector<unsigned char> &image,
+                   std::vector<protocol::LineRequest> lines)
     {
-        return static_cast<Recognizer *>(self)->cancelled(true);
-    }
-
-    // Whether Larkspool asked to stop; inRecognition tells that the engine is reading words.
-    bool cancelled(bool inRecognition)
-    {
-        if (inRecognition)
-            reportPhase(protocol::recognitionPhase);
-        if (m_cancelled)
-            return true;
-        pollfd pending {channel, POLLIN, 0};
-        if (::poll(&pending, 1, 0) > 0) {
-            char request = 0;
-            if (::recv(channel, &request, 1, MSG_DONTWAIT) == 0)
-                std::_Exit(0); // Larkspool is gone
-            m_cancelled = request == protocol::cancelRequest;
+        Work work;
+        work.image = &image;
+        work.width = width;
+        work.lines = std::move(lines);
+        work.answers.resize(work.lines.size());
+        writeAll(std::string(protocol::phase) + ' ' + protocol::layoutPhase + '\n');
+        std::atomic<std::size_t> running {m_engines.size()};
+        std::vector<std::thread> threads;
+        for (std::size_t index = 0; index < m_engines.size(); ++index) {
+            threads.emplace_back([this, &work, &running, index] {
+                m_engines[index].read(work, index, m_engines.size());
+                --running;
+            });
         }
-        return m_cancelled;
-    }
-
-    void reportPhase(const char *phase)
-    {
-        if (m_phase == phase)
+        bool reportedReading = false;
+        while (running > 0) {
+            pollfd pending {channel, POLLIN, 0};
+            if (::poll(&pending, 1, 20) > 0) {
+                char request = 0;
+                if (::recv(channel, &request, 1, MSG_DONTWAIT) == 0)
+                    std::_Exit(0); // Larkspool is gone
+                if (request == protocol::cancelRequest)
+                    work.cancelled = true;
+            }
+            if (!reportedReading && work.reading) {
+                reportedReading = true;
+                writeAll(std::string(protocol::phase) + ' ' + protocol::recognitionPhase + '\n');
+            }
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        if (work.cancelled) {
+            writeAll(std::string(protocol::cancelled) + '\n');
             return;
-        m_phase = phase;
-        writeAll(std::string(protocol::phase) + ' ' + phase + '\n');
-    }
-
-    void recognize(const protocol::ImageHeader &header, const std::vector<unsigned char> &image)
-    {
-        m_cancelled = false;
-        m_phase = nullptr;
-        const int width = int(header.width);
-        const int height = int(header.height);
-        const int textHeight = header.textHeight > 0 ? int(header.textHeight) : 32;
-        const int overlap = std::max(32, 2 * textHeight);
-        const int core = std::max(8 * textHeight, int(bandPixels / width));
-        const char *end = protocol::done;
-        for (int top = 0; top < height; top += core) {
-            if (cancelled(false)) {
-                end = protocol::cancelled;
-                break;
-            }
-            const int bandTop = std::max(0, top - overlap);
-            const int bandBottom = std::min(height, top + core + overlap);
-            reportPhase(protocol::layoutPhase);
-            // Each band is an image of its own: the engine misreads a rectangle of a larger one.
-            m_engine->SetImage(image.data() + std::size_t(bandTop) * std::size_t(width), width,
-                               bandBottom - bandTop, 1, width);
-            m_engine->SetSourceResolution(int(header.dotsPerInch));
-            tesseract::ETEXT_DESC monitor;
-            monitor.cancel = cancelCallback;
-            monitor.cancel_this = this;
-            const int status = m_engine->Recognize(&monitor);
-            if (m_cancelled) {
-                end = protocol::cancelled;
-                break;
-            }
-            if (status != 0) {
-                writeAll(std::string(protocol::failed) + " the engine could not read the image\n");
-                m_engine->Clear();
-                return;
-            }
-            // Lines cut by the band's edge are read whole by the neighbouring band.
-            writeAll(bandLines(bandTop, top, std::min(height, top + core), bandBottom - bandTop,
-                               height));
         }
-        m_engine->Clear();
-        writeAll(std::string(end) + '\n');
+        if (work.failed) {
+            writeAll(std::string(protocol::failed) + " the engine could not read the image\n");
+            return;
+        }
+        std::string answers;
+        for (const std::string &answer : work.answers)
+            answers += answer;
+        writeAll(answers + protocol::done + '\n');
     }
 
-    // The lines of the band at bandTop of the image whose middles lie between coreTop and
-    // coreBottom, in the image's pixels.
-    std::string bandLines(int bandTop, int coreTop, int coreBottom, int bandHeight, int height)
-    {
-        const int bandBottom = bandTop + bandHeight;
-        const auto boxAt
-            = [bandTop](const tesseract::ResultIterator &it, tesseract::PageIteratorLevel level) {
-                  Box box;
-                  it.BoundingBox(level, &box.left, &box.top, &box.right, &box.bottom);
-                  box.top += bandTop;
-                  box.bottom += bandTop;
-                  return box;
-              };
-        std::string lines;
-        const std::unique_ptr<tesseract::ResultIterator> it(m_engine->GetIterator());
-        if (!it || it->Empty(tesseract::RIL_SYMBOL))
-            return lines;
-        bool keepLine = false;
-        do {
-            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
-                const Box box = boxAt(*it, tesseract::RIL_TEXTLINE);
-                const int middle = (box.top + box.bottom) / 2;
-                const bool cut = (box.top <= bandTop && bandTop > 0)
-                    || (box.bottom >= bandBottom && bandBottom < height);
-                keepLine = middle >= coreTop && middle < coreBottom && !cut;
-                if (keepLine)
-                    lines += std::string(protocol::line) + '\n';
-            }
-            if (!keepLine)
-                continue;
-            if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
-                const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
-                lines += std::string(protocol::word) + ' '
-                    + boxText(boxAt(*it, tesseract::RIL_WORD)) + ' '
-                    + std::to_string(int(it->Confidence(tesseract::RIL_WORD))) + ' '
-                    + oneLine(text.get()) + '\n';
-            }
-            const std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
-            lines += std::string(protocol::symbol) + ' '
-                + boxText(boxAt(*it, tesseract::RIL_SYMBOL)) + ' ' + oneLine(symbol.get()) + '\n';
-        } while (it->Next(tesseract::RIL_SYMBOL));
-        return lines;
-    }
-
-    std::unique_ptr<tesseract::TessBaseAPI> m_engine;
-    bool m_cancelled = false;
-    const char *m_phase = nullptr;
+    std::vector<Engine> m_engines;
 };
 
 } // namespace

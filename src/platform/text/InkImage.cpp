@@ -25,6 +25,65 @@ constexpr int growTolerance = 12;
 // A pixel this close to the backgrounds of two areas lies on the edge between them.
 constexpr int edgeReach = 3;
 
+// A colour this far between its strongest and weakest channel is vivid...
+constexpr int vividChroma = 96;
+// ... and two vivid hues this far apart (in degrees) are different colours.
+constexpr int hueApart = 90;
+
+// The hue of a vivid colour in degrees, or -1 for a colour that is not vivid (greys, pale and dark
+// shades).
+int vividHue(QRgb colour)
+{
+    const int r = qRed(colour);
+    const int g = qGreen(colour);
+    const int b = qBlue(colour);
+    const int high = std::max({r, g, b});
+    const int chroma = high - std::min({r, g, b});
+    if (chroma < vividChroma)
+        return -1;
+    int hue = 0;
+    if (high == r)
+        hue = 60 * (g - b) / chroma;
+    else if (high == g)
+        hue = 120 + 60 * (b - r) / chroma;
+    else
+        hue = 240 + 60 * (r - g) / chroma;
+    return (hue + 360) % 360;
+}
+
+// The vivid pixels of a mark: how many are of the hue of the first, and how many far from it.
+struct HueCounts
+{
+    int first = -1;
+    int near = 0;
+    int far = 0;
+
+    void add(int hue)
+    {
+        if (first < 0)
+            first = hue;
+        const int apart = std::abs(hue - first);
+        (std::min(apart, 360 - apart) >= hueApart ? far : near) += 1;
+    }
+    // Whether the mark has a fair share of pixels of two different hues.
+    bool twoHues() const
+    {
+        const int least = std::max(3, (near + far) / 10);
+        return near >= least && far >= least;
+    }
+};
+
+// Whether a colour lies, channel by channel, between two others (a blend of them).
+bool between(QRgb colour, QRgb a, QRgb b)
+{
+    const auto within = [](int value, int one, int other) {
+        return std::min(one, other) - growTolerance <= value
+            && value <= std::max(one, other) + growTolerance;
+    };
+    return within(qRed(colour), qRed(a), qRed(b)) && within(qGreen(colour), qGreen(a), qGreen(b))
+        && within(qBlue(colour), qBlue(a), qBlue(b));
+}
+
 // Whether to stop at row y: asked every few rows, so that a cancel is answered within a small
 // part of a step over a large image.
 bool stopsAt(int y, const std::function<bool()> &stop)
@@ -328,7 +387,12 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         return {};
 
     // Where two background areas meet (the edge of a panel, a selected row, a filled shape),
-    // what lies between them is their edge, not ink.
+    // what lies between them in colour is their edge, not ink (but a letter reaching near it).
+    const auto colourOf = [&rgb, width](std::int32_t index) {
+        return index < 0
+            ? QRgb(0)
+            : reinterpret_cast<const QRgb *>(rgb.constScanLine(index / width))[index % width];
+    };
     for (int y = 0; y < height; ++y) {
         if (stopsAt(y, stop))
             return {};
@@ -344,7 +408,9 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
                 for (int nx = std::max(0, x - edgeReach); nx <= std::min(width - 1, x + edgeReach);
                      ++nx) {
                     const size_t other = size_t(ny) * size_t(width) + size_t(nx);
-                    if (background[other] && areas[other] != own) {
+                    if (background[other] && areas[other] != own
+                        && between(reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x],
+                                   colourOf(pixels[index]), colourOf(std::int32_t(other)))) {
                         edge = true;
                         break;
                     }
@@ -398,6 +464,27 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
             }
         }
     }
+    // A mark drawn in two clearly different hues (red and blue) is a picture, an icon: text is
+    // drawn in one colour, blended into its background (and maybe a grey shadow) at its edges.
+    std::unordered_map<std::int32_t, HueCounts> hues;
+    for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
+        const auto *colours = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const std::int32_t index = y * width + x;
+            if (pixels[size_t(index)] < 0)
+                continue;
+            const std::int32_t mark = marks.find(index);
+            const int hue = vividHue(colours[x]);
+            if (hue >= 0 && level(x, y) * 2 >= peaks[size_t(mark)])
+                hues[mark].add(hue);
+        }
+    }
+    for (const auto &[mark, counts] : hues) {
+        if (counts.twoHues())
+            peaks[size_t(mark)] = 0;
+    }
     // Ink at full strength from four fifths of its mark's peak; marks that never stand out
     // clearly, and the faint fringes around marks, stay (almost) white.
     for (int y = 0; y < height; ++y) {
@@ -417,6 +504,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     }
     InkImage result;
     result.m_pixels = std::move(ink);
+    result.m_colours = rgb;
     result.m_areas = std::move(areas);
     return result;
 }

@@ -30,6 +30,11 @@ public:
     bool isNull() const { return m_pixels.isNull(); }
     // 8-bit grey, text black on white, as large as the image.
     const QImage &pixels() const { return m_pixels; }
+    // The colour a pixel was drawn in.
+    QRgb colourAt(int x, int y) const
+    {
+        return reinterpret_cast<const QRgb *>(m_colours.constScanLine(y))[x];
+    }
     // The background area a pixel lies in or nearest to, by a number of its own (-1 when the
     // image has none): text of two areas never belongs together.
     std::int32_t areaAt(int x, int y) const
@@ -39,5 +44,7 @@ public:
 
 private:
     QImage m_pixels;
+    // The image as drawn (32-bit RGB, opaque).
+    QImage m_colours;
     std::vector<std::int32_t> m_areas;
 };

@@ -7,14 +7,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <numeric>
 #include <vector>
 
 namespace {
 
-// Room around each line on the page, in page pixels: the engine finds a line's letters best
-// with some white around them, and reads lines this far apart as lines of their own.
-constexpr int pageMargin = 16;
-constexpr int lineGap = 16;
+// Room around each line on the page: the engine finds a line's letters best with some white
+// around them.
+constexpr int pageMargin = 8;
+constexpr int lineGap = 8;
+constexpr int maximumRoom = 16;
 
 // The scale of a line, towards the height the engine reads best: whole and half steps (a resampling
 // that falls on the same phase for every glyph keeps their strokes alike, which the engine reads
@@ -85,43 +88,19 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
     if (lines.isEmpty() || stop())
         return {};
 
-    // Each line with some room around it, and its scale; all smaller alike when the page would
-    // pass the bound.
-    struct Piece
-    {
-        QRect rect;
-        double scale;
-    };
-    std::vector<Piece> pieces;
+    // Each line with some room around it, one below the other.
+    const int pageWidth = std::accumulate(lines.begin(), lines.end(), 0,
+                                          [](int width, const auto &line) {
+                                              return std::max(width, line.box.width());
+                                          })
+        + 2 * (pageMargin + maximumRoom);
+    int pageHeight = pageMargin;
+    QList<QRect> rects;
     for (const TextLayout::Line &line : lines) {
-        const int room = std::max(2, line.textHeight / 4);
-        const QRect rect
-            = line.box.adjusted(-room, -room, room, room).intersected(layout.letters().rect());
-        pieces.push_back({rect, lineScale(line)});
+        const int room = std::clamp(line.textHeight / 4, 2, maximumRoom);
+        rects.append(line.box.adjusted(-room, -room, room, room).intersected(ink.pixels().rect()));
+        pageHeight += rects.last().height() + lineGap;
     }
-    double shrink = 1;
-    int pageWidth = 0;
-    int pageHeight = 0;
-    std::vector<QSize> sizes;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        sizes.clear();
-        pageWidth = 0;
-        pageHeight = pageMargin;
-        for (const Piece &piece : pieces) {
-            const QSize size(
-                std::max(1, int(std::lround(piece.rect.width() * piece.scale * shrink))),
-                std::max(1, int(std::lround(piece.rect.height() * piece.scale * shrink))));
-            sizes.push_back(size);
-            pageWidth = std::max(pageWidth, size.width() + 2 * pageMargin);
-            pageHeight += size.height() + lineGap;
-        }
-        const double pagePixels = double(pageWidth) * pageHeight;
-        if (pagePixels <= double(maxPixels))
-            break;
-        shrink *= std::sqrt(double(maxPixels) / pagePixels) * 0.95;
-    }
-    if (double(pageWidth) * pageHeight > double(maxPixels))
-        return {};
     QImage page(pageWidth, pageHeight, QImage::Format_Grayscale8);
     if (page.isNull())
         return {};
@@ -130,37 +109,23 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
     RecognitionImage prepared;
     const double toOriginalX = double(image.width()) / source.width();
     const double toOriginalY = double(image.height()) / source.height();
-    std::vector<double> scales;
-    std::vector<int> heights;
-    {
-        QPainter painter(&page);
-        int y = pageMargin;
-        for (size_t i = 0; i < pieces.size(); ++i) {
-            if (stop())
-                return {};
-            const QRect target(QPoint(pageMargin, y), sizes[i]);
-            painter.drawImage(
-                target,
-                ink.pixels()
-                    .copy(pieces[i].rect)
-                    .scaled(sizes[i], Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-            const QRect &rect = pieces[i].rect;
-            prepared.m_placements.append(
-                {target,
-                 QRectF(rect.x() * toOriginalX, rect.y() * toOriginalY, rect.width() * toOriginalX,
-                        rect.height() * toOriginalY)});
-            scales.push_back(double(sizes[i].height()) / (rect.height() * toOriginalY));
-            heights.push_back(
-                int(std::lround(lines[qsizetype(i)].textHeight * pieces[i].scale * shrink)));
-            y += sizes[i].height() + lineGap;
-        }
+    int y = pageMargin;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (stop())
+            return {};
+        const QRect &rect = rects.at(i);
+        const QImage letters = layout.letters(i, rect);
+        const QRect target(QPoint(pageMargin, y), rect.size());
+        for (int row = 0; row < rect.height(); ++row)
+            std::memcpy(page.scanLine(target.top() + row) + target.left(),
+                        letters.constScanLine(row), size_t(rect.width()));
+        prepared.m_placements.append(
+            {target,
+             QRectF(rect.x() * toOriginalX, rect.y() * toOriginalY, rect.width() * toOriginalX,
+                    rect.height() * toOriginalY),
+             lineScale(lines.at(i)), lines.at(i).terminal});
+        y += rect.height() + lineGap;
     }
-    std::nth_element(scales.begin(), scales.begin() + std::ptrdiff_t(scales.size() / 2),
-                     scales.end());
-    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2),
-                     heights.end());
-    prepared.m_scale = scales[scales.size() / 2];
-    prepared.m_textHeight = heights[heights.size() / 2];
     prepared.m_pixels = std::move(page);
     return prepared;
 }

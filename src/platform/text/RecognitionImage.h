@@ -8,41 +8,40 @@
 
 // An image made ready for the recognition engine: its ink, dark on white whatever the colours of
 // each part of it (InkImage), cut into its lines of text (TextLayout), and the lines laid one
-// below the other on a page of their own, each scaled so that its letters reach about the
-// height the engine reads best (UI text of 11 to 13 px is far below it), in whole and half steps.
-// The engine reads each line of the page as one line, and nothing but the lines: a picture
-// without text gives an empty page.
+// below the other on a page of their own, each with only its own letters and with the scale at
+// which the engine is to read it, so that its letters reach about the height the engine reads
+// best (UI text of 11 to 13 px is far below it), in whole and half steps. The page keeps the
+// image's own resolution (the engine's helper enlarges each line as it reads it), so it is never
+// larger than the image. A picture without text gives an empty page.
 class RecognitionImage
 {
 public:
     // The height of a line of text, from its tallest letters to its lowest, that the engine
-    // reads best: a terminal's letters, narrow and close on their grid, a little higher.
-    static constexpr double preferredTextHeight = 26;
+    // reads best: a terminal's letters, narrow and close on their grid, higher.
+    static constexpr double preferredTextHeight = 30;
     static constexpr double preferredTerminalTextHeight = 32;
     // Text is never enlarged more than this: enlarging further adds time, not accuracy.
     static constexpr double maximumUpscale = 4;
 
     RecognitionImage() = default;
 
-    // The prepared form of image: the image is first made at most maxPixels large, and so is
-    // the page. cancelled is asked between the steps; the result is null when it answers true,
-    // or when image is null or holds no line of text.
+    // The prepared form of image: the image is first made at most maxPixels large. cancelled
+    // is asked between the steps; the result is null when it answers true, or when image is
+    // null or holds no line of text.
     static RecognitionImage prepare(const QImage &image, qint64 maxPixels,
                                     const std::function<bool()> &cancelled = {});
 
     bool isNull() const { return m_pixels.isNull(); }
     // 8-bit grey, dark text on a light background: the page of lines.
     const QImage &pixels() const { return m_pixels; }
-    // The usual scale of the lines, page pixels per pixel of the original image.
-    double scale() const { return m_scale; }
-    // The usual height of the lines of text on the page, in its pixels.
-    int textHeight() const { return m_textHeight; }
     // Where the lines of the page come from: each line's rectangle on the page and in the
-    // original image.
+    // original image, the scale to read it at, and whether it is a row of a terminal.
     struct Placement
     {
         QRect page;
         QRectF original;
+        double scale = 1;
+        bool terminal = false;
     };
     const QList<Placement> &placements() const { return m_placements; }
     // A box of the page in the original image's pixels, by the line it lies on.
@@ -50,7 +49,5 @@ public:
 
 private:
     QImage m_pixels;
-    double m_scale = 1;
-    int m_textHeight = 0;
     QList<Placement> m_placements;
 };

@@ -5,15 +5,16 @@
 // links no Qt.
 //
 // Larkspool sends an image request (imageRequest, an ImageHeader, then width * height bytes of
-// 8-bit grey, dark text on a light background, row after row) and waits for its end before it
-// sends the next; while one runs, cancelRequest asks the helper to stop it.
+// 8-bit grey, dark text on a light background, row after row, then lineCount LineRequests: the
+// lines of text on the image, each to be read on its own) and waits for its end before it sends
+// the next; while one runs, cancelRequest asks the helper to stop it.
 //
 // The helper answers in lines of UTF-8 text, each ended by a line feed: first "ready LANGUAGES"
 // once the engine has started (or "unsupported", and it ends), then for each image its phases
-// ("phase layout", "phase recognition"), its lines ("line", followed by one "word LEFT TOP
-// RIGHT BOTTOM CONFIDENCE TEXT" per word, the confidence from 0 to 100, each followed by one
-// "symbol LEFT TOP RIGHT BOTTOM TEXT" per character), and one of "done", "cancelled" or "failed
-// REASON". Boxes are in the image's pixels, right and bottom exclusive.
+// ("phase layout", "phase recognition"), the text of its lines in the order asked ("line",
+// followed by one "word LEFT TOP RIGHT BOTTOM CONFIDENCE TEXT" per word, the confidence from 0 to
+// 100, each followed by one "symbol LEFT TOP RIGHT BOTTOM TEXT" per character), and one of "done",
+// "cancelled" or "failed REASON". Boxes are in the image's pixels, right and bottom exclusive.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,15 +30,32 @@ struct ImageHeader
 {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    // The usual height of the image's lines of text in pixels, 0 when unknown.
-    std::uint32_t textHeight = 0;
-    // The resolution the image's text corresponds to.
-    std::uint32_t dotsPerInch = 96;
+    std::uint32_t lineCount = 0;
 };
 
-// The largest image the helper accepts, and the longest line either side writes.
+// A line of text of the image: its rectangle, how much the engine is to enlarge it before
+// reading it (in thousandths), which brings its letters to the height the engine reads best, and
+// whether it is a row of a terminal (1) or not (0).
+struct LineRequest
+{
+    std::uint32_t left = 0;
+    std::uint32_t top = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t scalePermille = 1000;
+    std::uint32_t terminal = 0;
+};
+
+// The largest image the helper accepts, its most lines, the most it enlarges a line, and the
+// longest line either side writes.
 inline constexpr std::uint64_t maximumPixels = 64ULL * 1024 * 1024;
+inline constexpr std::uint32_t maximumLines = 1'000'000;
+inline constexpr std::uint32_t maximumScalePermille = 8000;
 inline constexpr std::size_t maximumLineLength = 64 * 1024;
+
+// The mean confidence (0 to 100) of its words below which Larkspool leaves a line out: a line the
+// engine is unsure of as a whole is no text (a box, an icon or a texture).
+inline constexpr int minimumLineConfidence = 50;
 
 inline constexpr const char *ready = "ready";
 inline constexpr const char *unsupported = "unsupported";

@@ -26,9 +26,6 @@ namespace {
 namespace protocol = RecognitionProtocol;
 using Clock = std::chrono::steady_clock;
 
-// The mean confidence (0 to 100) of its words below which a line is left out.
-constexpr int minimumLineConfidence = 50;
-
 struct Job
 {
     QString key;
@@ -147,7 +144,7 @@ private:
         // A line the engine is unsure of as a whole is no text: a box, an icon or a texture.
         if (m_line && !m_line->words.isEmpty()
             && std::accumulate(m_confidences.begin(), m_confidences.end(), 0)
-                >= minimumLineConfidence * int(m_confidences.size())) {
+                >= protocol::minimumLineConfidence * int(m_confidences.size())) {
             m_line->text = joinRecognizedWords(m_line->words);
             for (const RecognizedWord &word : std::as_const(m_line->words))
                 m_line->box = m_line->box.united(word.box);
@@ -409,12 +406,20 @@ private:
         protocol::ImageHeader header;
         header.width = std::uint32_t(pixels.width());
         header.height = std::uint32_t(pixels.height());
-        header.textHeight = std::uint32_t(image.textHeight());
-        header.dotsPerInch = std::uint32_t(std::max(70L, std::lround(96 * image.scale())));
+        header.lineCount = std::uint32_t(image.placements().size());
+        std::vector<protocol::LineRequest> lines;
+        for (const RecognitionImage::Placement &placement : image.placements()) {
+            const QRect &rect = placement.page;
+            lines.push_back({std::uint32_t(rect.left()), std::uint32_t(rect.top()),
+                             std::uint32_t(rect.width()), std::uint32_t(rect.height()),
+                             std::uint32_t(std::lround(placement.scale * 1000)),
+                             placement.terminal ? 1U : 0U});
+        }
         bool sent = m_process.write(&protocol::imageRequest, 1)
             && m_process.write(&header, sizeof header);
         for (int y = 0; sent && y < pixels.height(); ++y)
             sent = m_process.write(pixels.constScanLine(y), std::size_t(pixels.width()));
+        sent = sent && m_process.write(lines.data(), lines.size() * sizeof(protocol::LineRequest));
         if (!sent)
             return failure(m_process.errorString());
         m_phase = Phase::layout;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <numeric>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +20,16 @@ constexpr int farApart = 6;
 // many neighbouring rows.
 constexpr int gutterWidth = 3;
 constexpr int gutterRows = 2;
+// A gap between words at least this many twentieths of the row's height wide is wider than a
+// space between words.
+constexpr int columnGap = 9;
+// Words whose colours differ this much in a channel are of two colours.
+constexpr int otherColour = 96;
+// A form's values line up with those of rows this many rows above or below.
+constexpr int columnRows = 2;
+// This many distances between neighbouring letters tell a terminal's grid from proportional text
+// even when a fifth of them are off it.
+constexpr size_t manyDistances = 100;
 
 struct Mark
 {
@@ -27,6 +38,9 @@ struct Mark
     QRect box;
     int pixels = 0;
     std::int32_t area = -1;
+    // The colour of its strongest ink.
+    QRgb colour = 0;
+    int strongest = 256;
     // Whether the mark is the outline of a box: ink all along the four sides of its bounds (the
     // frame of a window's button, of a check box).
     bool outline = false;
@@ -108,6 +122,10 @@ std::vector<Mark> marksOf(const InkImage &ink, std::vector<std::int32_t> &labels
             Mark &mark = marks[size_t(number)];
             mark.box = mark.box.united(QRect(x, y, 1, 1));
             ++mark.pixels;
+            if (const int level = pixels.constScanLine(y)[x]; level < mark.strongest) {
+                mark.strongest = level;
+                mark.colour = ink.colourAt(x, y);
+            }
         }
     }
     // How much of each side of its bounds each mark covers.
@@ -154,7 +172,7 @@ int usualHeight(const std::vector<Mark> &marks)
     return *quartile;
 }
 
-// Whether a mark may be part of a letter: no speck, rule, frame or picture.
+// Whether a mark may be part of a letter: no speck, rule, block, frame or picture.
 bool mayBeLetter(const Mark &mark, int usual)
 {
     const int width = mark.box.width();
@@ -166,9 +184,19 @@ bool mayBeLetter(const Mark &mark, int usual)
         return false;
     if ((height <= thin && width >= 3 * usual) || (width <= thin && height >= 3 * usual))
         return false;
+    // A block: as high as a letter or more, upright but not thin, and solid (a terminal's cursor).
+    if (height * 3 >= usual * 2 && width * 3 >= usual && height * 2 >= width * 3
+        && qint64(mark.pixels) * 10 >= 9 * qint64(width) * height)
+        return false;
     // A frame: large and hollow.
     return !(height >= 3 * usual / 2 && width >= 3 * usual / 2
              && qint64(mark.pixels) * 100 < 15 * qint64(width) * height);
+}
+
+int colourDifference(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
 }
 
 int sharedHeight(const QRect &a, const QRect &b)
@@ -196,6 +224,15 @@ std::vector<Row> rowsOf(std::vector<Mark> marks, int usual)
                 bestShared = shared;
             }
         }
+        // An underscore lies below the letters of a row without descenders.
+        if (!best && mark.box.height() * 6 <= usual && mark.box.width() >= 2 * mark.box.height()) {
+            for (Row &row : rows) {
+                const int below = mark.box.top() - row.band.bottom();
+                if (row.area == mark.area && below > 0 && below * 3 <= row.band.height()
+                    && row.band.left() <= mark.box.left() && mark.box.right() <= row.band.right())
+                    best = &row;
+            }
+        }
         if (!best && mark.box.height() * 10 >= usual * 3) {
             rows.push_back({mark.area, mark.box, {}, {}});
             best = &rows.back();
@@ -208,16 +245,52 @@ std::vector<Row> rowsOf(std::vector<Mark> marks, int usual)
     return rows;
 }
 
-// The gaps between the words of the row, where marks lie further apart than its height.
+int widthOf(const std::pair<int, int> &gap)
+{
+    return gap.second - gap.first + 1;
+}
+
+// The gaps between the words of the row that are clearly wider than its spaces between words:
+// as wide as the row is high, or half again as wide as its usual space and more than a space
+// can be, but after a full stop or a comma (whose space a Chinese one holds in itself).
 void findGaps(Row &row)
 {
     std::sort(row.marks.begin(), row.marks.end(),
               [](const Mark &a, const Mark &b) { return a.box.left() < b.box.left(); });
+    const int height = row.band.height();
+    struct Space
+    {
+        std::pair<int, int> gap;
+        bool afterStop = false;
+    };
+    std::vector<Space> spaces;
     int reach = row.marks.front().box.right();
+    // Whether the marks ending at reach all lie below the row's middle (a stop, a comma).
+    bool low = false;
     for (const Mark &mark : row.marks) {
-        if (mark.box.left() - reach > row.band.height())
-            row.gaps.emplace_back(reach + 1, mark.box.left() - 1);
+        const bool markLow = mark.box.top() > row.band.center().y();
+        if (mark.box.left() > reach + 1 && (mark.box.left() - reach - 1) * 5 >= height)
+            spaces.push_back({{reach + 1, mark.box.left() - 1}, low});
+        if (mark.box.right() > reach)
+            low = markLow;
+        else if (mark.box.right() == reach)
+            low = low && markLow;
         reach = std::max(reach, mark.box.right());
+    }
+    for (size_t index = 0; index < spaces.size(); ++index) {
+        const int width = widthOf(spaces[index].gap);
+        // The usual space of the row's other gaps.
+        std::vector<int> others;
+        for (size_t other = 0; other < spaces.size(); ++other) {
+            if (other != index)
+                others.push_back(widthOf(spaces[other].gap));
+        }
+        const auto middle = others.begin() + std::ptrdiff_t(others.size() / 2);
+        std::nth_element(others.begin(), middle, others.end());
+        if (width >= height
+            || (!spaces[index].afterStop && width * 20 >= columnGap * height
+                && (others.empty() || width * 2 >= *middle * 3)))
+            row.gaps.push_back(spaces[index].gap);
     }
 }
 
@@ -261,9 +334,22 @@ std::unordered_map<std::int32_t, bool> monospacedAreas(const std::vector<Row> &r
             const int off = distance % pitch;
             return std::min(off, pitch - off) <= 2;
         });
-        monospaced[area] = onGrid * 10 >= qsizetype(found.size()) * 9;
+        // Letters narrower than their cell sit in it a pixel off now and then; many distances
+        // show the grid through that, few must show it nearly everywhere.
+        const qsizetype share = found.size() >= manyDistances ? 8 : 9;
+        monospaced[area] = onGrid * 10 >= qsizetype(found.size()) * share;
     }
     return monospaced;
+}
+
+// Where the text before the row's gap starts: after the gutter before it, if any.
+int startBefore(const Row &row, size_t gap)
+{
+    for (size_t i = gap; i-- > 0;) {
+        if (widthOf(row.gaps[i]) * 2 >= gutterWidth * row.band.height())
+            return row.gaps[i].second + 1;
+    }
+    return row.marks.front().box.left();
 }
 
 // The gap of the row holding the point x, or none.
@@ -287,11 +373,20 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     std::vector<Mark> marks = marksOf(ink, labels, stop);
     if (stop())
         return {};
-    std::vector<bool> used(marks.size(), false);
+    const size_t markCount = marks.size();
     const int usual = usualHeight(marks);
     if (usual == 0 || stop())
         return {};
-    std::erase_if(marks, [usual](const Mark &mark) { return !mayBeLetter(mark, usual); });
+    // The marks that are no letter: what cannot be one (but specks, which may be the dots of
+    // letters), and the rows that are no text.
+    std::vector<std::int32_t> noLetters;
+    std::erase_if(marks, [usual, &noLetters](const Mark &mark) {
+        if (mayBeLetter(mark, usual))
+            return false;
+        if (mark.pixels >= 2)
+            noLetters.push_back(mark.number);
+        return true;
+    });
     std::vector<Row> rows = rowsOf(std::move(marks), usual);
     if (stop())
         return {};
@@ -333,7 +428,8 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     };
 
     TextLayout layout;
-    QList<Line> &lines = layout.m_lines;
+    QList<Line> lines;
+    std::vector<std::vector<std::int32_t>> lineMarks;
     for (size_t index = 0; index < rows.size(); ++index) {
         const Row &row = rows[index];
         const int height = row.band.height();
@@ -341,7 +437,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         std::vector<int> cuts;
         const bool terminal = monospaced.at(row.area);
         for (const auto &gap : row.gaps) {
-            if (terminal || (gap.second - gap.first + 1) * 2 < gutterWidth * height)
+            if (terminal || widthOf(gap) * 2 < gutterWidth * height)
                 continue;
             int rowsFree = 1;
             for (const int step : {-1, 1}) {
@@ -353,7 +449,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
                         break;
                     free = {std::max(free.first, through->first),
                             std::min(free.second, through->second)};
-                    if ((free.second - free.first + 1) * 2 < gutterWidth * height)
+                    if (widthOf(free) * 2 < gutterWidth * height)
                         break;
                     ++rowsFree;
                 }
@@ -361,9 +457,46 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             if (rowsFree >= gutterRows)
                 cuts.push_back((gap.first + gap.second) / 2);
         }
+        // A form's labels and their values: a gap wider than a space between words, where a row
+        // above or below has one too, with the text on either side starting where this row's
+        // does.
+        for (size_t gap = 0; gap < row.gaps.size() && !terminal; ++gap) {
+            const int value = row.gaps[gap].second + 1;
+            const int label = startBefore(row, gap);
+            bool aligned = false;
+            for (const int step : {-1, 1}) {
+                std::optional<size_t> other = next(index, step);
+                for (int rowsAway = 0; other && rowsAway < columnRows && !aligned;
+                     ++rowsAway, other = next(*other, step)) {
+                    const Row &neighbour = rows[*other];
+                    for (size_t theirs = 0; theirs < neighbour.gaps.size() && !aligned; ++theirs)
+                        aligned = std::abs(neighbour.gaps[theirs].second + 1 - value) <= 1
+                            && std::abs(startBefore(neighbour, theirs) - label) <= 2;
+                }
+            }
+            if (aligned)
+                cuts.push_back((row.gaps[gap].first + row.gaps[gap].second) / 2);
+        }
+        // Words of two colours, further apart than words of a sentence, are of two lines (a
+        // version in grey and a link beside it).
+        for (const auto &gap : row.gaps) {
+            if (terminal)
+                break;
+            const Mark *before = nullptr;
+            const Mark *after = nullptr;
+            for (const Mark &mark : row.marks) {
+                if (mark.box.right() < gap.first
+                    && (!before || mark.box.right() > before->box.right()))
+                    before = &mark;
+                if (!after && mark.box.left() > gap.second)
+                    after = &mark;
+            }
+            if (before && after && colourDifference(before->colour, after->colour) >= otherColour)
+                cuts.push_back((gap.first + gap.second) / 2);
+        }
         // Far apart, marks are no longer of one line (a window's title and its buttons).
         for (const auto &gap : row.gaps) {
-            if (!terminal && gap.second - gap.first + 1 > farApart * height)
+            if (!terminal && widthOf(gap) > farApart * height)
                 cuts.push_back((gap.first + gap.second) / 2);
         }
         std::sort(cuts.begin(), cuts.end());
@@ -388,9 +521,10 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         const auto finishLine = [&] {
             if (tallest * 2 >= usual && (numbers.size() > 1 || tallest * 10 >= usualRow * 8)
                 && !onlyBoxes()) {
-                lines.append({box, box.height(), terminal});
-                for (const std::int32_t number : numbers)
-                    used[size_t(number)] = true;
+                lines.append({box, box.height(), terminal, row.area});
+                lineMarks.push_back(numbers);
+            } else {
+                noLetters.insert(noLetters.end(), numbers.begin(), numbers.end());
             }
             box = QRect();
             tallest = 0;
@@ -412,35 +546,91 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         }
         finishLine();
     }
-    std::sort(lines.begin(), lines.end(),
-              [](const Line &a, const Line &b) { return a.box.top() < b.box.top(); });
+    // A terminal's rows are of one font: they take the usual height of its rows alike (whatever
+    // their ascenders and descenders), so that their letters are enlarged alike.
+    std::unordered_map<std::int32_t, std::vector<int>> terminalHeights;
+    for (const Line &line : std::as_const(lines)) {
+        if (line.terminal)
+            terminalHeights[line.area].push_back(line.textHeight);
+    }
+    for (auto &[area, heights] : terminalHeights) {
+        std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2),
+                         heights.end());
+        heights.assign(1, heights[heights.size() / 2]);
+    }
+    for (Line &line : lines) {
+        if (line.terminal)
+            line.textHeight = terminalHeights.at(line.area).front();
+    }
+    // Top to bottom; the marks remember their lines.
+    std::vector<qsizetype> order(size_t(lines.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&lines](qsizetype a, qsizetype b) {
+        return lines.at(a).box.top() < lines.at(b).box.top();
+    });
+    QList<Line> sorted;
+    layout.m_lineOfMark.assign(markCount, noLine);
+    for (const std::int32_t number : noLetters)
+        layout.m_lineOfMark[size_t(number)] = noLetter;
+    for (const qsizetype index : order) {
+        for (const std::int32_t number : lineMarks[size_t(index)])
+            layout.m_lineOfMark[size_t(number)] = std::int32_t(sorted.size());
+        sorted.append(lines.at(index));
+    }
+    layout.m_lines = std::move(sorted);
     if (stop())
         return {};
+    layout.m_ink = ink.pixels();
+    layout.m_marks = std::move(labels);
+    return layout;
+}
 
-    // The letters: the ink of the marks in lines, with the faint fringe around them that is no
-    // mark of its own (the smoothing of their edges).
-    const QImage &source = ink.pixels();
-    const int width = source.width();
-    const int height = source.height();
-    layout.m_letters = QImage(source.size(), QImage::Format_Grayscale8);
-    if (layout.m_letters.isNull())
-        return {};
-    layout.m_letters.fill(255);
-    for (int y = 0; y < height; ++y) {
-        if ((y & 31) == 0 && stop())
-            return {};
-        for (int x = 0; x < width; ++x) {
-            const std::int32_t number = labels[size_t(y) * size_t(width) + size_t(x)];
-            if (number < 0 || !used[size_t(number)])
+QImage TextLayout::letters(qsizetype line, const QRect &rect) const
+{
+    const QRect area = rect.intersected(m_ink.rect());
+    QImage result(area.size(), QImage::Format_Grayscale8);
+    if (result.isNull() || line < 0 || line >= m_lines.size())
+        return result;
+    result.fill(255);
+    const int width = m_ink.width();
+    const QRect own = m_lines.at(line).box.adjusted(-1, -1, 1, 1);
+    // The marks of the line, and the specks beside no line within its box (the dots of its
+    // letters, its full stops)...
+    std::vector<bool> kept(size_t(area.width()) * size_t(area.height()), false);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const std::int32_t number = m_marks[size_t(y) * size_t(width) + size_t(x)];
+            if (number < 0)
                 continue;
-            for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny) {
-                for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
-                    const std::int32_t other = labels[size_t(ny) * size_t(width) + size_t(nx)];
-                    if (other < 0 || other == number)
-                        layout.m_letters.scanLine(ny)[nx] = source.constScanLine(ny)[nx];
-                }
+            const std::int32_t owner = m_lineOfMark[size_t(number)];
+            if (owner == line || (owner == noLine && own.contains(x, y))) {
+                kept[size_t(y - area.top()) * size_t(area.width()) + size_t(x - area.left())]
+                    = true;
+                result.scanLine(y - area.top())[x - area.left()] = m_ink.constScanLine(y)[x];
             }
         }
     }
-    return layout;
+    // ... with the faint fringe around them that is no mark of its own (the smoothing of their
+    // edges).
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (m_marks[size_t(y) * size_t(width) + size_t(x)] >= 0)
+                continue;
+            bool beside = false;
+            for (int ny = std::max(area.top(), y - 1);
+                 ny <= std::min(area.bottom(), y + 1) && !beside; ++ny) {
+                for (int nx = std::max(area.left(), x - 1); nx <= std::min(area.right(), x + 1);
+                     ++nx) {
+                    if (kept[size_t(ny - area.top()) * size_t(area.width())
+                             + size_t(nx - area.left())]) {
+                        beside = true;
+                        break;
+                    }
+                }
+            }
+            if (beside)
+                result.scanLine(y - area.top())[x - area.left()] = m_ink.constScanLine(y)[x];
+        }
+    }
+    return result;
 }

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QRect>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class InkImage;
 
@@ -16,8 +18,10 @@ class InkImage;
 // on a grid of character cells) a row is one line however wide its gaps, as the terminal copies
 // it. Elsewhere a row is cut where a gutter runs through it: a gap at least one and a half times
 // as wide as the text is high that stays free through the next row above or below too (two
-// columns side by side, a form's labels and their values), and where its marks lie very far
-// apart (a window's title and its buttons). Text of two background areas (two windows, a window
+// columns side by side, a form's labels and their values), where a gap wider than its spaces
+// between words lines up with one in a row above or below (a form's values in a column) or
+// parts words of two colours, and where its marks lie very far apart (a window's title and its
+// buttons). Text of two background areas (two windows, a window
 // and a button, a panel and the window around it) never shares a line. Lines without a letter's
 // height (a row of dots, the ticks of a clock) are left out.
 class TextLayout
@@ -31,6 +35,8 @@ public:
         int textHeight = 0;
         // Whether the line is a row of a terminal (text on a grid of character cells).
         bool terminal = false;
+        // The background area the line lies in (InkImage::areaAt).
+        std::int32_t area = -1;
     };
 
     // The layout of the ink; an empty one when cancelled answers true between the steps.
@@ -38,11 +44,20 @@ public:
 
     // The lines, top to bottom.
     const QList<Line> &lines() const { return m_lines; }
-    // The ink of the lines' letters alone, on white (8-bit grey, as large as the ink): what is
-    // no letter is taken out, also where it touches a line's box.
-    const QImage &letters() const { return m_letters; }
+    // The ink of the letters of one line alone within rect (in the ink's pixels), on white
+    // (8-bit grey): what is no letter, and the letters of other lines reaching into rect, are
+    // taken out; so is all beyond the line's box but the faint edges of its letters.
+    QImage letters(qsizetype line, const QRect &rect) const;
 
 private:
+    static constexpr std::int32_t noLine = -1;
+    static constexpr std::int32_t noLetter = -2;
+
     QList<Line> m_lines;
-    QImage m_letters;
+    QImage m_ink;
+    // The mark of each pixel of the ink (-1 for none), and the line of each mark: noLine for
+    // specks beside no line (dots, accents), noLetter for frames, rules, pictures and rows that
+    // are no text.
+    std::vector<std::int32_t> m_marks;
+    std::vector<std::int32_t> m_lineOfMark;
 };
