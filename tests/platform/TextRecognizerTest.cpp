@@ -578,6 +578,38 @@ TEST_F(TesseractTextRecognizerTest, ReadsSmallTextInTwoColumnsAsSeparateLines)
     EXPECT_LT(transcript.indexOf(QStringLiteral("检查更新")), launch);
 }
 
+TEST_F(TesseractTextRecognizerTest, TheLinesOfEachWindowComeOutTogether)
+{
+    // Two windows of one colour side by side on a dark desktop, their lines on the same heights;
+    // in the left one the second line is a selected row, which stays in its window's text.
+    const QColor window(239, 239, 239);
+    const QColor selected(48, 140, 198);
+    const QImage onWindow = drawnText(Qt::black, window);
+    const QImage onSelected = drawnText(Qt::white, selected);
+    const QRect english(0, 0, 520, 70);
+    const QRect chinese(0, 70, 520, 80);
+    QImage desktop(1200, 280, QImage::Format_RGB32);
+    desktop.fill(QColor(31, 35, 43));
+    {
+        QPainter painter(&desktop);
+        painter.fillRect(QRect(20, 20, 560, 240), window);
+        painter.fillRect(QRect(620, 20, 560, 240), window);
+        painter.fillRect(QRect(20, 110, 560, 80), selected);
+        painter.drawImage(QPoint(40, 30), onWindow.copy(english));
+        painter.drawImage(QPoint(40, 110), onSelected.copy(chinese));
+        painter.drawImage(QPoint(640, 30), onWindow.copy(chinese));
+        painter.drawImage(QPoint(640, 110), onWindow.copy(english));
+    }
+    const auto result = recognize(desktop);
+    ASSERT_TRUE(result.has_value());
+    const QList<RecognizedLine> &lines = result->text.lines;
+    ASSERT_EQ(lines.size(), 4) << result->text.transcript().toStdString();
+    EXPECT_EQ(result->text.transcript().toStdString(),
+              "Clipboard history\n剪贴板历史\n剪贴板历史\nClipboard history");
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].box.left() > 600, i >= 2) << lines[i].text.toStdString();
+}
+
 TEST_F(TesseractTextRecognizerTest, ABlankImageHasNoText)
 {
     QImage blank(800, 400, QImage::Format_RGB32);
