@@ -293,7 +293,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
 {
     // A form's values line up in a column a little further from their labels than the words of
     // a label are apart, or differ from them in colour (a version in grey, a link in blue beside
-    // it); the words of a sentence in a paragraph may line up by chance too.
+    // it), or lie far from their label in a field of nearly the window's colour; the words of a
+    // sentence in a paragraph may line up by chance too.
     const struct
     {
         const char *fixture;
@@ -305,6 +306,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
         {"settings-en-1", "0 bytes"},
         {"settings-zh-4", "版本 0.1.0"},
         {"settings-zh-4", "检查更新"},
+        {"window-dark-ui", "File name"},
+        {"window-dark-ui", "Quarterly report.pdf"},
         {"dark-11px", "Paste the selected entry into the active window"},
         {"dark-11px", "Pinned entries are never removed automatically."},
     };

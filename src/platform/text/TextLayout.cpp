@@ -16,7 +16,7 @@ namespace {
 // A pixel of the ink image darker than this is ink.
 constexpr int inkLevel = 128;
 // Marks of one row further apart than this many times its height are of two lines.
-constexpr int farApart = 6;
+constexpr int farApart = 4;
 // A gutter between columns is at least this many half heights of the text wide, through this
 // many neighbouring rows.
 constexpr int gutterWidth = 3;
@@ -680,7 +680,8 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             if (before && after && colourDifference(before->colour, after->colour) >= otherColour)
                 cuts.push_back((gap.first + gap.second) / 2);
         }
-        // Far apart, marks are no longer of one line (a window's title and its buttons).
+        // Far apart, marks are no longer of one line (a window's title and its buttons, a label
+        // and its value in a field of nearly the same colour).
         for (const auto &gap : row.gaps) {
             if (!terminal && widthOf(gap) > farApart * height)
                 cuts.push_back((gap.first + gap.second) / 2);
