@@ -156,10 +156,21 @@ private:
 
     void finishLine()
     {
-        // A line the engine is unsure of as a whole is no text: a box, an icon or a texture.
+        // A line the engine is unsure of as a whole is no text: a box, an icon or a texture; a
+        // long line of many letters is text, however unsure the engine is of its symbols (a
+        // shell's prompt).
+        const auto letters = [this] {
+            qsizetype count = 0;
+            for (const RecognizedWord &word : std::as_const(m_line->words))
+                count += std::count_if(word.text.cbegin(), word.text.cend(),
+                                       [](QChar c) { return c.isLetter(); });
+            return count;
+        };
         if (m_line && !m_line->words.isEmpty()
             && std::accumulate(m_confidences.begin(), m_confidences.end(), 0)
-                >= protocol::minimumLineConfidence * int(m_confidences.size())) {
+                >= (letters() >= protocol::longLine ? protocol::minimumLongLineConfidence
+                                                    : protocol::minimumLineConfidence)
+                    * int(m_confidences.size())) {
             m_line->text = joinRecognizedWords(m_line->words);
             for (const RecognizedWord &word : std::as_const(m_line->words))
                 m_line->box = m_line->box.united(word.box);
