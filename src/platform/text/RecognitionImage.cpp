@@ -130,7 +130,6 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
     return prepared;
 }
 
-// The line a box of the page lies on: the one sharing most of it.
 const RecognitionImage::Placement *RecognitionImage::placementOf(const QRect &box) const
 {
     const Placement *line = nullptr;
@@ -144,12 +143,6 @@ const RecognitionImage::Placement *RecognitionImage::placementOf(const QRect &bo
         }
     }
     return line;
-}
-
-int RecognitionImage::blockOf(const QRect &box) const
-{
-    const Placement *line = placementOf(box);
-    return line ? line->block : 0;
 }
 
 QRect RecognitionImage::toOriginal(const QRect &box) const

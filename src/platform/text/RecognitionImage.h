@@ -48,12 +48,10 @@ public:
     const QList<Placement> &placements() const { return m_placements; }
     // A box of the page in the original image's pixels, by the line it lies on.
     QRect toOriginal(const QRect &box) const;
-    // The block of the line a box of the page lies on.
-    int blockOf(const QRect &box) const;
-
-private:
+    // The line a box of the page lies on: the one sharing most of it (null on an empty page).
     const Placement *placementOf(const QRect &box) const;
 
+private:
     QImage m_pixels;
     QList<Placement> m_placements;
 };

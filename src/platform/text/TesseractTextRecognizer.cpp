@@ -115,7 +115,7 @@ public:
             return;
         if (kind == protocol::word) {
             if (m_line->words.isEmpty())
-                m_block = m_pageBlock;
+                m_placement = m_pagePlacement;
             int confidence = 0;
             if (!takeNumber(&reply, &confidence))
                 return;
@@ -150,36 +150,44 @@ private:
             return false;
         const QRect onPage(QPoint(left, top), QPoint(right - 1, bottom - 1));
         *box = m_image.toOriginal(onPage);
-        m_pageBlock = m_image.blockOf(onPage);
+        m_pagePlacement = m_image.placementOf(onPage);
         return true;
     }
 
     void finishLine()
     {
-        // A line the engine is unsure of as a whole is no text: a box, an icon or a texture; a
-        // long line of many letters is text, however unsure the engine is of its symbols (a
-        // shell's prompt).
-        const auto letters = [this] {
-            qsizetype count = 0;
-            for (const RecognizedWord &word : std::as_const(m_line->words))
-                count += std::count_if(word.text.cbegin(), word.text.cend(),
-                                       [](QChar c) { return c.isLetter(); });
-            return count;
-        };
         if (m_line && !m_line->words.isEmpty()
             && std::accumulate(m_confidences.begin(), m_confidences.end(), 0)
-                >= (letters() >= protocol::longLine ? protocol::minimumLongLineConfidence
-                                                    : protocol::minimumLineConfidence)
-                    * int(m_confidences.size())) {
+                >= requiredConfidence() * int(m_confidences.size())) {
             m_line->text = joinRecognizedWords(m_line->words);
             for (const RecognizedWord &word : std::as_const(m_line->words))
                 m_line->box = m_line->box.united(word.box);
             m_text.lines.append(std::move(*m_line));
-            m_blocks.push_back(m_block);
+            m_blocks.push_back(m_placement ? m_placement->block : 0);
         }
         m_line.reset();
         m_wordKept = false;
         m_confidences.clear();
+    }
+
+    // The mean confidence the line being read needs to be kept. A line the engine is unsure of
+    // as a whole is no text: a box, an icon or a texture. A line of a character or two needs
+    // more (a clock's hands, a window's icon), but on a terminal, where a brace or a bar is a
+    // line of its own; a long line of many letters needs less (a shell's prompt).
+    int requiredConfidence() const
+    {
+        qsizetype letters = 0;
+        qsizetype characters = 0;
+        for (const RecognizedWord &word : std::as_const(m_line->words)) {
+            letters += std::count_if(word.text.cbegin(), word.text.cend(),
+                                     [](QChar c) { return c.isLetter(); });
+            characters += word.text.size();
+        }
+        if (letters >= protocol::longLine)
+            return protocol::minimumLongLineConfidence;
+        if (characters <= protocol::shortLine && !(m_placement && m_placement->terminal))
+            return protocol::minimumShortLineConfidence;
+        return protocol::minimumLineConfidence;
     }
 
     const RecognitionImage &m_image;
@@ -187,9 +195,10 @@ private:
     std::optional<RecognizedLine> m_line;
     std::vector<int> m_confidences;
     bool m_wordKept = false;
-    // The block of the box read last, of the line being read, and of each line read.
-    int m_pageBlock = 0;
-    int m_block = 0;
+    // The line of the page of the box read last, and of the line being read; the block of each
+    // line read.
+    const RecognitionImage::Placement *m_pagePlacement = nullptr;
+    const RecognitionImage::Placement *m_placement = nullptr;
     std::vector<int> m_blocks;
 };
 
