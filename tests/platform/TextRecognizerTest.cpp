@@ -430,6 +430,22 @@ TEST(TextLayoutTest, EachLineHoldsItsOwnLettersAloneAndATerminalsRowsAreEnlarged
     }
 }
 
+TEST(TextLayoutTest, AFullStopOfASinglePixelStaysWithItsLine)
+{
+    // A line ending in a full stop of one dark pixel on its baseline, too small to be a mark of
+    // its row.
+    QImage image = drawnText(Qt::black, Qt::white).copy(0, 0, 520, 70);
+    const QList<TextLayout::Line> before = TextLayout::of(InkImage::of(image)).lines();
+    ASSERT_EQ(before.size(), 1);
+    const QPoint stop(before.constFirst().box.right() + 3, 55);
+    image.setPixel(stop, qRgb(0, 0, 0));
+    const TextLayout layout = TextLayout::of(InkImage::of(image));
+    ASSERT_EQ(layout.lines().size(), 1);
+    const QRect around = layout.lines().constFirst().box.adjusted(-4, -4, 8, 4);
+    const QImage letters = layout.letters(0, around);
+    EXPECT_LT(qGray(letters.pixel(stop - around.topLeft())), 128);
+}
+
 TEST(RecognitionImageTest, LinesAreLaidOutEnlargedWithinThePixelBoundAndBoxesMapBack)
 {
     const QImage small = settingsScreenshot();

@@ -837,7 +837,10 @@ QImage TextLayout::letters(qsizetype line, const QRect &rect) const
         return result;
     result.fill(255);
     const int width = m_ink.width();
-    const QRect own = m_lines.at(line).box.adjusted(-1, -1, 1, 1);
+    // The line's box, and the room after its last letter where a full stop too small to be a
+    // mark of the row may follow.
+    const Line &own = m_lines.at(line);
+    const QRect box = own.box.adjusted(-1, -1, std::max(1, own.textHeight / 4), 1);
     // The marks of the line, and the specks beside no line within its box (the dots of its
     // letters, its full stops)...
     std::vector<bool> kept(size_t(area.width()) * size_t(area.height()), false);
@@ -847,7 +850,7 @@ QImage TextLayout::letters(qsizetype line, const QRect &rect) const
             if (number < 0)
                 continue;
             const std::int32_t owner = m_lineOfMark[size_t(number)];
-            if (owner == line || (owner == noLine && own.contains(x, y))) {
+            if (owner == line || (owner == noLine && box.contains(x, y))) {
                 kept[size_t(y - area.top()) * size_t(area.width()) + size_t(x - area.left())]
                     = true;
                 result.scanLine(y - area.top())[x - area.left()] = m_ink.constScanLine(y)[x];
