@@ -12,6 +12,8 @@
 // - Merged: an output line covering truth lines of two blocks.
 // - Invented: an output line at no truth line, or one whose characters are mostly not those of
 //   the truth lines it lies on (a box, an icon or a texture read as text).
+// - Out of order: an output line of one block that comes out between two output lines of
+//   another block (the lines of two windows side by side mixed row by row).
 
 #include "platform/text/RecognizedText.h"
 
@@ -94,6 +96,7 @@ struct Score
     int broken = 0;
     int merged = 0;
     int invented = 0;
+    int outOfOrder = 0;
     int output = 0;
     QStringList notes;
 
@@ -106,6 +109,7 @@ struct Score
         broken += other.broken;
         merged += other.merged;
         invented += other.invented;
+        outOfOrder += other.outOfOrder;
         output += other.output;
         return *this;
     }
@@ -157,6 +161,33 @@ inline Score scoreOf(const RecognizedText &text, const QList<TruthLine> &truth)
         } else if (!exact) {
             score.notes.append(QStringLiteral("missed: ") + line.text + QStringLiteral(" (read: ")
                                + readThere.join(QStringLiteral(" | ")) + QLatin1Char(')'));
+        }
+    }
+    // The block of each output line: that of the truth line it covers most of, if any.
+    std::vector<int> blockOfOutput(size_t(read.size()), -1);
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        qint64 most = 0;
+        for (const TruthLine &line : truth) {
+            const qint64 shared = area(read[i].box.intersected(line.box));
+            if (covers(read[i].box, line.box) && shared > most) {
+                most = shared;
+                blockOfOutput[size_t(i)] = line.block;
+            }
+        }
+    }
+    for (size_t i = 0; i < blockOfOutput.size(); ++i) {
+        const int own = blockOfOutput[i];
+        bool between = false;
+        for (size_t first = 0; first < i && !between && own >= 0; ++first) {
+            const int other = blockOfOutput[first];
+            if (other < 0 || other == own)
+                continue;
+            for (size_t last = i + 1; last < blockOfOutput.size() && !between; ++last)
+                between = blockOfOutput[last] == other;
+        }
+        if (between) {
+            ++score.outOfOrder;
+            score.notes.append(QStringLiteral("out of order: ") + read[qsizetype(i)].text);
         }
     }
     for (const RecognizedLine &output : read) {

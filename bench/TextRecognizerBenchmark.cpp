@@ -5,7 +5,8 @@
 // single windows, Larkspool's settings window):
 // - Fixtures (also those of bench/data/ui-text-held-out, screenshots never tuned on, scored
 //   apart): per screenshot, the lines read exactly per language, rows broken apart, lines
-//   merged across blocks, invented lines (RecognitionScore.h), and the time (also as the
+//   merged across blocks, invented lines, lines out of their block's order
+//   (RecognitionScore.h), and the time (also as the
 //   processor time of Larkspool and the engine's helper, which a busy machine does not inflate);
 //   at the end, the same per class of picture (the first word of the picture's name).
 // - Cancel: the time from cancelling a recognition of a 7680x4320 screenshot to the recognizer
@@ -192,6 +193,7 @@ void Fixtures(benchmark::State &state)
     state.counters["broken"] = score.broken;
     state.counters["merged"] = score.merged;
     state.counters["invented"] = score.invented;
+    state.counters["out_of_order"] = score.outOfOrder;
     state.counters["output_lines"] = score.output;
     state.counters["processor_s"] = fixtureResult.processorSeconds;
     for (const QString &note : std::as_const(score.notes))
@@ -226,14 +228,16 @@ void printClassTable()
     }
     if (scores.isEmpty())
         return;
-    std::printf("\n%-18s %-18s %-18s %-7s %-7s %-18s %s\n", "class", "English exact",
-                "Chinese exact", "broken", "merged", "invented/output", "time per picture");
+    std::printf("\n%-18s %-18s %-18s %-7s %-7s %-18s %-13s %s\n", "class", "English exact",
+                "Chinese exact", "broken", "merged", "invented/output", "out of order",
+                "time per picture");
     for (auto it = scores.cbegin(); it != scores.cend(); ++it) {
         const Score &score = it.value();
-        std::printf("%-18s %-18s %-18s %-7d %-7d %-18s %s\n", qPrintable(it.key()),
+        std::printf("%-18s %-18s %-18s %-7d %-7d %-18s %-13s %s\n", qPrintable(it.key()),
                     qPrintable(percent(score.englishExact, score.english)),
                     qPrintable(percent(score.chineseExact, score.chinese)), score.broken,
                     score.merged, qPrintable(percent(score.invented, score.output)),
+                    qPrintable(percent(score.outOfOrder, score.output)),
                     qPrintable(times[it.key()].join(QStringLiteral(", "))));
     }
 }

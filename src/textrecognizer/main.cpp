@@ -54,6 +54,9 @@ constexpr double ideographMargin = 10;
 // characters at the size of UI text are finer than the engine reads well at the size that suits
 // Latin letters.
 constexpr double ideographScale = 1.5;
+// ... when its confidence reaches Larkspool's minimum, or when it holds at least this many words
+// (a label whose fine strokes the engine misses at its size; a picture comes out as a word or two).
+constexpr std::size_t unsureIdeographWords = 3;
 
 bool readExactly(void *data, std::size_t size)
 {
@@ -172,7 +175,8 @@ public:
                     break;
             }
             if (best.ideographic && best.confidence < sureConfidence
-                && best.confidence >= protocol::minimumLineConfidence) {
+                && (best.confidence >= protocol::minimumLineConfidence
+                    || best.words >= unsureIdeographWords)) {
                 std::optional<Reading> reading
                     = readLine(*bestApi, work, line, scale * ideographScale, monitor);
                 if (!reading)
@@ -190,8 +194,9 @@ private:
     struct Reading
     {
         std::string text;
-        // The mean confidence of its characters.
+        // The mean confidence of its words, and how many there are.
         double confidence = -1;
+        std::size_t words = 0;
         // Whether it holds a Chinese or Japanese character.
         bool ideographic = false;
     };
@@ -277,7 +282,6 @@ private:
         if (!it || it->Empty(tesseract::RIL_SYMBOL))
             return reading;
         double confidence = 0;
-        std::size_t characters = 0;
         do {
             if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
                 const std::unique_ptr<char[]> word(it->GetUTF8Text(tesseract::RIL_WORD));
@@ -286,13 +290,13 @@ private:
                     + ' ' + std::to_string(int(wordConfidence)) + ' ' + oneLine(word.get()) + '\n';
                 confidence += double(wordConfidence);
                 reading.ideographic = reading.ideographic || (word && hasIdeograph(word.get()));
-                ++characters;
+                ++reading.words;
             }
             const std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
             reading.text += std::string(protocol::symbol) + ' ' + boxAt(*it, tesseract::RIL_SYMBOL)
                 + ' ' + oneLine(symbol.get()) + '\n';
         } while (it->Next(tesseract::RIL_SYMBOL));
-        reading.confidence = characters > 0 ? confidence / double(characters) : -1;
+        reading.confidence = reading.words > 0 ? confidence / double(reading.words) : -1;
         return reading;
     }
 

@@ -293,7 +293,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
 {
     // A form's values line up in a column a little further from their labels than the words of
     // a label are apart, or differ from them in colour (a version in grey, a link in blue beside
-    // it); the words of a sentence in a paragraph may line up by chance too.
+    // it), or lie far from their label in a field of nearly the window's colour; the words of a
+    // sentence in a paragraph may line up by chance too.
     const struct
     {
         const char *fixture;
@@ -305,6 +306,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
         {"settings-en-1", "0 bytes"},
         {"settings-zh-4", "版本 0.1.0"},
         {"settings-zh-4", "检查更新"},
+        {"window-dark-ui", "File name"},
+        {"window-dark-ui", "Quarterly report.pdf"},
         {"dark-11px", "Paste the selected entry into the active window"},
         {"dark-11px", "Pinned entries are never removed automatically."},
     };
@@ -425,6 +428,22 @@ TEST(TextLayoutTest, EachLineHoldsItsOwnLettersAloneAndATerminalsRowsAreEnlarged
             ASSERT_FALSE(solid) << "block at " << x << "," << y;
         }
     }
+}
+
+TEST(TextLayoutTest, AFullStopOfASinglePixelStaysWithItsLine)
+{
+    // A line ending in a full stop of one dark pixel on its baseline, too small to be a mark of
+    // its row.
+    QImage image = drawnText(Qt::black, Qt::white).copy(0, 0, 520, 70);
+    const QList<TextLayout::Line> before = TextLayout::of(InkImage::of(image)).lines();
+    ASSERT_EQ(before.size(), 1);
+    const QPoint stop(before.constFirst().box.right() + 3, 55);
+    image.setPixel(stop, qRgb(0, 0, 0));
+    const TextLayout layout = TextLayout::of(InkImage::of(image));
+    ASSERT_EQ(layout.lines().size(), 1);
+    const QRect around = layout.lines().constFirst().box.adjusted(-4, -4, 8, 4);
+    const QImage letters = layout.letters(0, around);
+    EXPECT_LT(qGray(letters.pixel(stop - around.topLeft())), 128);
 }
 
 TEST(RecognitionImageTest, LinesAreLaidOutEnlargedWithinThePixelBoundAndBoxesMapBack)
@@ -576,6 +595,38 @@ TEST_F(TesseractTextRecognizerTest, ReadsSmallTextInTwoColumnsAsSeparateLines)
     const qsizetype launch = transcript.indexOf(QStringLiteral("Launch"));
     EXPECT_LT(transcript.indexOf(QStringLiteral("General")), launch);
     EXPECT_LT(transcript.indexOf(QStringLiteral("检查更新")), launch);
+}
+
+TEST_F(TesseractTextRecognizerTest, TheLinesOfEachWindowComeOutTogether)
+{
+    // Two windows of one colour side by side on a dark desktop, their lines on the same heights;
+    // in the left one the second line is a selected row, which stays in its window's text.
+    const QColor window(239, 239, 239);
+    const QColor selected(48, 140, 198);
+    const QImage onWindow = drawnText(Qt::black, window);
+    const QImage onSelected = drawnText(Qt::white, selected);
+    const QRect english(0, 0, 520, 70);
+    const QRect chinese(0, 70, 520, 80);
+    QImage desktop(1200, 280, QImage::Format_RGB32);
+    desktop.fill(QColor(31, 35, 43));
+    {
+        QPainter painter(&desktop);
+        painter.fillRect(QRect(20, 20, 560, 240), window);
+        painter.fillRect(QRect(620, 20, 560, 240), window);
+        painter.fillRect(QRect(20, 110, 560, 80), selected);
+        painter.drawImage(QPoint(40, 30), onWindow.copy(english));
+        painter.drawImage(QPoint(40, 110), onSelected.copy(chinese));
+        painter.drawImage(QPoint(640, 30), onWindow.copy(chinese));
+        painter.drawImage(QPoint(640, 110), onWindow.copy(english));
+    }
+    const auto result = recognize(desktop);
+    ASSERT_TRUE(result.has_value());
+    const QList<RecognizedLine> &lines = result->text.lines;
+    ASSERT_EQ(lines.size(), 4) << result->text.transcript().toStdString();
+    EXPECT_EQ(result->text.transcript().toStdString(),
+              "Clipboard history\n剪贴板历史\n剪贴板历史\nClipboard history");
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].box.left() > 600, i >= 2) << lines[i].text.toStdString();
 }
 
 TEST_F(TesseractTextRecognizerTest, ABlankImageHasNoText)

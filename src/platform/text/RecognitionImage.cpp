@@ -123,16 +123,15 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
             {target,
              QRectF(rect.x() * toOriginalX, rect.y() * toOriginalY, rect.width() * toOriginalX,
                     rect.height() * toOriginalY),
-             lineScale(lines.at(i)), lines.at(i).terminal});
+             lineScale(lines.at(i)), lines.at(i).terminal, lines.at(i).block});
         y += rect.height() + lineGap;
     }
     prepared.m_pixels = std::move(page);
     return prepared;
 }
 
-QRect RecognitionImage::toOriginal(const QRect &box) const
+const RecognitionImage::Placement *RecognitionImage::placementOf(const QRect &box) const
 {
-    // The line the box lies on: the one sharing most of it.
     const Placement *line = nullptr;
     qint64 most = -1;
     for (const Placement &placement : m_placements) {
@@ -143,6 +142,12 @@ QRect RecognitionImage::toOriginal(const QRect &box) const
             line = &placement;
         }
     }
+    return line;
+}
+
+QRect RecognitionImage::toOriginal(const QRect &box) const
+{
+    const Placement *line = placementOf(box);
     if (!line)
         return {};
     const double sx = line->original.width() / line->page.width();

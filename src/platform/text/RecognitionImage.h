@@ -35,17 +35,21 @@ public:
     // 8-bit grey, dark text on a light background: the page of lines.
     const QImage &pixels() const { return m_pixels; }
     // Where the lines of the page come from: each line's rectangle on the page and in the
-    // original image, the scale to read it at, and whether it is a row of a terminal.
+    // original image, the scale to read it at, whether it is a row of a terminal, and the place
+    // of its block (a window, a panel) in reading order.
     struct Placement
     {
         QRect page;
         QRectF original;
         double scale = 1;
         bool terminal = false;
+        int block = 0;
     };
     const QList<Placement> &placements() const { return m_placements; }
     // A box of the page in the original image's pixels, by the line it lies on.
     QRect toOriginal(const QRect &box) const;
+    // The line a box of the page lies on: the one sharing most of it (null on an empty page).
+    const Placement *placementOf(const QRect &box) const;
 
 private:
     QImage m_pixels;

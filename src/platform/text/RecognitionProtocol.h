@@ -56,6 +56,13 @@ inline constexpr std::size_t maximumLineLength = 64 * 1024;
 // The mean confidence (0 to 100) of its words below which Larkspool leaves a line out: a line the
 // engine is unsure of as a whole is no text (a box, an icon or a texture).
 inline constexpr int minimumLineConfidence = 50;
+// A line of at least this many letters is text if the engine's mean confidence in it reaches
+// the second figure...
+inline constexpr int longLine = 12;
+inline constexpr int minimumLongLineConfidence = 30;
+// ... and one of at most this many characters (but on a terminal) if it reaches the second.
+inline constexpr int shortLine = 2;
+inline constexpr int minimumShortLineConfidence = 65;
 
 inline constexpr const char *ready = "ready";
 inline constexpr const char *unsupported = "unsupported";

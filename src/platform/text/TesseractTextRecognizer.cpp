@@ -59,28 +59,39 @@ bool startsWith(std::string_view line, const char *word)
     return first == word;
 }
 
-// A line's row-major place: lines beside each other (sharing most of their height) are read
-// left to right, rows top to bottom.
-void sortInReadingOrder(QList<RecognizedLine> &lines)
+// The lines in reading order: block by block (TextLayout), and within a block row by row top to
+// bottom, lines beside each other (sharing most of their height) left to right.
+void sortInReadingOrder(QList<RecognizedLine> &lines, std::vector<int> &blocks)
 {
-    std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) {
-        return a.box.center().y() < b.box.center().y();
+    std::vector<qsizetype> order(size_t(lines.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return std::pair(blocks[size_t(a)], lines.at(a).box.center().y())
+            < std::pair(blocks[size_t(b)], lines.at(b).box.center().y());
     });
-    for (qsizetype rowStart = 0; rowStart < lines.size();) {
-        qsizetype rowEnd = rowStart + 1;
-        const QRect first = lines.at(rowStart).box;
-        while (rowEnd < lines.size()) {
-            const QRect next = lines.at(rowEnd).box;
+    for (size_t rowStart = 0; rowStart < order.size();) {
+        size_t rowEnd = rowStart + 1;
+        const QRect first = lines.at(order[rowStart]).box;
+        while (rowEnd < order.size()
+               && blocks[size_t(order[rowEnd])] == blocks[size_t(order[rowStart])]) {
+            const QRect next = lines.at(order[rowEnd]).box;
             const int shared
                 = std::min(first.bottom(), next.bottom()) - std::max(first.top(), next.top()) + 1;
             if (shared * 2 < std::min(first.height(), next.height()))
                 break;
             ++rowEnd;
         }
-        std::stable_sort(lines.begin() + rowStart, lines.begin() + rowEnd,
-                         [](const auto &a, const auto &b) { return a.box.left() < b.box.left(); });
+        std::stable_sort(order.begin() + std::ptrdiff_t(rowStart),
+                         order.begin() + std::ptrdiff_t(rowEnd), [&](qsizetype a, qsizetype b) {
+                             return lines.at(a).box.left() < lines.at(b).box.left();
+                         });
         rowStart = rowEnd;
     }
+    QList<RecognizedLine> sorted;
+    sorted.reserve(lines.size());
+    for (const qsizetype index : order)
+        sorted.append(std::move(lines[index]));
+    lines = std::move(sorted);
 }
 
 // Puts together the text of one image from the helper's answer, in the original image's pixels.
@@ -103,6 +114,8 @@ public:
         if (!m_line || !takeBox(&reply, &box))
             return;
         if (kind == protocol::word) {
+            if (m_line->words.isEmpty())
+                m_placement = m_pagePlacement;
             int confidence = 0;
             if (!takeNumber(&reply, &confidence))
                 return;
@@ -119,7 +132,7 @@ public:
     RecognizedText take()
     {
         finishLine();
-        sortInReadingOrder(m_text.lines);
+        sortInReadingOrder(m_text.lines, m_blocks);
         return std::move(m_text);
     }
 
@@ -129,30 +142,52 @@ private:
         return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).trimmed();
     }
 
-    bool takeBox(std::string_view *reply, QRect *box) const
+    bool takeBox(std::string_view *reply, QRect *box)
     {
         int left = 0, top = 0, right = 0, bottom = 0;
         if (!takeNumber(reply, &left) || !takeNumber(reply, &top) || !takeNumber(reply, &right)
             || !takeNumber(reply, &bottom) || right <= left || bottom <= top)
             return false;
-        *box = m_image.toOriginal(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+        const QRect onPage(QPoint(left, top), QPoint(right - 1, bottom - 1));
+        *box = m_image.toOriginal(onPage);
+        m_pagePlacement = m_image.placementOf(onPage);
         return true;
     }
 
     void finishLine()
     {
-        // A line the engine is unsure of as a whole is no text: a box, an icon or a texture.
         if (m_line && !m_line->words.isEmpty()
             && std::accumulate(m_confidences.begin(), m_confidences.end(), 0)
-                >= protocol::minimumLineConfidence * int(m_confidences.size())) {
+                >= requiredConfidence() * int(m_confidences.size())) {
             m_line->text = joinRecognizedWords(m_line->words);
             for (const RecognizedWord &word : std::as_const(m_line->words))
                 m_line->box = m_line->box.united(word.box);
             m_text.lines.append(std::move(*m_line));
+            m_blocks.push_back(m_placement ? m_placement->block : 0);
         }
         m_line.reset();
         m_wordKept = false;
         m_confidences.clear();
+    }
+
+    // The mean confidence the line being read needs to be kept. A line the engine is unsure of
+    // as a whole is no text: a box, an icon or a texture. A line of a character or two needs
+    // more (a clock's hands, a window's icon), but on a terminal, where a brace or a bar is a
+    // line of its own; a long line of many letters needs less (a shell's prompt).
+    int requiredConfidence() const
+    {
+        qsizetype letters = 0;
+        qsizetype characters = 0;
+        for (const RecognizedWord &word : std::as_const(m_line->words)) {
+            letters += std::count_if(word.text.cbegin(), word.text.cend(),
+                                     [](QChar c) { return c.isLetter(); });
+            characters += word.text.size();
+        }
+        if (letters >= protocol::longLine)
+            return protocol::minimumLongLineConfidence;
+        if (characters <= protocol::shortLine && !(m_placement && m_placement->terminal))
+            return protocol::minimumShortLineConfidence;
+        return protocol::minimumLineConfidence;
     }
 
     const RecognitionImage &m_image;
@@ -160,6 +195,11 @@ private:
     std::optional<RecognizedLine> m_line;
     std::vector<int> m_confidences;
     bool m_wordKept = false;
+    // The line of the page of the box read last, and of the line being read; the block of each
+    // line read.
+    const RecognitionImage::Placement *m_pagePlacement = nullptr;
+    const RecognitionImage::Placement *m_placement = nullptr;
+    std::vector<int> m_blocks;
 };
 
 } // namespace

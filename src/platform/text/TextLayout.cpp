@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <numeric>
 #include <optional>
 #include <unordered_map>
@@ -15,7 +16,7 @@ namespace {
 // A pixel of the ink image darker than this is ink.
 constexpr int inkLevel = 128;
 // Marks of one row further apart than this many times its height are of two lines.
-constexpr int farApart = 6;
+constexpr int farApart = 4;
 // A gutter between columns is at least this many half heights of the text wide, through this
 // many neighbouring rows.
 constexpr int gutterWidth = 3;
@@ -362,6 +363,191 @@ const std::pair<int, int> *gapAt(const Row &row, int x)
     return nullptr;
 }
 
+// A window, dialog or panel holds at least this many usual rows of text in height and width.
+constexpr int blockRows = 4;
+// Background areas this close in colour are of one background (a window's, parted by a selected
+// row across it); two backgrounds a little apart are not (a terminal on a dark desktop).
+constexpr int backgroundTolerance = 2;
+
+// Where a line's block lies: the window around it and the panel within that window (-1 for
+// none), with their bounds.
+struct Enclosing
+{
+    std::int32_t window = -1;
+    std::int32_t panel = -1;
+    QRect windowBox;
+    QRect panelBox;
+};
+
+// The parts of a grid made of the points of one group each (-1 for none), joined with their
+// four neighbours of the same group; parts becomes the part of each point (-1 for none). The
+// parts of at least minimum points in height and width are large: they are true in the result,
+// and largeBounds holds their bounds.
+std::vector<bool> partsOf(const std::vector<std::int32_t> &groups, int width,
+                          std::vector<std::int32_t> &parts, int minimum,
+                          std::unordered_map<std::int32_t, QRect> &largeBounds)
+{
+    parts.assign(groups.size(), -1);
+    for (size_t index = 0; index < groups.size(); ++index) {
+        if (groups[index] >= 0)
+            parts[index] = std::int32_t(index);
+    }
+    for (std::int32_t index = 0; index < std::int32_t(groups.size()); ++index) {
+        if (groups[size_t(index)] < 0)
+            continue;
+        const bool rowGoesOn = (index + 1) % width != 0;
+        for (const std::int32_t other : {rowGoesOn ? index + 1 : -1, index + width}) {
+            if (other < 0 || size_t(other) >= groups.size()
+                || groups[size_t(other)] != groups[size_t(index)])
+                continue;
+            const std::int32_t a = root(parts, index);
+            const std::int32_t b = root(parts, other);
+            if (a != b)
+                parts[size_t(std::max(a, b))] = std::min(a, b);
+        }
+    }
+    // The bounds of each part, run by run of one part along each row.
+    std::unordered_map<std::int32_t, QRect> bounds;
+    const int height = int(groups.size() / size_t(width));
+    for (int y = 0; y < height; ++y) {
+        std::int32_t *row = parts.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width;) {
+            if (row[x] < 0) {
+                ++x;
+                continue;
+            }
+            const std::int32_t part = parts[size_t(row[x])];
+            const int start = x;
+            while (x < width && row[x] >= 0 && parts[size_t(row[x])] == part)
+                row[x++] = part;
+            QRect &box = bounds[part];
+            box |= QRect(start, y, x - start, 1);
+        }
+    }
+    std::vector<bool> large(parts.size(), false);
+    for (const auto &[part, box] : bounds) {
+        large[size_t(part)] = box.width() >= minimum && box.height() >= minimum;
+        if (large[size_t(part)])
+            largeBounds[part] = box;
+    }
+    return large;
+}
+
+// The windows around each background area: the parts of the image apart from its outer
+// background (the one along most of its edges: the desktop, or a window's own background),
+// and within each, the panels apart from that window's own background (a side bar, a
+// terminal in a window). Only large parts count: a selected row, a button or a text field stays
+// within the window around it.
+std::unordered_map<std::int32_t, Enclosing> enclosingOf(const InkImage &ink, int usualRow,
+                                                        const std::function<bool()> &stop)
+{
+    // Every other pixel across and down is enough to find regions that large.
+    const int width = (ink.pixels().width() + 1) / 2;
+    const int height = (ink.pixels().height() + 1) / 2;
+    const auto areaAt = [&ink](int x, int y) { return ink.areaAt(2 * x, 2 * y); };
+    // An area's number is one of its flat pixels: its colour is the area's.
+    const auto colourOf = [&ink](std::int32_t area) {
+        return ink.colourAt(area % ink.pixels().width(), area / ink.pixels().width());
+    };
+    const auto sameColour
+        = [](QRgb a, QRgb b) { return colourDifference(a, b) <= backgroundTolerance; };
+    std::unordered_map<std::int32_t, int> alongEdges;
+    for (int x = 0; x < width; ++x) {
+        ++alongEdges[areaAt(x, 0)];
+        ++alongEdges[areaAt(x, height - 1)];
+    }
+    for (int y = 0; y < height; ++y) {
+        ++alongEdges[areaAt(0, y)];
+        ++alongEdges[areaAt(width - 1, y)];
+    }
+    const std::int32_t outer
+        = std::max_element(alongEdges.begin(), alongEdges.end(), [](const auto &a, const auto &b) {
+              return a.second < b.second;
+          })->first;
+    if (outer < 0 || stop())
+        return {};
+    // The outer background is every area of its colour (the desktop between two windows).
+    const QRgb outerColour = colourOf(outer);
+    const int minimum = blockRows * usualRow / 2;
+    std::vector<std::int32_t> groups(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            groups[size_t(y) * size_t(width) + size_t(x)]
+                = sameColour(colourOf(areaAt(x, y)), outerColour) ? -1 : 0;
+    }
+    std::vector<std::int32_t> windows;
+    std::unordered_map<std::int32_t, QRect> windowBounds;
+    const std::vector<bool> largeWindow = partsOf(groups, width, windows, minimum, windowBounds);
+    if (stop())
+        return {};
+    // Each window's own background: the colour of the area along most of its edges.
+    std::unordered_map<std::int32_t, std::unordered_map<std::int32_t, int>> areasOfWindow;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const size_t index = size_t(y) * size_t(width) + size_t(x);
+            const std::int32_t window = windows[index];
+            if (window < 0 || !largeWindow[size_t(window)])
+                continue;
+            const bool edge = x == 0 || y == 0 || x + 1 == width || y + 1 == height
+                || windows[index - 1] != window || windows[index + 1] != window
+                || windows[index - size_t(width)] != window
+                || windows[index + size_t(width)] != window;
+            if (edge)
+                ++areasOfWindow[window][areaAt(x, y)];
+        }
+    }
+    std::unordered_map<std::int32_t, QRgb> ownColour;
+    for (const auto &[window, counts] : areasOfWindow)
+        ownColour[window] = colourOf(
+            std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
+                return a.second < b.second;
+            })->first);
+    std::int32_t lastWindow = -1;
+    QRgb lastOwnColour = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const size_t index = size_t(y) * size_t(width) + size_t(x);
+            const std::int32_t window = windows[index];
+            groups[index] = -1;
+            if (window < 0 || !largeWindow[size_t(window)])
+                continue;
+            if (window != lastWindow) {
+                lastWindow = window;
+                lastOwnColour = ownColour.at(window);
+            }
+            if (!sameColour(colourOf(areaAt(x, y)), lastOwnColour))
+                groups[index] = window;
+        }
+    }
+    std::vector<std::int32_t> panels;
+    std::unordered_map<std::int32_t, QRect> panelBounds;
+    const std::vector<bool> largePanel = partsOf(groups, width, panels, minimum, panelBounds);
+    if (stop())
+        return {};
+    // An area's number is one of its pixels.
+    std::unordered_map<std::int32_t, Enclosing> enclosing;
+    std::int32_t previous = -1;
+    for (size_t index = 0; index < windows.size(); ++index) {
+        const std::int32_t area = areaAt(int(index % size_t(width)), int(index / size_t(width)));
+        if (area < 0 || area == previous || enclosing.contains(area))
+            continue;
+        previous = area;
+        Enclosing &found = enclosing[area];
+        const auto inPixels = [](const QRect &box) {
+            return QRect(2 * box.left(), 2 * box.top(), 2 * box.width(), 2 * box.height());
+        };
+        if (windows[index] >= 0 && largeWindow[size_t(windows[index])]) {
+            found.window = windows[index];
+            found.windowBox = inPixels(windowBounds.at(found.window));
+        }
+        if (panels[index] >= 0 && largePanel[size_t(panels[index])]) {
+            found.panel = panels[index];
+            found.panelBox = inPixels(panelBounds.at(found.panel));
+        }
+    }
+    return enclosing;
+}
+
 } // namespace
 
 TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &cancelled)
@@ -494,7 +680,8 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             if (before && after && colourDifference(before->colour, after->colour) >= otherColour)
                 cuts.push_back((gap.first + gap.second) / 2);
         }
-        // Far apart, marks are no longer of one line (a window's title and its buttons).
+        // Far apart, marks are no longer of one line (a window's title and its buttons, a label
+        // and its value in a field of nearly the same colour).
         for (const auto &gap : row.gaps) {
             if (!terminal && widthOf(gap) > farApart * height)
                 cuts.push_back((gap.first + gap.second) / 2);
@@ -562,11 +749,68 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         if (line.terminal)
             line.textHeight = terminalHeights.at(line.area).front();
     }
-    // Top to bottom; the marks remember their lines.
+    // The blocks: the lines of each window, and within it of each panel, together; the lines of
+    // no window (or panel) are one block of their own at each level, bounded by their text.
+    // Blocks follow each other top to bottom; those whose tops lie within two rows of each
+    // other left to right.
+    const std::unordered_map<std::int32_t, Enclosing> enclosing = enclosingOf(ink, usualRow, stop);
+    if (stop())
+        return {};
+    const auto enclosingLine = [&](const Line &line) {
+        const auto found = enclosing.find(line.area);
+        return found == enclosing.end() ? Enclosing {} : found->second;
+    };
+    std::map<std::int32_t, QRect> windowBox;
+    std::map<std::pair<std::int32_t, std::int32_t>, QRect> panelBox;
+    for (const Line &line : std::as_const(lines)) {
+        const Enclosing around = enclosingLine(line);
+        windowBox[around.window]
+            = around.window >= 0 ? around.windowBox : windowBox[around.window] | line.box;
+        const std::pair key(around.window, around.panel);
+        panelBox[key] = around.panel >= 0 ? around.panelBox : panelBox[key] | line.box;
+    }
+    // Keys in reading order by their boxes.
+    const auto inReadingOrder = [usualRow](auto &keys, const auto &boxOf) {
+        std::stable_sort(keys.begin(), keys.end(), [&](const auto &a, const auto &b) {
+            return boxOf(a).top() < boxOf(b).top();
+        });
+        for (size_t bandStart = 0; bandStart < keys.size();) {
+            size_t bandEnd = bandStart + 1;
+            while (bandEnd < keys.size()
+                   && boxOf(keys[bandEnd]).top() - boxOf(keys[bandStart]).top() <= 2 * usualRow)
+                ++bandEnd;
+            std::stable_sort(
+                keys.begin() + std::ptrdiff_t(bandStart), keys.begin() + std::ptrdiff_t(bandEnd),
+                [&](const auto &a, const auto &b) { return boxOf(a).left() < boxOf(b).left(); });
+            bandStart = bandEnd;
+        }
+    };
+    std::vector<std::int32_t> windowOrder;
+    for (const auto &[window, box] : windowBox)
+        windowOrder.push_back(window);
+    inReadingOrder(windowOrder, [&](std::int32_t window) { return windowBox.at(window); });
+    std::vector<std::pair<std::int32_t, std::int32_t>> blocks;
+    for (const std::int32_t window : windowOrder) {
+        std::vector<std::pair<std::int32_t, std::int32_t>> panels;
+        for (const auto &[key, box] : panelBox) {
+            if (key.first == window)
+                panels.push_back(key);
+        }
+        inReadingOrder(panels, [&](const auto &key) { return panelBox.at(key); });
+        blocks.insert(blocks.end(), panels.begin(), panels.end());
+    }
+    for (Line &line : lines) {
+        const Enclosing around = enclosingLine(line);
+        line.block = std::int32_t(
+            std::find(blocks.begin(), blocks.end(), std::pair(around.window, around.panel))
+            - blocks.begin());
+    }
+    // Block by block, top to bottom; the marks remember their lines.
     std::vector<qsizetype> order(size_t(lines.size()));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&lines](qsizetype a, qsizetype b) {
-        return lines.at(a).box.top() < lines.at(b).box.top();
+        return std::pair(lines.at(a).block, lines.at(a).box.top())
+            < std::pair(lines.at(b).block, lines.at(b).box.top());
     });
     QList<Line> sorted;
     layout.m_lineOfMark.assign(markCount, noLine);
@@ -593,7 +837,10 @@ QImage TextLayout::letters(qsizetype line, const QRect &rect) const
         return result;
     result.fill(255);
     const int width = m_ink.width();
-    const QRect own = m_lines.at(line).box.adjusted(-1, -1, 1, 1);
+    // The line's box, and the room after its last letter where a full stop too small to be a
+    // mark of the row may follow.
+    const Line &own = m_lines.at(line);
+    const QRect box = own.box.adjusted(-1, -1, std::max(1, own.textHeight / 4), 1);
     // The marks of the line, and the specks beside no line within its box (the dots of its
     // letters, its full stops)...
     std::vector<bool> kept(size_t(area.width()) * size_t(area.height()), false);
@@ -603,7 +850,7 @@ QImage TextLayout::letters(qsizetype line, const QRect &rect) const
             if (number < 0)
                 continue;
             const std::int32_t owner = m_lineOfMark[size_t(number)];
-            if (owner == line || (owner == noLine && own.contains(x, y))) {
+            if (owner == line || (owner == noLine && box.contains(x, y))) {
                 kept[size_t(y - area.top()) * size_t(area.width()) + size_t(x - area.left())]
                     = true;
                 result.scanLine(y - area.top())[x - area.left()] = m_ink.constScanLine(y)[x];

@@ -23,7 +23,9 @@ class InkImage;
 // parts words of two colours, and where its marks lie very far apart (a window's title and its
 // buttons). Text of two background areas (two windows, a window
 // and a button, a panel and the window around it) never shares a line. Lines without a letter's
-// height (a row of dots, the ticks of a clock) are left out.
+// height (a row of dots, the ticks of a clock) are left out. The lines of each window, dialog
+// or panel come out together, as a block: a large region apart from the background around it
+// (the desktop, or the window's own background).
 class TextLayout
 {
 public:
@@ -37,12 +39,16 @@ public:
         bool terminal = false;
         // The background area the line lies in (InkImage::areaAt).
         std::int32_t area = -1;
+        // The place of the line's block in reading order: the lines of a window, a dialog or a
+        // panel (a large region of its own background, apart from the background around it)
+        // come out together.
+        std::int32_t block = 0;
     };
 
     // The layout of the ink; an empty one when cancelled answers true between the steps.
     static TextLayout of(const InkImage &ink, const std::function<bool()> &cancelled = {});
 
-    // The lines, top to bottom.
+    // The lines, block by block, each block's top to bottom.
     const QList<Line> &lines() const { return m_lines; }
     // The ink of the letters of one line alone within rect (in the ink's pixels), on white
     // (8-bit grey): what is no letter, and the letters of other lines reaching into rect, are
