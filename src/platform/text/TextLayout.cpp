@@ -13,8 +13,10 @@
 
 namespace {
 
-// A pixel of the ink image darker than this is ink.
+// A pixel of the ink image darker than this is ink; one darker than the second, within a line's
+// box, may be a pale stroke of its letters.
 constexpr int inkLevel = 128;
+constexpr int paleStrokeLevel = 160;
 // Marks of one row further apart than this many times its height are of two lines.
 constexpr int farApart = 4;
 // A gutter between columns is at least this many half heights of the text wide, through this
@@ -841,6 +843,17 @@ QImage TextLayout::letters(qsizetype line, const QRect &rect) const
     // mark of the row may follow.
     const Line &own = m_lines.at(line);
     const QRect box = own.box.adjusted(-1, -1, std::max(1, own.textHeight / 4), 1);
+    // The boxes of the lines that reach into it, with a little room around them.
+    std::vector<QRect> otherBoxes;
+    for (const Line &other : m_lines) {
+        const QRect reach = other.box.adjusted(-1, -2, 1, 2);
+        if (&other != &own && reach.intersects(own.box))
+            otherBoxes.push_back(reach);
+    }
+    const auto inOtherLine = [&otherBoxes](int x, int y) {
+        return std::any_of(otherBoxes.begin(), otherBoxes.end(),
+                           [x, y](const QRect &other) { return other.contains(x, y); });
+    };
     // The marks of the line, and the specks beside no line within its box (the dots of its
     // letters, its full stops)...
     std::vector<bool> kept(size_t(area.width()) * size_t(area.height()), false);
@@ -858,24 +871,29 @@ QImage TextLayout::letters(qsizetype line, const QRect &rect) const
         }
     }
     // ... with the faint fringe around them that is no mark of its own (the smoothing of their
-    // edges).
+    // edges), and, outside a terminal, the pale strokes within the line's box that touch no
+    // other line (the light top strokes of small Chinese characters, too faint to be marks).
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             if (m_marks[size_t(y) * size_t(width) + size_t(x)] >= 0)
                 continue;
-            bool beside = false;
-            for (int ny = std::max(area.top(), y - 1);
-                 ny <= std::min(area.bottom(), y + 1) && !beside; ++ny) {
+            bool besideOwn = false;
+            bool besideOther = false;
+            for (int ny = std::max(area.top(), y - 1); ny <= std::min(area.bottom(), y + 1); ++ny) {
                 for (int nx = std::max(area.left(), x - 1); nx <= std::min(area.right(), x + 1);
                      ++nx) {
-                    if (kept[size_t(ny - area.top()) * size_t(area.width())
-                             + size_t(nx - area.left())]) {
-                        beside = true;
-                        break;
-                    }
+                    besideOwn = besideOwn
+                        || kept[size_t(ny - area.top()) * size_t(area.width())
+                                + size_t(nx - area.left())];
+                    const std::int32_t number = m_marks[size_t(ny) * size_t(width) + size_t(nx)];
+                    besideOther = besideOther
+                        || (number >= 0 && m_lineOfMark[size_t(number)] != line
+                            && m_lineOfMark[size_t(number)] != noLine);
                 }
             }
-            if (beside)
+            const bool paleStroke = !own.terminal && !besideOther && own.box.contains(x, y)
+                && !inOtherLine(x, y) && m_ink.constScanLine(y)[x] < paleStrokeLevel;
+            if (besideOwn || paleStroke)
                 result.scanLine(y - area.top())[x - area.left()] = m_ink.constScanLine(y)[x];
         }
     }
