@@ -91,6 +91,20 @@ bool stopsAt(int y, const std::function<bool()> &stop)
     return (y & 31) == 0 && stop();
 }
 
+// Calls visit(x, y) for each pixel of a width × height image, row by row; false when stop
+// answered true between two rows.
+template<typename Visit>
+bool visitPixels(int width, int height, const std::function<bool()> &stop, Visit visit)
+{
+    for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return false;
+        for (int x = 0; x < width; ++x)
+            visit(x, y);
+    }
+    return true;
+}
+
 int difference(QRgb a, QRgb b)
 {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
@@ -177,54 +191,48 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
         = [&](int x, int y) { return reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x]; };
     // A flat pixel is as its four neighbours are.
     sets.assign(size_t(width) * size_t(height), -1);
-    for (int y = 0; y < height; ++y) {
-        if (stopsAt(y, stop))
-            return {};
-        for (int x = 0; x < width; ++x) {
-            const QRgb here = pixel(x, y);
-            const bool flat = (x == 0 || difference(here, pixel(x - 1, y)) <= flatTolerance)
-                && (x + 1 == width || difference(here, pixel(x + 1, y)) <= flatTolerance)
-                && (y == 0 || difference(here, pixel(x, y - 1)) <= flatTolerance)
-                && (y + 1 == height || difference(here, pixel(x, y + 1)) <= flatTolerance);
-            if (flat)
-                sets[size_t(y) * size_t(width) + size_t(x)] = y * width + x;
-        }
-    }
+    const bool flatFound = visitPixels(width, height, stop, [&](int x, int y) {
+        const QRgb here = pixel(x, y);
+        const bool flat = (x == 0 || difference(here, pixel(x - 1, y)) <= flatTolerance)
+            && (x + 1 == width || difference(here, pixel(x + 1, y)) <= flatTolerance)
+            && (y == 0 || difference(here, pixel(x, y - 1)) <= flatTolerance)
+            && (y + 1 == height || difference(here, pixel(x, y + 1)) <= flatTolerance);
+        if (flat)
+            sets[size_t(y) * size_t(width) + size_t(x)] = y * width + x;
+    });
+    if (!flatFound)
+        return {};
     PixelSets regions(sets);
-    for (int y = 0; y < height; ++y) {
-        if (stopsAt(y, stop))
-            return {};
-        for (int x = 0; x < width; ++x) {
-            const std::int32_t index = y * width + x;
-            if (sets[size_t(index)] < 0)
-                continue;
-            if (x + 1 < width && sets[size_t(index) + 1] >= 0)
-                regions.join(index, index + 1);
-            if (y + 1 < height && sets[size_t(index) + size_t(width)] >= 0)
-                regions.join(index, index + width);
-        }
-    }
+    const bool joined = visitPixels(width, height, stop, [&](int x, int y) {
+        const std::int32_t index = y * width + x;
+        if (sets[size_t(index)] < 0)
+            return;
+        if (x + 1 < width && sets[size_t(index) + 1] >= 0)
+            regions.join(index, index + 1);
+        if (y + 1 < height && sets[size_t(index) + size_t(width)] >= 0)
+            regions.join(index, index + width);
+    });
+    if (!joined)
+        return {};
     std::unordered_map<std::int32_t, Region> found;
-    for (int y = 0; y < height; ++y) {
-        if (stopsAt(y, stop))
-            return {};
-        for (int x = 0; x < width; ++x) {
-            const std::int32_t index = y * width + x;
-            if (sets[size_t(index)] < 0)
-                continue;
-            const auto [it, added] = found.try_emplace(regions.find(index));
-            Region &region = it->second;
-            if (added) {
-                region.left = region.right = x;
-                region.top = region.bottom = y;
-            }
-            ++region.area;
-            region.left = std::min(region.left, x);
-            region.right = std::max(region.right, x);
-            region.top = std::min(region.top, y);
-            region.bottom = std::max(region.bottom, y);
+    const bool measured = visitPixels(width, height, stop, [&](int x, int y) {
+        const std::int32_t index = y * width + x;
+        if (sets[size_t(index)] < 0)
+            return;
+        const auto [it, added] = found.try_emplace(regions.find(index));
+        Region &region = it->second;
+        if (added) {
+            region.left = region.right = x;
+            region.top = region.bottom = y;
         }
-    }
+        ++region.area;
+        region.left = std::min(region.left, x);
+        region.right = std::max(region.right, x);
+        region.top = std::min(region.top, y);
+        region.bottom = std::max(region.bottom, y);
+    });
+    if (!measured)
+        return {};
     std::vector<bool> background(sets.size(), false);
     for (std::int32_t index = 0; index < std::int32_t(sets.size()); ++index) {
         if (sets[size_t(index)] < 0)
