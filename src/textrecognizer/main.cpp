@@ -50,9 +50,9 @@ constexpr double sureTerminalConfidence = 85;
 // A reading with Chinese characters is taken over one without when its confidence is at most this
 // much lower.
 constexpr double ideographMargin = 10;
-// A line read as Chinese, but not surely, is read again this much larger: the strokes of Chinese
-// characters at the size of UI text are finer than the engine reads well at the size that suits
-// Latin letters.
+// A line of UI text read as Chinese, but not surely, is read again this much larger: the strokes
+// of Chinese characters at the size of UI text are finer than the engine reads well at the size
+// that suits Latin letters (text large enough to be read at its own size is not).
 constexpr double ideographScale = 1.5;
 // ... when its confidence reaches Larkspool's minimum, or when it holds at least this many words
 // (a label whose fine strokes the engine misses at its size; a picture comes out as a word or two).
@@ -174,7 +174,7 @@ public:
                 if (best.confidence >= (line.terminal ? sureTerminalConfidence : sureConfidence))
                     break;
             }
-            if (best.ideographic && best.confidence < sureConfidence
+            if (best.ideographic && best.confidence < sureConfidence && scale > 1
                 && (best.confidence >= protocol::minimumLineConfidence
                     || best.words >= unsureIdeographWords)) {
                 std::optional<Reading> reading
@@ -253,7 +253,7 @@ private:
             for (std::uint32_t x = 0; x < line.width; ++x)
                 SET_DATA_BYTE(out, x, row[x]);
         }
-        const PixPointer scaled(line.scalePermille == 1000
+        const PixPointer scaled(scale == 1.0
                                     ? pixClone(pix.get())
                                     : pixScaleGrayLI(pix.get(), float(scale), float(scale)));
         return PixPointer(scaled ? pixAddBorder(scaled.get(), border, 255) : nullptr);
