@@ -1,5 +1,8 @@
 #include "InkImage.h"
 
+#include "PixelPass.h"
+#include "PixelSets.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -84,32 +87,8 @@ bool between(QRgb colour, QRgb a, QRgb b)
         && within(qBlue(colour), qBlue(a), qBlue(b));
 }
 
-// Whether to stop at row y: asked every few rows, so that a cancel is answered within a small
-// part of a step over a large image.
-bool stopsAt(int y, const std::function<bool()> &stop)
-{
-    return (y & 31) == 0 && stop();
-}
-
-// Calls visit(x, y) for each pixel of a width × height image, row by row; false when stop
-// answered true between two rows.
-template<typename Visit>
-bool visitPixels(int width, int height, const std::function<bool()> &stop, Visit visit)
-{
-    for (int y = 0; y < height; ++y) {
-        if (stopsAt(y, stop))
-            return false;
-        for (int x = 0; x < width; ++x)
-            visit(x, y);
-    }
-    return true;
-}
-
-int difference(QRgb a, QRgb b)
-{
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                     std::abs(qBlue(a) - qBlue(b))});
-}
+using PixelPass::stopsAt;
+using PixelPass::visitPixels;
 
 // The image opaque: transparent parts are laid on black when what is drawn on them is light
 // (light text on a transparent background would vanish on white), on white otherwise.
@@ -145,35 +124,6 @@ QImage opaque(const QImage &image)
     return result;
 }
 
-// Disjoint sets over the pixels; -1 for a pixel in none.
-class PixelSets
-{
-public:
-    explicit PixelSets(std::vector<std::int32_t> &parents)
-        : m_parents(parents)
-    { }
-
-    std::int32_t find(std::int32_t pixel)
-    {
-        while (m_parents[size_t(pixel)] != pixel) {
-            m_parents[size_t(pixel)] = m_parents[size_t(m_parents[size_t(pixel)])];
-            pixel = m_parents[size_t(pixel)];
-        }
-        return pixel;
-    }
-
-    void join(std::int32_t a, std::int32_t b)
-    {
-        a = find(a);
-        b = find(b);
-        if (a != b)
-            m_parents[size_t(std::max(a, b))] = std::min(a, b);
-    }
-
-private:
-    std::vector<std::int32_t> &m_parents;
-};
-
 struct Region
 {
     qint64 area = 0;
@@ -193,10 +143,13 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
     sets.assign(size_t(width) * size_t(height), -1);
     const bool flatFound = visitPixels(width, height, stop, [&](int x, int y) {
         const QRgb here = pixel(x, y);
-        const bool flat = (x == 0 || difference(here, pixel(x - 1, y)) <= flatTolerance)
-            && (x + 1 == width || difference(here, pixel(x + 1, y)) <= flatTolerance)
-            && (y == 0 || difference(here, pixel(x, y - 1)) <= flatTolerance)
-            && (y + 1 == height || difference(here, pixel(x, y + 1)) <= flatTolerance);
+        const bool flat
+            = (x == 0 || PixelPass::colourDifference(here, pixel(x - 1, y)) <= flatTolerance)
+            && (x + 1 == width
+                || PixelPass::colourDifference(here, pixel(x + 1, y)) <= flatTolerance)
+            && (y == 0 || PixelPass::colourDifference(here, pixel(x, y - 1)) <= flatTolerance)
+            && (y + 1 == height
+                || PixelPass::colourDifference(here, pixel(x, y + 1)) <= flatTolerance);
         if (flat)
             sets[size_t(y) * size_t(width) + size_t(x)] = y * width + x;
     });
@@ -269,7 +222,8 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
             if (nx < 0 || ny < 0 || nx >= width || ny >= height)
                 continue;
             const std::int32_t other = ny * width + nx;
-            if (background[size_t(other)] || difference(pixel(nx, ny), origin) > growTolerance)
+            if (background[size_t(other)]
+                || PixelPass::colourDifference(pixel(nx, ny), origin) > growTolerance)
                 continue;
             background[size_t(other)] = true;
             sets[size_t(other)] = sets[size_t(index)];
@@ -388,7 +342,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
             const QRgb base = near < 0
                 ? fallback
                 : reinterpret_cast<const QRgb *>(rgb.constScanLine(near / width))[near % width];
-            out[x] = uchar(difference(row[x], base));
+            out[x] = uchar(PixelPass::colourDifference(row[x], base));
         }
     }
     if (stop())

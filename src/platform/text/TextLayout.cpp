@@ -1,6 +1,8 @@
 #include "TextLayout.h"
 
 #include "InkImage.h"
+#include "PixelPass.h"
+#include "PixelSets.h"
 
 #include <algorithm>
 #include <array>
@@ -58,15 +60,6 @@ struct Row
     std::vector<std::pair<int, int>> gaps;
 };
 
-std::int32_t root(std::vector<std::int32_t> &parents, std::int32_t pixel)
-{
-    while (parents[size_t(pixel)] != pixel) {
-        parents[size_t(pixel)] = parents[size_t(parents[size_t(pixel)])];
-        pixel = parents[size_t(pixel)];
-    }
-    return pixel;
-}
-
 // The ink's connected parts (8-connected), each in the background area of its first pixel;
 // labels becomes the number of the mark of each pixel (-1 for none).
 std::vector<Mark> marksOf(const InkImage &ink, std::vector<std::int32_t> &labels,
@@ -77,9 +70,10 @@ std::vector<Mark> marksOf(const InkImage &ink, std::vector<std::int32_t> &labels
     const int height = pixels.height();
     std::vector<std::int32_t> &parents = labels;
     parents.assign(size_t(width) * size_t(height), -1);
+    PixelSets sets(parents);
     const auto inked = [&](int x, int y) { return pixels.constScanLine(y)[x] < inkLevel; };
     for (int y = 0; y < height; ++y) {
-        if ((y & 31) == 0 && stop())
+        if (PixelPass::stopsAt(y, stop))
             return {};
         for (int x = 0; x < width; ++x) {
             if (!inked(x, y))
@@ -93,10 +87,7 @@ std::vector<Mark> marksOf(const InkImage &ink, std::vector<std::int32_t> &labels
                 const int ny = y + dy;
                 if (nx < 0 || ny < 0 || nx >= width || !inked(nx, ny))
                     continue;
-                const std::int32_t a = root(parents, index);
-                const std::int32_t b = root(parents, ny * width + nx);
-                if (a != b)
-                    parents[size_t(std::max(a, b))] = std::min(a, b);
+                sets.join(index, ny * width + nx);
             }
         }
     }
@@ -108,7 +99,7 @@ std::vector<Mark> marksOf(const InkImage &ink, std::vector<std::int32_t> &labels
     }
     std::vector<Mark> marks;
     for (int y = 0; y < height; ++y) {
-        if ((y & 31) == 0 && stop())
+        if (PixelPass::stopsAt(y, stop))
             return {};
         for (int x = 0; x < width; ++x) {
             const std::int32_t index = y * width + x;
@@ -134,7 +125,7 @@ std::vector<Mark> marksOf(const InkImage &ink, std::vector<std::int32_t> &labels
     // How much of each side of its bounds each mark covers.
     std::vector<std::array<int, 4>> sides(marks.size(), {0, 0, 0, 0});
     for (int y = 0; y < height; ++y) {
-        if ((y & 31) == 0 && stop())
+        if (PixelPass::stopsAt(y, stop))
             return {};
         for (int x = 0; x < width; ++x) {
             const std::int32_t number = parents[size_t(y) * size_t(width) + size_t(x)];
@@ -194,12 +185,6 @@ bool mayBeLetter(const Mark &mark, int usual)
     // A frame: large and hollow.
     return !(height >= 3 * usual / 2 && width >= 3 * usual / 2
              && qint64(mark.pixels) * 100 < 15 * qint64(width) * height);
-}
-
-int colourDifference(QRgb a, QRgb b)
-{
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                     std::abs(qBlue(a) - qBlue(b))});
 }
 
 int sharedHeight(const QRect &a, const QRect &b)
@@ -394,6 +379,7 @@ std::vector<bool> partsOf(const std::vector<std::int32_t> &groups, int width,
         if (groups[index] >= 0)
             parts[index] = std::int32_t(index);
     }
+    PixelSets sets(parts);
     for (std::int32_t index = 0; index < std::int32_t(groups.size()); ++index) {
         if (groups[size_t(index)] < 0)
             continue;
@@ -402,10 +388,7 @@ std::vector<bool> partsOf(const std::vector<std::int32_t> &groups, int width,
             if (other < 0 || size_t(other) >= groups.size()
                 || groups[size_t(other)] != groups[size_t(index)])
                 continue;
-            const std::int32_t a = root(parts, index);
-            const std::int32_t b = root(parts, other);
-            if (a != b)
-                parts[size_t(std::max(a, b))] = std::min(a, b);
+            sets.join(index, other);
         }
     }
     // The bounds of each part, run by run of one part along each row.
@@ -452,7 +435,7 @@ std::unordered_map<std::int32_t, Enclosing> enclosingOf(const InkImage &ink, int
         return ink.colourAt(area % ink.pixels().width(), area / ink.pixels().width());
     };
     const auto sameColour
-        = [](QRgb a, QRgb b) { return colourDifference(a, b) <= backgroundTolerance; };
+        = [](QRgb a, QRgb b) { return PixelPass::colourDifference(a, b) <= backgroundTolerance; };
     std::unordered_map<std::int32_t, int> alongEdges;
     for (int x = 0; x < width; ++x) {
         ++alongEdges[areaAt(x, 0)];
@@ -679,7 +662,8 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
                 if (!after && mark.box.left() > gap.second)
                     after = &mark;
             }
-            if (before && after && colourDifference(before->colour, after->colour) >= otherColour)
+            if (before && after
+                && PixelPass::colourDifference(before->colour, after->colour) >= otherColour)
                 cuts.push_back((gap.first + gap.second) / 2);
         }
         // Far apart, marks are no longer of one line (a window's title and its buttons, a label

@@ -208,11 +208,8 @@ TextRecognitionProcess::readLine(std::string *line, int wakeDescriptor,
         }
         if (m_socket < 0)
             return Read::ended;
-        if (m_buffer.size() > RecognitionProtocol::maximumLineLength) {
-            m_error = QStringLiteral("the text recognizer answered with too long a line");
-            kill();
+        if (endedForTooLongALine())
             return Read::ended;
-        }
         switch (wait(wakeDescriptor, deadline)) {
         case Wait::woken:
             return Read::woken;
@@ -226,6 +223,15 @@ TextRecognitionProcess::readLine(std::string *line, int wakeDescriptor,
             break;
         }
     }
+}
+
+bool TextRecognitionProcess::endedForTooLongALine()
+{
+    if (m_buffer.size() <= RecognitionProtocol::maximumLineLength)
+        return false;
+    m_error = QStringLiteral("the text recognizer answered with too long a line");
+    kill();
+    return true;
 }
 
 TextRecognitionProcess::Read
@@ -244,13 +250,8 @@ TextRecognitionProcess::waitWhileIdle(int wakeDescriptor,
             return Read::ended;
         case Wait::readable:
             // Nothing is asked of an idle helper: what it says is kept, and its end noticed.
-            if (!receive(0))
+            if (!receive(0) || endedForTooLongALine())
                 return Read::ended;
-            if (m_buffer.size() > RecognitionProtocol::maximumLineLength) {
-                m_error = QStringLiteral("the text recognizer answered with too long a line");
-                kill();
-                return Read::ended;
-            }
             break;
         }
     }

@@ -64,6 +64,8 @@ private:
     Wait wait(int wakeDescriptor, std::chrono::steady_clock::time_point deadline);
     // Reads what the socket holds into the buffer; false when the helper is gone (it is killed).
     bool receive(int flags);
+    // Ends the helper when it has sent more than a line can hold without ending it.
+    bool endedForTooLongALine();
     void ended();
 
     const QString m_program;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+// Disjoint sets over the pixels of an image, kept in parents: each pixel's parent, itself for a
+// set's root, -1 for a pixel in none. A root is the set's first pixel in raster order.
+class PixelSets
+{
+public:
+    explicit PixelSets(std::vector<std::int32_t> &parents)
+        : m_parents(parents)
+    { }
+
+    std::int32_t find(std::int32_t pixel)
+    {
+        while (m_parents[size_t(pixel)] != pixel) {
+            m_parents[size_t(pixel)] = m_parents[size_t(m_parents[size_t(pixel)])];
+            pixel = m_parents[size_t(pixel)];
+        }
+        return pixel;
+    }
+
+    void join(std::int32_t a, std::int32_t b)
+    {
+        a = find(a);
+        b = find(b);
+        if (a != b)
+            m_parents[size_t(std::max(a, b))] = std::min(a, b);
+    }
+
+private:
+    std::vector<std::int32_t> &m_parents;
+};
