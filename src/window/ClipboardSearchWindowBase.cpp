@@ -568,9 +568,7 @@ void ClipboardSearchWindowBase::show()
     m_curtain->retake();
     m_curtain->setLevel(from);
     presentWindow();
-    const quint64 token = m_visibilityAnimationToken;
-    m_fade->fade(from, 1, entranceDuration, QEasingCurve::OutCubic, fadeStep(),
-                 [this, token] { showAnimationDidFinish(token); });
+    m_fade->fade(from, 1, entranceDuration, QEasingCurve::OutCubic, fadeStep(), {});
     stopDismissalWatchers();
     startDismissalWatchers();
 }
@@ -594,12 +592,6 @@ void ClipboardSearchWindowBase::presentWindow()
     raise();
     activateWindow();
     m_activator.activate(windowHandle());
-}
-
-void ClipboardSearchWindowBase::showAnimationDidFinish(quint64 token)
-{
-    if (token == m_visibilityAnimationToken)
-        m_curtain->setLevel(1);
 }
 
 void ClipboardSearchWindowBase::hide()

@@ -127,7 +127,6 @@ private:
     void updateSearchFieldEnabledState();
     void resetListSearch();
 
-    void showAnimationDidFinish(quint64 token);
     void hideAnimationDidFinish(quint64 token);
     void presentWindow();
     // Shows the content at a level of the fade.
