@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -117,6 +118,24 @@ struct Work
     std::atomic<bool> failed {false};
 };
 
+// The folder of Larkspool's own data for a language, beside the helper or installed with it;
+// empty when it has none (the engine's own is read).
+std::string ownLanguageFolder(const std::string &language)
+{
+    char path[PATH_MAX] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return {};
+    std::string folder(path, std::size_t(length));
+    folder.erase(folder.rfind('/') + 1);
+    for (const char *below : {"tessdata/", "../share/larkspool/tessdata/"}) {
+        const std::string candidate = folder + below;
+        if (::access((candidate + language + ".traineddata").c_str(), R_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
 // One engine and the lines it reads: a Tesseract instance per language of its set. Each line is
 // read in the first language; a line it is unsure of (a line of another script comes out as
 // junk of low confidence) is read in the others too, and the most confident reading is kept; one
@@ -129,9 +148,11 @@ public:
     {
         for (std::size_t from = 0; from <= languages.size();) {
             const std::size_t plus = std::min(languages.find('+', from), languages.size());
+            const std::string language = languages.substr(from, plus - from);
+            const std::string folder = ownLanguageFolder(language);
             auto api = std::make_unique<tesseract::TessBaseAPI>();
             api->SetVariable("debug_file", "/dev/null");
-            if (api->Init(nullptr, languages.substr(from, plus - from).c_str(),
+            if (api->Init(folder.empty() ? nullptr : folder.c_str(), language.c_str(),
                           tesseract::OEM_LSTM_ONLY)
                 != 0)
                 return false;

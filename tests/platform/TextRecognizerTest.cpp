@@ -629,6 +629,29 @@ TEST_F(TesseractTextRecognizerTest, TheLinesOfEachWindowComeOutTogether)
         EXPECT_EQ(lines[i].box.left() > 600, i >= 2) << lines[i].text.toStdString();
 }
 
+TEST_F(TesseractTextRecognizerTest, ReadsATerminalsLowercaseLQuotesAndUnderscoresAsTheyAre)
+{
+    // An xterm (12 px DejaVu Sans Mono, light on dark) showing a JSON file: its lowercase l
+    // read as a capital, its underscores as spaces and its straight quotes as curly ones would
+    // change what a user pastes.
+    const QImage screenshot(
+        QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text/terminal-data.png"));
+    ASSERT_FALSE(screenshot.isNull());
+    const auto result = recognize(screenshot);
+    ASSERT_TRUE(result.has_value());
+    ASSERT_EQ(result->outcome, TextRecognizer::Outcome::Recognized);
+    // Compared as users' paste targets read them: a full-width comma is a comma.
+    const QStringList lines
+        = result->text.transcript().normalized(QString::NormalizationForm_KC).split(u'\n');
+    for (const char *expected :
+         {"\"name\": \"larkspool\",", "\"limit\": 500,", "\"keep_days\": 30,",
+          "\"pinned_first\": true", "\"hotkey\": \"Super+Shift+V\",",
+          "\"languages\": [\"en\", \"zh-Hans\"]"}) {
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected << " in\n"
+                                                                 << lines.join(u'\n').toStdString();
+    }
+}
+
 TEST_F(TesseractTextRecognizerTest, ABlankImageHasNoText)
 {
     QImage blank(800, 400, QImage::Format_RGB32);

@@ -19,7 +19,8 @@ public:
     struct Options
     {
         // Tesseract language sets, tried in order.
-        QStringList languages {QStringLiteral("eng+chi_sim"), QStringLiteral("eng")};
+        QStringList languages {QStringLiteral("Latin+chi_sim"), QStringLiteral("eng+chi_sim"),
+                               QStringLiteral("eng")};
         std::chrono::milliseconds idleRelease {std::chrono::seconds(60)};
         // One image never keeps the engine longer than this.
         std::chrono::milliseconds deadline {std::chrono::seconds(30)};
