@@ -5,6 +5,12 @@
 //     Two lines, one English and one Simplified Chinese, in black on a transparent background
 //     (so a reader that does not composite onto a contrasting background sees black on black).
 //
+//   render_text_image --labels OUTPUT.png
+//     Short Chinese labels of a settings window in WenQuanYi Micro Hei, a column each at 11, 12
+//     and 13 px, each column in bands 40 px high: a whole line of text, the labels "语言",
+//     "设置" and "言语" (whose top strokes lie a pale pixel apart from the rest of them), and
+//     the labels "语言" and "文件" one above the other as tight as their size allows.
+//
 //   render_text_image --ui LINES.txt OUTPUT_FOLDER
 //     Screenshots of a settings window: the English and Chinese lines of LINES.txt in DejaVu Sans
 //     and WenQuanYi Micro Hei, in two columns side by side, at 11, 12 and 13 px in a light and a
@@ -51,6 +57,34 @@ int twoLines(const QString &output)
     painter.setPen(Qt::black);
     painter.drawText(QPoint(24, 56), QStringLiteral("Clipboard history"));
     painter.drawText(QPoint(24, 118), QStringLiteral("剪贴板历史"));
+    painter.end();
+    return image.save(output) ? 0 : 1;
+}
+
+int labels(const QString &output)
+{
+    constexpr int columnWidth = 120;
+    constexpr int bandHeight = 40;
+    QImage image(3 * columnWidth, 5 * bandHeight, QImage::Format_RGB32);
+    image.fill(QColor(239, 239, 239));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(Qt::black);
+    const int sizes[] = {11, 12, 13};
+    for (int column = 0; column < 3; ++column) {
+        QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+        font.setPixelSize(sizes[column]);
+        painter.setFont(font);
+        const auto draw = [&](int band, int baseline, const QString &text) {
+            painter.drawText(QPoint(column * columnWidth + 10, band * bandHeight + baseline), text);
+        };
+        draw(0, 25, QStringLiteral("剪贴板历史记录"));
+        draw(1, 25, QStringLiteral("语言"));
+        draw(2, 25, QStringLiteral("设置"));
+        draw(3, 25, QStringLiteral("言语"));
+        draw(4, 15, QStringLiteral("语言"));
+        draw(4, 15 + sizes[column], QStringLiteral("文件"));
+    }
     painter.end();
     return image.save(output) ? 0 : 1;
 }
@@ -164,9 +198,12 @@ int main(int argc, char **argv)
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 2)
         return twoLines(arguments.at(1));
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--labels"))
+        return labels(arguments.at(2));
     if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--ui"))
         return uiScreenshots(arguments.at(2), arguments.at(3));
     std::fputs("usage: render_text_image OUTPUT.png\n"
+               "       render_text_image --labels OUTPUT.png\n"
                "       render_text_image --ui LINES.txt OUTPUT_FOLDER\n",
                stderr);
     return 2;

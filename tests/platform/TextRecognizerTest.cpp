@@ -446,6 +446,48 @@ TEST(TextLayoutTest, AFullStopOfASinglePixelStaysWithItsLine)
     EXPECT_LT(qGray(letters.pixel(stop - around.topLeft())), 128);
 }
 
+TEST(TextLayoutTest, ALabelsLineTakesInThePaleTopStrokesOfItsCharacters)
+{
+    // Short Chinese labels of a settings window at 11, 12 and 13 px, a column each, in bands 40
+    // px high below a whole line of text: the dot and bar on top of 言, 语 and 设 lie a pale
+    // pixel apart from the rest of them, and no character of the label is whole without its
+    // top. In the last band two labels are set one above the other as tight as their size allows.
+    // Each column is laid out alone, as a window of text of one size.
+    const QImage image(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/small-chinese-labels.png"));
+    ASSERT_FALSE(image.isNull());
+    const int pixelSizes[] = {11, 12, 13};
+    constexpr int columnWidth = 120;
+    constexpr int bandHeight = 40;
+    for (int column = 0; column < 3; ++column) {
+        const InkImage ink
+            = InkImage::of(image.copy(column * columnWidth, 0, columnWidth, image.height()));
+        const QList<TextLayout::Line> lines = TextLayout::of(ink).lines();
+        for (int band = 1; band <= 4; ++band) {
+            SCOPED_TRACE(testing::Message() << pixelSizes[column] << " px, band " << band);
+            const QRect area(0, band * bandHeight, columnWidth, bandHeight);
+            QRect inked;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (qGray(ink.pixels().pixel(x, y)) < 128)
+                        inked |= QRect(x, y, 1, 1);
+            QList<QRect> boxes;
+            QRect together;
+            for (const TextLayout::Line &line : lines) {
+                if (line.box.intersects(area)) {
+                    boxes.append(line.box);
+                    together |= line.box;
+                }
+            }
+            ASSERT_EQ(boxes.size(), band < 4 ? 1 : 2);
+            EXPECT_TRUE(together.contains(inked))
+                << "ink " << inked.top() << "-" << inked.bottom() << ", lines " << together.top()
+                << "-" << together.bottom();
+            for (const QRect &box : std::as_const(boxes))
+                EXPECT_LE(box.height(), pixelSizes[column]) << "line at " << box.top();
+        }
+    }
+}
+
 TEST(RecognitionImageTest, LinesAreLaidOutEnlargedWithinThePixelBoundAndBoxesMapBack)
 {
     const QImage small = settingsScreenshot();

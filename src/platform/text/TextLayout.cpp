@@ -19,6 +19,8 @@ namespace {
 // box, may be a pale stroke of its letters.
 constexpr int inkLevel = 128;
 constexpr int paleStrokeLevel = 160;
+// The top strokes of small characters lie at most this many pixels above the rest of them.
+constexpr int strokeGap = 1;
 // Marks of one row further apart than this many times its height are of two lines.
 constexpr int farApart = 4;
 // A gutter between columns is at least this many half heights of the text wide, through this
@@ -192,6 +194,54 @@ int sharedHeight(const QRect &a, const QRect &b)
     return std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
 }
 
+// Whether a mark is too low to start a row of letters: a dot, an accent, a stroke.
+bool isSpeck(const Mark &mark, int usual)
+{
+    return mark.box.height() * 10 < usual * 3;
+}
+
+// The top strokes of small characters (the dot and bar of 言, 文, 设) lie apart from the rest of
+// them across a pale line of smoothing: specks, or a row of their own. A row just above another,
+// each of its marks over one of the other's, joins it where the two are no taller together than
+// the usual letters (two lines of text are); the lowest rows first, so that strokes stacked one
+// above the other join one by one.
+void takeInTopStrokes(std::vector<Row> &rows, int usual)
+{
+    std::vector<size_t> lowestFirst(rows.size());
+    std::iota(lowestFirst.begin(), lowestFirst.end(), 0);
+    std::sort(lowestFirst.begin(), lowestFirst.end(), [&rows](size_t a, size_t b) {
+        return rows[a].band.bottom() > rows[b].band.bottom();
+    });
+    const auto over = [](const Row &strokes, const Row &row) {
+        return std::all_of(strokes.marks.begin(), strokes.marks.end(), [&row](const Mark &stroke) {
+            return std::any_of(row.marks.begin(), row.marks.end(), [&stroke](const Mark &mark) {
+                return stroke.box.left() <= mark.box.right()
+                    && mark.box.left() <= stroke.box.right();
+            });
+        });
+    };
+    for (const size_t index : lowestFirst) {
+        Row &strokes = rows[index];
+        Row *below = nullptr;
+        for (Row &row : rows) {
+            if (&row == &strokes || row.marks.empty() || strokes.marks.empty()
+                || row.area != strokes.area || row.band.top() <= strokes.band.top()
+                || row.band.bottom() <= strokes.band.bottom()
+                || row.band.top() - strokes.band.bottom() - 1 > strokeGap
+                || row.band.bottom() - strokes.band.top() + 1 > usual || !over(strokes, row))
+                continue;
+            if (!below || row.band.top() < below->band.top())
+                below = &row;
+        }
+        if (!below)
+            continue;
+        below->band = below->band.united(strokes.band);
+        below->marks.insert(below->marks.end(), strokes.marks.begin(), strokes.marks.end());
+        strokes.marks.clear();
+    }
+    std::erase_if(rows, [](const Row &row) { return row.marks.empty(); });
+}
+
 // The marks gathered in rows of one area and one height, tallest marks first so that the rows'
 // bands are set by whole letters before accents, dots and dashes join them.
 std::vector<Row> rowsOf(std::vector<Mark> marks, int usual)
@@ -199,6 +249,7 @@ std::vector<Row> rowsOf(std::vector<Mark> marks, int usual)
     std::sort(marks.begin(), marks.end(),
               [](const Mark &a, const Mark &b) { return a.box.height() > b.box.height(); });
     std::vector<Row> rows;
+    std::vector<Row> specks;
     for (const Mark &mark : marks) {
         Row *best = nullptr;
         int bestShared = 0;
@@ -221,15 +272,25 @@ std::vector<Row> rowsOf(std::vector<Mark> marks, int usual)
                     best = &row;
             }
         }
-        if (!best && mark.box.height() * 10 >= usual * 3) {
+        if (!best && isSpeck(mark, usual)) {
+            specks.push_back({mark.area, mark.box, {mark}, {}});
+            continue;
+        }
+        if (!best) {
             rows.push_back({mark.area, mark.box, {}, {}});
             best = &rows.back();
         }
-        if (!best)
-            continue; // a speck beside no row
         best->band = best->band.united(mark.box);
         best->marks.push_back(mark);
     }
+    // A speck beside no row is a row of its own while the top strokes join their rows; what is
+    // left of them is no row (dots, accents).
+    rows.insert(rows.end(), specks.begin(), specks.end());
+    takeInTopStrokes(rows, usual);
+    std::erase_if(rows, [usual](const Row &row) {
+        return std::all_of(row.marks.begin(), row.marks.end(),
+                           [usual](const Mark &mark) { return isSpeck(mark, usual); });
+    });
     return rows;
 }
 
