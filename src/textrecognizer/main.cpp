@@ -47,7 +47,7 @@ constexpr int border = 16;
 // terminal's row, its letters clear on their grid, with a little less (its listings, paths and
 // numbers are read no better in Chinese).
 constexpr double sureConfidence = 90;
-constexpr double sureTerminalConfidence = 85;
+constexpr double sureTerminalConfidence = 75;
 // A reading with Chinese characters is taken over one without when its confidence is at most this
 // much lower.
 constexpr double ideographMargin = 10;
