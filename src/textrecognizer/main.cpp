@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -218,25 +219,31 @@ private:
         // The mean confidence of its words, and how many there are.
         double confidence = -1;
         std::size_t words = 0;
-        // Whether it holds a Chinese or Japanese character.
+        // Whether it is read as Chinese or Japanese: it holds characters of theirs, and they
+        // take at least as much of it as Latin letters do (an ideograph is as wide as two). A
+        // line of Latin letters read with a few ideographs among them is not.
         bool ideographic = false;
     };
 
-    // Whether UTF-8 text holds a character of the CJK blocks: from U+2E80 up to the private use
-    // area.
-    static bool hasIdeograph(const std::string &text)
+    // How many characters of the CJK blocks (from U+2E80 up to the private use area) and how
+    // many Latin letters UTF-8 text holds.
+    static std::pair<std::size_t, std::size_t> ideographsAndLetters(const std::string &text)
     {
+        std::size_t ideographs = 0;
+        std::size_t letters = 0;
         for (std::size_t i = 0; i < text.size(); ++i) {
             const auto byte = static_cast<unsigned char>(text[i]);
+            if (std::isalpha(byte) != 0)
+                ++letters;
             if ((byte & 0xF0) != 0xE0 || i + 2 >= text.size())
                 continue;
             const unsigned code = (byte & 0x0FU) << 12
                 | (static_cast<unsigned char>(text[i + 1]) & 0x3FU) << 6
                 | (static_cast<unsigned char>(text[i + 2]) & 0x3FU);
             if (code >= 0x2E80 && code < 0xE000)
-                return true;
+                ++ideographs;
         }
-        return false;
+        return {ideographs, letters};
     }
 
     // The line read by api at scale; none when the work is cancelled or fails.
@@ -303,6 +310,8 @@ private:
         if (!it || it->Empty(tesseract::RIL_SYMBOL))
             return reading;
         double confidence = 0;
+        std::size_t ideographs = 0;
+        std::size_t letters = 0;
         do {
             if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
                 const std::unique_ptr<char[]> word(it->GetUTF8Text(tesseract::RIL_WORD));
@@ -310,7 +319,11 @@ private:
                 reading.text += std::string(protocol::word) + ' ' + boxAt(*it, tesseract::RIL_WORD)
                     + ' ' + std::to_string(int(wordConfidence)) + ' ' + oneLine(word.get()) + '\n';
                 confidence += double(wordConfidence);
-                reading.ideographic = reading.ideographic || (word && hasIdeograph(word.get()));
+                if (word) {
+                    const auto [wordIdeographs, wordLetters] = ideographsAndLetters(word.get());
+                    ideographs += wordIdeographs;
+                    letters += wordLetters;
+                }
                 ++reading.words;
             }
             const std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
@@ -318,6 +331,7 @@ private:
                 + ' ' + oneLine(symbol.get()) + '\n';
         } while (it->Next(tesseract::RIL_SYMBOL));
         reading.confidence = reading.words > 0 ? confidence / double(reading.words) : -1;
+        reading.ideographic = ideographs > 0 && 2 * ideographs >= letters;
         return reading;
     }
 
