@@ -204,8 +204,11 @@ TEST_F(AppDelegateTest, AnOpenWindowIsToldOfACopyTheStoreRefused)
     copyText(QStringLiteral("refused"));
     advance(500ms);
     settle();
+    // Told of the copy, then of the refusal. Each update shows the history as it is when the
+    // window gets it, so on a busy machine the first may already show the refusal too.
     ASSERT_EQ(window().updates.size(), 2);
-    EXPECT_FALSE(window().updates.constFirst().constFirst().storeFailure);
+    EXPECT_EQ(window().updates.constFirst().constFirst().stringValue.prefix(),
+              QStringLiteral("refused"));
     EXPECT_EQ(window().updates.constLast().constFirst().storeFailure,
               QStringLiteral("database or disk is full"));
 }
