@@ -293,8 +293,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
 {
     // A form's values line up in a column a little further from their labels than the words of
     // a label are apart, or differ from them in colour (a version in grey, a link in blue beside
-    // it), or lie far from their label in a field of nearly the window's colour; the words of a
-    // sentence in a paragraph may line up by chance too.
+    // it), or lie far from their label in a field of nearly the window's colour; two tabs are
+    // parted by their borders; the words of a sentence in a paragraph may line up by chance too.
     const struct
     {
         const char *fixture;
@@ -308,6 +308,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
         {"settings-zh-4", "检查更新"},
         {"window-dark-ui", "File name"},
         {"window-dark-ui", "Quarterly report.pdf"},
+        {"window-dark-ui", "Advanced"},
+        {"window-dark-ui", "高级设置"},
         {"dark-11px", "Paste the selected entry into the active window"},
         {"dark-11px", "Pinned entries are never removed automatically."},
     };

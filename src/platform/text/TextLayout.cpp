@@ -32,6 +32,11 @@ constexpr int gutterRows = 2;
 constexpr int columnGap = 9;
 // Words whose colours differ this much in a channel are of two colours.
 constexpr int otherColour = 96;
+// A line parting two words differs this much in a channel from the background around it, which
+// lies this many pixels either side of it; pixels closer than the third are of one colour.
+constexpr int dividerContrast = 16;
+constexpr int dividerReach = 3;
+constexpr int sameColour = 8;
 // A form's values line up with those of rows this many rows above or below.
 constexpr int columnRows = 2;
 // This many distances between neighbouring letters tell a terminal's grid from proportional text
@@ -391,6 +396,31 @@ std::unordered_map<std::int32_t, bool> monospacedAreas(const std::vector<Row> &r
     return monospaced;
 }
 
+// Where a thin line of one colour runs down the row's gap across its whole height, with the
+// row's background either side of it (the borders of two tabs side by side, of a table's
+// columns): the line's left edge; none when there is none.
+std::optional<int> dividerIn(const InkImage &ink, const Row &row, const std::pair<int, int> &gap)
+{
+    const int middle = row.band.center().y();
+    const QRgb background = ink.colourAt(gap.first + 1, middle);
+    const int top = std::max(row.band.top() - 1, 0);
+    const int bottom = std::min(row.band.bottom() + 1, ink.pixels().height() - 1);
+    const auto columnOf = [&](int x, QRgb colour) {
+        for (int y = top; y <= bottom; ++y) {
+            if (PixelPass::colourDifference(ink.colourAt(x, y), colour) >= sameColour)
+                return false;
+        }
+        return true;
+    };
+    for (int x = gap.first + dividerReach; x <= gap.second - dividerReach; ++x) {
+        const QRgb line = ink.colourAt(x, middle);
+        if (PixelPass::colourDifference(line, background) >= dividerContrast && columnOf(x, line)
+            && columnOf(x - dividerReach, background) && columnOf(x + dividerReach, background))
+            return x;
+    }
+    return std::nullopt;
+}
+
 // Where the text before the row's gap starts: after the gutter before it, if any.
 int startBefore(const Row &row, size_t gap)
 {
@@ -732,6 +762,13 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         for (const auto &gap : row.gaps) {
             if (!terminal && widthOf(gap) > farApart * height)
                 cuts.push_back((gap.first + gap.second) / 2);
+        }
+        // A thin line down a gap parts its words (the borders of two tabs).
+        for (const auto &gap : row.gaps) {
+            if (terminal)
+                break;
+            if (const std::optional<int> divider = dividerIn(ink, row, gap))
+                cuts.push_back(*divider);
         }
         std::sort(cuts.begin(), cuts.end());
         cuts.push_back(INT32_MAX);
