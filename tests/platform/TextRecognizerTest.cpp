@@ -696,6 +696,20 @@ TEST_F(TesseractTextRecognizerTest, ReadsATerminalsLowercaseLQuotesAndUnderscore
     }
 }
 
+TEST_F(TesseractTextRecognizerTest, ReadsTheNarrowLettersOfBoldText)
+{
+    // A dialog's bold question on a desktop: the stems of its l and i are solid bars, as high as
+    // a letter, yet no terminal's cursor.
+    const QImage desktop(
+        QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text/desktop-pattern.png"));
+    ASSERT_FALSE(desktop.isNull());
+    const auto result = recognize(desktop);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->text.transcript().split(u'\n').contains(
+        QStringLiteral("Delete the 3 selected entries?")))
+        << result->text.transcript().toStdString();
+}
+
 TEST_F(TesseractTextRecognizerTest, ABlankImageHasNoText)
 {
     QImage blank(800, 400, QImage::Format_RGB32);

@@ -185,8 +185,10 @@ bool mayBeLetter(const Mark &mark, int usual)
         return false;
     if ((height <= thin && width >= 3 * usual) || (width <= thin && height >= 3 * usual))
         return false;
-    // A block: as high as a letter or more, upright but not thin, and solid (a terminal's cursor).
-    if (height * 3 >= usual * 2 && width * 3 >= usual && height * 2 >= width * 3
+    // A block: as high as a letter or more, upright, at least half as wide as a letter is high,
+    // and solid (a terminal's cursor; not the stem of a bold l, nor a stroke of a Chinese
+    // character).
+    if (height * 3 >= usual * 2 && width * 2 >= usual && height * 2 >= width * 3
         && qint64(mark.pixels) * 10 >= 9 * qint64(width) * height)
         return false;
     // A frame: large and hollow.
