@@ -2,6 +2,7 @@
 
 #include "RecognitionImage.h"
 #include "RecognitionProtocol.h"
+#include "TerminalGlyphCheck.h"
 #include "TextRecognitionProcess.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
@@ -111,7 +112,8 @@ public:
             return;
         }
         QRect box;
-        if (!m_line || !takeBox(&reply, &box))
+        QRect pageBox;
+        if (!m_line || !takeBox(&reply, &box, &pageBox))
             return;
         if (kind == protocol::word) {
             if (m_line->words.isEmpty())
@@ -126,12 +128,14 @@ public:
             }
         } else if (kind == protocol::symbol && m_wordKept && !reply.empty()) {
             m_line->words.last().symbols.append(RecognizedSymbol {text(reply), box});
+            m_symbolBoxes.append(pageBox);
         }
     }
 
     RecognizedText take()
     {
         finishLine();
+        checkTerminalGlyphs();
         sortInReadingOrder(m_text.lines, m_blocks);
         return std::move(m_text);
     }
@@ -142,7 +146,8 @@ private:
         return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).trimmed();
     }
 
-    bool takeBox(std::string_view *reply, QRect *box)
+    // The box read, in the original image and on the page.
+    bool takeBox(std::string_view *reply, QRect *box, QRect *pageBox)
     {
         int left = 0, top = 0, right = 0, bottom = 0;
         if (!takeNumber(reply, &left) || !takeNumber(reply, &top) || !takeNumber(reply, &right)
@@ -150,6 +155,7 @@ private:
             return false;
         const QRect onPage(QPoint(left, top), QPoint(right - 1, bottom - 1));
         *box = m_image.toOriginal(onPage);
+        *pageBox = onPage;
         m_pagePlacement = m_image.placementOf(onPage);
         return true;
     }
@@ -164,8 +170,12 @@ private:
                 m_line->box = m_line->box.united(word.box);
             m_text.lines.append(std::move(*m_line));
             m_blocks.push_back(m_placement ? m_placement->block : 0);
+            if (m_placement && m_placement->terminal)
+                m_terminalRows.push_back({m_text.lines.size() - 1, m_placement->block,
+                                          std::move(m_symbolBoxes), m_placement->page});
         }
         m_line.reset();
+        m_symbolBoxes.clear();
         m_wordKept = false;
         m_confidences.clear();
     }
@@ -190,8 +200,32 @@ private:
         return protocol::minimumLineConfidence;
     }
 
+    // Corrects the characters of the terminals' rows, terminal by terminal.
+    void checkTerminalGlyphs()
+    {
+        std::map<int, QList<TerminalGlyphCheck::Row>> terminals;
+        for (TerminalRow &row : m_terminalRows)
+            terminals[row.block].append(
+                {&m_text.lines[row.line], std::move(row.symbolBoxes), row.page});
+        TerminalGlyphCheck check(m_image.pixels());
+        for (const auto &[block, rows] : terminals)
+            check.correct(rows);
+    }
+
+    // A line read from a terminal's row: its place in m_text.lines, its block, the box on the
+    // page of each of its symbols and the row's rectangle on the page.
+    struct TerminalRow
+    {
+        qsizetype line = 0;
+        int block = 0;
+        QList<QRect> symbolBoxes;
+        QRect page;
+    };
+
     const RecognitionImage &m_image;
     RecognizedText m_text;
+    QList<QRect> m_symbolBoxes;
+    std::vector<TerminalRow> m_terminalRows;
     std::optional<RecognizedLine> m_line;
     std::vector<int> m_confidences;
     bool m_wordKept = false;

@@ -1,0 +1,209 @@
+#include "TerminalGlyphCheck.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Characters the engine takes for one another on a terminal (人, which no monospace font draws,
+// for a caret).
+constexpr std::array lookAlikes {
+    std::u32string_view(U"l1"),
+    std::u32string_view(U"0o"),
+    std::u32string_view(U"'\u2019\u2018"),
+    std::u32string_view(U"^A\u4eba"),
+};
+
+// A drawing matches a symbol when at most this share of their ink differs, and matches it clearly
+// best when its share is at most this part of every other candidate's.
+constexpr double goodMismatch = 0.25;
+constexpr double clearlyBetter = 0.5;
+// A cell's ink is where it reaches this much of its darkest pixel's.
+constexpr int inkLevel = 96;
+// A symbol's ink and a drawing are compared this many pixels around their aligned centres.
+constexpr int shift = 1;
+
+std::u32string_view lookAlikesOf(const QString &text)
+{
+    const QList<uint> characters = text.toUcs4();
+    if (characters.size() != 1)
+        return {};
+    for (const std::u32string_view set : lookAlikes) {
+        if (set.find(char32_t(characters.first())) != std::u32string_view::npos)
+            return set;
+    }
+    return {};
+}
+
+// The distance of neighbouring cells: the usual distance between the centres of neighbouring
+// symbols of a word; 0 when too few are read.
+double cellPitch(const QList<TerminalGlyphCheck::Row> &rows)
+{
+    std::vector<double> distances;
+    for (const TerminalGlyphCheck::Row &row : rows) {
+        qsizetype index = 0;
+        for (const RecognizedWord &word : std::as_const(row.line->words)) {
+            for (qsizetype i = 1; i < word.symbols.size(); ++i) {
+                const QRect previous = row.symbolBoxes.at(index + i - 1);
+                const QRect current = row.symbolBoxes.at(index + i);
+                distances.push_back(
+                    (current.left() + current.right() - previous.left() - previous.right()) / 2.0);
+            }
+            index += word.symbols.size();
+        }
+    }
+    constexpr std::size_t enough = 8;
+    if (distances.size() < enough)
+        return 0;
+    const auto middle = distances.begin() + std::ptrdiff_t(distances.size() / 2);
+    std::nth_element(distances.begin(), middle, distances.end());
+    return *middle;
+}
+
+} // namespace
+
+TerminalGlyphCheck::TerminalGlyphCheck(const QImage &page)
+    : m_page(page)
+{ }
+
+void TerminalGlyphCheck::correct(const QList<Row> &rows)
+{
+    // Without a GUI application there is no font to draw.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    const double pitch = cellPitch(rows);
+    const int pixelSize = pitch > 0 ? MonospaceGlyphs::pixelSizeForPitch(pitch) : 0;
+    if (pixelSize <= 0)
+        return;
+    for (const Row &row : rows) {
+        bool lineChanged = false;
+        qsizetype index = 0;
+        for (RecognizedWord &word : row.line->words) {
+            bool wordChanged = false;
+            for (RecognizedSymbol &symbol : word.symbols)
+                wordChanged
+                    |= correct(symbol, row.symbolBoxes.at(index++), row.page, pitch, pixelSize);
+            if (!wordChanged)
+                continue;
+            word.text.clear();
+            for (const RecognizedSymbol &symbol : std::as_const(word.symbols))
+                word.text += symbol.text;
+            lineChanged = true;
+        }
+        if (lineChanged)
+            row.line->text = joinRecognizedWords(row.line->words);
+    }
+}
+
+bool TerminalGlyphCheck::correct(RecognizedSymbol &symbol, const QRect &box, const QRect &row,
+                                 double pitch, int pixelSize)
+{
+    const std::u32string_view set = lookAlikesOf(symbol.text);
+    if (set.empty())
+        return false;
+    const CellInk seen = cellInk(box, row, pitch);
+    if (seen.ink.isNull())
+        return false;
+    constexpr double none = std::numeric_limits<double>::infinity();
+    char32_t best = 0;
+    double bestMismatch = none;
+    double otherMismatch = none;
+    for (const char32_t candidate : set) {
+        double candidateMismatch = none;
+        for (const QImage &drawn : m_glyphs.inks(candidate, pixelSize))
+            candidateMismatch = std::min(candidateMismatch, mismatch(drawn, seen));
+        if (candidateMismatch < bestMismatch) {
+            otherMismatch = bestMismatch;
+            bestMismatch = candidateMismatch;
+            best = candidate;
+        } else {
+            otherMismatch = std::min(otherMismatch, candidateMismatch);
+        }
+    }
+    const QString text = QString::fromUcs4(&best, 1);
+    if (bestMismatch > goodMismatch || bestMismatch > clearlyBetter * otherMismatch
+        || text == symbol.text)
+        return false;
+    symbol.text = text;
+    return true;
+}
+
+// The ink of the symbol's cell (as wide as the pitch, centred on the symbol, as high as the row)
+// as strong as a drawing's, its darkest pixel full ink; null when it holds none.
+TerminalGlyphCheck::CellInk TerminalGlyphCheck::cellInk(const QRect &box, const QRect &row,
+                                                        double pitch) const
+{
+    const int cellLeft = int(std::lround((box.left() + box.right() + 1 - pitch) / 2));
+    const QRect cell = QRect(cellLeft, row.top(), int(std::lround(pitch)), row.height())
+                           .intersected(m_page.rect());
+    if (cell.isEmpty())
+        return {};
+    QImage ink = m_page.copy(cell);
+    int darkest = 255;
+    for (int y = 0; y < ink.height(); ++y) {
+        const uchar *line = ink.constScanLine(y);
+        darkest = std::min<int>(darkest, *std::min_element(line, line + ink.width()));
+    }
+    if (darkest >= 255)
+        return {};
+    QRect inked;
+    for (int y = 0; y < ink.height(); ++y) {
+        uchar *line = ink.scanLine(y);
+        for (int x = 0; x < ink.width(); ++x) {
+            line[x] = uchar(std::min(255, (255 - line[x]) * 255 / (255 - darkest)));
+            if (line[x] >= inkLevel)
+                inked |= QRect(x, y, 1, 1);
+        }
+    }
+    return {ink, inked};
+}
+
+// How much a drawing and a cell's ink differ: the share of their ink that differs, the drawing's
+// centre laid on the centre of the cell's ink, give or take a pixel.
+double TerminalGlyphCheck::mismatch(const QImage &drawn, const CellInk &seen)
+{
+    const QRect &inked = seen.inked;
+    const QPoint centred(int(std::lround(inked.left() + (inked.width() - drawn.width()) / 2.0)),
+                         int(std::lround(inked.top() + (inked.height() - drawn.height()) / 2.0)));
+    // The drawing's ink outside the cell differs all of it; inside, it is compared pixel by pixel.
+    int drawnTotal = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        const uchar *line = drawn.constScanLine(y);
+        drawnTotal = std::accumulate(line, line + drawn.width(), drawnTotal);
+    }
+    const QRect cell = seen.ink.rect();
+    double best = std::numeric_limits<double>::infinity();
+    for (int dy = -shift; dy <= shift; ++dy) {
+        for (int dx = -shift; dx <= shift; ++dx) {
+            const QRect place(centred + QPoint(dx, dy), drawn.size());
+            int differing = drawnTotal;
+            int total = drawnTotal;
+            for (int y = 0; y < cell.height(); ++y) {
+                const uchar *seenLine = seen.ink.constScanLine(y);
+                const bool drawnRow = y >= place.top() && y <= place.bottom();
+                const uchar *drawnLine = drawnRow ? drawn.constScanLine(y - place.top()) : nullptr;
+                for (int x = 0; x < cell.width(); ++x) {
+                    const int seenInk = seenLine[x];
+                    if (drawnRow && x >= place.left() && x <= place.right()) {
+                        const int drawnInk = drawnLine[x - place.left()];
+                        differing += std::abs(drawnInk - seenInk) - drawnInk;
+                        total += std::max(drawnInk, seenInk) - drawnInk;
+                    } else {
+                        differing += seenInk;
+                        total += seenInk;
+                    }
+                }
+            }
+            if (total > 0)
+                best = std::min(best, double(differing) / total);
+        }
+    }
+    return best;
+}

@@ -1,0 +1,125 @@
+#include "platform/text/TerminalGlyphCheck.h"
+
+#include "support/QtPrinters.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What a terminal's row shows, and what the engine typically reads there: a 1 taken for an l,
+// "so" for "s0", a closing curly quote for a straight one, a caret for 人.
+struct Reading
+{
+    QString shown;
+    QString misread;
+};
+const Reading fileNames {QStringLiteral("crt1.o libEGL.so.1 ‘count_rows’"),
+                         QStringLiteral("crtl.o libEGL.s0.l ‘count_rows'")};
+const Reading caret {QStringLiteral("^"), QStringLiteral("人")};
+
+// A row of text drawn dark on white, as the engine's page holds it, and the row as the engine
+// misreads it: each character of misread a symbol with the box of the ink shown at its place.
+struct DrawnRow
+{
+    QImage page;
+    RecognizedLine line;
+    QList<QRect> symbolBoxes;
+};
+
+// Draws the row in font; on a terminal's grid of cells (each character at its cell, as a terminal
+// draws it) or as running text.
+DrawnRow drawRow(const Reading &reading, const QFont &font, bool onCells)
+{
+    const QString &shown = reading.shown;
+    const QString &misread = reading.misread;
+    const QFontMetrics metrics(font);
+    const int pitch = metrics.horizontalAdvance(u'0');
+    constexpr int margin = 4;
+    QList<int> lefts;
+    for (qsizetype i = 0; i <= shown.size(); ++i)
+        lefts.append(margin
+                     + (onCells ? int(i) * pitch : metrics.horizontalAdvance(shown.left(i))));
+    QImage canvas(lefts.last() + margin, metrics.height() + 2 * margin, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        painter.setFont(font);
+        painter.setPen(QColor(0x20, 0x20, 0x20));
+        const int baseline = margin + metrics.ascent();
+        if (!onCells)
+            painter.drawText(QPoint(margin, baseline), shown);
+        for (qsizetype i = 0; onCells && i < shown.size(); ++i)
+            painter.drawText(QPoint(lefts.at(i), baseline), shown.mid(i, 1));
+    }
+    DrawnRow row {canvas.convertToFormat(QImage::Format_Grayscale8), {}, {}};
+    bool wordStarts = true;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown.at(i) == u' ') {
+            wordStarts = true;
+            continue;
+        }
+        QRect ink;
+        for (int y = 0; y < row.page.height(); ++y) {
+            for (int x = lefts.at(i); x < lefts.at(i + 1); ++x) {
+                if (row.page.pixel(x, y) != qRgb(255, 255, 255))
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        if (wordStarts)
+            row.line.words.append(RecognizedWord {});
+        wordStarts = false;
+        RecognizedWord &word = row.line.words.last();
+        word.text += misread.at(i);
+        word.symbols.append({misread.mid(i, 1), ink});
+        row.symbolBoxes.append(ink);
+    }
+    row.line.text = joinRecognizedWords(row.line.words);
+    return row;
+}
+
+QString checked(DrawnRow row)
+{
+    TerminalGlyphCheck(row.page).correct({{&row.line, row.symbolBoxes, row.page.rect()}});
+    QStringList words;
+    for (const RecognizedWord &word : std::as_const(row.line.words)) {
+        QString symbols;
+        for (const RecognizedSymbol &symbol : word.symbols)
+            symbols += symbol.text;
+        EXPECT_EQ(word.text, symbols);
+        words.append(word.text);
+    }
+    EXPECT_EQ(row.line.text, words.join(u' '));
+    return row.line.text;
+}
+
+QFont fontOf(const QString &family, QFont::StyleHint hint)
+{
+    QFont font(family);
+    font.setStyleHint(hint);
+    font.setPixelSize(12);
+    return font;
+}
+
+} // namespace
+
+TEST(TerminalGlyphCheckTest, readsLookAlikesOfATerminalRowAsItsFontDrawsThem)
+{
+    const QFont monospace = fontOf(QStringLiteral("monospace"), QFont::Monospace);
+    const Reading row {fileNames.shown + u' ' + caret.shown,
+                       fileNames.misread + u' ' + caret.misread};
+    EXPECT_EQ(checked(drawRow(row, monospace, true)), row.shown);
+}
+
+// Another font draws the look-alikes otherwise than the terminal's (a caret, alike in every font,
+// is no look-alike there).
+TEST(TerminalGlyphCheckTest, leavesARowInAnotherFontAsRead)
+{
+    const QFont sans = fontOf(QStringLiteral("DejaVu Sans"), QFont::SansSerif);
+    EXPECT_EQ(checked(drawRow(fileNames, sans, false)), fileNames.misread);
+    const QFont serif = fontOf(QStringLiteral("DejaVu Serif"), QFont::Serif);
+    EXPECT_EQ(checked(drawRow(fileNames, serif, true)), fileNames.misread);
+}
