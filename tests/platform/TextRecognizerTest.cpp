@@ -380,6 +380,18 @@ TEST(TextLayoutTest, FramesRulesAndPicturesAreNoLines)
         EXPECT_TRUE(QRect(40, 40, 520, 150).contains(line.box))
             << line.box.x() << "," << line.box.y() << " " << line.box.width() << "x"
             << line.box.height();
+
+    // The buttons of a window's title bar, boxes a little apart from its title, are no part of
+    // the title's line: the first starts at x 1613.
+    const Fixture desktop = fixture(QStringLiteral("desktop-dark"));
+    ASSERT_FALSE(desktop.image.isNull());
+    const auto title = std::find_if(desktop.lines.cbegin(), desktop.lines.cend(),
+                                    [](const auto &l) { return l.second == u"xclock"; });
+    ASSERT_NE(title, desktop.lines.cend());
+    const QList<QRect> over
+        = linesOver(TextLayout::of(InkImage::of(desktop.image)).lines(), title->first);
+    ASSERT_EQ(over.size(), 1);
+    EXPECT_LT(over.constFirst().right(), 1610);
 }
 
 TEST(TextLayoutTest, EachLineHoldsItsOwnLettersAloneAndATerminalsRowsAreEnlargedAlike)

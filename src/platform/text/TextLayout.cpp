@@ -423,6 +423,19 @@ std::optional<int> dividerIn(const InkImage &ink, const Row &row, const std::pai
     return std::nullopt;
 }
 
+// Whether the row's marks right of x are all boxes and what lies in them.
+bool onlyBoxesAfter(const Row &row, int x)
+{
+    const auto inBox = [&row](const Mark &mark) {
+        return mark.outline
+            || std::any_of(row.marks.begin(), row.marks.end(), [&](const Mark &box) {
+                   return box.outline && box.box.contains(mark.box);
+               });
+    };
+    return std::all_of(row.marks.begin(), row.marks.end(),
+                       [&](const Mark &mark) { return mark.box.left() <= x || inBox(mark); });
+}
+
 // Where the text before the row's gap starts: after the gutter before it, if any.
 int startBefore(const Row &row, size_t gap)
 {
@@ -772,6 +785,13 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             if (const std::optional<int> divider = dividerIn(ink, row, gap))
                 cuts.push_back(*divider);
         }
+        // Boxes after the words, clearly apart from them (the buttons of a window's title bar),
+        // are a line of their own, which holds no text.
+        const auto boxesAfter
+            = std::find_if(row.gaps.begin(), row.gaps.end(),
+                           [&row](const auto &gap) { return onlyBoxesAfter(row, gap.second); });
+        if (boxesAfter != row.gaps.end())
+            cuts.push_back((boxesAfter->first + boxesAfter->second) / 2);
         std::sort(cuts.begin(), cuts.end());
         cuts.push_back(INT32_MAX);
         // The line's box, and the height of its tallest mark; a line without a mark as tall
