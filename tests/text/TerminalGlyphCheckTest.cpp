@@ -20,9 +20,15 @@ struct Reading
 const Reading fileNames {QStringLiteral("crt1.o libEGL.so.1 ‘count_rows’"),
                          QStringLiteral("crtl.o libEGL.s0.l ‘count_rows'")};
 const Reading caret {QStringLiteral("^"), QStringLiteral("人")};
+// Marks the engine leaves out after a word, each shown in misread as unread (the row's first
+// word gives the grid's pitch).
+constexpr QChar unread = u'\uFFFF';
+const Reading missedMarks {QStringLiteral("rows_count }, ^~~~ a;"),
+                           QStringLiteral("rows_count }\uFFFF ^\uFFFF\uFFFF\uFFFF a\uFFFF")};
 
 // A row of text drawn dark on white, as the engine's page holds it, and the row as the engine
-// misreads it: each character of misread a symbol with the box of the ink shown at its place.
+// misreads it: each character of misread (but those unread) a symbol with the box of the ink
+// shown at its place.
 struct DrawnRow
 {
     QImage page;
@@ -62,6 +68,8 @@ DrawnRow drawRow(const Reading &reading, const QFont &font, bool onCells)
             wordStarts = true;
             continue;
         }
+        if (misread.at(i) == unread)
+            continue;
         QRect ink;
         for (int y = 0; y < row.page.height(); ++y) {
             for (int x = lefts.at(i); x < lefts.at(i + 1); ++x) {
@@ -83,7 +91,9 @@ DrawnRow drawRow(const Reading &reading, const QFont &font, bool onCells)
 
 QString checked(DrawnRow row)
 {
-    TerminalGlyphCheck(row.page).correct({{&row.line, row.symbolBoxes, row.page.rect()}});
+    TerminalGlyphCheck(row.page, [](const QRect &box) {
+        return box;
+    }).correct({{&row.line, row.symbolBoxes, row.page.rect()}});
     QStringList words;
     for (const RecognizedWord &word : std::as_const(row.line.words)) {
         QString symbols;
@@ -112,6 +122,12 @@ TEST(TerminalGlyphCheckTest, readsLookAlikesOfATerminalRowAsItsFontDrawsThem)
     const Reading row {fileNames.shown + u' ' + caret.shown,
                        fileNames.misread + u' ' + caret.misread};
     EXPECT_EQ(checked(drawRow(row, monospace, true)), row.shown);
+}
+
+TEST(TerminalGlyphCheckTest, addsTheMarksLeftOutAfterAWord)
+{
+    const QFont monospace = fontOf(QStringLiteral("monospace"), QFont::Monospace);
+    EXPECT_EQ(checked(drawRow(missedMarks, monospace, true)), missedMarks.shown);
 }
 
 // Another font draws the look-alikes otherwise than the terminal's (a caret, alike in every font,

@@ -25,6 +25,11 @@ constexpr std::array lookAlikes {
 // best when its share is at most this part of every other candidate's.
 constexpr double goodMismatch = 0.25;
 constexpr double clearlyBetter = 0.5;
+// Marks the engine leaves out after a word (a comma after a brace, the tildes after a caret
+// under a compiler error), looked for in the cells after its last symbol.
+constexpr std::u32string_view missedMarks = U",.;:~";
+// A cell holds a mark when its darkest pixel is at least this much ink (0 to 255).
+constexpr int strongInk = 128;
 // A cell's ink is where it reaches this much of its darkest pixel's.
 constexpr int inkLevel = 96;
 // A symbol's ink and a drawing are compared this many pixels around their aligned centres.
@@ -69,8 +74,10 @@ double cellPitch(const QList<TerminalGlyphCheck::Row> &rows)
 
 } // namespace
 
-TerminalGlyphCheck::TerminalGlyphCheck(const QImage &page)
+TerminalGlyphCheck::TerminalGlyphCheck(const QImage &page,
+                                       std::function<QRect(const QRect &)> toOriginal)
     : m_page(page)
+    , m_toOriginal(std::move(toOriginal))
 { }
 
 void TerminalGlyphCheck::correct(const QList<Row> &rows)
@@ -97,6 +104,7 @@ void TerminalGlyphCheck::correct(const QList<Row> &rows)
                 word.text += symbol.text;
             lineChanged = true;
         }
+        lineChanged |= appendMissedMarks(row, pitch, pixelSize);
         if (lineChanged)
             row.line->text = joinRecognizedWords(row.line->words);
     }
@@ -108,9 +116,58 @@ bool TerminalGlyphCheck::correct(RecognizedSymbol &symbol, const QRect &box, con
     const std::u32string_view set = lookAlikesOf(symbol.text);
     if (set.empty())
         return false;
-    const CellInk seen = cellInk(box, row, pitch);
-    if (seen.ink.isNull())
+    const std::optional<char32_t> best = bestMatch(set, cellInk(box, row, pitch), pixelSize);
+    if (!best)
         return false;
+    const QString text = QString::fromUcs4(&*best, 1);
+    if (text == symbol.text)
+        return false;
+    symbol.text = text;
+    return true;
+}
+
+bool TerminalGlyphCheck::appendMissedMarks(const Row &row, double pitch, int pixelSize)
+{
+    const int step = int(std::lround(pitch));
+    if (step < 1)
+        return false;
+    bool appended = false;
+    qsizetype index = 0;
+    QList<RecognizedWord> &words = row.line->words;
+    for (qsizetype w = 0; w < words.size(); ++w) {
+        index += words[w].symbols.size();
+        if (words[w].symbols.isEmpty())
+            continue;
+        const int end = w + 1 < words.size() ? row.symbolBoxes.at(index).left() : row.page.right();
+        QRect last = row.symbolBoxes.at(index - 1);
+        RecognizedWord &word = words[w];
+        for (;;) {
+            const int centre = (last.left() + last.right()) / 2 + step;
+            if (centre + step / 2 > end)
+                break;
+            const CellInk seen = cellInk(QRect(centre, row.page.top(), 1, 1), row.page, pitch);
+            if (seen.ink.isNull() || seen.strength < strongInk)
+                break;
+            const std::optional<char32_t> mark = bestMatch(missedMarks, seen, pixelSize);
+            if (!mark)
+                break;
+            last = last.translated(step, 0);
+            const QRect box = m_toOriginal(last);
+            word.symbols.append(RecognizedSymbol {QString::fromUcs4(&*mark, 1), box});
+            word.text += word.symbols.constLast().text;
+            word.box = word.box.united(box);
+            row.line->box = row.line->box.united(box);
+            appended = true;
+        }
+    }
+    return appended;
+}
+
+std::optional<char32_t> TerminalGlyphCheck::bestMatch(std::u32string_view set, const CellInk &seen,
+                                                      int pixelSize)
+{
+    if (seen.ink.isNull())
+        return std::nullopt;
     constexpr double none = std::numeric_limits<double>::infinity();
     char32_t best = 0;
     double bestMismatch = none;
@@ -127,12 +184,9 @@ bool TerminalGlyphCheck::correct(RecognizedSymbol &symbol, const QRect &box, con
             otherMismatch = std::min(otherMismatch, candidateMismatch);
         }
     }
-    const QString text = QString::fromUcs4(&best, 1);
-    if (bestMismatch > goodMismatch || bestMismatch > clearlyBetter * otherMismatch
-        || text == symbol.text)
-        return false;
-    symbol.text = text;
-    return true;
+    if (bestMismatch > goodMismatch || bestMismatch > clearlyBetter * otherMismatch)
+        return std::nullopt;
+    return best;
 }
 
 // The ink of the symbol's cell (as wide as the pitch, centred on the symbol, as high as the row)
@@ -162,7 +216,7 @@ TerminalGlyphCheck::CellInk TerminalGlyphCheck::cellInk(const QRect &box, const 
                 inked |= QRect(x, y, 1, 1);
         }
     }
-    return {ink, inked};
+    return {ink, inked, 255 - darkest};
 }
 
 // How much a drawing and a cell's ink differ: the share of their ink that differs, the drawing's

@@ -7,12 +7,17 @@
 #include <QList>
 #include <QRect>
 
+#include <functional>
+#include <optional>
+#include <string_view>
+
 // Checks the characters read on a terminal's rows against the system's monospace font, in which a
 // terminal draws them. Reading for words, the engine takes a 1 in a file name for an l, a curly
 // quote for a straight one, a caret for an A; a monospace font draws each of them clearly apart.
 // A symbol read as one of a set of look-alikes becomes the one of its set whose drawing matches
 // its ink clearly best, when that drawing matches it well too: a terminal in another font, which
-// the drawings do not match, is left as read.
+// the drawings do not match, is left as read. Marks the engine leaves out right after a word (a
+// comma, the tildes under a compiler error) are added the same way.
 //
 // Drawing the font needs a QGuiApplication (its font database): without one, nothing changes.
 class TerminalGlyphCheck
@@ -27,26 +32,35 @@ public:
         QRect page;
     };
 
-    // page: 8-bit grey, dark ink on white.
-    explicit TerminalGlyphCheck(const QImage &page);
+    // page: 8-bit grey, dark ink on white; toOriginal maps a box of the page to the image read.
+    TerminalGlyphCheck(const QImage &page, std::function<QRect(const QRect &)> toOriginal);
 
     // Corrects the symbols of the rows of one terminal (one grid of cells), and the texts of the
     // words and lines whose symbols change.
     void correct(const QList<Row> &rows);
 
 private:
-    bool correct(RecognizedSymbol &symbol, const QRect &box, const QRect &row, double pitch,
-                 int pixelSize);
-    // A cell of the page as ink (255 full ink, 0 none), and the bounds of its ink.
+    // A cell of the page as ink (255 full ink, 0 none), the bounds of its ink, and how dark its
+    // darkest pixel was.
     struct CellInk
     {
         QImage ink;
         QRect inked;
+        int strength = 0;
     };
+
+    bool correct(RecognizedSymbol &symbol, const QRect &box, const QRect &row, double pitch,
+                 int pixelSize);
+    // Appends to each word of the row the marks in the cells right after it that the engine left
+    // out; whether it appended any.
+    bool appendMissedMarks(const Row &row, double pitch, int pixelSize);
+    // The candidate whose drawing matches the ink clearly best, and well; none when none does.
+    std::optional<char32_t> bestMatch(std::u32string_view set, const CellInk &seen, int pixelSize);
 
     CellInk cellInk(const QRect &box, const QRect &row, double pitch) const;
     static double mismatch(const QImage &drawn, const CellInk &seen);
 
     const QImage &m_page;
+    std::function<QRect(const QRect &)> m_toOriginal;
     MonospaceGlyphs m_glyphs;
 };

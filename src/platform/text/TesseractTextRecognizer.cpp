@@ -207,7 +207,8 @@ private:
         for (TerminalRow &row : m_terminalRows)
             terminals[row.block].append(
                 {&m_text.lines[row.line], std::move(row.symbolBoxes), row.page});
-        TerminalGlyphCheck check(m_image.pixels());
+        TerminalGlyphCheck check(m_image.pixels(),
+                                 [this](const QRect &box) { return m_image.toOriginal(box); });
         for (const auto &[block, rows] : terminals)
             check.correct(rows);
     }
