@@ -690,8 +690,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsATerminalsLowercaseLQuotesAndUnderscore
     // An xterm (12 px DejaVu Sans Mono, light on dark) showing a JSON file: its lowercase l
     // read as a capital, its underscores as spaces and its straight quotes as curly ones would
     // change what a user pastes.
-    const QImage screenshot(
-        QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text/terminal-data.png"));
+    const QImage screenshot = fixture(QStringLiteral("terminal-data")).image;
     ASSERT_FALSE(screenshot.isNull());
     const auto result = recognize(screenshot);
     ASSERT_TRUE(result.has_value());
@@ -712,8 +711,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsTheNarrowLettersOfBoldText)
 {
     // A dialog's bold question on a desktop: the stems of its l and i are solid bars, as high as
     // a letter, yet no terminal's cursor.
-    const QImage desktop(
-        QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text/desktop-pattern.png"));
+    const QImage desktop = fixture(QStringLiteral("desktop-pattern")).image;
     ASSERT_FALSE(desktop.isNull());
     const auto result = recognize(desktop);
     ASSERT_TRUE(result.has_value());
