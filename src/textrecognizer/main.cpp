@@ -52,10 +52,12 @@ constexpr double sureTerminalConfidence = 75;
 // A reading with Chinese characters is taken over one without when its confidence is at most this
 // much lower.
 constexpr double ideographMargin = 10;
-// A line of UI text read as Chinese, but not surely, is read again this much larger: the strokes
-// of Chinese characters at the size of UI text are finer than the engine reads well at the size
-// that suits Latin letters (text large enough to be read at its own size is not).
-constexpr double ideographScale = 1.5;
+// A line of UI text read as Chinese, but not surely, is read again at these scales, and the most
+// confident reading is kept: the strokes of Chinese characters at the size of UI text are finer
+// than the engine reads surely at the size that suits Latin letters, and the size it reads a
+// character right at differs from character to character (text large enough to be read at its
+// own size is not read again).
+constexpr double ideographScales[] = {1.5, 2, 3, 4};
 // ... when its confidence reaches Larkspool's minimum, or when it holds at least this many words
 // (a label whose fine strokes the engine misses at its size; a picture comes out as a word or two).
 constexpr std::size_t unsureIdeographWords = 3;
@@ -140,7 +142,7 @@ std::string ownLanguageFolder(const std::string &language)
 // One engine and the lines it reads: a Tesseract instance per language of its set. Each line is
 // read in the first language; a line it is unsure of (a line of another script comes out as
 // junk of low confidence) is read in the others too, and the most confident reading is kept; one
-// kept in Chinese characters but unsure is read once more, larger.
+// kept in Chinese characters but unsure is read again at other scales.
 class Engine
 {
 public:
@@ -199,12 +201,15 @@ public:
             if (best.ideographic && best.confidence < sureConfidence && scale > 1
                 && (best.confidence >= protocol::minimumLineConfidence
                     || best.words >= unsureIdeographWords)) {
-                std::optional<Reading> reading
-                    = readLine(*bestApi, work, line, scale * ideographScale, monitor);
-                if (!reading)
-                    return;
-                if (reading->confidence > best.confidence)
-                    best = std::move(*reading);
+                for (const double other : ideographScales) {
+                    if (std::abs(other - scale) < 0.25)
+                        continue; // the scale it was read at
+                    std::optional<Reading> reading = readLine(*bestApi, work, line, other, monitor);
+                    if (!reading)
+                        return;
+                    if (reading->confidence > best.confidence)
+                        best = std::move(*reading);
+                }
             }
             work.answers[index] = std::string(protocol::line) + '\n' + best.text;
         }

@@ -720,6 +720,18 @@ TEST_F(TesseractTextRecognizerTest, ReadsTheNarrowLettersOfBoldText)
         << result->text.transcript().toStdString();
 }
 
+TEST_F(TesseractTextRecognizerTest, ReadsASmallChineseLabelAtTheSizeItIsSurestAt)
+{
+    // A dark dialog's 13 px label "文件夹": at the size that suits its Latin neighbours the
+    // engine reads its last character as 来, unsurely; at another it reads it right, surely.
+    const QImage window = fixture(QStringLiteral("window-dark-ui")).image;
+    ASSERT_FALSE(window.isNull());
+    const auto result = recognize(window);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->text.transcript().split(u'\n').contains(QStringLiteral("文件夹")))
+        << result->text.transcript().toStdString();
+}
+
 TEST_F(TesseractTextRecognizerTest, ABlankImageHasNoText)
 {
     QImage blank(800, 400, QImage::Format_RGB32);
