@@ -163,6 +163,9 @@ void ClipboardTextPreviewContentView::setupUI()
     header->addSpacing(-PreviewNavButton::hitOutset.right());
 
     m_contentStack = new QStackedWidget(this);
+    // The text or image takes the room the open recognition panel leaves: in a short window the
+    // panel's text comes first.
+    m_contentStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_contentStack->addWidget(m_textPane->textView());
     m_contentStack->addWidget(m_imagePane->imageView());
 

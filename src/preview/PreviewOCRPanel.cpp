@@ -53,14 +53,17 @@ PreviewOCRPanel::PreviewOCRPanel(Scheduler &scheduler, QWidget *parent)
     header->addStretch();
     header->addWidget(m_copyButton);
     auto *layout = new QVBoxLayout(this);
+    // The panel's height is its own (setOpenHeight), not the least its contents would need.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(2);
     layout->addLayout(header);
     layout->addWidget(m_textView);
 
     connect(m_heightAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &value) { setFixedHeight(value.toInt()); });
-    setFixedHeight(0);
+            [this](const QVariant &value) { setOpenHeight(value.toInt()); });
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    setOpenHeight(0);
     QWidget::hide();
     showOCRText({}, OCRTextStyle::result);
 }
@@ -94,7 +97,7 @@ void PreviewOCRPanel::setOCRContainerVisible(bool visible, bool animated)
         return;
     }
     m_heightAnimation->stop();
-    setFixedHeight(target);
+    setOpenHeight(target);
     if (!visible)
         QWidget::hide();
 }
@@ -104,17 +107,34 @@ void PreviewOCRPanel::animateHeight(int to, std::chrono::milliseconds duration, 
     m_heightAnimation->stop();
     m_heightAnimation->setDuration(int(duration.count()));
     m_heightAnimation->setEasingCurve(showing ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
-    m_heightAnimation->setStartValue(height());
+    m_heightAnimation->setStartValue(m_openHeight);
     m_heightAnimation->setEndValue(to);
     m_heightAnimation->start();
     if (!showing) {
         m_pendingHide = m_scheduler.schedule(duration, [this] {
             m_pendingHide.reset();
             m_heightAnimation->stop();
-            setFixedHeight(0);
+            setOpenHeight(0);
             QWidget::hide();
         });
     }
+}
+
+QSize PreviewOCRPanel::sizeHint() const
+{
+    return {QWidget::sizeHint().width(), m_openHeight};
+}
+
+QSize PreviewOCRPanel::minimumSizeHint() const
+{
+    return {0, 0};
+}
+
+void PreviewOCRPanel::setOpenHeight(int height)
+{
+    m_openHeight = height;
+    setMaximumHeight(height);
+    updateGeometry();
 }
 
 void PreviewOCRPanel::showOCRText(const QString &text, OCRTextStyle style)

@@ -13,8 +13,9 @@ class Scheduler;
 
 // The text-recognition panel under the previewed image: a title, the recognised text (or a
 // message while recognising, when nothing was found or recognition failed) and a button that
-// copies the text. It opens and closes by animating its height; the copy button shows a
-// checkmark for a moment after a copy.
+// copies the text. It opens and closes by animating its height; where the window is too short
+// for that height it takes what its layout can give, so it never covers what lies below it. The
+// copy button shows a checkmark for a moment after a copy.
 class PreviewOCRPanel : public QWidget
 {
     Q_OBJECT
@@ -55,7 +56,11 @@ public:
     PreviewNavButton *copyButton() const { return m_copyButton; }
     QPlainTextEdit *textView() const { return m_textView; }
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 private:
+    void setOpenHeight(int height);
     void updateOCRCopyButtonAppearance();
     void animateHeight(int to, std::chrono::milliseconds duration, bool showing);
     void cancelPendingHide();
@@ -69,6 +74,9 @@ private:
     bool m_isOCRTextCopyable = false;
     bool m_isShowingOCRCopySuccess = false;
     OCRTextStyle m_style = OCRTextStyle::result;
+    // The height the panel asks for: openHeight when open, 0 when closed, between the two while
+    // it animates.
+    int m_openHeight = 0;
     std::optional<quint64> m_pendingOCRCopyFeedbackReset;
     std::optional<quint64> m_pendingHide;
 };

@@ -4,8 +4,10 @@
 #include "platform/core/NotificationCenter.h"
 #include "preview/ImageLiveTextOverlay.h"
 #include "support/StdoutCapture.h"
+#include "window/SearchWindowFrame.h"
 
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPlainTextEdit>
 
 namespace {
@@ -151,6 +153,35 @@ TEST_F(ImageRecognitionTest, ReusesAResultAtHandAndTogglesThePanel)
     content().startOCR();
     EXPECT_EQ(panelText(), QStringLiteral("Clipboard history\nclip clip"));
     EXPECT_TRUE(m_recognizer.pending().empty());
+}
+
+TEST_F(ImageRecognitionTest, TheOpenPanelFitsAboveTheFooterInAShortWindow)
+{
+    // In a tall window the panel has its whole height; in the shortest window it takes what
+    // is left, and still ends above the footer with its title and text on it.
+    struct Case
+    {
+        int windowHeight;
+        bool whole;
+    };
+    for (const Case c : {Case {600, true}, Case {int(SearchWindowFrame::minimumHeight), false}}) {
+        SCOPED_TRACE(c.windowHeight);
+        m_window.resize(680, c.windowHeight);
+        show(PreviewItems::image(QSize(40, 30)));
+        panel().showOCRText(QStringLiteral("Clipboard history"), Style::result);
+        panel().setOCRContainerVisible(true, false);
+        content().layout()->activate();
+
+        const QRect onContent(panel().mapTo(&content(), QPoint()), panel().size());
+        const QLabel *footer = content().hintLabel();
+        EXPECT_LE(onContent.bottom(), footer->mapTo(&content(), QPoint()).y());
+        EXPECT_LE(footer->mapTo(&content(), QPoint(0, footer->height())).y(), content().height());
+        if (c.whole)
+            EXPECT_EQ(panel().height(), PreviewOCRPanel::openHeight);
+        else
+            EXPECT_GT(panel().height(), panel().copyButton()->sizeHint().height());
+        panel().setOCRContainerVisible(false, false);
+    }
 }
 
 TEST_F(ImageRecognitionTest, AFailedRecognitionIsNotKeptAndTheNextPressTriesAgain)
