@@ -11,8 +11,10 @@
 # - window-workbench, window-dark-ui, window-paragraphs, window-dialog: single windows of Qt
 #   widgets (tests/helpers/TextFixtureWindows.cpp): a light window with a dark build-output panel,
 #   an accent-coloured button, a selected row and grey 11 px print; a dark-theme form; mixed
-#   English and Chinese prose; a small dialog.
+#   English and Chinese prose; a small dialog; a preferences form with a row of check boxes.
 # - settings-en-*, settings-zh-*: Larkspool's own settings window, in English and Chinese.
+#
+# With the arguments "window SCENE" only the tuned single window SCENE is taken.
 #
 # Held out from tuning (bench/data/ui-text-held-out/, scored and reported apart; only these are
 # taken with the argument "held-out"):
@@ -229,7 +231,25 @@ add_scene() { # TRUTH
     sources+=(--truth "$1")
 }
 
+# A tuned single window, the window with its frame.
+capture_window() { # SCENE
+    open_display 1280x800
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_scene "$1" "$work/$1.tsv" 40 40
+    add_scene "$work/$1.tsv"
+    local name=window-$1
+    [[ $1 == settings-* ]] && name=$1
+    "$grab" "$out/$name" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+}
+
 mkdir -p "$out" "$held_out"
+
+if [ "${1:-}" = window ]; then
+    capture_window "$2"
+    exit 0
+fi
 
 if [ "${1:-}" != held-out ]; then
 
@@ -245,17 +265,9 @@ for name in build data; do
 done
 
 # Single windows: the window with its frame.
-for scene in workbench dark-ui paragraphs dialog settings-en-1 settings-en-2 settings-zh-0 \
-    settings-zh-4; do
-    open_display 1280x800
-    xsetroot -solid '#2d3140'
-    sources=()
-    show_scene "$scene" "$work/$scene.tsv" 40 40
-    add_scene "$work/$scene.tsv"
-    name=window-$scene
-    [[ $scene == settings-* ]] && name=$scene
-    "$grab" "$out/$name" --rect $(frame_of $x $y $w $h) "${sources[@]}"
-    close_display
+for scene in workbench dark-ui paragraphs dialog preferences settings-en-1 settings-en-2 \
+    settings-zh-0 settings-zh-4; do
+    capture_window "$scene"
 done
 
 # Whole desktops: light and dark windows, a dialog, a terminal, pictures without text.

@@ -15,6 +15,7 @@
 // Scenes: workbench (a light window with a list with a selected row, grey small print, a dark
 // build-output panel with coloured words, an accent-coloured button), dark-ui (a form in a dark
 // theme), paragraphs (mixed English and Chinese prose), dialog (a small question dialog),
+// preferences (a form with a row of check boxes and drop-down lists),
 // settings-en-N and settings-zh-N (Larkspool's settings window in English and in Chinese, showing
 // its pane number N).
 #include "app/AppDelegate.h"
@@ -26,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -446,6 +448,50 @@ std::unique_ptr<QWidget> dialog()
     return window;
 }
 
+// A small preferences window: a form row of check boxes, two checked, and drop-down lists.
+std::unique_ptr<QWidget> preferences()
+{
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("Preferences"));
+    auto *layout = new QVBoxLayout(window.get());
+    const auto checkBox = [](const QString &text, bool checked) {
+        auto *box = new QCheckBox(text);
+        box->setChecked(checked);
+        return box;
+    };
+    const auto comboBox = [](const QStringList &items) {
+        auto *combo = new QComboBox;
+        combo->addItems(items);
+        return combo;
+    };
+    auto *hotKey = new QGroupBox(QStringLiteral("Hot key"));
+    auto *hotKeyForm = new QFormLayout(hotKey);
+    auto *modifiers = new QHBoxLayout;
+    modifiers->addWidget(checkBox(QStringLiteral("Super"), true));
+    modifiers->addWidget(checkBox(QStringLiteral("Shift"), true));
+    modifiers->addWidget(checkBox(QStringLiteral("Alt"), false));
+    modifiers->addWidget(checkBox(QStringLiteral("Ctrl"), false));
+    modifiers->addStretch();
+    hotKeyForm->addRow(QStringLiteral("Modifiers"), modifiers);
+    hotKeyForm->addRow(
+        QStringLiteral("Key"),
+        comboBox({QStringLiteral("V"), QStringLiteral("C"), QStringLiteral("Insert")}));
+    layout->addWidget(hotKey);
+    auto *images = new QGroupBox(QStringLiteral("Images"));
+    auto *imagesForm = new QFormLayout(images);
+    // A list as wide as its text: its arrow close after the text.
+    QComboBox *format = comboBox({QStringLiteral("PNG (lossless, larger files)")});
+    format->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    imagesForm->addRow(QStringLiteral("Save as"), format);
+    imagesForm->addRow(checkBox(QStringLiteral("Recognise text in copied images"), true));
+    imagesForm->addRow(checkBox(QStringLiteral("复制图片后显示通知"), true));
+    imagesForm->addRow(checkBox(QStringLiteral("只保留最近的 50 张图片"), false));
+    layout->addWidget(images);
+    layout->addStretch();
+    window->resize(460, 300);
+    return window;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -474,6 +520,8 @@ int main(int argc, char **argv)
         owned = paragraphs();
     else if (scene == QLatin1String("dialog"))
         owned = dialog();
+    else if (scene == QLatin1String("preferences"))
+        owned = preferences();
     if (owned) {
         window = owned.get();
         window->move(position);

@@ -329,6 +329,66 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
     }
 }
 
+TEST(TextLayoutTest, CheckBoxesAndDropDownArrowsAreNoTextWhileRealLettersStay)
+{
+    // A row of check boxes, two checked, each box starting a line of its own; single check boxes
+    // whose mark lies a word's gap before the label; drop-down lists whose arrow lies close after
+    // the text. A check box's frame is too pale to be ink, its mark is not. Neither mark nor arrow
+    // is part of a line: each line spans its label alone. A V in text stays, and so does a 口,
+    // drawn as a square.
+    const struct
+    {
+        const char *fixture;
+        const char *text;
+    } cases[] = {
+        {"window-preferences", "Modifiers"},
+        {"window-preferences", "Super"},
+        {"window-preferences", "Shift"},
+        {"window-preferences", "Alt"},
+        {"window-preferences", "Ctrl"},
+        {"window-preferences", "PNG (lossless, larger files)"},
+        {"window-preferences", "Recognise text in copied images"},
+        {"window-preferences", "复制图片后显示通知"},
+        {"settings-zh-0", "显示置顶按钮"},
+        {"settings-en-1", "JPEG (High Quality, Recommended)"},
+        {"light-12px", "Show the history with Ctrl+Shift+V"},
+        {"window-paragraphs", "Press Super+Shift+V to open the history, type to search it,"},
+        {"light-12px", "将所选条目粘贴到当前窗口"},
+        {"dark-12px", "将所选条目粘贴到当前窗口"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fixture << ": " << c.text);
+        const Fixture form = fixture(QString::fromLatin1(c.fixture));
+        ASSERT_FALSE(form.image.isNull());
+        const auto truth = std::find_if(form.lines.cbegin(), form.lines.cend(), [&](const auto &l) {
+            return l.second == QString::fromUtf8(c.text);
+        });
+        ASSERT_NE(truth, form.lines.cend());
+        const QList<QRect> over
+            = linesOver(TextLayout::of(InkImage::of(form.image)).lines(), truth->first);
+        ASSERT_EQ(over.size(), 1);
+        EXPECT_LE(std::abs(over.constFirst().left() - truth->first.left()), 3);
+        EXPECT_LE(std::abs(over.constFirst().right() - truth->first.right()), 3);
+    }
+
+    // A text ending in a V in a field whose frame closes right after it: the V is no arrow.
+    Fixture field = fixture(QStringLiteral("light-12px"));
+    ASSERT_FALSE(field.image.isNull());
+    const auto shortcut = std::find_if(field.lines.cbegin(), field.lines.cend(), [](const auto &l) {
+        return l.second == u"Show the history with Ctrl+Shift+V";
+    });
+    ASSERT_NE(shortcut, field.lines.cend());
+    const QRect text = shortcut->first;
+    {
+        QPainter painter(&field.image);
+        painter.setPen(QColor(171, 171, 171));
+        painter.drawRect(text.adjusted(-6, -5, 3, 5));
+    }
+    const QList<QRect> over = linesOver(TextLayout::of(InkImage::of(field.image)).lines(), text);
+    ASSERT_EQ(over.size(), 1);
+    EXPECT_LE(std::abs(over.constFirst().right() - text.right()), 3);
+}
+
 TEST(TextLayoutTest, LettersBesideASelectedRowKeepTheirDescenders)
 {
     // A list on a dark window: the descenders of a row's "g" come within a pixel of the selected

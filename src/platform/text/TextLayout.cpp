@@ -1,5 +1,6 @@
 #include "TextLayout.h"
 
+#include "FormControls.h"
 #include "InkImage.h"
 #include "PixelPass.h"
 #include "PixelSets.h"
@@ -65,6 +66,8 @@ struct Row
     std::vector<Mark> marks;
     // Gaps between the row's words, left to right: [left, right] of each, in pixels.
     std::vector<std::pair<int, int>> gaps;
+    // The check boxes along the row, left to right: each starts a line of its own.
+    std::vector<QRect> checkBoxes;
 };
 
 // The ink's connected parts (8-connected), each in the background area of its first pixel;
@@ -249,8 +252,9 @@ void takeInTopStrokes(std::vector<Row> &rows, int usual)
     std::erase_if(rows, [](const Row &row) { return row.marks.empty(); });
 }
 
-// The marks gathered in rows of one area and one height, tallest marks first so that the rows'
-// bands are set by whole letters before accents, dots and dashes join them.
+// The marks gathered in rows of one area and one height, each row's left to right; tallest marks
+// first so that the rows' bands are set by whole letters before accents, dots and dashes join
+// them.
 std::vector<Row> rowsOf(std::vector<Mark> marks, int usual)
 {
     std::sort(marks.begin(), marks.end(),
@@ -298,6 +302,9 @@ std::vector<Row> rowsOf(std::vector<Mark> marks, int usual)
         return std::all_of(row.marks.begin(), row.marks.end(),
                            [usual](const Mark &mark) { return isSpeck(mark, usual); });
     });
+    for (Row &row : rows)
+        std::sort(row.marks.begin(), row.marks.end(),
+                  [](const Mark &a, const Mark &b) { return a.box.left() < b.box.left(); });
     return rows;
 }
 
@@ -311,8 +318,6 @@ int widthOf(const std::pair<int, int> &gap)
 // can be, but after a full stop or a comma (whose space a Chinese one holds in itself).
 void findGaps(Row &row)
 {
-    std::sort(row.marks.begin(), row.marks.end(),
-              [](const Mark &a, const Mark &b) { return a.box.left() < b.box.left(); });
     const int height = row.band.height();
     struct Space
     {
@@ -667,6 +672,36 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     std::vector<Row> rows = rowsOf(std::move(marks), usual);
     if (stop())
         return {};
+    // On a terminal every row is one line, as the terminal copies it.
+    const std::unordered_map<std::int32_t, bool> monospaced = monospacedAreas(rows);
+    // The controls of a form beside its text are no letters: check boxes and their marks, and
+    // the arrows of drop-down lists.
+    const int width = ink.pixels().width();
+    for (Row &row : rows) {
+        if (monospaced.at(row.area))
+            continue;
+        const int height = row.band.height();
+        row.checkBoxes = FormControls::checkBoxesAlong(
+            ink, row.band.adjusted(-std::max(height, usual), 0, 0, 0));
+        const auto isControl = [&](const Mark &mark) {
+            const auto inMark = [&labels, &mark, width](int x, int y) {
+                return labels[size_t(y) * size_t(width) + size_t(x)] == mark.number;
+            };
+            return std::any_of(row.checkBoxes.begin(), row.checkBoxes.end(),
+                               [&mark](const QRect &box) { return box.contains(mark.box); })
+                || FormControls::isDropDownArrow(ink, mark.box, inMark, std::max(height, usual));
+        };
+        std::erase_if(row.marks, [&](const Mark &mark) {
+            if (!isControl(mark))
+                return false;
+            noLetters.push_back(mark.number);
+            return true;
+        });
+        row.band = QRect();
+        for (const Mark &mark : row.marks)
+            row.band |= mark.box;
+    }
+    std::erase_if(rows, [](const Row &row) { return row.marks.empty(); });
     for (Row &row : rows)
         findGaps(row);
     // The usual height of rows of text (of three marks or more).
@@ -682,8 +717,6 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
                          heights.end());
         return heights[heights.size() / 2];
     }();
-    // On a terminal every row is one line, as the terminal copies it.
-    const std::unordered_map<std::int32_t, bool> monospaced = monospacedAreas(rows);
     std::sort(rows.begin(), rows.end(),
               [](const Row &a, const Row &b) { return a.band.top() < b.band.top(); });
 
@@ -792,6 +825,9 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
                            [&row](const auto &gap) { return onlyBoxesAfter(row, gap.second); });
         if (boxesAfter != row.gaps.end())
             cuts.push_back((boxesAfter->first + boxesAfter->second) / 2);
+        // A check box starts a line of its own: its label.
+        for (const QRect &checkBox : row.checkBoxes)
+            cuts.push_back(checkBox.left());
         std::sort(cuts.begin(), cuts.end());
         cuts.push_back(INT32_MAX);
         // The line's box, and the height of its tallest mark; a line without a mark as tall

@@ -13,8 +13,10 @@ class InkImage;
 // The lines of text of a screenshot's ink (InkImage), each to be read as one line.
 //
 // The marks of the ink (its connected parts) that cannot be letters are left out: specks, rules,
-// frames, the edges of filled shapes and pictures far taller than the text around them. The
-// others form rows: marks of one background area side by side on one height. On a terminal (text
+// frames, the edges of filled shapes and pictures far taller than the text around them, and the
+// controls of a form beside its text (FormControls: check boxes and their marks, the arrows of
+// drop-down lists); a check box starts a line of its own, its label's. The others form rows:
+// marks of one background area side by side on one height. On a terminal (text
 // on a grid of character cells) a row is one line however wide its gaps, as the terminal copies
 // it. Elsewhere a row is cut where a gutter runs through it: a gap at least one and a half times
 // as wide as the text is high that stays free through the next row above or below too (two

@@ -1,0 +1,166 @@
+#include "FormControls.h"
+
+#include "InkImage.h"
+#include "PixelPass.h"
+
+#include <optional>
+
+namespace {
+
+// A frame stands out this much in a channel from the colours either side of it; its pixels are
+// within the second of each other.
+constexpr int frameContrast = 16;
+constexpr int sameColour = 8;
+// A pixel of the ink image darker than this is ink.
+constexpr int inkLevel = 128;
+
+bool same(QRgb a, QRgb b)
+{
+    return PixelPass::colourDifference(a, b) <= sameColour;
+}
+
+bool standsOut(QRgb a, QRgb b)
+{
+    return PixelPass::colourDifference(a, b) >= frameContrast;
+}
+
+bool inkAt(const InkImage &ink, int x, int y)
+{
+    return ink.pixels().constScanLine(y)[x] < inkLevel;
+}
+
+// Whether count pixels from x, y on, a step of dx, dy apart, are all of the colour.
+bool runOf(const InkImage &ink, int x, int y, int dx, int dy, int count, QRgb colour)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!same(ink.colourAt(x + i * dx, y + i * dy), colour))
+            return false;
+    }
+    return true;
+}
+
+// The check box whose left edge runs through x, y, of a side from minSide to maxSide pixels.
+std::optional<QRect> checkBoxAt(const InkImage &ink, int x, int y, int minSide, int maxSide)
+{
+    const int width = ink.pixels().width();
+    const int height = ink.pixels().height();
+    if (x < 1 || x + minSide >= width)
+        return std::nullopt;
+    const QRgb frame = ink.colourAt(x, y);
+    const QRgb outside = ink.colourAt(x - 1, y);
+    const QRgb inside = ink.colourAt(x + 1, y);
+    if (!standsOut(frame, outside) || !standsOut(frame, inside))
+        return std::nullopt;
+    int up = y;
+    while (up > 0 && y - up < maxSide && same(ink.colourAt(x, up - 1), frame))
+        --up;
+    int down = y;
+    while (down + 1 < height && down - y < maxSide && same(ink.colourAt(x, down + 1), frame))
+        ++down;
+    // The corners may be smoothed into another colour.
+    for (const int top : {up - 1, up}) {
+        for (const int bottom : {down + 1, down}) {
+            const int side = bottom - top + 1;
+            const int right = x + side - 1;
+            const int middle = x + side / 2;
+            if (side < minSide || side > maxSide || top < 1 || bottom + 1 >= height
+                || right + 1 >= width)
+                continue;
+            if (!runOf(ink, right, up, 0, 1, down - up + 1, frame)
+                || !runOf(ink, x + 1, top, 1, 0, side - 2, frame)
+                || !runOf(ink, x + 1, bottom, 1, 0, side - 2, frame))
+                continue;
+            if (!standsOut(frame, ink.colourAt(right + 1, y))
+                || !standsOut(frame, ink.colourAt(middle, top - 1))
+                || !standsOut(frame, ink.colourAt(middle, bottom + 1))
+                || !standsOut(frame, ink.colourAt(middle, top + 1)))
+                continue;
+            // A square of ink on the background around it is a character (口), unless its
+            // inside is of a colour of its own.
+            const bool inkFrame = inkAt(ink, x, y) || inkAt(ink, right, y)
+                || inkAt(ink, middle, top) || inkAt(ink, middle, bottom);
+            if (inkFrame && same(inside, outside))
+                continue;
+            return QRect(x, top, side, side);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+namespace FormControls {
+
+std::vector<QRect> checkBoxesAlong(const InkImage &ink, const QRect &band)
+{
+    std::vector<QRect> boxes;
+    const QRect within = band.intersected(ink.pixels().rect());
+    if (within.isEmpty())
+        return boxes;
+    const int textHeight = band.height();
+    const int minSide = (3 * textHeight + 3) / 4;
+    const int maxSide = 3 * textHeight / 2 + 1;
+    const int y = within.center().y();
+    for (int x = within.left(); x <= within.right(); ++x) {
+        if (const std::optional<QRect> box = checkBoxAt(ink, x, y, minSide, maxSide)) {
+            boxes.push_back(*box);
+            x = box->right();
+        }
+    }
+    return boxes;
+}
+
+bool isDropDownArrow(const InkImage &ink, const QRect &box,
+                     const std::function<bool(int x, int y)> &inMark, int textHeight)
+{
+    const int width = box.width();
+    const int height = box.height();
+    if (height < 2 || 2 * height > textHeight || 2 * width < 3 * height)
+        return false;
+    // Each row narrower than the one above, about the same middle.
+    int lastLeft = box.left() - 1;
+    int lastRight = box.right() + 1;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        int left = box.right() + 1;
+        int right = box.left() - 1;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (inMark(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        if (right < left || left < lastLeft || right > lastRight
+            || right - left >= lastRight - lastLeft
+            || std::abs(left + right - box.left() - box.right()) > 1)
+            return false;
+        lastLeft = left;
+        lastRight = right;
+    }
+    // The right edge of the list's frame close after it: a line of one colour, as high as the
+    // text, with nothing drawn before it.
+    const QImage &pixels = ink.pixels();
+    const int y = box.center().y();
+    const int top = y - textHeight / 2;
+    const int bottom = y + textHeight / 2;
+    const int start = box.right() + 2;
+    if (top < 0 || bottom >= pixels.height() || start >= pixels.width())
+        return false;
+    const QRgb inside = ink.colourAt(start, y);
+    for (int x = start; x < std::min(pixels.width(), start + textHeight); ++x) {
+        const QRgb edge = ink.colourAt(x, y);
+        if (!standsOut(edge, inside))
+            continue;
+        if (!runOf(ink, x, top, 0, 1, bottom - top + 1, edge))
+            return false;
+        for (int before = box.right() + 1; before < x; ++before) {
+            for (int row = top; row <= bottom; ++row) {
+                if (inkAt(ink, before, row))
+                    return false;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace FormControls

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QRect>
+
+#include <functional>
+#include <vector>
+
+class InkImage;
+
+// The controls of a form drawn beside its text that a text-recognition engine would read as
+// letters: check boxes, whose mark reads as "V", and the arrows of drop-down lists, which read as
+// "~". They are found by their form in the colours the screenshot was drawn in, not only in its
+// ink, as the frames of check boxes are often too pale to be ink.
+namespace FormControls {
+
+// The check boxes along the band of a row of text: squares about as high as its letters, framed
+// in one colour that stands out from both the background around them and their inside, checked
+// or not. A frame of ink counts only where the inside differs from the background around it, so
+// that a character drawn as a square (口) is no check box. Each box is found once, in the
+// image's pixels, left to right.
+std::vector<QRect> checkBoxesAlong(const InkImage &ink, const QRect &band);
+
+// Whether a mark within box (inMark tells its pixels) is the arrow of a drop-down list: a wide,
+// low triangle or chevron pointing down, each row of it narrower than the one above, with the
+// right edge of the list's frame close after it (within textHeight) and no ink between.
+bool isDropDownArrow(const InkImage &ink, const QRect &box,
+                     const std::function<bool(int x, int y)> &inMark, int textHeight);
+
+} // namespace FormControls
