@@ -57,7 +57,7 @@ constexpr double ideographMargin = 10;
 // than the engine reads surely at the size that suits Latin letters, and the size it reads a
 // character right at differs from character to character (text large enough to be read at its
 // own size is not read again).
-constexpr double ideographScales[] = {1.5, 2, 3, 4};
+constexpr double ideographScales[] = {1.5, 4};
 // ... when its confidence reaches Larkspool's minimum, or when it holds at least this many words
 // (a label whose fine strokes the engine misses at its size; a picture comes out as a word or two).
 constexpr std::size_t unsureIdeographWords = 3;
@@ -178,26 +178,37 @@ public:
             return work->cancelled.load();
         };
         monitor.cancel_this = &work;
+        m_lastLanguage = 0;
         for (std::size_t index = first; index < work.lines.size() && !work.cancelled;
              index += step) {
             const protocol::LineRequest &line = work.lines[index];
             const double scale = double(line.scalePermille) / 1000;
             Reading best;
-            tesseract::TessBaseAPI *bestApi = nullptr;
-            for (const auto &api : m_apis) {
-                std::optional<Reading> reading = readLine(*api, work, line, scale, monitor);
+            std::size_t bestLanguage = 0;
+            for (std::size_t n = 0; n < m_apis.size(); ++n) {
+                // The language the engine's last line was kept in first: the lines of a
+                // screenshot are mostly of one script.
+                const std::size_t language
+                    = n == 0 ? m_lastLanguage : n - 1 + (n - 1 >= m_lastLanguage ? 1 : 0);
+                std::optional<Reading> reading
+                    = readLine(*m_apis[language], work, line, scale, monitor);
                 if (!reading)
                     return;
-                // Chinese read as Latin comes out as a few capitals of fair confidence; the
-                // language that reads it as Chinese characters is given the benefit of the doubt.
-                const double margin = reading->ideographic ? ideographMargin : 0;
-                if (reading->confidence + margin > best.confidence || best.text.empty()) {
+                // A sure reading is kept and not read in other languages; one of Latin letters
+                // only when read in the first language of the set (the others join Latin words
+                // together), whatever the order they were read in.
+                const bool sure
+                    = weight(*reading) >= (line.terminal ? sureTerminalConfidence : sureConfidence)
+                    && (reading->ideographic || language == 0);
+                if (sure || weight(*reading) > weight(best) || best.text.empty()) {
                     best = std::move(*reading);
-                    bestApi = api.get();
+                    bestLanguage = language;
                 }
-                if (best.confidence >= (line.terminal ? sureTerminalConfidence : sureConfidence))
+                if (sure)
                     break;
             }
+            m_lastLanguage = bestLanguage;
+            tesseract::TessBaseAPI *bestApi = m_apis[bestLanguage].get();
             if (best.ideographic && best.confidence < sureConfidence && scale > 1
                 && (best.confidence >= protocol::minimumLineConfidence
                     || best.words >= unsureIdeographWords)) {
@@ -229,6 +240,14 @@ private:
         // line of Latin letters read with a few ideographs among them is not.
         bool ideographic = false;
     };
+
+    // The confidence a reading is weighed by against the others: Chinese read as Latin comes out
+    // as a few capitals of fair confidence, so the reading in Chinese characters is given the
+    // benefit of the doubt.
+    static double weight(const Reading &reading)
+    {
+        return reading.confidence + (reading.ideographic ? ideographMargin : 0);
+    }
 
     // How many characters of the CJK blocks (from U+2E80 up to the private use area) and how
     // many Latin letters UTF-8 text holds.
@@ -341,6 +360,8 @@ private:
     }
 
     std::vector<std::unique_ptr<tesseract::TessBaseAPI>> m_apis;
+    // The language of m_apis the last line read was kept in.
+    std::size_t m_lastLanguage = 0;
 };
 
 class Recognizer
