@@ -47,8 +47,15 @@ PreviewOCRPanel::PreviewOCRPanel(Scheduler &scheduler, QWidget *parent)
     textFont.setPointSizeF(12.5);
     m_textView->setFont(textFont);
 
+    // The header is a row of headerHeight with the copy button's square centred on it; the
+    // button's hit area reaches beyond the row above (from the panel's top) and below, where the
+    // text starts 2 px under the row.
+    constexpr int headerHeight = 22;
+    constexpr int overhang = (PreviewNavButton::side + PreviewNavButton::hitOutset.top()
+                              + PreviewNavButton::hitOutset.bottom() - headerHeight)
+        / 2;
     auto *header = new QHBoxLayout;
-    header->setContentsMargins(10, 6, 10, 0);
+    header->setContentsMargins(10, 0, 10 - PreviewNavButton::hitOutset.right(), 0);
     header->addWidget(m_titleLabel);
     header->addStretch();
     header->addWidget(m_copyButton);
@@ -56,8 +63,9 @@ PreviewOCRPanel::PreviewOCRPanel(Scheduler &scheduler, QWidget *parent)
     // The panel's height is its own (setOpenHeight), not the least its contents would need.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setContentsMargins(0, 0, 0, 8);
-    layout->setSpacing(2);
+    layout->setSpacing(0);
     layout->addLayout(header);
+    layout->addSpacing(2 - overhang);
     layout->addWidget(m_textView);
 
     connect(m_heightAnimation, &QVariantAnimation::valueChanged, this,

@@ -158,7 +158,7 @@ TEST_F(ImageRecognitionTest, ReusesAResultAtHandAndTogglesThePanel)
 TEST_F(ImageRecognitionTest, TheOpenPanelFitsAboveTheFooterInAShortWindow)
 {
     // In a tall window the panel has its whole height; in the shortest window it takes what
-    // is left, and still ends above the footer with its title and text on it.
+    // is left, and still ends above the footer with its title and a line of its text on it.
     struct Case
     {
         int windowHeight;
@@ -176,10 +176,18 @@ TEST_F(ImageRecognitionTest, TheOpenPanelFitsAboveTheFooterInAShortWindow)
         const QLabel *footer = content().hintLabel();
         EXPECT_LE(onContent.bottom(), footer->mapTo(&content(), QPoint()).y());
         EXPECT_LE(footer->mapTo(&content(), QPoint(0, footer->height())).y(), content().height());
-        if (c.whole)
+        if (c.whole) {
             EXPECT_EQ(panel().height(), PreviewOCRPanel::openHeight);
-        else
-            EXPECT_GT(panel().height(), panel().copyButton()->sizeHint().height());
+            // A header row of 22 px with the copy button's square centred on it, the text 2 px
+            // below it.
+            const QRect square
+                = panel().copyButton()->geometry().marginsRemoved(PreviewNavButton::hitOutset);
+            EXPECT_EQ(panel().textView()->y(), square.top() + (square.height() - 22) / 2 + 22 + 2);
+        } else {
+            // A whole line of the text still shows.
+            EXPECT_GE(panel().textView()->height(),
+                      panel().textView()->fontMetrics().lineSpacing());
+        }
         panel().setOCRContainerVisible(false, false);
     }
 }
