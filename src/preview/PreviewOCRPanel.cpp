@@ -115,7 +115,7 @@ void PreviewOCRPanel::animateHeight(int to, std::chrono::milliseconds duration, 
     m_heightAnimation->stop();
     m_heightAnimation->setDuration(int(duration.count()));
     m_heightAnimation->setEasingCurve(showing ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
-    m_heightAnimation->setStartValue(m_openHeight);
+    m_heightAnimation->setStartValue(maximumHeight());
     m_heightAnimation->setEndValue(to);
     m_heightAnimation->start();
     if (!showing) {
@@ -130,7 +130,7 @@ void PreviewOCRPanel::animateHeight(int to, std::chrono::milliseconds duration, 
 
 QSize PreviewOCRPanel::sizeHint() const
 {
-    return {QWidget::sizeHint().width(), m_openHeight};
+    return {QWidget::sizeHint().width(), maximumHeight()};
 }
 
 QSize PreviewOCRPanel::minimumSizeHint() const
@@ -140,7 +140,6 @@ QSize PreviewOCRPanel::minimumSizeHint() const
 
 void PreviewOCRPanel::setOpenHeight(int height)
 {
-    m_openHeight = height;
     setMaximumHeight(height);
     updateGeometry();
 }

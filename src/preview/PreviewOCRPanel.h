@@ -60,6 +60,8 @@ public:
     QSize minimumSizeHint() const override;
 
 private:
+    // The height the panel asks for, and takes where the window has room: openHeight when open,
+    // 0 when closed, between the two while it animates. It is the panel's maximum height.
     void setOpenHeight(int height);
     void updateOCRCopyButtonAppearance();
     void animateHeight(int to, std::chrono::milliseconds duration, bool showing);
@@ -74,9 +76,6 @@ private:
     bool m_isOCRTextCopyable = false;
     bool m_isShowingOCRCopySuccess = false;
     OCRTextStyle m_style = OCRTextStyle::result;
-    // The height the panel asks for: openHeight when open, 0 when closed, between the two while
-    // it animates.
-    int m_openHeight = 0;
     std::optional<quint64> m_pendingOCRCopyFeedbackReset;
     std::optional<quint64> m_pendingHide;
 };

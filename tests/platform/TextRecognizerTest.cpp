@@ -66,6 +66,14 @@ struct Fixture
 {
     QImage image;
     QList<QPair<QRect, QString>> lines;
+
+    // The box of the truth's line with the text, if it has one.
+    std::optional<QRect> boxOf(QStringView text) const
+    {
+        const auto line = std::find_if(lines.cbegin(), lines.cend(),
+                                       [text](const auto &l) { return l.second == text; });
+        return line == lines.cend() ? std::nullopt : std::optional(line->first);
+    }
 };
 
 Fixture fixture(const QString &name)
@@ -241,6 +249,21 @@ QList<QRect> linesOver(const QList<TextLayout::Line> &lines, const QRect &truth)
     return over;
 }
 
+// The line of the fixture's truth with the text is one line of the fixture's layout, spanning it
+// to within 3 px either side.
+void expectALineOfItsOwn(const char *fixtureName, const char *text)
+{
+    SCOPED_TRACE(testing::Message() << fixtureName << ": " << text);
+    const Fixture form = fixture(QString::fromLatin1(fixtureName));
+    ASSERT_FALSE(form.image.isNull());
+    const std::optional<QRect> truth = form.boxOf(QString::fromUtf8(text));
+    ASSERT_TRUE(truth.has_value());
+    const QList<QRect> over = linesOver(TextLayout::of(InkImage::of(form.image)).lines(), *truth);
+    ASSERT_EQ(over.size(), 1);
+    EXPECT_LE(std::abs(over.constFirst().left() - truth->left()), 3);
+    EXPECT_LE(std::abs(over.constFirst().right() - truth->right()), 3);
+}
+
 TEST(TextLayoutTest, RowsStayWholeColumnsAndWindowsApart)
 {
     // A terminal's listing and compiler output: every row one line, whatever its gaps.
@@ -313,20 +336,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
         {"dark-11px", "Paste the selected entry into the active window"},
         {"dark-11px", "Pinned entries are never removed automatically."},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        const Fixture form = fixture(QString::fromLatin1(c.fixture));
-        ASSERT_FALSE(form.image.isNull());
-        const auto truth = std::find_if(form.lines.cbegin(), form.lines.cend(), [&](const auto &l) {
-            return l.second == QString::fromUtf8(c.text);
-        });
-        ASSERT_NE(truth, form.lines.cend());
-        const QList<QRect> over
-            = linesOver(TextLayout::of(InkImage::of(form.image)).lines(), truth->first);
-        ASSERT_EQ(over.size(), 1);
-        EXPECT_LE(std::abs(over.constFirst().left() - truth->first.left()), 3);
-        EXPECT_LE(std::abs(over.constFirst().right() - truth->first.right()), 3);
-    }
+    for (const auto &c : cases)
+        expectALineOfItsOwn(c.fixture, c.text);
 }
 
 TEST(TextLayoutTest, CheckBoxesAndDropDownArrowsAreNoTextWhileRealLettersStay)
@@ -356,29 +367,15 @@ TEST(TextLayoutTest, CheckBoxesAndDropDownArrowsAreNoTextWhileRealLettersStay)
         {"light-12px", "将所选条目粘贴到当前窗口"},
         {"dark-12px", "将所选条目粘贴到当前窗口"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fixture << ": " << c.text);
-        const Fixture form = fixture(QString::fromLatin1(c.fixture));
-        ASSERT_FALSE(form.image.isNull());
-        const auto truth = std::find_if(form.lines.cbegin(), form.lines.cend(), [&](const auto &l) {
-            return l.second == QString::fromUtf8(c.text);
-        });
-        ASSERT_NE(truth, form.lines.cend());
-        const QList<QRect> over
-            = linesOver(TextLayout::of(InkImage::of(form.image)).lines(), truth->first);
-        ASSERT_EQ(over.size(), 1);
-        EXPECT_LE(std::abs(over.constFirst().left() - truth->first.left()), 3);
-        EXPECT_LE(std::abs(over.constFirst().right() - truth->first.right()), 3);
-    }
+    for (const auto &c : cases)
+        expectALineOfItsOwn(c.fixture, c.text);
 
     // A text ending in a V in a field whose frame closes right after it: the V is no arrow.
     Fixture field = fixture(QStringLiteral("light-12px"));
     ASSERT_FALSE(field.image.isNull());
-    const auto shortcut = std::find_if(field.lines.cbegin(), field.lines.cend(), [](const auto &l) {
-        return l.second == u"Show the history with Ctrl+Shift+V";
-    });
-    ASSERT_NE(shortcut, field.lines.cend());
-    const QRect text = shortcut->first;
+    const std::optional<QRect> shortcut = field.boxOf(u"Show the history with Ctrl+Shift+V");
+    ASSERT_TRUE(shortcut.has_value());
+    const QRect text = *shortcut;
     {
         QPainter painter(&field.image);
         painter.setPen(QColor(171, 171, 171));
@@ -445,11 +442,10 @@ TEST(TextLayoutTest, FramesRulesAndPicturesAreNoLines)
     // the title's line: the first starts at x 1613.
     const Fixture desktop = fixture(QStringLiteral("desktop-dark"));
     ASSERT_FALSE(desktop.image.isNull());
-    const auto title = std::find_if(desktop.lines.cbegin(), desktop.lines.cend(),
-                                    [](const auto &l) { return l.second == u"xclock"; });
-    ASSERT_NE(title, desktop.lines.cend());
+    const std::optional<QRect> title = desktop.boxOf(u"xclock");
+    ASSERT_TRUE(title.has_value());
     const QList<QRect> over
-        = linesOver(TextLayout::of(InkImage::of(desktop.image)).lines(), title->first);
+        = linesOver(TextLayout::of(InkImage::of(desktop.image)).lines(), *title);
     ASSERT_EQ(over.size(), 1);
     EXPECT_LT(over.constFirst().right(), 1610);
 }
@@ -482,13 +478,10 @@ TEST(TextLayoutTest, EachLineHoldsItsOwnLettersAloneAndATerminalsRowsAreEnlarged
                 << "line at " << line.box.top();
         }
     }
-    const auto prompt
-        = std::find_if(terminal.lines.cbegin(), terminal.lines.cend(), [](const auto &l) {
-              return l.second == QLatin1String("dev@workstation:~/larkspool$");
-          });
-    ASSERT_NE(prompt, terminal.lines.cend());
+    const std::optional<QRect> prompt = terminal.boxOf(u"dev@workstation:~/larkspool$");
+    ASSERT_TRUE(prompt.has_value());
     const auto last = std::find_if(lines.cbegin(), lines.cend(), [&](const TextLayout::Line &line) {
-        return line.box.intersects(prompt->first);
+        return line.box.intersects(*prompt);
     });
     ASSERT_NE(last, lines.cend());
     const QImage letters = layout.letters(last - lines.cbegin(), last->box);
