@@ -7,6 +7,7 @@
 #include "hotkey/HotkeySettingsManager.h"
 #include "l10n/LanguageManager.h"
 #include "model/ClipboardItemManager.h"
+#include "model/store/ClipboardHistoryStore.h"
 #include "paste/PasteController.h"
 #include "platform/clipboard/Pasteboard.h"
 #include "platform/core/Clock.h"
@@ -174,6 +175,11 @@ void AppDelegate::applicationDidFinishLaunching()
               if (self && self->m_searchWindow)
                   self->m_searchWindow->updateItems(self->m_itemManager.items());
           });
+    m_changeNotSavedObserver = ScopedObserver(ClipboardItemManager::changeNotSavedNotification,
+                                              [self](const Notification &notification) {
+                                                  if (self)
+                                                      self->reportChangeNotSaved(notification);
+                                              });
     logLine(QStringLiteral("Larkspool fully initialized"));
 }
 
@@ -584,28 +590,76 @@ void AppDelegate::setupHotkey()
 // Without a hot key a user may not know how to reach the history: the tray says so.
 void AppDelegate::reportHotkeyUnavailable(const HotkeyRegistrationFailure &failure)
 {
-    if (!m_statusItem)
-        return;
-    m_statusItem->showMessage(localized(QStringLiteral("hotkey.unavailable.title"),
-                                        QStringLiteral("Hot key unavailable")),
-                              failure.message() + u' '
-                                  + localized(QStringLiteral("hotkey.unavailable.choose_another"),
-                                              QStringLiteral("Choose another one in Settings.")),
-                              QSystemTrayIcon::Warning);
+    showTrayMessage(localized(QStringLiteral("hotkey.unavailable.title"),
+                              QStringLiteral("Hot key unavailable")),
+                    failure.message() + u' '
+                        + localized(QStringLiteral("hotkey.unavailable.choose_another"),
+                                    QStringLiteral("Choose another one in Settings.")),
+                    QSystemTrayIcon::Warning);
 }
 
 // New copies that cannot be kept would otherwise go unnoticed: the tray says so once.
 void AppDelegate::reportHistoryReadOnly()
 {
-    if (!m_statusItem)
+    const std::optional<StoreReadOnly> readOnly = m_itemManager.readOnly();
+    if (!readOnly)
         return;
-    m_statusItem->showMessage(
-        localized(QStringLiteral("history.read_only.title"),
-                  QStringLiteral("History cannot be saved")),
-        localized(QStringLiteral("history.read_only.message"),
-                  QStringLiteral("The history folder is read-only: the history is shown as it "
-                                 "was, and new copies cannot be kept.")),
-        QSystemTrayIcon::Warning);
+    if (readOnly->cause == StoreReadOnly::Cause::damaged) {
+        showTrayMessage(
+            localized(QStringLiteral("history.damaged_read_only.title"),
+                      QStringLiteral("History is damaged")),
+            localized(QStringLiteral("history.damaged_read_only.message"),
+                      QStringLiteral("The history database %1 is damaged and its folder cannot "
+                                     "be written: what still reads is shown, but the history can "
+                                     "be neither repaired nor saved."))
+                .arg(readOnly->path),
+            QSystemTrayIcon::Warning);
+        return;
+    }
+    showTrayMessage(localized(QStringLiteral("history.read_only.title"),
+                              QStringLiteral("History cannot be saved")),
+                    localized(QStringLiteral("history.read_only.message"),
+                              QStringLiteral("%1 cannot be written: the history is shown as it "
+                                             "was, and new copies cannot be kept."))
+                        .arg(readOnly->path),
+                    QSystemTrayIcon::Warning);
+}
+
+void AppDelegate::reportChangeNotSaved(const Notification &notification)
+{
+    const QString change = notification.userInfo.value(QStringLiteral("change")).toString();
+    const QString reason = notification.userInfo.value(QStringLiteral("reason")).toString();
+    // The window in front tells it itself: the settings of a clearing, the history window of the
+    // rest.
+    const bool told = change == ClipboardItemManager::changeClear
+        ? m_settingsWindow && m_settingsWindow->isVisible()
+        : m_searchWindow && m_searchWindow->isVisible()
+            && !m_searchWindow->isHideAnimationInFlight();
+    if (told)
+        return;
+    const std::pair<const char *, const char *> texts[] = {
+        {"history.not_saved.edit", "The edit was not saved: %1"},
+        {"history.not_saved.delete", "The entry was not deleted: %1"},
+        {"history.not_saved.clear", "The history was not cleared: %1"},
+        {"history.not_saved.favorite", "The favorite was not saved: %1"},
+        {"history.not_saved.tags", "The tags were not saved: %1"},
+    };
+    const QString key = QStringLiteral("history.not_saved.") + change;
+    const auto text = std::find_if(std::begin(texts), std::end(texts),
+                                   [&key](const auto &entry) { return key == entry.first; });
+    if (text == std::end(texts))
+        return;
+    showTrayMessage(
+        localized(QStringLiteral("history.not_saved.title"), QStringLiteral("Not saved")),
+        localized(key, QString::fromUtf8(text->second)).arg(reason), QSystemTrayIcon::Warning);
+}
+
+void AppDelegate::showTrayMessage(const QString &title, const QString &message,
+                                  QSystemTrayIcon::MessageIcon icon)
+{
+    logLine(QStringLiteral("Told the user: %1: %2").arg(title, message));
+    if (m_statusItem)
+        m_statusItem->showMessage(title, message, icon);
 }
 
 void AppDelegate::hotkeySettingsChanged(const Notification &notification)

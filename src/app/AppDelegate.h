@@ -135,6 +135,12 @@ private:
     void setupHotkey();
     void reportHotkeyUnavailable(const HotkeyRegistrationFailure &failure);
     void reportHistoryReadOnly();
+    // Tells, in the tray, of a change the user made that the history did not store, unless a
+    // window in front tells it already.
+    void reportChangeNotSaved(const Notification &notification);
+    // Shows a message at the tray icon, and prints it; without a tray, only prints it.
+    void showTrayMessage(const QString &title, const QString &message,
+                         QSystemTrayIcon::MessageIcon icon);
     void hotkeySettingsChanged(const Notification &notification);
     void hotkeyRecordingChanged(bool recording);
     void observeLanguageChanges();
@@ -201,4 +207,5 @@ private:
     ScopedObserver m_pauseStateObserver;
     ScopedObserver m_internalCopyObserver;
     ScopedObserver m_historyObserver;
+    ScopedObserver m_changeNotSavedObserver;
 };

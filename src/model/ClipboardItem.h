@@ -94,9 +94,25 @@ struct ClipboardItem
     QString contentHash;
     std::optional<QDateTime> deletedAt;
     QStringList tags;
-    // Why the store did not take this entry when it was added: it is held in memory only and
-    // will not be there after a restart. Kept in memory only, never stored.
-    std::optional<QString> storeFailure;
+    // What the store did not do for this entry, and why: the history in memory differs from
+    // what a restart would show. Kept in memory only, never stored.
+    struct StoreFailure
+    {
+        enum class Kind
+        {
+            // The entry, or its last change, is held in memory only.
+            notSaved,
+            // Its deletion was refused: the store still holds it.
+            notDeleted,
+            // Its stored content does not read as it was saved.
+            damaged,
+        };
+        Kind kind = Kind::notSaved;
+        QString reason;
+
+        bool operator==(const StoreFailure &) const = default;
+    };
+    std::optional<StoreFailure> storeFailure;
 
     // Whether the content hash of an entry of the kind is made of its text and rich forms (text,
     // link and mixed entries); a file's or an image's is made of other fields.

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -69,6 +70,42 @@ bool isTextOrLink(const ClipboardItem &item)
         || item.contentType == ClipboardContentType::url;
 }
 
+// A new image whose files could not be written: its picture is in memory only.
+bool isUnwrittenImage(const ClipboardItem &item)
+{
+    return isImage(item) && !item.imageFileName;
+}
+
+// Whether a stored content hash has the form the history makes (an empty one checks nothing).
+bool isWellFormedContentHash(const QString &hash)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9a-f]{64}$"));
+    return hash.isEmpty() || form.match(hash).hasMatch();
+}
+
+// The store the history owner hands its store work once the store is closed: every write fails.
+class ClosedHistoryStore final : public ClipboardHistoryStore
+{
+public:
+    Expected<QList<ClipboardItem>> loadAll() override { return closed(); }
+    qsizetype entriesLeftOut() const override { return 0; }
+    std::optional<StoreReadOnly> readOnly() const override { return std::nullopt; }
+    Expected<void> upsert(const ClipboardItem &) override { return closed(); }
+    Expected<void> updateAttributes(const ClipboardItem &) override { return closed(); }
+    Expected<void> markDeleted(const QList<QUuid> &) override { return closed(); }
+    Expected<void> purge(const QList<QUuid> &) override { return closed(); }
+    Expected<void> purgeDeletedItems() override { return closed(); }
+    Expected<void> performMaintenance() override { return closed(); }
+    void close() override { }
+    Expected<std::unique_ptr<ClipboardHistoryReader>> openReader() const override
+    {
+        return closed();
+    }
+
+private:
+    static Error closed() { return Error {QStringLiteral("the history store is closed")}; }
+};
+
 } // namespace
 
 ClipboardItemManager &ClipboardItemManager::shared()
@@ -84,7 +121,7 @@ ClipboardItemManager &ClipboardItemManager::shared()
 ClipboardItemManager::OpenedStore ClipboardItemManager::openStandardStore(const QString &dataFolder)
 {
     const QString databasePath = dataFolder + QStringLiteral("/clipboard_history.store");
-    Expected<std::unique_ptr<SwiftDataClipboardHistoryStore>> database
+    Expected<std::unique_ptr<ClipboardHistoryStore>> database
         = SwiftDataClipboardHistoryStore::open(databasePath);
     if (database)
         return {std::move(*database), true};
@@ -112,10 +149,10 @@ ClipboardItemManager::ClipboardItemManager(Config config)
     makePrivateFolder(m_imagesFolder.path());
     OpenedStore opened = config.openStore(config.dataFolder);
     m_store = std::move(opened.store);
-    if (m_store->isReadOnly()) {
-        logLine(QStringLiteral("The history in %1 can only be read: it is shown as stored, and "
-                               "new copies cannot be kept")
-                    .arg(config.dataFolder));
+    if (const std::optional<StoreReadOnly> readOnly = m_store->readOnly()) {
+        logLine(QStringLiteral("The history in %1 can only be read (%2 cannot be written): it is "
+                               "shown as stored, and new copies cannot be kept")
+                    .arg(config.dataFolder, readOnly->path));
     }
     // Entries the load left out, and those of a damaged history file set aside, may still name
     // files, which must stay for a repair; a read-only store keeps every entry it holds.
@@ -138,6 +175,18 @@ bool ClipboardItemManager::isReadOnly() const
     return m_store->isReadOnly();
 }
 
+std::optional<StoreReadOnly> ClipboardItemManager::readOnly() const
+{
+    return m_store->readOnly();
+}
+
+Error ClipboardItemManager::refuseReadOnly(const QString &change) const
+{
+    const Error refused {QStringLiteral("the history can only be read")};
+    logLine(QStringLiteral("Refused to %1: %2").arg(change, refused.description));
+    return refused;
+}
+
 int ClipboardItemManager::effectiveFavoriteLimit(const UserDefaults &defaults)
 {
     const qint64 stored = defaults.integerValue(QStringLiteral("history.limit")).value_or(0);
@@ -151,12 +200,23 @@ bool ClipboardItemManager::loadItems()
         logLine(QStringLiteral("Failed to load clipboard history: ") + loaded.error().description);
         return false;
     }
+    // A content hash that is not one the history makes was damaged on disk: what it stands
+    // for can no longer be checked, so the content is not served.
+    for (ClipboardItem &item : *loaded) {
+        if (!isWellFormedContentHash(item.contentHash)) {
+            logLine(QStringLiteral("The stored content hash of entry %1 is damaged")
+                        .arg(uuidText(item.id)));
+            item.storeFailure
+                = Mark {Mark::Kind::damaged, QStringLiteral("its stored content hash is damaged")};
+        }
+    }
     m_history.assign(std::move(*loaded));
 
-    const QList<QUuid> trimmed = trimToHistoryLimit();
+    const QList<ClipboardItem> trimmed = trimToHistoryLimit();
     if (!trimmed.isEmpty()) {
-        persist(QStringLiteral("normalize loaded history"),
-                [trimmed](ClipboardHistoryStore &store) { return store.markDeleted(trimmed); });
+        persist(
+            QStringLiteral("normalize loaded history"),
+            [this, trimmed](ClipboardHistoryStore &store) { return forgetStored(store, trimmed); });
     }
     logLine(QStringLiteral("Loaded %1 items from disk").arg(m_history.size()));
     return true;
@@ -167,7 +227,7 @@ QList<ClipboardItem> ClipboardItemManager::items() const
     return m_isolation.sync([this] { return m_history.items(); });
 }
 
-Expected<ClipboardItem> ClipboardItemManager::wholeItem(const ClipboardItem &item) const
+Expected<ClipboardItem> ClipboardItemManager::wholeItem(const ClipboardItem &item)
 {
     if (item.holdsWholeContent())
         return item;
@@ -182,21 +242,66 @@ Expected<ClipboardItem> ClipboardItemManager::wholeItem(const ClipboardItem &ite
                     .arg(uuidText(item.id), content.error().description));
         return content.error();
     }
+    return verifiedWhole(item, std::move(*content));
+}
+
+Expected<ClipboardItem> ClipboardItemManager::verifiedWhole(const ClipboardItem &item,
+                                                            StoredContent content)
+{
     ClipboardItem whole = item;
-    whole.stringValue = std::move(content->stringValue);
-    whole.htmlRepresentation = std::move(content->htmlRepresentation);
-    whole.rtfRepresentation = std::move(content->rtfRepresentation);
-    return whole;
+    whole.stringValue = std::move(content.stringValue);
+    whole.htmlRepresentation = std::move(content.htmlRepresentation);
+    whole.rtfRepresentation = std::move(content.rtfRepresentation);
+    // A page of the store that was cut off or overwritten reads back as zeros: the content, or
+    // the hash stored beside it, then no longer matches the hash the history knows it by. A
+    // row stored without a hash was given one from its content when it was loaded; an entry
+    // without one has nothing to be checked against.
+    const bool sameHash = content.contentHash.isEmpty() || content.contentHash == item.contentHash;
+    const bool damaged = item.storeFailure && item.storeFailure->kind == Mark::Kind::damaged;
+    if (!damaged && sameHash
+        && (item.contentHash.isEmpty() || isVerified(item)
+            || whole.computedContentHash() == item.contentHash)) {
+        const std::lock_guard lock(m_verifiedMutex);
+        m_verifiedContent.insert(item.id, item.contentHash);
+        return whole;
+    }
+    const Error refused {QStringLiteral("its stored content does not match its content hash")};
+    logLine(QStringLiteral("Refused the damaged content of entry %1: %2")
+                .arg(uuidText(item.id), refused.description));
+    if (!damaged)
+        markStoreFailure(item.id, Mark {Mark::Kind::damaged, refused.description});
+    return refused;
+}
+
+bool ClipboardItemManager::isVerified(const ClipboardItem &item) const
+{
+    const std::lock_guard lock(m_verifiedMutex);
+    const auto found = m_verifiedContent.constFind(item.id);
+    return found != m_verifiedContent.cend() && *found == item.contentHash;
 }
 
 Expected<QSet<QUuid>>
 ClipboardItemManager::searchStoredTexts(const QString &query, const QList<QUuid> &ids,
-                                        const std::function<bool()> &isCancelled) const
+                                        const std::function<bool()> &isCancelled)
 {
     auto reader = m_store->openReader();
     if (!reader)
         return reader.error();
-    return (*reader)->textsContaining(query, ids, isCancelled);
+    Expected<QSet<QUuid>> found = (*reader)->textsContaining(query, ids, isCancelled);
+    if (!found || found->isEmpty())
+        return found;
+    // A text found is shown to the user: it is checked like any whole content, once a run.
+    const QList<ClipboardItem> snapshot = items();
+    for (const ClipboardItem &item : snapshot) {
+        if (!found->contains(item.id) || isVerified(item))
+            continue;
+        if (isCancelled())
+            return Error {QStringLiteral("the search was cancelled")};
+        Expected<StoredContent> content = (*reader)->content(item.id);
+        if (!content || !verifiedWhole(item, std::move(*content)))
+            found->remove(item.id);
+    }
+    return found;
 }
 
 PendingChanges::Ticket ClipboardItemManager::announceChange(const QString &what)
@@ -249,9 +354,8 @@ void ClipboardItemManager::change(std::function<void()> block)
 void ClipboardItemManager::persist(const QString &label, StoreWork work)
 {
     m_persistence.async([this, label, work = std::move(work)] {
-        const Expected<void> done = m_storeClosed
-            ? Error {QStringLiteral("the history store is closed")}
-            : work(*m_store);
+        static ClosedHistoryStore closed;
+        const Expected<void> done = work(m_storeClosed ? closed : *m_store);
         if (!done)
             logLine(QStringLiteral("Failed to ") + label + QStringLiteral(": ")
                     + done.error().description);
@@ -264,9 +368,28 @@ void ClipboardItemManager::complete(Completion completion)
         MainQueue::async(std::move(completion));
 }
 
+void ClipboardItemManager::complete(ChangeCompletion completion, Expected<void> outcome)
+{
+    if (completion)
+        MainQueue::async([completion = std::move(completion), outcome = std::move(outcome)] {
+            completion(outcome);
+        });
+}
+
+void ClipboardItemManager::announceNotSaved(const QString &change, const QString &reason,
+                                            const QUuid &id)
+{
+    NotificationCenter::defaultCenter().post(changeNotSavedNotification, {},
+                                             {{QStringLiteral("change"), change},
+                                              {QStringLiteral("reason"), reason},
+                                              {QStringLiteral("id"), id}});
+}
+
 void ClipboardItemManager::markUpdated(ClipboardItem &item, bool resetDeletion) const
 {
-    item.updatedAt = m_clock.now();
+    // A change is newer than what is stored, also when the clock has been put back since the
+    // entry was last written (a clock that ran ahead, set right again).
+    item.updatedAt = std::max(m_clock.now(), item.updatedAt.addMSecs(1));
     if (resetDeletion) {
         item.deletedAt.reset();
         item.contentHash = item.computedContentHash();
@@ -301,14 +424,18 @@ void ClipboardItemManager::insertItem(ClipboardItem item)
         item.imageRepresentation.reset();
     }
 
-    QList<QUuid> deletedIds;
+    // The entry replaced goes from the store with the new one's write, and its files after it
+    // unless the new entry keeps them.
+    QList<ClipboardItem> replaced;
     if (duplicate) {
-        const ClipboardItem &found = m_history.at(*duplicate);
-        deletedIds.append(found.id);
+        ClipboardItem found = m_history.at(*duplicate);
         if (found.isFavorite)
             item.isFavorite = true;
-        if (!takesOverFiles && (!isImage(item) || found.imageFileName != item.imageFileName))
-            deleteImageFiles(found);
+        if (takesOverFiles || (isImage(item) && found.imageFileName == item.imageFileName)) {
+            found.imageFileName.reset();
+            found.imageThumbnailFileName.reset();
+        }
+        replaced.append(std::move(found));
         m_history.removeAt(*duplicate);
     }
 
@@ -319,46 +446,48 @@ void ClipboardItemManager::insertItem(ClipboardItem item)
         // they are (attachImageFiles).
         m_history.sortNewestFirst();
         m_imageFiles.async(
-            [this, id = item.id, bytes = *item.imageRepresentation, deletedIds]() mutable {
-                std::optional<ImageFileWriter::SavedImage> saved = m_imageWriter->saveImage(bytes);
+            [this, id = item.id, bytes = *item.imageRepresentation, replaced]() mutable {
+                Expected<ImageFileWriter::SavedImage> saved = m_imageWriter->saveImage(bytes);
                 bytes = QByteArray();
-                change([this, id, saved = std::move(saved), deletedIds] {
-                    attachImageFiles(id, saved, deletedIds);
+                change([this, id, saved = std::move(saved), replaced] {
+                    attachImageFiles(id, saved, replaced);
                 });
             });
         return;
     }
-    deletedIds.append(trimToHistoryLimit());
-    storeNewItem(std::move(item), deletedIds);
+    replaced.append(trimToHistoryLimit());
+    storeNewItem(std::move(item), replaced);
 }
 
 void ClipboardItemManager::attachImageFiles(const QUuid &id,
-                                            const std::optional<ImageFileWriter::SavedImage> &saved,
-                                            QList<QUuid> deletedIds)
+                                            const Expected<ImageFileWriter::SavedImage> &saved,
+                                            QList<ClipboardItem> replaced)
 {
     const qsizetype index = m_history.indexOf(id);
-    // The entries its adding replaced are gone from memory: they go from the store too.
-    const auto forgetReplaced = [this, &deletedIds] {
-        if (!deletedIds.isEmpty()) {
-            persist(QStringLiteral("persist clipboard item"),
-                    [deletedIds](ClipboardHistoryStore &store) {
-                        return store.markDeleted(deletedIds);
-                    });
-        }
-    };
     // The entry left the history while its files were written (deleted, cleared, or replaced
-    // by a copy of the same image): they are not needed.
+    // by a copy of the same image): they are not needed, and the entries its adding replaced
+    // go from the store too.
     if (index < 0) {
         if (saved)
             deleteImageFiles(*saved);
-        forgetReplaced();
+        if (!replaced.isEmpty()) {
+            persist(QStringLiteral("persist clipboard item"),
+                    [this, replaced](ClipboardHistoryStore &store) {
+                        return forgetStored(store, replaced);
+                    });
+        }
         return;
     }
-    // Without its file the picture would be gone after a restart: such an entry is not kept.
+    // Without its file the picture would be gone after a restart: the entry stays with its
+    // bytes in memory, marked, and the entries it replaced stay in the store.
     if (!saved) {
-        logLine(QStringLiteral("Image not added to the history: its file could not be written"));
-        m_history.removeAt(index);
-        forgetReplaced();
+        const QString reason
+            = QStringLiteral("its image file could not be written: ") + saved.error().description;
+        logLine(QStringLiteral("Image kept in memory only: ") + reason);
+        m_history.update(index, [&reason](ClipboardItem &item) {
+            item.storeFailure = Mark {Mark::Kind::notSaved, reason};
+        });
+        limitUnsavedImages();
         NotificationCenter::defaultCenter().post(historyChangedNotification);
         return;
     }
@@ -369,36 +498,54 @@ void ClipboardItemManager::attachImageFiles(const QUuid &id,
         item.contentHash = item.computedContentHash();
     });
     ClipboardItem item = m_history.at(index);
-    deletedIds.append(trimToHistoryLimit());
-    storeNewItem(std::move(item), deletedIds);
+    replaced.append(trimToHistoryLimit());
+    storeNewItem(std::move(item), replaced);
     NotificationCenter::defaultCenter().post(historyChangedNotification);
 }
 
-void ClipboardItemManager::storeNewItem(ClipboardItem item, const QList<QUuid> &deletedIds)
+void ClipboardItemManager::limitUnsavedImages()
 {
-    persist(QStringLiteral("persist clipboard item"),
-            [this, item = std::move(item),
-             deletedIds](ClipboardHistoryStore &store) mutable -> Expected<void> {
-                if (Expected<void> done = store.upsert(item); !done) {
-                    markNotStored(item.id, done.error().description);
-                    return done;
-                }
-                keepInStoreOnly(item.id, item.contentHash);
-                // The whole content goes as soon as it is stored; memory keeps the prefix.
-                item = ClipboardItem();
-                if (deletedIds.isEmpty())
-                    return {};
-                return store.markDeleted(deletedIds);
-            });
+    qint64 kept = 0;
+    std::vector<qsizetype> dropped;
+    for (qsizetype i = 0; i < m_history.size(); ++i) {
+        const ClipboardItem &item = m_history.at(i);
+        if (!isUnwrittenImage(item) || !item.imageRepresentation)
+            continue;
+        kept += item.imageRepresentation->size();
+        if (kept > unsavedImageBytesLimit && i > 0) {
+            logLine(QStringLiteral("Image removed from the history: its file could not be "
+                                   "written, and newer such images fill the memory kept for "
+                                   "them"));
+            dropped.push_back(i);
+        }
+    }
+    m_history.removeAt(dropped);
 }
 
-void ClipboardItemManager::markNotStored(const QUuid &id, const QString &reason)
+void ClipboardItemManager::storeNewItem(ClipboardItem item, const QList<ClipboardItem> &replaced)
 {
-    change([this, id, reason] {
+    persist(
+        QStringLiteral("persist clipboard item"),
+        [this, item = std::move(item),
+         replaced](ClipboardHistoryStore &store) mutable -> Expected<void> {
+            if (Expected<void> done = store.upsert(item); !done) {
+                markStoreFailure(item.id, Mark {Mark::Kind::notSaved, done.error().description});
+                return done;
+            }
+            keepInStoreOnly(item.id, item.contentHash);
+            // The whole content goes as soon as it is stored; memory keeps the prefix.
+            item = ClipboardItem();
+            return forgetStored(store, replaced);
+        });
+}
+
+void ClipboardItemManager::markStoreFailure(const QUuid &id, Mark mark)
+{
+    change([this, id, mark = std::move(mark)] {
         const qsizetype index = m_history.indexOf(id);
         if (index < 0)
             return;
-        m_history.update(index, [&reason](ClipboardItem &item) { item.storeFailure = reason; });
+        m_history.update(index, [&mark](ClipboardItem &item) { item.storeFailure = mark; });
         NotificationCenter::defaultCenter().post(historyChangedNotification);
     });
 }
@@ -413,10 +560,12 @@ void ClipboardItemManager::keepInStoreOnly(const QUuid &id, const QString &conte
         const ClipboardItem &item = m_history.at(index);
         const qint64 contentBytes = item.stringValue.wholeSize() + item.htmlRepresentation.size()
             + item.rtfRepresentation.size();
-        const bool wasRefused = item.storeFailure.has_value();
-        m_history.update(index, [](ClipboardItem &entry) {
+        const bool wasRefused
+            = item.storeFailure && item.storeFailure->kind == Mark::Kind::notSaved;
+        m_history.update(index, [wasRefused](ClipboardItem &entry) {
             entry = entry.shortened();
-            entry.storeFailure.reset();
+            if (wasRefused)
+                entry.storeFailure.reset();
         });
         if (wasRefused)
             NotificationCenter::defaultCenter().post(historyChangedNotification);
@@ -427,12 +576,48 @@ void ClipboardItemManager::keepInStoreOnly(const QUuid &id, const QString &conte
 }
 
 Expected<void> ClipboardItemManager::writeAttributes(ClipboardHistoryStore &store,
-                                                     const ClipboardItem &item)
+                                                     const ClipboardItem &item,
+                                                     const QString &change)
 {
-    Expected<void> done = store.updateAttributes(item);
-    if (done && item.storeFailure)
+    Expected<void> done = isUnwrittenImage(item)
+        ? Error {QStringLiteral("its image file could not be written")}
+        : store.updateAttributes(item);
+    if (!done) {
+        markStoreFailure(item.id, Mark {Mark::Kind::notSaved, done.error().description});
+        if (!change.isEmpty())
+            announceNotSaved(change, done.error().description, item.id);
+        return done;
+    }
+    if (item.storeFailure && item.storeFailure->kind == Mark::Kind::notSaved)
         keepInStoreOnly(item.id, item.contentHash);
     return done;
+}
+
+Expected<void> ClipboardItemManager::forgetStored(ClipboardHistoryStore &store,
+                                                  const QList<ClipboardItem> &gone)
+{
+    if (gone.isEmpty())
+        return {};
+    if (Expected<void> done = store.markDeleted(idsOf(gone)); !done) {
+        m_storeHoldsForgottenEntries = true;
+        return done;
+    }
+    for (const ClipboardItem &item : gone)
+        deleteImageFiles(item);
+    return {};
+}
+
+void ClipboardItemManager::restoreRefused(const QList<ClipboardItem> &entries,
+                                          const QString &reason)
+{
+    for (ClipboardItem entry : entries) {
+        if (m_history.indexOf(entry.id) >= 0)
+            continue;
+        entry.storeFailure = Mark {Mark::Kind::notDeleted, reason};
+        m_history.prepend(std::move(entry));
+    }
+    m_history.sortNewestFirst();
+    NotificationCenter::defaultCenter().post(historyChangedNotification);
 }
 
 // ---- Image files ----
@@ -446,9 +631,6 @@ void ClipboardItemManager::deleteImageFiles(const ImageFileWriter::SavedImage &s
 
 void ClipboardItemManager::deleteImageFiles(const ClipboardItem &item) const
 {
-    // What leaves the history in memory stays in a store that cannot be written, with its files.
-    if (m_store->isReadOnly())
-        return;
     if (item.imageFileName)
         m_imagesFolder.removeFile(*item.imageFileName);
     if (item.imageThumbnailFileName)
@@ -460,9 +642,10 @@ void ClipboardItemManager::deleteImageFiles(const ClipboardItem &item) const
 void ClipboardItemManager::cleanupOrphanedImages() const
 {
     // When the history in memory is not all that the images folder belongs to (the load failed
-    // or left entries out, a stand-in store is in use, a damaged history file was set aside),
-    // files of other entries would look unreferenced.
-    if (!m_mayRemoveUnreferencedImages) {
+    // or left entries out, a stand-in store is in use, a damaged history file was set aside, the
+    // store refused to delete entries memory let go), files of other entries would look
+    // unreferenced.
+    if (!m_mayRemoveUnreferencedImages || m_storeHoldsForgottenEntries) {
         logLine(QStringLiteral("Skipped removing unreferenced image files: entries that are not "
                                "in the history in memory may name them"));
         return;
@@ -496,17 +679,15 @@ void ClipboardItemManager::cleanupOrphanedImages() const
 
 // ---- Limits ----
 
-QList<QUuid> ClipboardItemManager::trimToHistoryLimit()
+QList<ClipboardItem> ClipboardItemManager::trimToHistoryLimit()
 {
     m_history.sortNewestFirst();
     const std::vector<qsizetype> dropped
         = m_history.nonFavoritesBeyond(effectiveFavoriteLimit(m_defaults));
-    QList<QUuid> removed;
+    QList<ClipboardItem> removed;
     removed.reserve(qsizetype(dropped.size()));
-    for (const qsizetype index : dropped) {
-        deleteImageFiles(m_history.at(index));
-        removed.append(m_history.at(index).id);
-    }
+    for (const qsizetype index : dropped)
+        removed.append(m_history.at(index));
     m_history.removeAt(dropped);
     return removed;
 }
@@ -514,15 +695,12 @@ QList<QUuid> ClipboardItemManager::trimToHistoryLimit()
 void ClipboardItemManager::enforceCurrentLimits(Completion completion)
 {
     change([this, completion = std::move(completion)]() mutable {
-        const QList<QUuid> trimmed = trimToHistoryLimit();
         persist(QStringLiteral("enforce current limits"),
-                [this, trimmed](ClipboardHistoryStore &store) -> Expected<void> {
-                    if (!trimmed.isEmpty()) {
-                        if (Expected<void> done = store.markDeleted(trimmed); !done)
-                            return done;
-                    }
+                [this, trimmed = trimToHistoryLimit()](ClipboardHistoryStore &store) {
+                    if (Expected<void> done = forgetStored(store, trimmed); !done)
+                        return done;
                     cleanupOrphanedImages();
-                    return {};
+                    return Expected<void>();
                 });
         complete(std::move(completion));
     });
@@ -534,6 +712,11 @@ void ClipboardItemManager::toggleFavorite(const QUuid &id)
         const qsizetype index = m_history.indexOf(id);
         if (index < 0)
             return;
+        if (m_store->isReadOnly()) {
+            announceNotSaved(changeFavorite,
+                             refuseReadOnly(QStringLiteral("toggle favorite")).description, id);
+            return;
+        }
         if (!m_history.at(index).isFavorite
             && m_history.favoriteCount() >= effectiveFavoriteLimit(m_defaults)) {
             MainQueue::async([defaults = &m_defaults] {
@@ -547,7 +730,7 @@ void ClipboardItemManager::toggleFavorite(const QUuid &id)
             item.isFavorite = !item.isFavorite;
             markUpdated(item, false);
         });
-        const QList<QUuid> trimmed = trimToHistoryLimit();
+        const QList<ClipboardItem> trimmed = trimToHistoryLimit();
         const qsizetype after = m_history.indexOf(id);
         std::optional<ClipboardItem> kept;
         if (after >= 0)
@@ -555,47 +738,79 @@ void ClipboardItemManager::toggleFavorite(const QUuid &id)
         persist(QStringLiteral("toggle favorite"),
                 [this, kept, trimmed](ClipboardHistoryStore &store) -> Expected<void> {
                     if (kept) {
-                        if (Expected<void> done = writeAttributes(store, *kept); !done)
+                        if (Expected<void> done = writeAttributes(store, *kept, changeFavorite);
+                            !done)
                             return done;
                     }
-                    if (trimmed.isEmpty())
-                        return {};
-                    return store.markDeleted(trimmed);
+                    return forgetStored(store, trimmed);
                 });
     });
 }
 
 // ---- Deleting and clearing ----
 
-void ClipboardItemManager::deleteItem(const QUuid &id, Completion completion)
+void ClipboardItemManager::deleteItem(const QUuid &id, ChangeCompletion completion)
 {
     change([this, id, completion = std::move(completion)]() mutable {
         const qsizetype index = m_history.indexOf(id);
-        if (index >= 0) {
-            deleteImageFiles(m_history.at(index));
-            m_history.removeAt(index);
-            persist(QStringLiteral("delete clipboard item"),
-                    [id](ClipboardHistoryStore &store) { return store.markDeleted({id}); });
+        if (index < 0) {
+            complete(std::move(completion), {});
+            return;
         }
-        complete(std::move(completion));
+        if (m_store->isReadOnly()) {
+            complete(std::move(completion),
+                     refuseReadOnly(QStringLiteral("delete clipboard item")));
+            return;
+        }
+        // Out of the history at once, so no later change reaches it; back, marked, when the
+        // store keeps it.
+        ClipboardItem leaving = m_history.at(index);
+        m_history.removeAt(index);
+        persist(QStringLiteral("delete clipboard item"),
+                [this, leaving = std::move(leaving),
+                 completion = std::move(completion)](ClipboardHistoryStore &store) {
+                    Expected<void> done = forgetStored(store, {leaving});
+                    if (!done) {
+                        change([this, leaving, completion, done] {
+                            restoreRefused({leaving}, done.error().description);
+                            complete(completion, done);
+                        });
+                        announceNotSaved(changeDelete, done.error().description, leaving.id);
+                        return done;
+                    }
+                    complete(completion, done);
+                    return done;
+                });
     });
 }
 
-void ClipboardItemManager::clearHistory(bool keepFavorites, Completion completion)
+void ClipboardItemManager::clearHistory(bool keepFavorites, ChangeCompletion completion)
 {
     change([this, keepFavorites, completion = std::move(completion)]() mutable {
+        if (m_store->isReadOnly()) {
+            complete(std::move(completion), refuseReadOnly(QStringLiteral("clear the history")));
+            return;
+        }
         QList<ClipboardItem> removed;
         QList<ClipboardItem> kept;
         for (const ClipboardItem &item : m_history.items())
             (keepFavorites && item.isFavorite ? kept : removed).append(item);
-        for (const ClipboardItem &item : std::as_const(removed))
-            deleteImageFiles(item);
         m_history.assign(kept);
 
         persist(QStringLiteral("delete clipboard items"),
-                [this, ids = idsOf(removed)](ClipboardHistoryStore &store) -> Expected<void> {
-                    if (Expected<void> done = store.purge(ids); !done)
+                [this, removed, completion](ClipboardHistoryStore &store) -> Expected<void> {
+                    // The files go once the store has dropped the entries that name them.
+                    if (Expected<void> done = store.purge(idsOf(removed)); !done) {
+                        change([this, removed, completion, done] {
+                            restoreRefused(removed, done.error().description);
+                            complete(completion, done);
+                        });
+                        announceNotSaved(changeClear, done.error().description);
                         return done;
+                    }
+                    for (const ClipboardItem &item : removed)
+                        deleteImageFiles(item);
+                    complete(completion, {});
                     if (Expected<void> done = store.purgeDeletedItems(); !done)
                         return done;
                     cleanupOrphanedImages();
@@ -604,7 +819,6 @@ void ClipboardItemManager::clearHistory(bool keepFavorites, Completion completio
                                 + done.error().description);
                     return {};
                 });
-        complete(std::move(completion));
     });
 }
 
@@ -616,13 +830,18 @@ void ClipboardItemManager::updateTags(const QUuid &id, const QStringList &tags)
         const qsizetype index = m_history.indexOf(id);
         if (index < 0)
             return;
+        if (m_store->isReadOnly()) {
+            announceNotSaved(changeTags, refuseReadOnly(QStringLiteral("update tags")).description,
+                             id);
+            return;
+        }
         m_history.update(index, [&](ClipboardItem &item) {
             item.tags = tags;
             markUpdated(item, false);
         });
         persist(QStringLiteral("update tags"),
                 [this, item = m_history.at(index)](ClipboardHistoryStore &store) {
-                    return writeAttributes(store, item);
+                    return writeAttributes(store, item, changeTags);
                 });
     });
 }
@@ -640,7 +859,7 @@ void ClipboardItemManager::removeTagFromItems(const QString &tag)
             // One write per entry: a failure is printed and the others are still written.
             persist(QStringLiteral("remove tag"),
                     [this, item = m_history.at(i)](ClipboardHistoryStore &store) {
-                        return writeAttributes(store, item);
+                        return writeAttributes(store, item, changeTags);
                     });
         }
     });
@@ -659,7 +878,7 @@ void ClipboardItemManager::renameTagInItems(const QString &from, const QString &
             });
             persist(QStringLiteral("rename tag"),
                     [this, item = m_history.at(i)](ClipboardHistoryStore &store) {
-                        return writeAttributes(store, item);
+                        return writeAttributes(store, item, changeTags);
                     });
         }
     });
@@ -690,7 +909,9 @@ void ClipboardItemManager::updateTextContent(const QUuid &id, QString text,
                                              SaveCompletion completion)
 {
     change([this, id, text = std::move(text), completion = std::move(completion)]() mutable {
-        const auto answer = [completion](Expected<ClipboardItem> result) {
+        const auto answer = [completion, id](Expected<ClipboardItem> result) {
+            if (!result)
+                announceNotSaved(changeEdit, result.error().description, id);
             if (completion)
                 MainQueue::async(
                     [completion, result = std::move(result)] { completion(std::move(result)); });
@@ -698,6 +919,10 @@ void ClipboardItemManager::updateTextContent(const QUuid &id, QString text,
         const qsizetype index = m_history.indexOf(id);
         if (index < 0 || !isTextOrLink(m_history.at(index))) {
             answer(Error {QStringLiteral("the history holds no text or link entry with this id")});
+            return;
+        }
+        if (m_store->isReadOnly()) {
+            answer(refuseReadOnly(QStringLiteral("update text content")));
             return;
         }
         // Line breaks are normalised in place (a text without CR is not copied), then the text
@@ -758,6 +983,10 @@ void ClipboardItemManager::updateTextContent(const QUuid &id, QString text,
                             item.updatedAt = std::max(item.updatedAt, saved.updatedAt);
                             item.syncStatus = saved.syncStatus;
                             item.lastSyncTime = saved.lastSyncTime;
+                            // The whole entry is stored as memory holds it.
+                            if (item.storeFailure
+                                && item.storeFailure->kind == Mark::Kind::notSaved)
+                                item.storeFailure.reset();
                         });
                         answer(m_history.at(at));
                     });

@@ -11,6 +11,7 @@
 #include "platform/desktop/FileBookmark.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -20,10 +21,13 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class ClipboardHistoryStore;
 class Clock;
+struct StoreReadOnly;
+struct StoredContent;
 
 // The one owner of the clipboard history: the entries in memory (newest first), the image files
 // that belong to them and the store that keeps them across runs.
@@ -64,12 +68,25 @@ public:
     };
 
     // Announced (to observers on the main thread) when the history changed after the call that
-    // changed it had returned: a new image got its files (or, when they could not be written,
-    // left), or the store did not take a new entry (ClipboardItem::storeFailure).
+    // changed it had returned: a new image got its files, the store refused a change and the
+    // entry was marked (ClipboardItem::storeFailure), or an entry came back after the store
+    // refused its deletion.
     static inline const QString historyChangedNotification
         = QStringLiteral("clipboardHistoryChanged");
+    // Announced (to observers on the main thread) when a change the user made did not reach the
+    // store: the user info's "change" names it (changeEdit and the others below), its "reason"
+    // says why, its "id" is the entry's (none for a clearing).
+    static inline const QString changeNotSavedNotification
+        = QStringLiteral("clipboardHistoryChangeNotSaved");
+    static inline const QString changeEdit = QStringLiteral("edit");
+    static inline const QString changeDelete = QStringLiteral("delete");
+    static inline const QString changeClear = QStringLiteral("clear");
+    static inline const QString changeFavorite = QStringLiteral("favorite");
+    static inline const QString changeTags = QStringLiteral("tags");
 
     using Completion = std::function<void()>;
+    // Whether the change reached the store, or why not.
+    using ChangeCompletion = std::function<void(Expected<void>)>;
     // The saved entry as the history now keeps it, or why nothing was saved.
     using SaveCompletion = std::function<void(Expected<ClipboardItem>)>;
 
@@ -101,17 +118,23 @@ public:
     // The entry with all of its content, for what needs the whole of it (a paste, a copy, a
     // drag, a preview): the entry itself when its content is in memory, else with its text and
     // rich forms read from the store, on the calling thread, through a connection of its own.
-    // A failed read is logged and given back; never is a prefix given for the whole.
-    Expected<ClipboardItem> wholeItem(const ClipboardItem &item) const;
+    // A failed read is logged and given back; never is a prefix given for the whole. Content
+    // that does not match its content hash is damaged: it is refused, logged, and its entry
+    // marked (ClipboardItem::StoreFailure::Kind::damaged).
+    Expected<ClipboardItem> wholeItem(const ClipboardItem &item);
     // The ids, among ids, of the stored entries whose whole text contains query (in search
-    // form, not empty), each text read a piece at a time up to its first match. Runs on the
-    // calling thread, which may be any, through a connection of its own; gives up, failing,
-    // once isCancelled answers true.
+    // form, not empty), each text read a piece at a time up to its first match; a text found is
+    // checked against its content hash (once a run) and refused like wholeItem's when damaged.
+    // Runs on the calling thread, which may be any, through a connection of its own; gives up,
+    // failing, once isCancelled answers true.
     Expected<QSet<QUuid>> searchStoredTexts(const QString &query, const QList<QUuid> &ids,
-                                            const std::function<bool()> &isCancelled) const;
-    // Whether the store could only be opened for reading (its folder or file is read-only): the
-    // history is shown as stored, and no change or new copy outlasts the run.
+                                            const std::function<bool()> &isCancelled);
+    // Whether the store could only be opened for reading (its folder or file is read-only, or
+    // it is damaged where it cannot be repaired): the history is shown as it reads, and no
+    // change or new copy outlasts the run. Deleting, clearing, favourites and tags are refused.
     bool isReadOnly() const;
+    // Why it is read-only; none when it is not.
+    std::optional<StoreReadOnly> readOnly() const;
     // The folder image entries name their files in.
     QString imagesDirectoryURL() const { return m_imagesFolder.path(); }
     // Guarded access to the files of that folder by name.
@@ -120,17 +143,22 @@ public:
     // Puts a new entry at the top, merged with an entry of the same content, writes the files
     // of a new image and trims the history. An entry the store then refuses stays, marked with
     // why (ClipboardItem::storeFailure). A new image gets its files later (see above;
-    // historyChangedNotification tells when); one whose file cannot be written leaves the
-    // history then.
+    // historyChangedNotification tells when); one whose file cannot be written stays, marked,
+    // with its bytes in memory, as long as unsavedImageBytesLimit allows.
     void addItem(ClipboardItem item);
-    // Soft-deletes one entry and removes its files.
-    void deleteItem(const QUuid &id, Completion completion = {});
+    // Soft-deletes one entry in the store, then removes its files. The completion tells whether
+    // the store took the deletion; when it did not, the entry is back in the history, marked
+    // with why (StoreFailure::Kind::notDeleted), and its files are still there.
+    void deleteItem(const QUuid &id, ChangeCompletion completion = {});
     // Removes every entry (or every non-favourite) for good, with their files, every earlier
-    // soft-deleted entry and every unreferenced image file, then compacts the store.
-    void clearHistory(bool keepFavorites, Completion completion = {});
+    // soft-deleted entry and every unreferenced image file, then compacts the store. The
+    // completion tells whether the store dropped the entries (it may still be compacting); when
+    // it did not, they are back in the history, marked like a refused deletion.
+    void clearHistory(bool keepFavorites, ChangeCompletion completion = {});
     // Trims the history to a changed limit and removes unreferenced image files.
     void enforceCurrentLimits(Completion completion = {});
     // Flips the favourite flag; one favourite too many is refused with "favoriteLimitReached".
+    // A write the store refuses marks the entry (StoreFailure::Kind::notSaved).
     void toggleFavorite(const QUuid &id);
     void updateTags(const QUuid &id, const QStringList &tags);
     // Replaces the text of a text or link entry (dropping its rich forms). The history shows the
@@ -169,40 +197,68 @@ public:
     // closed. Store work queued later fails with a line.
     bool closeStore(std::chrono::milliseconds timeout = std::chrono::seconds(3));
 
+    // The most bytes that new images whose files could not be written keep in memory: beyond
+    // it the oldest of them leave the history, each with a line saying why.
+    static constexpr qint64 unsavedImageBytesLimit = 256 * 1024 * 1024;
+
 private:
     using StoreWork = std::function<Expected<void>(ClipboardHistoryStore &store)>;
+    using Mark = ClipboardItem::StoreFailure;
 
     // Whether the history could be read.
     bool loadItems();
     // Queues a change of the history on the isolation queue.
     void change(std::function<void()> block);
-    // Queues store work on the persistence queue; a failure is printed with the label.
+    // Queues store work on the persistence queue; a failure is printed with the label. Once the
+    // store is closed the work is handed a store that refuses every call.
     void persist(const QString &label, StoreWork work);
     static void complete(Completion completion);
+    static void complete(ChangeCompletion completion, Expected<void> outcome);
+    // Tells observers that a change the user made (of the entry with the id) did not reach the
+    // store.
+    static void announceNotSaved(const QString &change, const QString &reason,
+                                 const QUuid &id = {});
+    // Refuses a change of a history that cannot be written: says so, and why.
+    Error refuseReadOnly(const QString &change) const;
 
     void insertItem(ClipboardItem item);
     // Whether the store holds the entry with exactly its text and no rich forms; false also
     // when that cannot be read.
     static bool holdsStoredText(const ClipboardHistoryStore &store, const ClipboardItem &item);
-    // Gives a new image listed with its bytes the files written for it (none when they could
-    // not be), then trims and stores; deletedIds are the entries its adding replaced.
-    void attachImageFiles(const QUuid &id, const std::optional<ImageFileWriter::SavedImage> &saved,
-                          QList<QUuid> deletedIds);
+    // Gives a new image listed with its bytes the files written for it, or marks it when they
+    // could not be written, then trims and stores; replaced are the entries its adding replaced.
+    void attachImageFiles(const QUuid &id, const Expected<ImageFileWriter::SavedImage> &saved,
+                          QList<ClipboardItem> replaced);
+    // Drops the oldest new images whose files could not be written beyond what memory may keep.
+    void limitUnsavedImages();
     // Queues the store work of a new entry: the entry, then the deletion of those it replaced.
-    void storeNewItem(ClipboardItem item, const QList<QUuid> &deletedIds);
-    // Marks an entry the store did not take as held in memory only, and says so.
-    void markNotStored(const QUuid &id, const QString &reason);
+    void storeNewItem(ClipboardItem item, const QList<ClipboardItem> &replaced);
+    // Marks an entry in memory with what the store did not do, and says so.
+    void markStoreFailure(const QUuid &id, Mark mark);
     // Drops from memory what the store now holds of an entry's content, and any mark of a write
     // it refused, unless the content has changed since.
     void keepInStoreOnly(const QUuid &id, const QString &contentHash);
-    // Writes the entry's attributes; one the store had refused is stored whole by it.
-    Expected<void> writeAttributes(ClipboardHistoryStore &store, const ClipboardItem &item);
+    // Writes the entry's attributes; one the store had refused is stored whole by it. A
+    // refused write marks the entry, and is announced when it was the user's change (one of the
+    // change names above).
+    Expected<void> writeAttributes(ClipboardHistoryStore &store, const ClipboardItem &item,
+                                   const QString &change = {});
+    // Soft-deletes the entries in the store and, once it has, removes their files. A refusal is
+    // remembered: files no entry in memory names may then still belong to stored entries.
+    Expected<void> forgetStored(ClipboardHistoryStore &store, const QList<ClipboardItem> &gone);
+    // Puts entries whose deletion the store refused back into the history, marked with why.
+    void restoreRefused(const QList<ClipboardItem> &entries, const QString &reason);
+    // Checks content read from the store against the entry's content hash: the entry whole, or
+    // why it is damaged (the entry is then marked).
+    Expected<ClipboardItem> verifiedWhole(const ClipboardItem &item, StoredContent content);
+    // Whether the entry's content was found to match its hash earlier in this run.
+    bool isVerified(const ClipboardItem &item) const;
     void markUpdated(ClipboardItem &item, bool resetDeletion) const;
     void deleteImageFiles(const ClipboardItem &item) const;
     void deleteImageFiles(const ImageFileWriter::SavedImage &saved) const;
-    // Sorts the history newest first and drops the oldest non-favourites beyond the limit,
-    // with their files. Returns the dropped ids, newest first.
-    QList<QUuid> trimToHistoryLimit();
+    // Sorts the history newest first and drops the oldest non-favourites beyond the limit.
+    // Returns the dropped entries, newest first: their files stay until the store dropped them.
+    QList<ClipboardItem> trimToHistoryLimit();
     void cleanupOrphanedImages() const;
 
     UserDefaults &m_defaults;
@@ -215,6 +271,12 @@ private:
     bool m_mayRemoveUnreferencedImages = false;
     // Touched only on the persistence queue.
     bool m_storeClosed = false;
+    // Whether the store refused to delete entries memory no longer holds. Touched only on the
+    // persistence queue.
+    bool m_storeHoldsForgottenEntries = false;
+    // The content hashes whole content read from the store was found to match, by entry.
+    mutable std::mutex m_verifiedMutex;
+    QHash<QUuid, QString> m_verifiedContent;
     PendingChanges m_pendingChanges;
     // Declared after the store so they are gone before it.
     mutable SerialQueue m_isolation;

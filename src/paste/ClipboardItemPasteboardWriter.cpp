@@ -59,8 +59,7 @@ std::optional<QUrl> absoluteURL(const QString &text)
 
 } // namespace
 
-ClipboardItemPasteboardWriter::ClipboardItemPasteboardWriter(
-    const ClipboardItemManager &itemManager)
+ClipboardItemPasteboardWriter::ClipboardItemPasteboardWriter(ClipboardItemManager &itemManager)
     : m_itemManager(itemManager)
 { }
 

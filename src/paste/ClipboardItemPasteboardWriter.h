@@ -43,7 +43,7 @@ public:
         std::optional<WrittenFile> file;
     };
 
-    explicit ClipboardItemPasteboardWriter(const ClipboardItemManager &itemManager);
+    explicit ClipboardItemPasteboardWriter(ClipboardItemManager &itemManager);
 
     // The whole content of an entry by its kind, as a paste writes it; empty when the entry
     // gives nothing (an image whose file is gone, a file that no longer resolves, a text the
@@ -83,5 +83,5 @@ public:
     bool writeMixedItemToPasteboard(const ClipboardItem &item, PasteboardContent &content) const;
 
 private:
-    const ClipboardItemManager &m_itemManager;
+    ClipboardItemManager &m_itemManager;
 };

@@ -91,12 +91,7 @@ ClipboardTextPreviewContentView::ClipboardTextPreviewContentView(
               else
                   completion(Error {QStringLiteral("nothing stores the edit")});
           };
-    m_textPane->onSaveFailed = [this](const QString &reason) {
-        showTransientHint(
-            localized(QStringLiteral("preview.text.save_failed"), QStringLiteral("Not saved: %1"))
-                .arg(reason),
-            saveFailureHintDuration);
-    };
+    m_textPane->onSaveFailed = [this](const QString &reason) { showSaveFailure(reason); };
     m_textPane->textView()->onUndoUnavailable = [this] {
         showTransientHint(localized(QStringLiteral("preview.text.undo_unavailable"),
                                     QStringLiteral("Undo is not available for this text; Esc "
@@ -123,6 +118,14 @@ ClipboardTextPreviewContentView::~ClipboardTextPreviewContentView()
     m_imagePane->onMatchStateChanged = nullptr;
     m_textPane->onTextUnavailable = nullptr;
     m_imagePane->onImageUnavailable = nullptr;
+}
+
+void ClipboardTextPreviewContentView::showSaveFailure(const QString &reason)
+{
+    showTransientHint(
+        localized(QStringLiteral("preview.text.save_failed"), QStringLiteral("Not saved: %1"))
+            .arg(reason),
+        saveFailureHintDuration);
 }
 
 void ClipboardTextPreviewContentView::setupUI()

@@ -54,6 +54,9 @@ public:
                                     QWidget *parent = nullptr);
     ~ClipboardTextPreviewContentView() override;
 
+    // Says in the hint line, for a while, that a change was not saved, and why.
+    void showSaveFailure(const QString &reason);
+
     // Shows an entry's previewable text in text mode (the text given, or the entry's own,
     // obtained off the main thread when it is long), or an image in image mode: an image
     // decoded already, or the image of the size (upright, in its own pixels) that the source

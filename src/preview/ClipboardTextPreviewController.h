@@ -58,6 +58,8 @@ public:
     ClipboardTextPreviewPanel *panel() const { return m_panel; }
     ClipboardTextPreviewContentView *contentView() const { return m_contentView; }
     bool isPreviewVisible() const;
+    // The entry on display; none while the preview is closed.
+    std::optional<QUuid> shownItemID() const { return m_currentItemID; }
 
     // Shows the entry over parentWindow, or closes the preview when that entry is on display
     // already. An entry with nothing to show only beeps. restoreResponder gets the keyboard

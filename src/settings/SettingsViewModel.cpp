@@ -436,10 +436,19 @@ void SettingsViewModel::refreshStorageStats()
 
 void SettingsViewModel::clearHistoryConfirmed()
 {
-    m_itemManager.clearHistory(true, [self = QPointer(this)] {
-        if (self)
-            self->refreshStorageStats();
+    m_itemManager.clearHistory(true, [self = QPointer(this)](const Expected<void> &cleared) {
+        if (!self)
+            return;
+        self->m_clearHistoryFailure.reset();
+        if (!cleared)
+            self->m_clearHistoryFailure = cleared.error().description;
+        self->refreshStorageStats();
     });
+}
+
+bool SettingsViewModel::isHistoryReadOnly() const
+{
+    return m_itemManager.isReadOnly();
 }
 
 // Privacy ------------------------------------------------------------------------------------

@@ -127,6 +127,10 @@ public:
     void refreshStorageStats();
     // Clears every entry but the favourites, then refreshes the figures.
     void clearHistoryConfirmed();
+    // Whether the history can only be read: it cannot be cleared.
+    bool isHistoryReadOnly() const;
+    // Why the last clearing was refused; none when it was not.
+    const std::optional<QString> &clearHistoryFailure() const { return m_clearHistoryFailure; }
 
     // Privacy --------------------------------------------------------------------------------
     const QList<IgnoredApp> &ignoredApps() const { return m_ignoredApps; }
@@ -237,6 +241,7 @@ private:
     int m_regularHistoryCount = 0;
     int m_favoriteHistoryCount = 0;
     qint64 m_totalDiskUsage = 0;
+    std::optional<QString> m_clearHistoryFailure;
     bool m_isCheckingForUpdates = false;
     // None until a check starts.
     std::function<QString()> m_updateCheckMessage;

@@ -153,6 +153,12 @@ ClipboardSearchWindowBase::ClipboardSearchWindowBase(Look look, const QList<Clip
     layoutContent(height());
     observeLanguageChanges();
     observePinButtonVisibility();
+    m_changeNotSavedObserver
+        = ScopedObserver(ClipboardItemManager::changeNotSavedNotification,
+                         [self = QPointer(this)](const Notification &notification) {
+                             if (self)
+                                 self->tellChangeNotSaved(notification);
+                         });
     applyPinButtonVisibility();
     applyLocalization();
     m_curtain = new FadeCurtain(this);
@@ -304,6 +310,23 @@ void ClipboardSearchWindowBase::observeLanguageChanges()
                                             if (self)
                                                 self->applyLocalization();
                                         });
+}
+
+void ClipboardSearchWindowBase::tellChangeNotSaved(const Notification &notification)
+{
+    const QString change = notification.userInfo.value(QStringLiteral("change")).toString();
+    const QUuid id = notification.userInfo.value(QStringLiteral("id")).toUuid();
+    if (id.isNull() || change == ClipboardItemManager::changeDelete
+        || change == ClipboardItemManager::changeClear)
+        return;
+    if (!m_textPreviewController->isPreviewVisible()) {
+        m_tableViewController->showRowHint(
+            id, localized(QStringLiteral("history.not_saved.title"), QStringLiteral("Not saved")));
+        return;
+    }
+    if (change != ClipboardItemManager::changeEdit || m_textPreviewController->shownItemID() != id)
+        m_textPreviewController->contentView()->showSaveFailure(
+            notification.userInfo.value(QStringLiteral("reason")).toString());
 }
 
 void ClipboardSearchWindowBase::observePinButtonVisibility()

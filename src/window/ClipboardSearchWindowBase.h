@@ -117,6 +117,10 @@ private:
     void setupResizeViews();
     void observeLanguageChanges();
     void observePinButtonVisibility();
+    // A change of an entry that the history did not store is told where the user looks: in the
+    // preview's hint line while it is open, else at the entry's row. Deletions and clearings
+    // are told by those who asked for them, an edit of the entry on display by the preview.
+    void tellChangeNotSaved(const Notification &notification);
     void applyPinButtonVisibility();
 
     void searchTextDidChange(const QString &text);
@@ -172,5 +176,6 @@ private:
 
     ScopedObserver m_appSwitchObserver;
     ScopedObserver m_languageObserver;
+    ScopedObserver m_changeNotSavedObserver;
     ScopedObserver m_pinButtonVisibilityObserver;
 };

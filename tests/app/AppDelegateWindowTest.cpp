@@ -210,7 +210,8 @@ TEST_F(AppDelegateTest, AnOpenWindowIsToldOfACopyTheStoreRefused)
     EXPECT_EQ(window().updates.constFirst().constFirst().stringValue.prefix(),
               QStringLiteral("refused"));
     EXPECT_EQ(window().updates.constLast().constFirst().storeFailure,
-              QStringLiteral("database or disk is full"));
+              (ClipboardItem::StoreFailure {ClipboardItem::StoreFailure::Kind::notSaved,
+                                            QStringLiteral("database or disk is full")}));
 }
 
 TEST_F(AppDelegateTest, PastingHandsTheEntryToTheApplicationInFront)

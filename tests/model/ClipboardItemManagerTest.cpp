@@ -160,16 +160,28 @@ TEST_F(ManagerTest, CompletionsRunOnTheMainThreadAndSeeTheChange)
     ASSERT_TRUE(edited);
     EXPECT_EQ(edited->stringValue, u"one\nline"_qs);
     run(
-        "delete", [&](Completion done) { m_manager->deleteItem(one.id, done); },
+        "delete",
+        [&](Completion done) {
+            m_manager->deleteItem(one.id, [done](const Expected<void> &deleted) {
+                EXPECT_TRUE(deleted.ok());
+                done();
+            });
+        },
         [&] { return !ids().contains(one.id); });
     run(
         "limits", [&](Completion done) { m_manager->enforceCurrentLimits(done); },
         [&] { return ids() == QList {two.id}; });
     run(
-        "clear", [&](Completion done) { m_manager->clearHistory(true, done); },
+        "clear",
+        [&](Completion done) {
+            m_manager->clearHistory(true, [done](const Expected<void> &) { done(); });
+        },
         [&] { return ids() == QList {two.id}; });
     run(
-        "clear all", [&](Completion done) { m_manager->clearHistory(false, done); },
+        "clear all",
+        [&](Completion done) {
+            m_manager->clearHistory(false, [done](const Expected<void> &) { done(); });
+        },
         [&] { return ids().isEmpty(); });
 }
 
@@ -281,7 +293,9 @@ TEST_F(ManagerTest, ACopyTheStoreRefusesStaysMarkedWithWhyAndIsAnnounced)
     // Both stay in the history, whole, each marked with why the store refused it.
     for (const QUuid &id : {refused.id, picture.id}) {
         const ClipboardItem kept = itemWithId(id);
-        EXPECT_EQ(kept.storeFailure, u"database or disk is full"_qs);
+        EXPECT_EQ(kept.storeFailure,
+                  (ClipboardItem::StoreFailure {ClipboardItem::StoreFailure::Kind::notSaved,
+                                                u"database or disk is full"_qs}));
         EXPECT_TRUE(kept.holdsWholeContent());
     }
     EXPECT_EQ(
@@ -664,7 +678,10 @@ TEST_F(ManagerTest, DeletingRemovesTheEntryAndItsFiles)
 
     int completions = 0;
     for (const QUuid &id : {withThumb.id, withoutThumb.id, thumbOnly.id, thumbOnly.id})
-        m_manager->deleteItem(id, [&] { ++completions; });
+        m_manager->deleteItem(id, [&](const Expected<void> &deleted) {
+            EXPECT_TRUE(deleted.ok());
+            ++completions;
+        });
     EXPECT_TRUE(m_manager->items().isEmpty());
     settle();
     EXPECT_EQ(completions, 4);
@@ -711,32 +728,74 @@ TEST_F(ManagerTest, ClearingKeepsFavouritesWithTheirFilesOrRemovesEverything)
     }
 }
 
-// What leaves the history in memory stays in a store that cannot be written, naming its files.
-TEST_F(ManagerTest, AStoreThatCannotBeWrittenKeepsEveryImageFile)
+// A history that can only be read refuses every change the user asks for, saying so, and keeps
+// every image file.
+TEST_F(ManagerTest, AStoreThatCannotBeWrittenRefusesChangesAndKeepsEveryImageFile)
 {
     const ClipboardItem picture = imageFiles(u"a.png"_qs, u"a_thumb.jpg"_qs, 1);
+    const ClipboardItem note = text(u"note"_qs, 2);
     for (const char *name : {"a.png", "a_thumb.jpg", "stray.png"})
         seedImageFile(QString::fromLatin1(name));
-    start({picture, text(u"note"_qs, 2)}, [](FakeHistoryStore &store) { store.setReadOnly(true); });
-    m_manager->deleteItem(picture.id);
-    m_manager->clearHistory(false);
+    start({picture, note}, [](FakeHistoryStore &store) { store.setReadOnly(true); });
+    QStringList refused;
+    const ScopedObserver observer(ClipboardItemManager::changeNotSavedNotification,
+                                  [&refused](const Notification &told) {
+                                      refused.append(told.userInfo.value(u"change"_qs).toString());
+                                  });
+    std::vector<Expected<void>> outcomes;
+    const auto outcome = [&outcomes](const Expected<void> &done) { outcomes.push_back(done); };
+    m_manager->deleteItem(picture.id, outcome);
+    m_manager->clearHistory(false, outcome);
+    m_manager->toggleFavorite(note.id);
+    m_manager->updateTags(note.id, {u"Work"_qs});
+    std::optional<Expected<ClipboardItem>> edit;
+    m_manager->updateTextContent(note.id, u"edited"_qs,
+                                 [&edit](Expected<ClipboardItem> saved) { edit = saved; });
     m_manager->enforceCurrentLimits();
     settle();
-    EXPECT_TRUE(ids().isEmpty());
+    EXPECT_EQ(ids(), (QList<QUuid> {picture.id, note.id}));
+    const ClipboardItem kept = itemWithId(note.id);
+    EXPECT_FALSE(kept.isFavorite);
+    EXPECT_TRUE(kept.tags.isEmpty());
+    EXPECT_EQ(kept.stringValue, u"note"_qs);
+    ASSERT_EQ(outcomes.size(), 2u);
+    for (const Expected<void> &done : outcomes)
+        EXPECT_EQ(done.error().description, u"the history can only be read"_qs);
+    ASSERT_TRUE(edit && !*edit);
+    EXPECT_EQ(refused, (QStringList {u"favorite"_qs, u"tags"_qs, u"edit"_qs}));
+    EXPECT_EQ(m_store->callLog(), QStringList());
     EXPECT_EQ(imageFileNames(), (QStringList {u"a.png"_qs, u"a_thumb.jpg"_qs, u"stray.png"_qs}));
 }
 
-TEST_F(ManagerTest, AFailedPurgeSkipsTheSweepAndTheCompaction)
+// A clearing the store refuses is not shown as done: the entries come back, marked with why,
+// with their files, and nothing else runs.
+TEST_F(ManagerTest, AFailedPurgeBringsTheEntriesBackAndSkipsTheSweepAndTheCompaction)
 {
-    start({text(u"a"_qs)}, [](FakeHistoryStore &store) { store.failOperation(u"purge"_qs); });
+    const ClipboardItem note = text(u"a"_qs, 2);
+    const ClipboardItem picture = imageFiles(u"a.png"_qs, u"a_thumb.jpg"_qs, 1);
+    start({note, picture}, [](FakeHistoryStore &store) {
+        store.failOperation(u"purge"_qs, u"database or disk is full"_qs);
+    });
     settle();
-    seedImageFile(u"stray.png"_qs);
+    for (const char *name : {"a.png", "a_thumb.jpg", "stray.png"})
+        seedImageFile(QString::fromLatin1(name));
     StdoutCapture output;
-    m_manager->clearHistory(false);
+    std::optional<Expected<void>> cleared;
+    m_manager->clearHistory(false, [&](const Expected<void> &done) {
+        // The entries are back by the time the caller hears of it.
+        EXPECT_EQ(ids(), (QList<QUuid> {picture.id, note.id}));
+        cleared = done;
+    });
     settle();
-    EXPECT_TRUE(output.lines().contains(u"Failed to delete clipboard items: fake failure"_qs));
+    ASSERT_TRUE(cleared && !*cleared);
+    EXPECT_TRUE(
+        output.lines().contains(u"Failed to delete clipboard items: database or disk is full"_qs));
     EXPECT_EQ(m_store->callLog().size(), 1);
-    EXPECT_EQ(imageFileNames(), QStringList {u"stray.png"_qs});
+    for (const QUuid &id : {note.id, picture.id})
+        EXPECT_EQ(itemWithId(id).storeFailure,
+                  (ClipboardItem::StoreFailure {ClipboardItem::StoreFailure::Kind::notDeleted,
+                                                u"database or disk is full"_qs}));
+    EXPECT_EQ(imageFileNames(), (QStringList {u"a.png"_qs, u"a_thumb.jpg"_qs, u"stray.png"_qs}));
 }
 
 // ---- Tags and edited text ----

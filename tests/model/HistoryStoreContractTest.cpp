@@ -127,7 +127,8 @@ TYPED_TEST(HistoryStoreContract, LoadsEveryLiveEntryAndNothingElse)
     EXPECT_EQ(this->everything().size(), 3u);
 }
 
-TYPED_TEST(HistoryStoreContract, IgnoresAnUpsertOlderThanTheStoredEntry)
+// A write older than what is stored is refused, not taken for done.
+TYPED_TEST(HistoryStoreContract, RefusesAWriteOlderThanTheStoredEntry)
 {
     const struct
     {
@@ -142,9 +143,20 @@ TYPED_TEST(HistoryStoreContract, IgnoresAnUpsertOlderThanTheStoredEntry)
         ClipboardItem incoming = original;
         incoming.stringValue = QStringLiteral("incoming");
         incoming.updatedAt = at(c.incomingUpdatedAt);
-        this->put(incoming);
+        ClipboardItem attributes = original;
+        attributes.isFavorite = true;
+        attributes.updatedAt = at(c.incomingUpdatedAt);
+        for (const Expected<void> &written :
+             {this->store->upsert(incoming), this->store->updateAttributes(attributes)}) {
+            EXPECT_EQ(written.ok(), c.applied);
+            if (!c.applied)
+                EXPECT_TRUE(written.error().description.startsWith(u"a newer version of entry"))
+                    << written.error().description.toStdString();
+        }
+        ClipboardItem both = incoming;
+        both.isFavorite = true;
         EXPECT_EQ(describe(this->stored(original.id).value()),
-                  describe(c.applied ? incoming : original));
+                  describe(c.applied ? both : original));
     }
 }
 
@@ -303,7 +315,7 @@ TYPED_TEST(HistoryStoreContract, AnUpsertNotOlderThanTheDeletionRevivesTheEntry)
 
     ClipboardItem older = item;
     older.updatedAt = deletedAt.addSecs(-1);
-    this->put(older);
+    EXPECT_FALSE(this->store->upsert(older).ok());
     EXPECT_TRUE(this->loaded().empty());
 
     ClipboardItem revived = item;

@@ -135,7 +135,9 @@ TEST_F(ManagerTest, BytesThatCannotBeEncodedAreKeptAsTIFF)
     }
 }
 
-TEST_F(ManagerTest, AnImageThatCannotBeWrittenIsNotAdded)
+// Without its file the picture would be gone after a restart: it stays in the history with its
+// bytes, marked, and is not stored.
+TEST_F(ManagerTest, AnImageWhoseFileCannotBeWrittenStaysMarkedWithItsBytes)
 {
     const QByteArray png = encodedImage(photoLikeImage({64, 48}));
     const ClipboardItem kept = text(u"kept"_qs, 10);
@@ -146,29 +148,41 @@ TEST_F(ManagerTest, AnImageThatCannotBeWrittenIsNotAdded)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    const QString notAdded = u"Image not added to the history: its file could not be written"_qs;
+    const QString keptInMemory
+        = u"Image kept in memory only: its image file could not be written: "_qs;
     for (const auto &[preference, expected] :
          {std::pair {u"jpeg"_qs,
                      QStringList {u"Failed to save image as JPEG, fallback to TIFF"_qs,
-                                  u"Failed to save fallback TIFF image: "_qs, notAdded}},
-          std::pair {u"tiff"_qs, QStringList {u"Failed to save TIFF image: "_qs, notAdded}}}) {
+                                  u"Failed to save fallback TIFF image: "_qs, keptInMemory}},
+          std::pair {u"tiff"_qs, QStringList {u"Failed to save TIFF image: "_qs, keptInMemory}}}) {
         m_defaults.setString(u"image.storage.format"_qs, preference);
         StdoutCapture output;
-        m_manager->addItem(image(png));
+        const ClipboardItem picture = image(png, -1);
+        m_manager->addItem(picture);
         settle();
-        const QList<ClipboardItem> items = m_manager->items();
         const QStringList lines = output.lines();
         ASSERT_EQ(lines.size(), expected.size());
         for (qsizetype i = 0; i < lines.size(); ++i)
             EXPECT_TRUE(lines.at(i).startsWith(expected.at(i))) << lines.at(i).toStdString();
-        ASSERT_EQ(items.size(), 1);
-        EXPECT_EQ(items.first().id, kept.id);
+        const ClipboardItem listed = m_manager->items().constFirst();
+        EXPECT_EQ(listed.id, picture.id);
+        EXPECT_EQ(listed.imageRepresentation, png);
+        ASSERT_TRUE(listed.storeFailure);
+        EXPECT_EQ(listed.storeFailure->kind, ClipboardItem::StoreFailure::Kind::notSaved);
+        EXPECT_TRUE(listed.storeFailure->reason.startsWith(u"its image file could not be written"))
+            << listed.storeFailure->reason.toStdString();
+        // A favourite of it cannot be stored without its file either: it stays marked.
+        m_manager->toggleFavorite(picture.id);
+        settle();
+        EXPECT_TRUE(m_manager->items().constFirst().storeFailure);
     }
+    // The second copy of the picture took the place of the first.
+    EXPECT_EQ(m_manager->items().size(), 2);
     settle();
     EXPECT_TRUE(m_store->callLog().isEmpty());
 }
 
-TEST_F(ManagerTest, AnImageCopyOnAFullDiskIsNotAddedAndLeavesNoFile)
+TEST_F(ManagerTest, AnImageCopyOnAFullDiskStaysMarkedAndLeavesNoFile)
 {
     start();
     settle();
@@ -179,12 +193,18 @@ TEST_F(ManagerTest, AnImageCopyOnAFullDiskIsNotAddedAndLeavesNoFile)
     ASSERT_TRUE(ScopedSmallFileSystem::fillUp(imagePath(u"filler"_qs)));
 
     StdoutCapture output;
-    m_manager->addItem(image(encodedImage({300, 200}, Qt::red)));
+    const QByteArray bytes = encodedImage({300, 200}, Qt::red);
+    m_manager->addItem(image(bytes));
     settle();
-    EXPECT_TRUE(m_manager->items().isEmpty());
-    EXPECT_TRUE(output.lines().contains(
-        u"Image not added to the history: its file could not be written"_qs));
+    ASSERT_EQ(m_manager->items().size(), 1);
+    const ClipboardItem listed = m_manager->items().constFirst();
+    EXPECT_EQ(listed.imageRepresentation, bytes);
+    ASSERT_TRUE(listed.storeFailure);
+    EXPECT_TRUE(listed.storeFailure->reason.contains(u"No space left on device"_qs))
+        << listed.storeFailure->reason.toStdString();
+    EXPECT_FALSE(output.lines().filter(u"Image kept in memory only: "_qs).isEmpty());
     EXPECT_EQ(imageFileNames(), QStringList {u"filler"_qs});
+    EXPECT_TRUE(m_store->callLog().isEmpty());
 }
 
 TEST_F(ManagerTest, UnderTheJPEGPreferenceOnlyAnOpaquePhotoBecomesJPEG)

@@ -82,7 +82,7 @@ TEST_F(JSONClipboardHistoryStoreTest, GuardsAnElementWithoutUpdateTimeByItsTimes
                             .timestamp = timestamp,
                             .stringValue = QStringLiteral("incoming"),
                             .updatedAt = timestamp.addSecs(-1)});
-    ASSERT_TRUE(store.upsert(incoming).ok());
+    EXPECT_FALSE(store.upsert(incoming).ok());
     EXPECT_EQ(storedTexts(), QStringList {QStringLiteral("stored")});
 
     incoming.updatedAt = timestamp;

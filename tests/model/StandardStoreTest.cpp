@@ -213,12 +213,14 @@ TEST_F(ManagerTest, AHistoryThatCannotBeWrittenIsShownAndSaysSoOnce)
         owner->addItem(copied);
         owner->deleteItem(before.constFirst().id);
         ASSERT_TRUE(owner->waitForPendingWork());
-        EXPECT_EQ(idsOf(owner->items()), (QList {copied.id, before.constLast().id}));
+        EXPECT_EQ(idsOf(owner->items()),
+                  (QList {copied.id, before.constFirst().id, before.constLast().id}));
         owner.reset();
         const QStringList lines = output.lines();
-        EXPECT_EQ(lines.filter(u"can only be read"_qs),
-                  QStringList {u"The history in %1 can only be read: it is shown as stored, and "
-                               "new copies cannot be kept"_qs.arg(dataFolder())});
+        EXPECT_EQ(lines.filter(u"can only be read ("_qs).join(u'\n').toStdString(),
+                  u"The history in %1 can only be read (%1 cannot be written): it is shown as "
+                  "stored, and new copies cannot be kept"_qs.arg(dataFolder())
+                      .toStdString());
         EXPECT_TRUE(lines.filter(u"fallback to JSON"_qs).isEmpty());
         EXPECT_TRUE(lines.contains(u"Loaded 2 items from disk"_qs));
     }
@@ -273,7 +275,7 @@ TEST_F(ManagerTest, ACopyTheDatabaseCannotTakeOnAFullDiskIsMarkedNotSaved)
     EXPECT_EQ(kept.id, refused.id);
     EXPECT_TRUE(kept.holdsWholeContent());
     ASSERT_TRUE(kept.storeFailure);
-    EXPECT_EQ(u"Failed to persist clipboard item: "_qs + *kept.storeFailure, *failure);
+    EXPECT_EQ(u"Failed to persist clipboard item: "_qs + kept.storeFailure->reason, *failure);
     EXPECT_FALSE(owner->items().constLast().storeFailure);
 
     // The mark tells the truth: after a restart the entry is not there.

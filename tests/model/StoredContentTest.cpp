@@ -114,12 +114,12 @@ TEST_P(StoredContentTest, AttributesAreWrittenWithoutTouchingTheStoredContent)
     expected.updatedAt = kept.updatedAt;
     EXPECT_EQ(describe(whole->constFirst()), describe(expected));
 
-    // An older write is ignored; the attributes of an entry the store has not got cannot be
+    // An older write is refused; the attributes of an entry the store has not got cannot be
     // written without its content.
     ClipboardItem stale = kept;
     stale.isFavorite = false;
     stale.updatedAt = at(1);
-    ASSERT_TRUE(store->updateAttributes(stale).ok());
+    EXPECT_FALSE(store->updateAttributes(stale).ok());
     EXPECT_TRUE(store->loadAll()->constFirst().isFavorite);
     ClipboardItem unknown = kept;
     unknown.id = QUuid::createUuid();

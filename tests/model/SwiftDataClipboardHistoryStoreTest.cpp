@@ -24,7 +24,7 @@ namespace {
 class SwiftDataClipboardHistoryStoreTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<SwiftDataClipboardHistoryStore> openStore()
+    std::unique_ptr<ClipboardHistoryStore> openStore()
     {
         auto store = SwiftDataClipboardHistoryStore::open(path);
         EXPECT_TRUE(store.ok()) << store.error().description.toStdString();

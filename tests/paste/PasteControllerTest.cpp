@@ -386,6 +386,7 @@ TEST_F(PasteControllerTest, ALongTextIsPastedWholeOrNotAtAll)
     ClipboardItem stored = historyEntry(ClipboardContentType::text);
     const QString longText = QString(50'000, u'w') + QStringLiteral(" the end");
     stored.stringValue = longText;
+    stored.contentHash = stored.computedContentHash();
     start({stored});
     const ClipboardItem kept = m_manager->items().constFirst();
     ASSERT_FALSE(kept.stringValue.isWhole());

@@ -7,7 +7,7 @@
 namespace {
 StoredContent contentOf(const ClipboardItem &item)
 {
-    return {item.stringValue, item.htmlRepresentation, item.rtfRepresentation};
+    return {item.stringValue, item.htmlRepresentation, item.rtfRepresentation, item.contentHash};
 }
 
 class FakeHistoryReader final : public ClipboardHistoryReader

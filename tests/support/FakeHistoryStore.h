@@ -55,7 +55,12 @@ public:
 
     Expected<QList<ClipboardItem>> loadAll() override;
     qsizetype entriesLeftOut() const override { return m_entriesLeftOut; }
-    bool isReadOnly() const override { return m_readOnly; }
+    std::optional<StoreReadOnly> readOnly() const override
+    {
+        return m_readOnly ? std::optional(StoreReadOnly {StoreReadOnly::Cause::unwritable,
+                                                         QStringLiteral("/fake/history")})
+                          : std::nullopt;
+    }
     Expected<void> upsert(const ClipboardItem &item) override;
     Expected<void> updateAttributes(const ClipboardItem &item) override;
     Expected<void> markDeleted(const QList<QUuid> &ids) override;

@@ -26,7 +26,7 @@ public:
             };
     }
 
-    std::optional<SavedImage> saveImage(const QByteArray &bytes) const override
+    Expected<SavedImage> saveImage(const QByteArray &bytes) const override
     {
         {
             std::unique_lock lock(m_mutex);

@@ -403,14 +403,14 @@ TEST_F(ListTest, TheFavouriteLimitRefusesWithABeepAndABubble)
     EXPECT_EQ(environment->beeps, 1);
     EXPECT_TRUE(toggled.isEmpty());
     EXPECT_FALSE(list->filteredItems().at(0).isFavorite);
-    const FavoriteLimitHint *hint = list->favoriteLimitHint(items.at(0).id);
+    const FavoriteLimitHint *hint = list->rowHint(items.at(0).id);
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->bubble()->message(), QStringLiteral("已达收藏上限"));
 
     // A refusal for a row out of sight only beeps.
     list->handleFavoriteToggle(items.at(1001).id);
     EXPECT_EQ(environment->beeps, 2);
-    EXPECT_EQ(list->favoriteLimitHint(items.at(1001).id), nullptr);
+    EXPECT_EQ(list->rowHint(items.at(1001).id), nullptr);
 
     // Removing a favourite is never refused.
     list->handleFavoriteToggle(items.at(1).id);
@@ -460,7 +460,7 @@ TEST_F(ListTest, TheBubbleSitsOverTheStarAndGoesOnItsOwnTime)
     ManualScheduler &time = environment->scheduler;
 
     list->handleFavoriteToggle(id);
-    const FavoriteLimitHint *hint = list->favoriteLimitHint(id);
+    const FavoriteLimitHint *hint = list->rowHint(id);
     ASSERT_NE(hint, nullptr);
     FavoriteLimitHintOverlayView *bubble = hint->bubble();
     const QRect star(
@@ -484,7 +484,7 @@ TEST_F(ListTest, TheBubbleSitsOverTheStarAndGoesOnItsOwnTime)
     EXPECT_TRUE(hint->isDismissing());
     EXPECT_NE(hint->bubble(), nullptr);
     time.advance(std::chrono::milliseconds(200));
-    EXPECT_EQ(list->favoriteLimitHint(id), nullptr);
+    EXPECT_EQ(list->rowHint(id), nullptr);
     EXPECT_EQ(time.pendingCount(), 0u);
 }
 

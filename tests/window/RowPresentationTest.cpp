@@ -141,15 +141,29 @@ TEST(RenderedRowsTest, ARowTheStoreRefusedSaysNotSavedInRedAndWhyInItsTooltip)
     LanguageManager::shared().setLanguage(AppLanguage::english);
     ListEnvironment environment;
     ClipboardItem refused = textItem(QStringLiteral("refused"));
-    refused.storeFailure = QStringLiteral("database or disk is full");
-    const QList<ClipboardItem> items {refused, textItem(QStringLiteral("kept"))};
 
     RowPresenter presenter(environment.applications, environment.scheduler,
                            [] { return QStringLiteral("en"); });
-    const RowPresentation row = presenter.present(refused);
-    EXPECT_EQ(row.notice, QStringLiteral("NOT SAVED"));
-    EXPECT_EQ(row.noticeToolTip, QStringLiteral("Not saved: database or disk is full"));
-    EXPECT_EQ(row.typeLine, QStringLiteral("TEXT"));
+    using Kind = ClipboardItem::StoreFailure::Kind;
+    const struct
+    {
+        Kind kind;
+        const char *notice;
+        const char *toolTip;
+    } kinds[] = {
+        {Kind::notSaved, "NOT SAVED", "Not saved: database or disk is full"},
+        {Kind::notDeleted, "NOT DELETED", "Not deleted: database or disk is full"},
+        {Kind::damaged, "DAMAGED", "Damaged: database or disk is full"},
+    };
+    for (const auto &kind : kinds) {
+        refused.storeFailure = {kind.kind, QStringLiteral("database or disk is full")};
+        const RowPresentation row = presenter.present(refused);
+        EXPECT_EQ(row.notice, QLatin1String(kind.notice));
+        EXPECT_EQ(row.noticeToolTip, QLatin1String(kind.toolTip));
+        EXPECT_EQ(row.typeLine, QStringLiteral("TEXT"));
+    }
+    refused.storeFailure = {Kind::notSaved, QStringLiteral("database or disk is full")};
+    const QList<ClipboardItem> items {refused, textItem(QStringLiteral("kept"))};
     EXPECT_TRUE(presenter.present(items.at(1)).notice.isEmpty());
 
     ClipboardTableViewController list(items, {}, {}, {}, environment.services());

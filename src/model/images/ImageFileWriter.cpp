@@ -39,15 +39,15 @@ ImageFileWriter::Format ImageFileWriter::storageFormat(const UserDefaults &defau
     return Format::jpeg;
 }
 
-std::optional<ImageFileWriter::SavedImage> ImageFileWriter::saveImage(const QByteArray &bytes) const
+Expected<ImageFileWriter::SavedImage> ImageFileWriter::saveImage(const QByteArray &bytes) const
 {
     const QString baseName = newBaseName();
     // Decoded once, for both the image file and the thumbnail.
     const std::optional<QImage> image = ImageCodec::decode(bytes);
-    const std::optional<QString> imageFileName = writeImageFile(baseName, bytes, image);
+    const Expected<QString> imageFileName = writeImageFile(baseName, bytes, image);
     // A thumbnail only ever goes with an image file, so a failed save leaves nothing behind.
     if (!imageFileName)
-        return std::nullopt;
+        return imageFileName.error();
     return SavedImage {*imageFileName, image ? writeThumbnail(baseName, *image) : std::nullopt};
 }
 
@@ -59,9 +59,8 @@ QString ImageFileWriter::newBaseName() const
     return time + u'_' + unique;
 }
 
-std::optional<QString> ImageFileWriter::writeImageFile(const QString &baseName,
-                                                       const QByteArray &bytes,
-                                                       const std::optional<QImage> &image) const
+Expected<QString> ImageFileWriter::writeImageFile(const QString &baseName, const QByteArray &bytes,
+                                                  const std::optional<QImage> &image) const
 {
     const Format format = storageFormat(m_defaults);
     if (format == Format::tiff)
@@ -105,14 +104,14 @@ std::optional<QString> ImageFileWriter::writeImageFile(const QString &baseName,
                      QStringLiteral("Failed to save fallback TIFF image: "));
 }
 
-std::optional<QString> ImageFileWriter::writeTIFF(const QString &baseName, const QByteArray &bytes,
-                                                  const QString &failurePrefix) const
+Expected<QString> ImageFileWriter::writeTIFF(const QString &baseName, const QByteArray &bytes,
+                                             const QString &failurePrefix) const
 {
     const QString name = baseName + QStringLiteral(".tiff");
     const Expected<void> written = m_folder.writeFile(name, bytes);
     if (!written) {
         logLine(failurePrefix + written.error().description);
-        return std::nullopt;
+        return written.error();
     }
     return name;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Expected.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -51,16 +53,16 @@ public:
     // screenshot, unlike a photo), is written as PNG. Bytes that are a PNG are written as they
     // came wherever a PNG is written. The TIFF preference, and a chosen format that cannot be
     // written, keep the image as TIFF: TIFF bytes, and bytes that hold no image, unchanged.
-    // None, leaving no file behind, when no image file was written.
+    // Why not, leaving no file behind, when no image file was written.
     // Safe to call from any one thread at a time.
-    virtual std::optional<SavedImage> saveImage(const QByteArray &bytes) const;
+    virtual Expected<SavedImage> saveImage(const QByteArray &bytes) const;
 
 private:
     QString newBaseName() const;
-    std::optional<QString> writeImageFile(const QString &baseName, const QByteArray &bytes,
-                                          const std::optional<QImage> &image) const;
-    std::optional<QString> writeTIFF(const QString &baseName, const QByteArray &bytes,
-                                     const QString &failurePrefix) const;
+    Expected<QString> writeImageFile(const QString &baseName, const QByteArray &bytes,
+                                     const std::optional<QImage> &image) const;
+    Expected<QString> writeTIFF(const QString &baseName, const QByteArray &bytes,
+                                const QString &failurePrefix) const;
     std::optional<QString> writeThumbnail(const QString &baseName, const QImage &image) const;
 
     const ImagesFolder &m_folder;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // All of one entry's content as the store holds it.
 struct StoredContent
@@ -16,6 +17,24 @@ struct StoredContent
     EntryText stringValue;
     EntryData htmlRepresentation;
     EntryData rtfRepresentation;
+    // The content hash stored with it.
+    QString contentHash;
+};
+
+// Why a store can only be read.
+struct StoreReadOnly
+{
+    enum class Cause
+    {
+        // A file or folder of the history cannot be written.
+        unwritable,
+        // The history is damaged where it cannot be repaired: what still reads is held in
+        // memory.
+        damaged,
+    };
+    Cause cause = Cause::unwritable;
+    // The file or folder that cannot be written.
+    QString path;
 };
 
 // Reads the content a store holds, on a thread of its own beside the store's own calls (it sees
@@ -50,12 +69,15 @@ public:
     // How many stored entries the last loadAll() left out: unreadable, of an unknown kind or
     // repeating an id. Whatever files they name belong to no entry in memory.
     virtual qsizetype entriesLeftOut() const = 0;
-    // Whether the store was opened for reading only, its file or folder being read-only: it
-    // shows the history it holds, and every write fails.
-    virtual bool isReadOnly() const = 0;
-    // Inserts or replaces by id, content included; a write older than the stored entry's
-    // effective update time is ignored without error. Fails, writing nothing, when the entry's
-    // content is not all in memory: a prefix never takes the place of a stored text.
+    // Why the store was opened for reading only (its file or folder is read-only, or it is
+    // damaged where it cannot be repaired); none when it writes. A read-only store shows the
+    // history it holds, and every write fails.
+    virtual std::optional<StoreReadOnly> readOnly() const = 0;
+    bool isReadOnly() const { return readOnly().has_value(); }
+    // Inserts or replaces by id, content included. A write older than the stored entry's
+    // effective update time fails, writing nothing (HistoryStoreRules::staleWriteError). Fails,
+    // writing nothing, when the entry's content is not all in memory: a prefix never takes the
+    // place of a stored text.
     virtual Expected<void> upsert(const ClipboardItem &item) = 0;
     // Replaces every field of the stored entry but its content (text and rich forms), under the
     // same rule for older writes. The content hash goes with what it is made of: a text's stays
@@ -81,10 +103,13 @@ public:
 // The rules every store applies the same way.
 namespace HistoryStoreRules {
 // Whether a write stamped incomingUpdatedAt is older than the stored entry's effective update
-// time (its updatedAt, or its timestamp when it has none) and must be ignored.
+// time (its updatedAt, or its timestamp when it has none) and must be refused.
 bool isStale(const QDateTime &incomingUpdatedAt, const QDateTime &storedEffectiveUpdatedAt);
 // The same test between entries (an entry read from storage has its updatedAt defaulted).
 bool isStale(const ClipboardItem &incoming, const ClipboardItem &stored);
+// The failure of a write refused as stale.
+Error staleWriteError(const QUuid &id, const QDateTime &incomingUpdatedAt,
+                      const QDateTime &storedEffectiveUpdatedAt);
 // Whether an attribute write keeps the stored content hash: it does for an entry whose hash is
 // made of its text, which only a write of the text may change. An attribute write made while
 // an edit of the text was being written carries the hash of the text before it.

@@ -13,6 +13,16 @@ bool isStale(const ClipboardItem &incoming, const ClipboardItem &stored)
     return isStale(incoming.updatedAt, stored.updatedAt);
 }
 
+Error staleWriteError(const QUuid &id, const QDateTime &incomingUpdatedAt,
+                      const QDateTime &storedEffectiveUpdatedAt)
+{
+    return Error {QStringLiteral("a newer version of entry %1 is stored (changed %2, this change "
+                                 "%3)")
+                      .arg(id.toString(QUuid::WithoutBraces),
+                           storedEffectiveUpdatedAt.toString(Qt::ISODateWithMs),
+                           incomingUpdatedAt.toString(Qt::ISODateWithMs))};
+}
+
 bool keepsStoredContentHash(const ClipboardItem &item)
 {
     return ClipboardItem::hashCoversText(item.contentType);

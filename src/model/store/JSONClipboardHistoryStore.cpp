@@ -39,7 +39,8 @@ public:
             return Error {QStringLiteral("entry %1 is no longer in the history file")
                               .arg(id.toString(QUuid::WithoutBraces))};
         const ClipboardItem &item = items->constFirst();
-        return StoredContent {item.stringValue, item.htmlRepresentation, item.rtfRepresentation};
+        return StoredContent {item.stringValue, item.htmlRepresentation, item.rtfRepresentation,
+                              item.contentHash};
     }
 
     Expected<QSet<QUuid>> textsContaining(const QString &query, const QList<QUuid> &ids,
@@ -135,7 +136,8 @@ Expected<void> JSONClipboardHistoryStore::write(const ClipboardItem &item, Write
         elements->push_back({item, {}});
     } else {
         if (HistoryStoreRules::isStale(item, *stored->item))
-            return {};
+            return HistoryStoreRules::staleWriteError(item.id, item.updatedAt,
+                                                      stored->item->updatedAt);
         ClipboardItem written = item;
         if (keepsContent) {
             written.stringValue = stored->item->stringValue;

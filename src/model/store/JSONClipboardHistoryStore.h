@@ -25,7 +25,7 @@ public:
     Expected<QList<ClipboardItem>> loadAll() override;
     qsizetype entriesLeftOut() const override { return m_entriesLeftOut; }
     // The file is opened afresh by every operation: a write it refuses fails then.
-    bool isReadOnly() const override { return false; }
+    std::optional<StoreReadOnly> readOnly() const override { return std::nullopt; }
     Expected<void> upsert(const ClipboardItem &item) override;
     Expected<void> updateAttributes(const ClipboardItem &item) override;
     Expected<void> markDeleted(const QList<QUuid> &ids) override;

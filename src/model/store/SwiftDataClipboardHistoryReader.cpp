@@ -59,9 +59,9 @@ Expected<StoredContent> SwiftDataClipboardHistoryReader::content(const QUuid &id
         return goneError(id);
 
     StoredContent content;
-    auto rich = m_database.prepare(
-        QStringLiteral("SELECT html_representation, rtf_representation FROM %1 WHERE rowid = ?1;")
-            .arg(ClipboardHistoryTable::tableName()));
+    auto rich = m_database.prepare(QStringLiteral("SELECT html_representation, rtf_representation, "
+                                                  "content_hash FROM %1 WHERE rowid = ?1;")
+                                       .arg(ClipboardHistoryTable::tableName()));
     if (!rich)
         return rich.error();
     rich->bind(1, std::optional(**rowid));
@@ -72,6 +72,7 @@ Expected<StoredContent> SwiftDataClipboardHistoryReader::content(const QUuid &id
         return goneError(id);
     content.htmlRepresentation = rich->bytes(0);
     content.rtfRepresentation = rich->bytes(1);
+    content.contentHash = rich->text(2).value_or(QString());
 
     const auto textPresent = hasText(m_database, **rowid);
     if (!textPresent)

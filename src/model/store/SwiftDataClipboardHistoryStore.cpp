@@ -3,6 +3,7 @@
 #include "ClipboardHistoryTable.h"
 #include "DamagedFile.h"
 #include "SQLiteMaintenanceError.h"
+#include "SalvagedClipboardHistoryStore.h"
 #include "SwiftDataClipboardHistoryReader.h"
 #include "model/sqlite/SqliteTransaction.h"
 #include "platform/core/Log.h"
@@ -10,8 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryFile>
 
+#include <array>
+#include <fcntl.h>
 #include <type_traits>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -56,6 +61,60 @@ void removeDatabaseFiles(const QString &filePath)
     QFile::remove(filePath);
     for (const QString &suffix : kCompanionSuffixes)
         QFile::remove(filePath + suffix);
+}
+
+// Whether this process may write the file, or create files in the folder: tried, as the
+// permission bits alone do not tell (a read-only file system, a process with the right to
+// override them).
+bool isWritable(const QString &path)
+{
+    if (QFileInfo(path).isDir()) {
+        QTemporaryFile probe(path + QStringLiteral("/.larkspool-XXXXXX"));
+        return probe.open();
+    }
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    ::close(descriptor);
+    return true;
+}
+
+// The part of the history at the path that cannot be written: its folder, the file, or a file
+// SQLite keeps beside it; none when every part can be.
+std::optional<QString> unwritablePart(const QString &filePath)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (!isWritable(folder))
+        return folder;
+    QStringList parts {filePath};
+    for (const QString &suffix : kCompanionSuffixes)
+        parts.append(filePath + suffix);
+    for (const QString &part : std::as_const(parts)) {
+        if (QFileInfo::exists(part) && !isWritable(part))
+            return part;
+    }
+    return std::nullopt;
+}
+
+// SQLite gives the files it keeps beside a database the permissions of the database file: a
+// connection that could only read a read-only file leaves them read-only, and every start after
+// the file was made writable again would then only read. Such a file, of this user, takes the
+// database file's permissions again.
+void restoreWritableCompanions(const QString &filePath)
+{
+    if (!QFileInfo::exists(filePath) || !isWritable(filePath)
+        || !isWritable(QFileInfo(filePath).absolutePath()))
+        return;
+    for (const QString &suffix : kCompanionSuffixes) {
+        const QString companion = filePath + suffix;
+        const QFileInfo info(companion);
+        if (!info.exists() || isWritable(companion) || info.ownerId() != ::getuid())
+            continue;
+        if (QFile::setPermissions(companion, QFile::permissions(filePath)))
+            logLine(QStringLiteral("%1 was left read-only by an earlier start that could only "
+                                   "read the history: it can be written again")
+                        .arg(companion));
+    }
 }
 
 // Opens the file, creating it when missing; a file that is not a database this program can read
@@ -116,19 +175,32 @@ Expected<SqliteDatabase> createHolding(const QString &filePath,
     return database;
 }
 
-// Sets a damaged database file aside, never deleting it, and starts a new one at its place
-// holding every record that still reads.
-Expected<SqliteDatabase> startAfresh(SqliteDatabase damaged, const QString &filePath,
-                                     const Clock &clock)
+// Why the history database could not be opened, beside the error.
+struct OpenFailure
 {
-    const ClipboardHistoryTable::Salvaged salvaged = ClipboardHistoryTable::salvage(damaged);
+    // The file, or the files beside it, could not be written.
+    bool writesRefused = false;
+    // A damaged database whose folder cannot be written: what still reads of it.
+    std::optional<ClipboardHistoryTable::Salvaged> unrepaired;
+};
+
+// Sets a damaged database file aside, never deleting it, and starts a new one at its place
+// holding every record that still reads. Where the folder cannot be written, what still reads
+// is left in failure.
+Expected<SqliteDatabase> startAfresh(SqliteDatabase damaged, const QString &filePath,
+                                     const Clock &clock, OpenFailure &failure)
+{
+    ClipboardHistoryTable::Salvaged salvaged = ClipboardHistoryTable::salvage(damaged);
     damaged.keepLogOnClose();
     {
         const SqliteDatabase closed = std::move(damaged);
     }
     const QString aside = DamagedFile::asideName(filePath, clock.now());
-    if (const auto moved = DamagedFile::setAside(filePath, aside, kCompanionSuffixes); !moved)
+    if (const auto moved = DamagedFile::setAside(filePath, aside, kCompanionSuffixes); !moved) {
+        if (!isWritable(QFileInfo(filePath).absolutePath()))
+            failure.unrepaired = std::move(salvaged);
         return moved.error();
+    }
     auto database = createHolding(filePath, salvaged.records);
     if (!database) {
         // Without a new database the damaged file goes back, to be tried again at the next start.
@@ -145,18 +217,19 @@ Expected<SqliteDatabase> startAfresh(SqliteDatabase damaged, const QString &file
 }
 
 // The history database at the path, ready for use: created when missing, started afresh from
-// what still reads when the file is damaged. A failure says in writesRefused whether it came from
-// a file or folder that cannot be written.
+// what still reads when the file is damaged. A failure says in failure whether it came from a
+// file or folder that cannot be written.
 Expected<SqliteDatabase> openHistoryDatabase(const QString &filePath, const Clock &clock,
-                                             bool &writesRefused)
+                                             OpenFailure &failure)
 {
     if (const auto created = createPrivateFileIfMissing(filePath); !created)
         return created.error();
+    restoreWritableCompanions(filePath);
     auto database = SqliteDatabase::open(filePath);
     if (!database)
         return database;
-    const auto failed = [&database, &writesRefused](const Error &error) {
-        writesRefused = database->refusesWrites();
+    const auto failed = [&database, &failure](const Error &error) {
+        failure.writesRefused = database->refusesWrites();
         return error;
     };
     if (const auto checked = ClipboardHistoryTable::checkLayout(*database); !checked) {
@@ -169,26 +242,31 @@ Expected<SqliteDatabase> openHistoryDatabase(const QString &filePath, const Cloc
             || !ClipboardHistoryTable::checkLayout(*database)) {
             return checked.error();
         }
-        return startAfresh(std::move(*database), filePath, clock);
+        return startAfresh(std::move(*database), filePath, clock, failure);
     }
     const Expected<bool> damaged = ClipboardHistoryTable::isDamaged(*database);
     if (!damaged)
         return failed(damaged.error());
     if (*damaged)
-        return startAfresh(std::move(*database), filePath, clock);
+        return startAfresh(std::move(*database), filePath, clock, failure);
     if (const auto prepared = prepare(*database); !prepared)
         return failed(prepared.error());
     return database;
 }
 
-// The history database at the path for reading only, and how it was opened: beside writers
-// when SQLite can keep its files beside the database, else as an unchanging file.
+// The history database at the path for reading only, and how it was opened. A database that
+// nothing can write is read as an unchanging file, for which SQLite makes no file beside it;
+// only a write-ahead log left beside it, whose commits would otherwise not be read, has it read
+// beside writers.
 Expected<std::pair<SqliteDatabase, SqliteDatabase::Reading>>
 openForReadingOnly(const QString &filePath)
 {
+    using Reading = SqliteDatabase::Reading;
+    const bool logLeft = QFileInfo(filePath + QStringLiteral("-wal")).size() > 0;
     std::optional<Error> failure;
-    for (const auto reading :
-         {SqliteDatabase::Reading::besideWriters, SqliteDatabase::Reading::unchangingFile}) {
+    for (const auto reading : logLeft
+             ? std::array {Reading::besideWriters, Reading::unchangingFile}
+             : std::array {Reading::unchangingFile, Reading::besideWriters}) {
         auto database = SqliteDatabase::openForReading(
             filePath, SwiftDataClipboardHistoryReader::busyTimeout, reading);
         if (!database) {
@@ -225,9 +303,9 @@ auto inTransaction(SqliteDatabase &database, SqliteTransaction::Mode mode, Work 
 
 using StoredVersion = std::optional<ClipboardHistoryTable::Version>;
 
-// Writes the entry with write, given the version of its stored row (none without one), unless
-// that row is newer. The stored version alone decides: the stored content is never read to be
-// replaced.
+// Writes the entry with write, given the version of its stored row (none without one); fails
+// when that row is newer. The stored version alone decides: the stored content is never read to
+// be replaced.
 template<typename Write>
 Expected<void> writeUnlessStale(SqliteDatabase &database, const ClipboardItem &item, Write &&write)
 {
@@ -238,26 +316,42 @@ Expected<void> writeUnlessStale(SqliteDatabase &database, const ClipboardItem &i
             if (!stored)
                 return stored.error();
             if (*stored
-                && HistoryStoreRules::isStale(item.updatedAt, (*stored)->effectiveUpdatedAt))
-                return {};
+                && HistoryStoreRules::isStale(item.updatedAt, (*stored)->effectiveUpdatedAt)) {
+                return HistoryStoreRules::staleWriteError(item.id, item.updatedAt,
+                                                          (*stored)->effectiveUpdatedAt);
+            }
             return write(table, *stored);
         });
 }
 
 } // namespace
 
-Expected<std::unique_ptr<SwiftDataClipboardHistoryStore>>
+Expected<std::unique_ptr<ClipboardHistoryStore>>
 SwiftDataClipboardHistoryStore::open(const QString &filePath, const Clock &clock)
 {
     const bool existed = QFileInfo::exists(filePath);
-    bool writesRefused = false;
-    auto database = openHistoryDatabase(filePath, clock, writesRefused);
+    OpenFailure failure;
+    auto database = openHistoryDatabase(filePath, clock, failure);
+    if (!database && failure.unrepaired) {
+        logLine(QStringLiteral("The history database %1 is damaged, and its folder cannot be "
+                               "written: the %2 records that still read are shown, and the "
+                               "history can be neither repaired nor saved")
+                    .arg(filePath)
+                    .arg(failure.unrepaired->records.size()));
+        return std::unique_ptr<ClipboardHistoryStore>(
+            std::make_unique<SalvagedClipboardHistoryStore>(filePath, failure.unrepaired->records,
+                                                            failure.unrepaired->unreadable));
+    }
     // A history on a read-only file system, or in a folder this user may not write, is still
     // shown.
-    if (!database && existed && writesRefused) {
+    if (!database && existed && failure.writesRefused) {
         if (auto readOnly = openForReadingOnly(filePath)) {
-            return std::make_unique<SwiftDataClipboardHistoryStore>(
-                OpenKey(), std::move(readOnly->first), filePath, clock, readOnly->second);
+            const StoreReadOnly why {StoreReadOnly::Cause::unwritable,
+                                     unwritablePart(filePath).value_or(filePath)};
+            return std::unique_ptr<ClipboardHistoryStore>(
+                std::make_unique<SwiftDataClipboardHistoryStore>(
+                    OpenKey(), std::move(readOnly->first), filePath, clock,
+                    ReadingOnly {readOnly->second, why}));
         }
     }
     if (!database) {
@@ -267,13 +361,13 @@ SwiftDataClipboardHistoryStore::open(const QString &filePath, const Clock &clock
         return Error {QStringLiteral("Cannot open the history database %1: %2")
                           .arg(filePath, database.error().description)};
     }
-    return std::make_unique<SwiftDataClipboardHistoryStore>(OpenKey(), std::move(*database),
-                                                            filePath, clock);
+    return std::unique_ptr<ClipboardHistoryStore>(std::make_unique<SwiftDataClipboardHistoryStore>(
+        OpenKey(), std::move(*database), filePath, clock));
 }
 
-SwiftDataClipboardHistoryStore::SwiftDataClipboardHistoryStore(
-    OpenKey, SqliteDatabase container, QString storeURL, const Clock &clock,
-    std::optional<SqliteDatabase::Reading> readOnly)
+SwiftDataClipboardHistoryStore::SwiftDataClipboardHistoryStore(OpenKey, SqliteDatabase container,
+                                                               QString storeURL, const Clock &clock,
+                                                               std::optional<ReadingOnly> readOnly)
     : m_container(std::move(container))
     , m_storeURL(std::move(storeURL))
     , m_clock(clock)
@@ -416,10 +510,17 @@ Expected<void> SwiftDataClipboardHistoryStore::purgeDeletedItems()
                       [](ClipboardHistoryTable &table) { return table.removeSoftDeleted(); }));
 }
 
+std::optional<StoreReadOnly> SwiftDataClipboardHistoryStore::readOnly() const
+{
+    if (!m_readOnly)
+        return std::nullopt;
+    return m_readOnly->why;
+}
+
 Expected<std::unique_ptr<ClipboardHistoryReader>> SwiftDataClipboardHistoryStore::openReader() const
 {
     return SwiftDataClipboardHistoryReader::open(
-        m_storeURL, m_readOnly.value_or(SqliteDatabase::Reading::besideWriters));
+        m_storeURL, m_readOnly ? m_readOnly->reading : SqliteDatabase::Reading::besideWriters);
 }
 
 void SwiftDataClipboardHistoryStore::close()

@@ -32,15 +32,25 @@ public:
     // created for a failed open is removed. A database with damaged pages, or cut short so that
     // its schema no longer reads, is set aside under the name of the file followed by
     // ".damaged-" and the time, and a new one holding every record that still reads takes its
-    // place, with one line saying so. A history whose file or folder cannot be written is opened
-    // for reading only: every write then fails.
-    static Expected<std::unique_ptr<SwiftDataClipboardHistoryStore>>
+    // place, with one line saying so; where its folder cannot be written, what still reads is
+    // held in memory instead (SalvagedClipboardHistoryStore). A history whose file or folder
+    // cannot be written is opened for reading only, leaving no file behind: every write then
+    // fails. Files SQLite keeps beside the database that an earlier start left read-only are
+    // made writable again when the database is.
+    static Expected<std::unique_ptr<ClipboardHistoryStore>>
     open(const QString &filePath, const Clock &clock = Clock::system());
 
-    // readOnly: how a connection that can only read took the file; none for one that writes.
+    // How a connection that can only read took the file, and why it can only read.
+    struct ReadingOnly
+    {
+        SqliteDatabase::Reading reading;
+        StoreReadOnly why;
+    };
+
+    // readOnly: none for a connection that writes.
     SwiftDataClipboardHistoryStore(OpenKey, SqliteDatabase container, QString storeURL,
                                    const Clock &clock,
-                                   std::optional<SqliteDatabase::Reading> readOnly = std::nullopt);
+                                   std::optional<ReadingOnly> readOnly = std::nullopt);
 
     const QString &storeURL() const { return m_storeURL; }
 
@@ -48,7 +58,7 @@ public:
     // left out and kept. Reads an index of what memory keeps, not the rows' content.
     Expected<QList<ClipboardItem>> loadAll() override;
     qsizetype entriesLeftOut() const override { return m_entriesLeftOut; }
-    bool isReadOnly() const override { return m_readOnly.has_value(); }
+    std::optional<StoreReadOnly> readOnly() const override;
     Expected<void> upsert(const ClipboardItem &item) override;
     Expected<void> updateAttributes(const ClipboardItem &item) override;
     Expected<void> markDeleted(const QList<QUuid> &ids) override;
@@ -73,6 +83,6 @@ private:
     SqliteDatabase m_container;
     QString m_storeURL;
     const Clock &m_clock;
-    const std::optional<SqliteDatabase::Reading> m_readOnly;
+    const std::optional<ReadingOnly> m_readOnly;
     qsizetype m_entriesLeftOut = 0;
 };

@@ -123,6 +123,20 @@ void StoragePane::refresh()
                                      QString::number(m_model.displayedHistoryLimit()), unitWord()));
     m_diskUsage->setText(
         QLocale().formattedDataSize(m_model.totalDiskUsage(), 1, QLocale::DataSizeSIFormat));
+    // A history that can only be read is not cleared; a clearing the history refused says why.
+    const bool readOnly = m_model.isHistoryReadOnly();
+    m_clearButton->setEnabled(!readOnly);
+    if (readOnly) {
+        m_clearCaption->setText(localized(QStringLiteral("settings.clear_history.read_only"),
+                                          QStringLiteral("The history is read-only: it cannot be "
+                                                         "cleared.")));
+    } else if (const std::optional<QString> &failure = m_model.clearHistoryFailure()) {
+        m_clearCaption->setText(localized(QStringLiteral("settings.clear_history.failed"),
+                                          QStringLiteral("Not cleared: %1"))
+                                    .arg(*failure));
+    } else {
+        m_clearCaption->setText(cannotBeUndone());
+    }
 }
 
 void StoragePane::retranslate()
@@ -169,7 +183,6 @@ void StoragePane::retranslate()
         localized(QStringLiteral("settings.storage.title"), QStringLiteral("Storage")));
     m_clearTitle->setText(
         localized(QStringLiteral("settings.clear_history"), QStringLiteral("Clear History")));
-    m_clearCaption->setText(cannotBeUndone());
     m_clearButton->setText(clearTitle());
     refresh();
 }

@@ -464,31 +464,57 @@ void ClipboardTableViewController::deleteSelectedItemNow()
     const int row = selectedRow();
     if (row < 0 || row >= m_model->rowCount())
         return;
+    const QUuid id = m_model->itemAt(row).id;
+    if (refuseWhileReadOnly(id))
+        return;
     const int count = m_model->rowCount();
     const int selectAfter = count < 2 ? -1 : (row == count - 1 ? row - 1 : row);
     m_tableView->setAcceptsInput(false);
+    deleteEntry(id, [self = QPointer(this), id, selectAfter] {
+        if (!self)
+            return;
+        self->m_tableView->setAcceptsInput(true);
+        // A refused deletion leaves the entry, and its selection, where they were.
+        if (const int kept = self->m_model->rowOf(id); kept >= 0)
+            self->selectRowInPlace(kept);
+        else if (selectAfter >= 0 && selectAfter < self->m_model->rowCount())
+            self->selectRowInPlace(selectAfter);
+        else if (self->m_model->rowCount() > 0)
+            self->selectRowInPlace(0);
+    });
+}
+
+void ClipboardTableViewController::deleteEntry(const QUuid &id, std::function<void()> completion)
+{
+    if (refuseWhileReadOnly(id)) {
+        if (completion)
+            completion();
+        return;
+    }
     m_services.history.deleteItem(
-        m_model->itemAt(row).id, [self = QPointer(this), row, selectAfter] {
-            MainQueue::async([self, row, selectAfter] {
-                if (!self)
-                    return;
-                self->fadeOutRowThenRefresh(row, [self, selectAfter] {
-                    if (!self)
-                        return;
-                    self->m_tableView->setAcceptsInput(true);
-                    if (selectAfter >= 0 && selectAfter < self->m_model->rowCount())
-                        self->selectRowInPlace(selectAfter);
-                    else if (self->m_model->rowCount() > 0)
-                        self->selectRowInPlace(0);
-                });
-            });
+        id,
+        [self = QPointer(this), id, completion = std::move(completion)](Expected<void> deleted) {
+            if (!self)
+                return;
+            if (deleted) {
+                self->fadeOutRowThenRefresh(self->m_model->rowOf(id), completion);
+                return;
+            }
+            // The entry is back in the history, marked with why.
+            self->items = self->m_services.history.items();
+            self->applyFilter(false);
+            self->showRowHint(id,
+                              localized(QStringLiteral("history.delete_failed.short"),
+                                        QStringLiteral("Not deleted")));
+            if (completion)
+                self->whenFiltered(completion);
         });
 }
 
 void ClipboardTableViewController::handleFavoriteToggle(const QUuid &id)
 {
     const qsizetype index = indexOf(items, id);
-    if (index < 0)
+    if (index < 0 || refuseWhileReadOnly(id))
         return;
     const int row = m_model->rowOf(id);
     if (!items.at(index).isFavorite && !canAddFavorite()) {
@@ -524,6 +550,22 @@ bool ClipboardTableViewController::canAddFavorite() const
 
 void ClipboardTableViewController::showFavoriteLimitHint(const QUuid &id)
 {
+    showRowHint(
+        id, localized(QStringLiteral("favorite.limit_reached"), QStringLiteral("已达收藏上限")));
+}
+
+bool ClipboardTableViewController::refuseWhileReadOnly(const QUuid &id)
+{
+    if (!m_services.history.isReadOnly())
+        return false;
+    showRowHint(id,
+                localized(QStringLiteral("history.read_only.refused"),
+                          QStringLiteral("History is read-only")));
+    return true;
+}
+
+void ClipboardTableViewController::showRowHint(const QUuid &id, const QString &message)
+{
     const int row = m_model->rowOf(id);
     const QRect rowRect = row >= 0 ? m_tableView->visualRect(m_model->index(row)) : QRect();
     if (row >= 0 && m_tableView->isVisible()
@@ -532,15 +574,14 @@ void ClipboardTableViewController::showFavoriteLimitHint(const QUuid &id)
         auto &hint = m_hints[id];
         if (!hint)
             hint = std::make_unique<FavoriteLimitHint>(m_services.scheduler);
-        hint->show(
-            localized(QStringLiteral("favorite.limit_reached"), QStringLiteral("已达收藏上限")),
-            QRect(m_tableView->viewport()->mapToGlobal(star.topLeft()), star.size()));
+        hint->show(message,
+                   QRect(m_tableView->viewport()->mapToGlobal(star.topLeft()), star.size()));
     }
     if (m_services.beep)
         m_services.beep();
 }
 
-const FavoriteLimitHint *ClipboardTableViewController::favoriteLimitHint(const QUuid &id) const
+const FavoriteLimitHint *ClipboardTableViewController::rowHint(const QUuid &id) const
 {
     const auto it = m_hints.find(id);
     return it == m_hints.end() || !it->second->bubble() ? nullptr : it->second.get();

@@ -153,12 +153,22 @@ public:
     // Delete: the selected entry once a filter under way has finished; selects the row that
     // takes its place without moving the list.
     void deleteSelectedItem();
+    // Deletes the entry: its row fades out once the history has let it go, then the list is
+    // reloaded and completion runs. A deletion the history refuses is told at the row, which
+    // stays.
+    void deleteEntry(const QUuid &id, std::function<void()> completion = {});
 
     void handleFavoriteToggle(const QUuid &id);
     bool canAddFavorite() const;
     void showFavoriteLimitHint(const QUuid &id);
-    // The bubble shown over the entry's star, when there is one.
-    const FavoriteLimitHint *favoriteLimitHint(const QUuid &id) const;
+    // While the history can only be read, a change of the entry is refused: the user hears it
+    // and reads why at its row. Returns whether it was refused.
+    bool refuseWhileReadOnly(const QUuid &id);
+    // Shows the message in a bubble over the entry's star, when its row is in sight, and beeps.
+    void showRowHint(const QUuid &id, const QString &message);
+    // The bubble shown over the entry's star (the favourite limit, a refused change), when there
+    // is one.
+    const FavoriteLimitHint *rowHint(const QUuid &id) const;
 
     const Services &services() const { return m_services; }
     // Replaces the standard action services (tests).

@@ -136,13 +136,6 @@ void EntryActions::toggleFavoriteFromMenu(const QUuid &id)
 
 void EntryActions::deleteFromMenu(const QUuid &id)
 {
-    const int row = m_list.rowOf(id);
-    if (row < 0)
-        return;
-    m_list.services().history.deleteItem(id, [list = QPointer(&m_list), row] {
-        MainQueue::async([list, row] {
-            if (list)
-                list->fadeOutRowThenRefresh(row);
-        });
-    });
+    if (m_list.rowOf(id) >= 0)
+        m_list.deleteEntry(id);
 }

@@ -130,6 +130,8 @@ void TagActions::toggleTag(const QString &name, const QUuid &id)
         tags.removeAll(name);
     else
         tags.append(name);
+    if (m_list.refuseWhileReadOnly(id))
+        return;
     m_list.items[index].tags = tags;
     m_list.services().history.updateTags(id, tags);
     m_list.updateRow(m_list.items.at(index), row >= 0 ? std::optional(row) : std::nullopt);

@@ -24,12 +24,8 @@ RowPresentation RowPresenter::present(const ClipboardItem &item)
     row.id = item.id;
     presentIcon(item, row);
     row.badge = m_applications.sourceAppIcon(item.sourceAppBundleID);
-    if (item.storeFailure) {
-        row.notice = localized(QStringLiteral("type.not_saved"), QStringLiteral("NOT SAVED"));
-        row.noticeToolTip
-            = localized(QStringLiteral("preview.text.save_failed"), QStringLiteral("Not saved: %1"))
-                  .arg(*item.storeFailure);
-    }
+    if (item.storeFailure)
+        presentStoreFailure(*item.storeFailure, row);
     row.typeLine = typeLine(item);
     presentContent(item, row);
     row.time = timeText(item);
@@ -38,6 +34,30 @@ RowPresentation RowPresenter::present(const ClipboardItem &item)
         ? localized(QStringLiteral("menu.unfavorite"), QStringLiteral("Unfavorite"))
         : localized(QStringLiteral("menu.favorite"), QStringLiteral("Favorite"));
     return row;
+}
+
+void RowPresenter::presentStoreFailure(const ClipboardItem::StoreFailure &failure,
+                                       RowPresentation &row)
+{
+    using Kind = ClipboardItem::StoreFailure::Kind;
+    switch (failure.kind) {
+    case Kind::notSaved:
+        row.notice = localized(QStringLiteral("type.not_saved"), QStringLiteral("NOT SAVED"));
+        row.noticeToolTip = localized(QStringLiteral("preview.text.save_failed"),
+                                      QStringLiteral("Not saved: %1"));
+        break;
+    case Kind::notDeleted:
+        row.notice = localized(QStringLiteral("type.not_deleted"), QStringLiteral("NOT DELETED"));
+        row.noticeToolTip
+            = localized(QStringLiteral("history.delete_failed"), QStringLiteral("Not deleted: %1"));
+        break;
+    case Kind::damaged:
+        row.notice = localized(QStringLiteral("type.damaged"), QStringLiteral("DAMAGED"));
+        row.noticeToolTip
+            = localized(QStringLiteral("history.damaged"), QStringLiteral("Damaged: %1"));
+        break;
+    }
+    row.noticeToolTip = row.noticeToolTip.arg(failure.reason);
 }
 
 void RowPresenter::presentIcon(const ClipboardItem &item, RowPresentation &row)

@@ -29,6 +29,8 @@ public:
     QString timeText(const ClipboardItem &item) const;
 
 private:
+    static void presentStoreFailure(const ClipboardItem::StoreFailure &failure,
+                                    RowPresentation &row);
     void presentIcon(const ClipboardItem &item, RowPresentation &row);
     void presentContent(const ClipboardItem &item, RowPresentation &row);
     QIcon fileIcon(const QString &path);
