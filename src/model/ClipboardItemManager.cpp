@@ -137,6 +137,7 @@ ClipboardItemManager::OpenedStore ClipboardItemManager::openStandardStore(const 
 ClipboardItemManager::ClipboardItemManager(Config config)
     : m_defaults(config.defaults)
     , m_clock(config.clock)
+    , m_unsavedImageBytesLimit(config.unsavedImageBytesLimit)
     , m_imagesFolder(config.dataFolder + QStringLiteral("/images"))
     , m_imageWriter(config.makeImageWriter
                         ? config.makeImageWriter(m_imagesFolder, m_defaults, m_clock)
@@ -512,7 +513,7 @@ void ClipboardItemManager::limitUnsavedImages()
         if (!isUnwrittenImage(item) || !item.imageRepresentation)
             continue;
         kept += item.imageRepresentation->size();
-        if (kept > unsavedImageBytesLimit && i > 0) {
+        if (kept > m_unsavedImageBytesLimit && i > 0) {
             logLine(QStringLiteral("Image removed from the history: its file could not be "
                                    "written, and newer such images fill the memory kept for "
                                    "them"));

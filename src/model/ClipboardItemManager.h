@@ -65,6 +65,9 @@ public:
         UserDefaults &defaults;
         const Clock &clock;
         ImageWriterMaker makeImageWriter = {};
+        // The most bytes that new images whose files could not be written keep in memory:
+        // beyond it the oldest of them leave the history, each with a line saying why.
+        qint64 unsavedImageBytesLimit = 256 * 1024 * 1024;
     };
 
     // Announced (to observers on the main thread) when the history changed after the call that
@@ -144,7 +147,7 @@ public:
     // of a new image and trims the history. An entry the store then refuses stays, marked with
     // why (ClipboardItem::storeFailure). A new image gets its files later (see above;
     // historyChangedNotification tells when); one whose file cannot be written stays, marked,
-    // with its bytes in memory, as long as unsavedImageBytesLimit allows.
+    // with its bytes in memory, as long as Config::unsavedImageBytesLimit allows.
     void addItem(ClipboardItem item);
     // Soft-deletes one entry in the store, then removes its files. The completion tells whether
     // the store took the deletion; when it did not, the entry is back in the history, marked
@@ -196,10 +199,6 @@ public:
     // the database whole in its one file, and waits for at most timeout. Returns whether it was
     // closed. Store work queued later fails with a line.
     bool closeStore(std::chrono::milliseconds timeout = std::chrono::seconds(3));
-
-    // The most bytes that new images whose files could not be written keep in memory: beyond
-    // it the oldest of them leave the history, each with a line saying why.
-    static constexpr qint64 unsavedImageBytesLimit = 256 * 1024 * 1024;
 
 private:
     using StoreWork = std::function<Expected<void>(ClipboardHistoryStore &store)>;
@@ -263,6 +262,7 @@ private:
 
     UserDefaults &m_defaults;
     const Clock &m_clock;
+    const qint64 m_unsavedImageBytesLimit;
     const ImagesFolder m_imagesFolder;
     const std::unique_ptr<const ImageFileWriter> m_imageWriter;
     std::unique_ptr<ClipboardHistoryStore> m_store;

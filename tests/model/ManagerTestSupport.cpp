@@ -1,10 +1,27 @@
 #include "ManagerTestSupport.h"
 
+#include "model/store/JSONClipboardHistoryStore.h"
+#include "platform/core/Clock.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+
+std::unique_ptr<ClipboardItemManager> openOwner(const QString &dataFolder, UserDefaults &defaults,
+                                                ClipboardItemManager::StoreOpener openStore,
+                                                const Clock &clock)
+{
+    return std::make_unique<ClipboardItemManager>(
+        ClipboardItemManager::Config {dataFolder, std::move(openStore), defaults, clock});
+}
+
+ClipboardItemManager::OpenedStore openJsonStore(const QString &dataFolder)
+{
+    return {std::make_unique<JSONClipboardHistoryStore>(dataFolder + u"/clipboard_history.json"_qs),
+            true};
+}
 
 void ManagerTest::start(std::vector<ClipboardItem> stored, const Prepare &prepare,
                         bool storeHoldsWholeHistory)
@@ -19,7 +36,7 @@ void ManagerTest::start(std::vector<ClipboardItem> stored, const Prepare &prepar
         [&store, storeHoldsWholeHistory](const QString &) {
             return ClipboardItemManager::OpenedStore {std::move(store), storeHoldsWholeHistory};
         },
-        m_defaults, m_clock, m_makeImageWriter});
+        m_defaults, m_clock, m_makeImageWriter, m_unsavedImageBytesLimit});
 }
 
 void ManagerTest::settle()

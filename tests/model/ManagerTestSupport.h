@@ -63,6 +63,14 @@ inline ClipboardItem imageFiles(const QString &imageFileName,
 
 } // namespace TestItems
 
+// A history owner over the data folder with a store of its own, as a run of the program has it:
+// the database (or, when it cannot be opened, the JSON file), or the JSON file alone.
+std::unique_ptr<ClipboardItemManager> openOwner(const QString &dataFolder, UserDefaults &defaults,
+                                                ClipboardItemManager::StoreOpener openStore
+                                                = &ClipboardItemManager::openStandardStore,
+                                                const Clock &clock = Clock::system());
+ClipboardItemManager::OpenedStore openJsonStore(const QString &dataFolder);
+
 // A history owner over a temporary data folder, a recording store and its own settings, with a
 // clock that stands still.
 class ManagerTest : public ::testing::Test
@@ -93,5 +101,6 @@ protected:
     FakeHistoryStore *m_store = nullptr;
     // Makes the owner's image writer; the standard one when empty.
     ClipboardItemManager::ImageWriterMaker m_makeImageWriter;
+    qint64 m_unsavedImageBytesLimit = 256 * 1024 * 1024;
     std::unique_ptr<ClipboardItemManager> m_manager;
 };

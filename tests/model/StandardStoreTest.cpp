@@ -13,24 +13,6 @@
 
 using namespace TestItems;
 
-namespace {
-
-std::unique_ptr<ClipboardItemManager> openOwner(const QString &dataFolder, UserDefaults &defaults,
-                                                ClipboardItemManager::StoreOpener openStore
-                                                = &ClipboardItemManager::openStandardStore)
-{
-    return std::make_unique<ClipboardItemManager>(
-        ClipboardItemManager::Config {dataFolder, std::move(openStore), defaults, Clock::system()});
-}
-
-ClipboardItemManager::OpenedStore openJsonStore(const QString &dataFolder)
-{
-    return {std::make_unique<JSONClipboardHistoryStore>(dataFolder + u"/clipboard_history.json"_qs),
-            true};
-}
-
-} // namespace
-
 // An edit is written while the history still shows the text before it; a change of the entry's
 // other fields made meanwhile is written after the edit. The stored entry keeps the edited
 // text with its own hash, so the text before the edit copied again is a new entry.

@@ -434,17 +434,21 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, AHistoryThatCannotBeWrittenIsOpenedFo
         const char *name;
         QFile::Permissions folder;
         QFile::Permissions file;
+        // What cannot be written, as the store says.
+        QString unwritable;
     } cases[] = {
-        {"folder", kReadOnlyFolder, QFile::permissions(path)},
-        {"folder and file", kReadOnlyFolder, kReadOnlyFile},
-        {"file", writable, kReadOnlyFile},
+        {"folder", kReadOnlyFolder, QFile::permissions(path), dir.path()},
+        {"folder and file", kReadOnlyFolder, kReadOnlyFile, dir.path()},
+        {"file", writable, kReadOnlyFile, path},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const ScopedPermissionChecks readOnly({{dir.path(), c.folder}, {path, c.file}});
         auto store = openStore();
         ASSERT_TRUE(store);
-        EXPECT_TRUE(store->isReadOnly());
+        ASSERT_TRUE(store->readOnly());
+        EXPECT_EQ(store->readOnly()->cause, StoreReadOnly::Cause::unwritable);
+        EXPECT_EQ(store->readOnly()->path, c.unwritable);
         std::vector<std::string> expected;
         for (const ClipboardItem &entry : entries)
             expected.push_back(describe(entry));
@@ -457,16 +461,115 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, AHistoryThatCannotBeWrittenIsOpenedFo
             EXPECT_FALSE(write.ok());
         store.reset();
         EXPECT_EQ(fileState(path), stored);
-        // In a folder it may write, SQLite keeps its index of the log beside the database.
-        QStringList after = QDir(dir.path()).entryList(QDir::Files);
-        after.removeAll(QStringLiteral("clipboard_history.store-shm"));
-        after.removeAll(QStringLiteral("clipboard_history.store-wal"));
-        EXPECT_EQ(after.join(u' ').toStdString(), files.join(u' ').toStdString());
+        // Nothing is left beside the database, also in a folder SQLite could write.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString(),
+                  files.join(u' ').toStdString());
     }
     // Writable again, it is opened for writing.
     auto store = openStore();
     EXPECT_FALSE(store->isReadOnly());
     EXPECT_TRUE(store->upsert(textEntry(QStringLiteral("new"), at(5))).ok());
+}
+
+// An earlier start that could only read the file left the files SQLite keeps beside it as
+// read-only as the file was: once the file can be written again, so can they, and the history
+// is written again.
+TEST_F(SwiftDataClipboardHistoryStoreTest, CompanionsLeftReadOnlyByAnEarlierStartAreMadeWritable)
+{
+    const ClipboardItem entry = textEntry(QStringLiteral("kept"), at(0));
+    ASSERT_TRUE(openStore()->upsert(entry).ok());
+    const QFile::Permissions privateFile = QFile::permissions(path);
+    {
+        const ScopedPermissionChecks readOnly({{path, kReadOnlyFile}});
+        auto reading = SqliteDatabase::openForReading(path, std::chrono::seconds(1));
+        ASSERT_TRUE(reading.ok());
+        ASSERT_TRUE(reading
+                        ->queryNumber(QStringLiteral("SELECT count(*) FROM "
+                                                     "clipboard_history_record;"))
+                        .ok());
+    }
+    const QString shm = path + QStringLiteral("-shm");
+    ASSERT_TRUE(QFile::exists(shm));
+    ASSERT_FALSE(QFile::permissions(shm) & QFile::WriteOwner);
+
+    const ScopedPermissionChecks asUsual({{path, privateFile}});
+    StdoutCapture output;
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->isReadOnly());
+    EXPECT_TRUE(store->upsert(textEntry(QStringLiteral("new"), at(1))).ok());
+    EXPECT_EQ(loaded(*store).size(), 2u);
+    EXPECT_TRUE(output.lines().contains(
+        shm
+        + QStringLiteral(" was left read-only by an earlier start that could only read the "
+                         "history: it can be written again")));
+}
+
+// A damaged history on a read-only file system cannot be set aside and repaired: what still
+// reads is held in memory and shown, and nothing is written.
+TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedHistoryThatCannotBeRepairedIsShownAsItReads)
+{
+    const QString folder = dir.filePath(QStringLiteral("mounted"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ScopedSmallFileSystem mounted(folder, "4m");
+    if (!mounted.isMounted())
+        GTEST_SKIP() << "no file system can be mounted here: " << mounted.failure();
+    path = folder + QStringLiteral("/clipboard_history.store");
+    makeEarlierStoreFile();
+    std::vector<ClipboardItem> entries;
+    {
+        auto store = openStore();
+        for (int i = 0; i < 60; ++i) {
+            entries.push_back(
+                textEntry(QStringLiteral("entry %1 ").arg(i) + QString(300, u'x'), at(i)));
+            ASSERT_TRUE(store->upsert(entries.back()).ok());
+        }
+    }
+    // Zeros over a page of the table's rows in the middle of the file.
+    qint64 leaf = 0;
+    {
+        auto database = connect();
+        auto pages = database.prepare(QStringLiteral(
+            "SELECT pageno FROM dbstat WHERE name = 'clipboard_history_record' AND pagetype = "
+            "'leaf' ORDER BY pageno;"));
+        ASSERT_TRUE(pages.ok());
+        std::vector<qint64> leaves;
+        for (auto row = pages->step(); row.ok() && *row; row = pages->step())
+            leaves.push_back(pages->number(0).value_or(0));
+        ASSERT_GE(leaves.size(), 6u);
+        leaf = leaves[leaves.size() / 2];
+    }
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek((leaf - 1) * 4096);
+        file.write(QByteArray(4096, '\0'));
+    }
+    const QByteArray damaged = fileState(path);
+    ASSERT_TRUE(mounted.remountReadOnly()) << mounted.failure();
+
+    std::unique_ptr<ClipboardHistoryStore> store;
+    QStringList lines;
+    {
+        StdoutCapture output;
+        store = openStore();
+        lines = output.lines();
+    }
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->readOnly()) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(store->readOnly()->cause, StoreReadOnly::Cause::damaged);
+    EXPECT_EQ(store->readOnly()->path, path);
+    const auto items = loadWhole(*store);
+    ASSERT_TRUE(items.ok());
+    EXPECT_GT(items->size(), 30);
+    EXPECT_LT(items->size(), 60);
+    EXPECT_EQ(items->size() + store->entriesLeftOut(), 60);
+    expectAsWritten(*items, entries);
+    EXPECT_FALSE(store->upsert(textEntry(QStringLiteral("new"), at(100))).ok());
+    EXPECT_FALSE(store->markDeleted({items->constFirst().id}).ok());
+    EXPECT_FALSE(lines.filter(QStringLiteral("can be neither repaired nor saved")).isEmpty());
+    store.reset();
+    EXPECT_EQ(fileState(path), damaged);
 }
 
 // The same on a file system mounted read-only, where SQLite can make none of its files.

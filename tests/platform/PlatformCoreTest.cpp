@@ -4,6 +4,8 @@
 #include "platform/core/Scheduler.h"
 #include "platform/core/SerialQueue.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/WholeFile.h"
+#include "support/ScopedSmallFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -273,4 +275,33 @@ TEST(UserDefaults, ConcurrentWritersAndReadersAreSafe)
         thread.join();
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(defaults.integerValue(QStringLiteral("k%1").arg(t)), 49);
+}
+
+// A file replaced on a full disk stays as it was, never empty or cut short; a new one is made
+// with the permissions asked for, and an existing one keeps its own.
+TEST(WholeFile, AReplacementTheDiskRefusesLeavesTheFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const ScopedSmallFileSystem small(folder, "64k");
+    if (!small.isMounted())
+        GTEST_SKIP() << "no small file system can be mounted here: " << small.failure();
+    const QString path = folder + QStringLiteral("/history.json");
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    ASSERT_TRUE(WholeFile::replace(path, "[1]", ownerOnly).ok());
+    const QFile::Permissions anyone(0x7077);
+    EXPECT_EQ(QFile::permissions(path) & anyone, ownerOnly);
+    ASSERT_TRUE(QFile::setPermissions(path, ownerOnly | QFile::ReadGroup));
+    ASSERT_TRUE(WholeFile::replace(path, "[1,2]", ownerOnly).ok());
+    EXPECT_TRUE(QFile::permissions(path) & QFile::ReadGroup);
+
+    ASSERT_TRUE(ScopedSmallFileSystem::fillUp(folder + QStringLiteral("/filler")));
+    const Expected<void> refused = WholeFile::replace(path, QByteArray(20'000, 'x'), ownerOnly);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().description, QStringLiteral("No space left on device"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("[1,2]"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }

@@ -42,6 +42,12 @@ void FakeHistoryStore::failOperation(const QString &operation, const QString &de
     m_failures.insert(operation, description);
 }
 
+void FakeHistoryStore::succeedOperation(const QString &operation)
+{
+    const std::lock_guard lock(m_mutex);
+    m_failures.remove(operation);
+}
+
 void FakeHistoryStore::delayOperation(const QString &operation, std::chrono::milliseconds delay)
 {
     const std::lock_guard lock(m_mutex);

@@ -40,6 +40,8 @@ public:
     // Every later call of the operation fails with the description.
     void failOperation(const QString &operation,
                        const QString &description = QStringLiteral("fake failure"));
+    // Later calls of the operation succeed again.
+    void succeedOperation(const QString &operation);
     // Every later call of the operation takes this long, like a store on a stalled disk.
     void delayOperation(const QString &operation, std::chrono::milliseconds delay);
 

@@ -3,13 +3,13 @@
 #include "DamagedFile.h"
 #include "model/SearchFormMatcher.h"
 #include "platform/core/Log.h"
+#include "platform/core/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -279,21 +279,13 @@ JSONClipboardHistoryStore::writeAllElements(const std::vector<Element> &elements
     QJsonArray array;
     for (const Element &element : elements)
         array.append(element.item ? QJsonValue(element.item->toStoredForm()) : element.unreadable);
-    const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
-
-    const bool creating = !QFileInfo::exists(m_filePath);
-    QSaveFile file(m_filePath);
-    const auto failure = [&file, this] {
-        return Error {QStringLiteral("Cannot write the history file %1: %2")
-                          .arg(m_filePath, file.errorString())};
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return failure();
     // The history holds whatever the user copied, passwords included: a new file is private
     // before any byte is written. A file that exists keeps its permissions.
-    if (creating && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return failure();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return failure();
+    const Expected<void> written
+        = WholeFile::replace(m_filePath, QJsonDocument(array).toJson(QJsonDocument::Compact),
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!written)
+        return Error {QStringLiteral("Cannot write the history file %1: %2")
+                          .arg(m_filePath, written.error().description)};
     return {};
 }

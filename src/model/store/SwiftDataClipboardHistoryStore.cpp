@@ -273,13 +273,42 @@ openForReadingOnly(const QString &filePath)
             failure = database.error();
             continue;
         }
-        if (const auto checked = ClipboardHistoryTable::checkLayout(*database); !checked) {
+        // A file cut short is read as it stands, as it is when it can be written.
+        if (const auto checked = ClipboardHistoryTable::checkLayout(*database); !checked
+            && (!database->lastFailureIsDamage()
+                || !database->execute(QStringLiteral("PRAGMA writable_schema = ON;"))
+                || !ClipboardHistoryTable::checkLayout(*database))) {
             failure = checked.error();
             continue;
         }
         return std::pair(std::move(*database), reading);
     }
     return *failure;
+}
+
+// The files SQLite keeps beside the database at the path that exist now.
+QStringList existingCompanions(const QString &filePath)
+{
+    QStringList existing;
+    for (const QString &suffix : kCompanionSuffixes) {
+        if (QFileInfo::exists(filePath + suffix))
+            existing.append(filePath + suffix);
+    }
+    return existing;
+}
+
+// What still reads of a damaged database that cannot be repaired where it lies, held in memory
+// and shown as it reads; one line says so.
+std::unique_ptr<ClipboardHistoryStore>
+unrepairedHistory(const QString &filePath, const ClipboardHistoryTable::Salvaged &salvaged)
+{
+    logLine(QStringLiteral("The history database %1 is damaged, and its folder cannot be written: "
+                           "the %2 records that still read are shown, and the history can be "
+                           "neither repaired nor saved")
+                .arg(filePath)
+                .arg(salvaged.records.size()));
+    return std::make_unique<SalvagedClipboardHistoryStore>(filePath, salvaged.records,
+                                                           salvaged.unreadable);
 }
 
 // Runs work on the table inside one transaction, committed only when the work succeeds.
@@ -330,22 +359,23 @@ Expected<std::unique_ptr<ClipboardHistoryStore>>
 SwiftDataClipboardHistoryStore::open(const QString &filePath, const Clock &clock)
 {
     const bool existed = QFileInfo::exists(filePath);
+    const QStringList companionsBefore = existingCompanions(filePath);
     OpenFailure failure;
     auto database = openHistoryDatabase(filePath, clock, failure);
-    if (!database && failure.unrepaired) {
-        logLine(QStringLiteral("The history database %1 is damaged, and its folder cannot be "
-                               "written: the %2 records that still read are shown, and the "
-                               "history can be neither repaired nor saved")
-                    .arg(filePath)
-                    .arg(failure.unrepaired->records.size()));
-        return std::unique_ptr<ClipboardHistoryStore>(
-            std::make_unique<SalvagedClipboardHistoryStore>(filePath, failure.unrepaired->records,
-                                                            failure.unrepaired->unreadable));
-    }
-    // A history on a read-only file system, or in a folder this user may not write, is still
-    // shown.
+    if (!database && failure.unrepaired)
+        return unrepairedHistory(filePath, *failure.unrepaired);
+    // A history on a read-only file system, or in a folder or file this user may not write, is
+    // still shown. The files SQLite made beside a database it could not write go again, so that
+    // no start after the file was made writable finds them read-only.
     if (!database && existed && failure.writesRefused) {
+        for (const QString &companion : existingCompanions(filePath)) {
+            if (!companionsBefore.contains(companion))
+                QFile::remove(companion);
+        }
         if (auto readOnly = openForReadingOnly(filePath)) {
+            const Expected<bool> damaged = ClipboardHistoryTable::isDamaged(readOnly->first);
+            if (damaged && *damaged)
+                return unrepairedHistory(filePath, ClipboardHistoryTable::salvage(readOnly->first));
             const StoreReadOnly why {StoreReadOnly::Cause::unwritable,
                                      unwritablePart(filePath).value_or(filePath)};
             return std::unique_ptr<ClipboardHistoryStore>(

@@ -1,12 +1,12 @@
 #include "AutostartEntry.h"
 
 #include "DesktopEntry.h"
+#include "platform/core/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <utility>
@@ -190,13 +190,16 @@ bool AutostartEntry::write(const QStringList &lines, QString *errorString) const
 {
     const QString path = filePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
     QByteArray contents = QByteArrayLiteral("[Desktop Entry]\n");
     for (const QString &line : lines)
         contents += line.toUtf8() + '\n';
-    if (file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit())
+    const Expected<void> written
+        = WholeFile::replace(path, contents,
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                 | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (written)
         return true;
-    *errorString = file.errorString();
+    *errorString = written.error().description;
     return false;
 }
 

@@ -1,0 +1,180 @@
+#include "ManagerTestSupport.h"
+#include "model/store/JSONClipboardHistoryStore.h"
+#include "support/ScopedSmallFileSystem.h"
+#include "support/StdoutCapture.h"
+
+#include <QDir>
+#include <QFile>
+
+// The history owner over the real stores on real file systems at their edges: a full disk, a
+// clock put back, pages of the database damaged on disk.
+
+using namespace TestItems;
+using Mark = ClipboardItem::StoreFailure;
+
+namespace {
+
+struct StoreKind
+{
+    const char *name;
+    ClipboardItemManager::StoreOpener open;
+};
+const StoreKind kStoreKinds[]
+    = {{"database", &ClipboardItemManager::openStandardStore}, {"JSON", &openJsonStore}};
+
+// The answer a change's completion got, once it has.
+template<typename T>
+struct Answer
+{
+    std::optional<T> value;
+    auto callback()
+    {
+        return [this](T answer) { value = std::move(answer); };
+    }
+};
+
+} // namespace
+
+// On a full disk, a deletion or a clearing the store refuses is not shown as done: the entries
+// stay, marked, with their files, and they are all there after a restart.
+TEST_F(ManagerTest, OnAFullDiskARefusedDeletionKeepsTheEntryAndItsFiles)
+{
+    for (const StoreKind &kind : kStoreKinds) {
+        SCOPED_TRACE(kind.name);
+        const QString folder = m_dir.filePath(QString::fromLatin1(kind.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        // The data folder is a small file system of its own. Mounting needs root.
+        const ScopedSmallFileSystem small(folder, "4m");
+        if (!small.isMounted())
+            GTEST_SKIP() << "no small file system can be mounted here: " << small.failure();
+        auto owner = openOwner(folder, m_defaults, kind.open);
+        const ClipboardItem note = text(u"a note"_qs, 2);
+        owner->addItem(note);
+        owner->addItem(image(encodedImage({64, 48}, Qt::red), 1));
+        ASSERT_TRUE(owner->waitForPendingWork());
+        const ClipboardItem picture = owner->items().constFirst();
+        ASSERT_TRUE(picture.imageFileName);
+        const QString imageFile = folder + u"/images/"_qs + *picture.imageFileName;
+        ASSERT_TRUE(QFile::exists(imageFile));
+        const QString filler = folder + u"/filler"_qs;
+        ASSERT_TRUE(ScopedSmallFileSystem::fillUp(filler));
+
+        Answer<Expected<void>> deleted;
+        owner->deleteItem(picture.id, deleted.callback());
+        Answer<Expected<void>> cleared;
+        owner->clearHistory(false, cleared.callback());
+        ASSERT_TRUE(owner->waitForPendingWork());
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(deleted.value && cleared.value);
+        EXPECT_FALSE(*deleted.value);
+        EXPECT_FALSE(*cleared.value);
+        EXPECT_EQ(idsOf(owner->items()), (QList {picture.id, note.id}));
+        for (const ClipboardItem &item : owner->items()) {
+            ASSERT_TRUE(item.storeFailure);
+            EXPECT_EQ(item.storeFailure->kind, Mark::Kind::notDeleted);
+        }
+        EXPECT_TRUE(QFile::exists(imageFile));
+
+        owner.reset();
+        QFile::remove(filler);
+        owner = openOwner(folder, m_defaults, kind.open);
+        EXPECT_EQ(idsOf(owner->items()), (QList {picture.id, note.id}));
+        EXPECT_TRUE(QFile::exists(imageFile));
+        owner.reset();
+    }
+}
+
+// Entries last written while the clock was hours ahead (a clock in local time, a resumed
+// machine) take later changes once it is right again: edits, favourites and tags are stored.
+TEST_F(ManagerTest, ChangesAreStoredAfterTheClockWasPutBack)
+{
+    for (const StoreKind &kind : kStoreKinds) {
+        SCOPED_TRACE(kind.name);
+        const QString folder = m_dir.filePath(QString::fromLatin1(kind.name));
+        ManualScheduler ahead(kNow.addSecs(5 * 3600));
+        auto owner = openOwner(folder, m_defaults, kind.open, ahead);
+        const ClipboardItem copied = text(u"copied while the clock was ahead"_qs);
+        owner->addItem(copied);
+        ASSERT_TRUE(owner->waitForPendingWork());
+        owner.reset();
+
+        owner = openOwner(folder, m_defaults, kind.open, m_clock);
+        Answer<Expected<ClipboardItem>> edit;
+        owner->updateTextContent(copied.id, u"edited"_qs, edit.callback());
+        owner->toggleFavorite(copied.id);
+        owner->updateTags(copied.id, {u"Work"_qs});
+        ASSERT_TRUE(owner->waitForPendingWork());
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(edit.value);
+        EXPECT_TRUE(*edit.value);
+        EXPECT_FALSE(owner->items().constFirst().storeFailure);
+        owner.reset();
+
+        owner = openOwner(folder, m_defaults, kind.open, m_clock);
+        ASSERT_EQ(owner->items().size(), 1);
+        const ClipboardItem stored = owner->items().constFirst();
+        EXPECT_EQ(stored.stringValue, u"edited"_qs);
+        EXPECT_TRUE(stored.isFavorite);
+        EXPECT_EQ(stored.tags, QStringList {u"Work"_qs});
+        owner.reset();
+    }
+}
+
+// A page of the database that was cut off or overwritten with zeros after it was written, where
+// the file's structure still checks out: the newest long text's last page. Its text is not
+// served, whole or to a search, and its entry is marked; the other texts read as ever.
+TEST_F(ManagerTest, ATextWhosePagesWereDamagedOnDiskIsRefused)
+{
+    const qint64 pageSize = 65536;
+    const QByteArray tail = "the tail of the newest text";
+    const struct
+    {
+        const char *name;
+        bool cutShort;
+    } damages[] = {{"page zeroed", false}, {"file cut inside its last page", true}};
+    for (const auto &damage : damages) {
+        SCOPED_TRACE(damage.name);
+        const QString folder = m_dir.filePath(QString::fromLatin1(damage.name));
+        const QString older = u"needle "_qs + QString(150'000, u'o');
+        const QString newest = u"needle "_qs + QString(150'000, u'n') + QString::fromLatin1(tail);
+        auto owner = openOwner(folder, m_defaults);
+        owner->addItem(text(older, 2));
+        owner->addItem(text(newest, 1));
+        ASSERT_TRUE(owner->waitForPendingWork());
+        owner.reset();
+
+        // The page that holds the end of the newest text is the file's last one.
+        const QString database = folder + u"/clipboard_history.store"_qs;
+        QFile file(database);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        const qint64 at = bytes.lastIndexOf(tail);
+        ASSERT_GE(at, 0);
+        const qint64 page = at / pageSize * pageSize;
+        ASSERT_EQ(page + pageSize, bytes.size());
+        if (damage.cutShort) {
+            ASSERT_TRUE(file.resize(page + pageSize / 2));
+        } else {
+            ASSERT_TRUE(file.seek(page));
+            file.write(QByteArray(pageSize, '\0'));
+        }
+        file.close();
+
+        StdoutCapture output;
+        owner = openOwner(folder, m_defaults);
+        const QList<ClipboardItem> items = owner->items();
+        ASSERT_EQ(items.size(), 2);
+        const ClipboardItem damaged = items.constFirst();
+        const Expected<QSet<QUuid>> found
+            = owner->searchStoredTexts(u"needle"_qs, idsOf(items), [] { return false; });
+        ASSERT_TRUE(found);
+        EXPECT_EQ(*found, QSet<QUuid> {items.constLast().id});
+        EXPECT_FALSE(owner->wholeItem(damaged));
+        EXPECT_TRUE(owner->wholeItem(items.constLast())->stringValue == older);
+        ASSERT_TRUE(owner->waitForPendingWork());
+        ASSERT_TRUE(owner->items().constFirst().storeFailure);
+        EXPECT_EQ(owner->items().constFirst().storeFailure->kind, Mark::Kind::damaged);
+        EXPECT_FALSE(output.lines().filter(u"Refused the damaged content of entry"_qs).isEmpty());
+        owner.reset();
+    }
+}
