@@ -214,6 +214,44 @@ TEST_F(AppDelegateTest, AnOpenWindowIsToldOfACopyTheStoreRefused)
                                             QStringLiteral("database or disk is full")}));
 }
 
+// A change the history did not store is told wherever the user is: by the window in front, or,
+// once it is gone or going (an edit saved right before Escape), in the tray.
+TEST_F(AppDelegateTest, AChangeNotSavedIsToldInTheTrayWhenNoWindowIsInFront)
+{
+    const ClipboardItem entry = textItem(QStringLiteral("entry"));
+    launch({entry});
+    store->failOperation(QStringLiteral("upsert"), QStringLiteral("database or disk is full"));
+    const QString told = QStringLiteral(
+        "Told the user: Not saved: The edit was not saved: database or disk is full");
+    const auto saveEdit = [&] {
+        StdoutCapture output;
+        itemManager->updateTextContent(entry.id, QStringLiteral("edited"));
+        settle();
+        return output.lines();
+    };
+
+    delegate->showClipboardHistoryWindow();
+    EXPECT_FALSE(saveEdit().contains(told));
+    hotkey->press();
+    ASSERT_TRUE(window().hideAnimationInFlight);
+    EXPECT_TRUE(saveEdit().contains(told));
+    finishHide();
+    EXPECT_TRUE(saveEdit().contains(told));
+}
+
+// A history that cannot be written says so once, at the start, naming what cannot be written.
+TEST_F(AppDelegateTest, AHistoryThatCannotBeWrittenIsToldOnceNamingWhatCannotBeWritten)
+{
+    makeDelegate();
+    store->setReadOnly(true);
+    StdoutCapture output;
+    delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(output.lines().filter(QStringLiteral("Told the user")),
+              QStringList {QStringLiteral(
+                  "Told the user: History cannot be saved: /fake/history cannot be written: the "
+                  "history is shown as it was, and new copies cannot be kept.")});
+}
+
 TEST_F(AppDelegateTest, PastingHandsTheEntryToTheApplicationInFront)
 {
     const RunningApplication editor = application(QStringLiteral("Editor"));

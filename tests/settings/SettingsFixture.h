@@ -44,8 +44,13 @@ protected:
     {
         if (!m_itemManager)
             m_itemManager = std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
-                dir.filePath(QStringLiteral("data")), FakeHistoryStore::opener(), defaults,
-                Clock::system()});
+                dir.filePath(QStringLiteral("data")),
+                [this](const QString &) {
+                    auto fake = std::make_unique<FakeHistoryStore>();
+                    store = fake.get();
+                    return ClipboardItemManager::OpenedStore {std::move(fake), true};
+                },
+                defaults, Clock::system()});
         return *m_itemManager;
     }
 
@@ -116,6 +121,8 @@ protected:
     bool browserOpens = true;
     QList<HotkeySettings> postedHotkeys;
     QStringList paneTitles;
+    // The history owner's store, once itemManager() made it.
+    FakeHistoryStore *store = nullptr;
 
 private:
     std::unique_ptr<ClipboardItemManager> m_itemManager;

@@ -670,6 +670,31 @@ TEST_F(SettingsWindowTest, HistoryWorkFinishingAfterTheWindowClosedWritesIntoNot
     EXPECT_TRUE(itemManager().items().constFirst().isFavorite);
 }
 
+// A history that can only be read cannot be cleared, and the pane says so; a clearing the
+// history refuses says why.
+TEST_F(SettingsWindowTest, ClearingIsRefusedWithAWordWhenTheHistoryCannotBeWritten)
+{
+    itemManager().addItem(textItem(QStringLiteral("one")));
+    settle();
+    store->failOperation(QStringLiteral("purge"), QStringLiteral("database or disk is full"));
+    open();
+    view().sidebar()->setCurrentRow(1);
+    StoragePane *pane = view().storagePane();
+    const QLabel *caption = pane->clearCaptionLabel();
+    EXPECT_TRUE(pane->clearButton()->isEnabled());
+    EXPECT_EQ(caption->text(), QStringLiteral("This action cannot be undone."));
+
+    model->clearHistoryConfirmed();
+    settle();
+    EXPECT_EQ(itemManager().items().size(), 1);
+    EXPECT_EQ(caption->text(), QStringLiteral("Not cleared: database or disk is full"));
+
+    store->setReadOnly(true);
+    model->refreshStorageStats();
+    EXPECT_FALSE(pane->clearButton()->isEnabled());
+    EXPECT_EQ(caption->text(), QStringLiteral("The history is read-only: it cannot be cleared."));
+}
+
 TEST_F(SettingsWindowTest, ApplicationsAreChosenFromTheInstalledDesktopEntries)
 {
     writeDesktopFile(QStringLiteral("org.example.Editor.desktop"),

@@ -5,6 +5,8 @@
 #include "support/WindowPixels.h"
 #include "window/Appearance.h"
 #include "window/list/ClipboardTableView.h"
+#include "window/list/EntryActions.h"
+#include "window/list/TagActions.h"
 #include "window/list/FavoriteLimitHint.h"
 #include "window/list/FavoriteLimitHintOverlayView.h"
 #include "window/list/LeavingRowsOverlay.h"
@@ -269,6 +271,46 @@ TEST_F(ListTest, DeleteKeysDeleteTheSelectedEntryThroughTheOwner)
     ASSERT_TRUE(
         waitUntil([this] { return list->filteredItems().size() == 1 && view()->acceptsInput(); }));
     EXPECT_EQ(list->selectedRow(), 0);
+}
+
+// A deletion the history refuses is not shown as done: the row stays, marked, selected, and a
+// bubble says so. While the history can only be read, deleting, favourites and tags are refused
+// before anything changes, with a word at the row.
+TEST_F(ListTest, RefusedChangesLeaveTheRowAndSaySo)
+{
+    const QList<ClipboardItem> items = texts(3);
+    environment = std::make_unique<ListEnvironment>(
+        std::vector<ClipboardItem>(items.cbegin(), items.cend()));
+    makeList(environment->history->items());
+    showList();
+    environment->store->failOperation(u"markDeleted"_qs, u"database or disk is full"_qs);
+
+    list->selectNextItem();
+    const QUuid first = list->filteredItems().at(0).id;
+    QTest::keyClick(view(), Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([this] { return view()->acceptsInput(); }));
+    EXPECT_EQ(shownIds(), idsOf(items));
+    EXPECT_EQ(list->selectedRow(), 0);
+    EXPECT_EQ(list->filteredItems().at(0).storeFailure->kind,
+              ClipboardItem::StoreFailure::Kind::notDeleted);
+    ASSERT_NE(list->rowHint(first), nullptr);
+    EXPECT_EQ(list->rowHint(first)->bubble()->message(), u"Not deleted"_qs);
+    EXPECT_EQ(environment->beeps, 1);
+
+    environment->store->setReadOnly(true);
+    const QUuid second = list->filteredItems().at(1).id;
+    list->entryActions().deleteFromMenu(second);
+    forwardToOwner = true;
+    list->handleFavoriteToggle(second);
+    list->tagActions().toggleTag(u"Work"_qs, second);
+    environment->history->waitForPendingWork();
+    EXPECT_EQ(environment->beeps, 4);
+    EXPECT_EQ(environment->history->items().size(), 3);
+    EXPECT_TRUE(toggled.isEmpty());
+    EXPECT_FALSE(list->filteredItems().at(1).isFavorite);
+    EXPECT_TRUE(list->filteredItems().at(1).tags.isEmpty());
+    EXPECT_EQ(list->rowHint(second)->bubble()->message(), u"History is read-only"_qs);
+    EXPECT_EQ(environment->store->callLog(), QStringList {callText(u"markDeleted"_qs, {first})});
 }
 
 TEST_F(ListTest, ADeletedRowOutOfSightGoesAtOnceAVisibleOneFadesFirst)

@@ -12,6 +12,8 @@
 #include "support/TestSupport.h"
 #include "window/chrome/SearchField.h"
 #include "window/list/ClipboardTableViewController.h"
+#include "window/list/FavoriteLimitHint.h"
+#include "window/list/FavoriteLimitHintOverlayView.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -172,6 +174,32 @@ TEST_F(HistoryWindowPreviewTest, AnEditTheStoreCannotTakeKeepsTheEditorOpenAndSa
               QStringLiteral("draft"));
     EXPECT_EQ(store->content(itemManager->items().constFirst().id)->stringValue,
               QStringLiteral("draft"));
+}
+
+// A change of an entry that the history did not store is told where the user looks: at the
+// entry's row while the list shows, in the hint line while the preview shows another entry.
+TEST_F(HistoryWindowPreviewTest, AChangeNotSavedIsToldWhereTheUserLooks)
+{
+    makeHistory({QStringLiteral("first"), QStringLiteral("second")});
+    store->failOperation(QStringLiteral("updateAttributes"),
+                         QStringLiteral("database or disk is full"));
+    makeWindow();
+    showWindow();
+    const QUuid second = itemManager->items().at(1).id;
+    const auto settle = [this] {
+        ASSERT_TRUE(itemManager->waitForPendingWork());
+        QCoreApplication::sendPostedEvents();
+    };
+    itemManager->toggleFavorite(second);
+    settle();
+    const FavoriteLimitHint *hint = window->tableViewController()->rowHint(second);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->bubble()->message(), QStringLiteral("Not saved"));
+
+    previewFirstListedEntry();
+    itemManager->updateTags(second, {QStringLiteral("Work")});
+    settle();
+    EXPECT_EQ(content().hintLabel()->text(), QStringLiteral("Not saved: database or disk is full"));
 }
 
 // The preview reports "visible" again when it moves to another entry, and when it is called

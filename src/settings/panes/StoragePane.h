@@ -23,6 +23,7 @@ public:
     QLabel *currentUsageLabel() const { return m_currentUsage; }
     QLabel *diskUsageLabel() const { return m_diskUsage; }
     QPushButton *clearButton() const { return m_clearButton; }
+    QLabel *clearCaptionLabel() const { return m_clearCaption; }
     // Asks whether to clear the history; Clear clears it, Cancel does nothing.
     QMessageBox *confirmClearHistory();
 
