@@ -178,8 +178,12 @@ void PreviewTextPane::loadText(qsizetype length, Obtain obtain)
         std::optional<PreviewText> text = obtain();
         if (!text) {
             install(std::make_unique<PreviewTextDocument>(QString(), m_textView->font()));
-            if (onTextUnavailable)
-                onTextUnavailable();
+            // Told once the preview is shown, as a text obtained later is: told while it is
+            // being shown, a refusal would close a preview that is not open yet.
+            MainQueue::async([self = QPointer<PreviewTextPane>(this), latest = m_loading, loading] {
+                if (self && latest->load() == loading && self->onTextUnavailable)
+                    self->onTextUnavailable();
+            });
             return;
         }
         countCharacters(text->text);

@@ -36,7 +36,7 @@ struct Answer
 } // namespace
 
 // On a full disk, a deletion or a clearing the store refuses is not shown as done: the entries
-// stay, marked, with their files, and they are all there after a restart.
+// stay, marked, with their files, and they are all there after a restart on the full disk.
 TEST_F(ManagerTest, OnAFullDiskARefusedDeletionKeepsTheEntryAndItsFiles)
 {
     for (const StoreKind &kind : kStoreKinds) {
@@ -75,9 +75,10 @@ TEST_F(ManagerTest, OnAFullDiskARefusedDeletionKeepsTheEntryAndItsFiles)
         }
         EXPECT_TRUE(QFile::exists(imageFile));
 
+        // A restart on the full disk shows the history as it is stored.
         owner.reset();
-        QFile::remove(filler);
         owner = openOwner(folder, m_defaults, kind.open);
+        EXPECT_FALSE(owner->isReadOnly());
         EXPECT_EQ(idsOf(owner->items()), (QList {picture.id, note.id}));
         EXPECT_TRUE(QFile::exists(imageFile));
         owner.reset();

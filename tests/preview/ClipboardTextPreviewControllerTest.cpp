@@ -105,6 +105,27 @@ TEST_F(PreviewTest, ALongBlankTextBeepsAndClosesOnceObtained)
     EXPECT_EQ(m_visibilityReports, (QList<bool> {true, false}));
 }
 
+// A text the history cannot give whole (its store fails to read it, or it is damaged) beeps and
+// closes, whether it is obtained at once or off the main thread.
+TEST_F(PreviewTest, ATextThatCannotBeReadWholeBeepsAndCloses)
+{
+    const QList<ClipboardItem> stored = addToHistory(
+        {PreviewItems::text(QString(10'000, u's')),
+         PreviewItems::text(QString(PreviewTextPane::synchronousLoadLength + 1, u'l'))});
+    m_store->failOperation(QStringLiteral("content"), QStringLiteral("disk I/O error"));
+    int beeps = 0;
+    for (const ClipboardItem &item : stored) {
+        ASSERT_FALSE(item.holdsWholeContent());
+        show(item);
+        ASSERT_TRUE(
+            waitUntil([&] { return m_beeper.count() == beeps + 1; }, std::chrono::seconds(30)));
+        ++beeps;
+        finishFade();
+        EXPECT_FALSE(m_controller->isPreviewVisible());
+    }
+    EXPECT_EQ(m_visibilityReports, (QList<bool> {true, false, true, false}));
+}
+
 TEST_F(PreviewTest, ShowsImagesFromMemoryOrTheirFileFitted)
 {
     ClipboardItem inMemory = PreviewItems::make(ClipboardContentType::image, std::nullopt);

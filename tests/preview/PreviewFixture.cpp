@@ -9,8 +9,10 @@ PreviewTest::PreviewTest()
     ImageAnalysisCache::shared().clear();
     m_history = std::make_unique<ClipboardItemManager>(ClipboardItemManager::Config {
         m_dir.filePath(QStringLiteral("data")),
-        [](const QString &) {
-            return ClipboardItemManager::OpenedStore {std::make_unique<FakeHistoryStore>(), true};
+        [this](const QString &) {
+            auto store = std::make_unique<FakeHistoryStore>();
+            m_store = store.get();
+            return ClipboardItemManager::OpenedStore {std::move(store), true};
         },
         m_defaults, m_scheduler});
     m_controller = std::make_unique<ClipboardTextPreviewController>(

@@ -101,6 +101,8 @@ protected:
     FakePasteboard m_pasteboard;
     UserDefaults m_defaults {m_dir.filePath(QStringLiteral("larkspool.conf"))};
     std::unique_ptr<ClipboardItemManager> m_history;
+    // The history owner's store.
+    FakeHistoryStore *m_store = nullptr;
     std::deque<std::function<void()>> m_searchJobs;
     QWidget m_window;
     QWidget m_list {&m_window};

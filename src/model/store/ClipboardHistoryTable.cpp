@@ -350,12 +350,19 @@ Expected<void> ClipboardHistoryTable::create(SqliteDatabase &database)
                                        "CREATE INDEX IF NOT EXISTS %3 ON %1 (deleted_at, "
                                        "timestamp, %4);"
                                        "CREATE INDEX IF NOT EXISTS %5 ON %1 (id, updated_at, "
-                                       "timestamp);"
-                                       "PRAGMA user_version = %6;")
+                                       "timestamp);")
                             .arg(kTable, declarations.join(QStringLiteral(", ")), kSummaryIndex,
-                                 summaryTerms().join(QStringLiteral(", ")), kVersionIndex)
-                            .arg(schemaVersion);
-    return database.execute(sql);
+                                 summaryTerms().join(QStringLiteral(", ")), kVersionIndex);
+    if (const auto created = database.execute(sql); !created)
+        return created;
+    // Written only when it changes: a history that is whole writes nothing when it is opened,
+    // so it opens, and is shown, on a full disk too.
+    const auto version = database.queryNumber(QStringLiteral("PRAGMA user_version;"));
+    if (!version)
+        return version.error();
+    if (version->value_or(0) == schemaVersion)
+        return {};
+    return database.execute(QStringLiteral("PRAGMA user_version = %1;").arg(schemaVersion));
 }
 
 Expected<bool> ClipboardHistoryTable::isDamaged(SqliteDatabase &database)

@@ -1,5 +1,6 @@
 #include "FavoriteLimitHintOverlayView.h"
 
+#include "platform/x11/X11Compositor.h"
 #include "window/Appearance.h"
 
 #include <QPainter>
@@ -12,8 +13,9 @@ FavoriteLimitHintOverlayView::FavoriteLimitHintOverlayView(QString message)
               Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
                   | Qt::WindowTransparentForInput)
     , m_message(std::move(message))
+    , m_translucent(isCompositingManagerRunning())
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TranslucentBackground, m_translucent);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -41,6 +43,21 @@ QRect FavoriteLimitHintOverlayView::capsuleRect() const
     return rect().adjusted(shadowPadding, shadowPadding, -shadowPadding, -shadowPadding);
 }
 
+QPainterPath FavoriteLimitHintOverlayView::capsulePath() const
+{
+    const QRectF capsule = QRectF(capsuleRect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    return path;
+}
+
+void FavoriteLimitHintOverlayView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_translucent)
+        setMask(QRegion(capsulePath().toFillPolygon().toPolygon()));
+}
+
 void FavoriteLimitHintOverlayView::paintEvent(QPaintEvent *)
 {
     const bool dark = Appearance(palette()).isDark();
@@ -59,15 +76,17 @@ void FavoriteLimitHintOverlayView::paintEvent(QPaintEvent *)
 
     // A soft shadow: widening capsules of fading colour, moved down by two pixels.
     painter.setPen(Qt::NoPen);
-    for (int step = 8; step >= 1; --step) {
-        shadow.setAlphaF((dark ? 0.3 : 0.15) / 8);
-        painter.setBrush(shadow);
-        const QRectF spread = capsule.adjusted(-step, -step + 2, step, step + 2);
-        painter.drawRoundedRect(spread, radius + step, radius + step);
+    if (m_translucent) {
+        for (int step = 8; step >= 1; --step) {
+            shadow.setAlphaF((dark ? 0.3 : 0.15) / 8);
+            painter.setBrush(shadow);
+            const QRectF spread = capsule.adjusted(-step, -step + 2, step, step + 2);
+            painter.drawRoundedRect(spread, radius + step, radius + step);
+        }
     }
     painter.setBrush(fill);
     painter.setPen(QPen(outline, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawRoundedRect(capsule, radius, radius);
+    painter.drawPath(capsulePath());
 
     painter.setFont(messageFont());
     painter.setPen(text);

@@ -3,9 +3,11 @@
 #include <QString>
 #include <QWidget>
 
-// The capsule that tells the user the favourite limit is reached: a short message on a warm
-// amber fill with a thin outline and a soft shadow, in a borderless window of its own that
-// never takes the focus or the mouse.
+// The capsule that tells the user something about a row (the favourite limit is reached, a
+// change was refused): a short message on a warm amber fill with a thin outline and a soft
+// shadow, in a borderless window of its own that never takes the focus or the mouse. Without a
+// compositing manager nothing can be seen through a window: the window is then cut to the
+// capsule, without the shadow.
 class FavoriteLimitHintOverlayView : public QWidget
 {
     Q_OBJECT
@@ -27,9 +29,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QFont messageFont() const;
+    QPainterPath capsulePath() const;
 
     QString m_message;
+    const bool m_translucent;
 };
