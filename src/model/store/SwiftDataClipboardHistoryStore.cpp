@@ -251,6 +251,10 @@ Expected<SqliteDatabase> openHistoryDatabase(const QString &filePath, const Cloc
         return startAfresh(std::move(*database), filePath, clock, failure);
     if (const auto prepared = prepare(*database); !prepared)
         return failed(prepared.error());
+    // A file SQLite could open for reading only opens without a failure: a history that is
+    // whole is not written to when it is opened.
+    if (database->refusesWrites())
+        return failed(Error {QStringLiteral("the file cannot be written")});
     return database;
 }
 
