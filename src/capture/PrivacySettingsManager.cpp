@@ -86,13 +86,18 @@ QList<IgnoredApp> PrivacySettingsManager::normalizedIgnoredApps(const QList<Igno
         taken.insert(identifier);
         kept.append({app.name.trimmed(), identifier, app.path});
     }
+    return sortedByName(std::move(kept));
+}
+
+QList<IgnoredApp> PrivacySettingsManager::sortedByName(QList<IgnoredApp> apps)
+{
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(kept.begin(), kept.end(),
+    std::stable_sort(apps.begin(), apps.end(),
                      [&collator](const IgnoredApp &a, const IgnoredApp &b) {
                          return collator.compare(a.name, b.name) < 0;
                      });
-    return kept;
+    return apps;
 }
 
 QList<IgnoredApp> PrivacySettingsManager::loadIgnoredApps() const

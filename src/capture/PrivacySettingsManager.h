@@ -33,8 +33,11 @@ public:
     QSet<QString> ignoredBundleIdentifiers() const;
 
     // Identifiers and names trimmed; records with an empty identifier, or one already taken
-    // (compared exactly), dropped; sorted by name ignoring case, equal names keeping their order.
+    // (compared exactly), dropped; sorted by name.
     static QList<IgnoredApp> normalizedIgnoredApps(const QList<IgnoredApp> &apps);
+
+    // Sorted by name ignoring case, equal names keeping their order.
+    static QList<IgnoredApp> sortedByName(QList<IgnoredApp> apps);
 
     // Renames the built-in entries to their names in the current interface language.
     static QList<IgnoredApp> localizedDefaultNames(QList<IgnoredApp> apps);

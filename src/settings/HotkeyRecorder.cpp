@@ -97,7 +97,7 @@ void HotkeyRecorder::startRecording()
     if (m_isRecording)
         return;
     QCoreApplication::instance()->installEventFilter(this);
-    setRefusal({});
+    setRefusal(Refusal::none);
     m_heldModifiers = 0;
     if (std::exchange(m_focusLostWith, std::nullopt))
         Q_EMIT endReasonChanged();
@@ -109,7 +109,7 @@ void HotkeyRecorder::stopRecording()
     if (!m_isRecording)
         return;
     QCoreApplication::instance()->removeEventFilter(this);
-    setRefusal({});
+    setRefusal(Refusal::none);
     setRecording(false);
 }
 
@@ -143,7 +143,21 @@ void HotkeyRecorder::setRecording(bool recording)
     Q_EMIT isRecordingChanged(recording);
 }
 
-void HotkeyRecorder::setRefusal(const QString &refusal)
+QString HotkeyRecorder::refusal() const
+{
+    switch (m_refusal) {
+    case Refusal::none:
+        break;
+    case Refusal::unusableKey:
+        return localized(QStringLiteral("hotkey.rule.unusable_key"),
+                         QStringLiteral("This key cannot be part of a hot key."));
+    case Refusal::needsModifier:
+        return HotkeySettings::globalRuleText();
+    }
+    return {};
+}
+
+void HotkeyRecorder::setRefusal(Refusal refusal)
 {
     if (refusal == m_refusal)
         return;
@@ -194,8 +208,7 @@ bool HotkeyRecorder::handleKeyPress(const QKeyEvent &press)
     const QString name = keyName(press);
     const auto keyCode = HotkeySettingsManager::keyCode(name);
     if (name.isEmpty() || !keyCode) {
-        setRefusal(localized(QStringLiteral("hotkey.rule.unusable_key"),
-                             QStringLiteral("This key cannot be part of a hot key.")));
+        setRefusal(Refusal::unusableKey);
         return true;
     }
     quint32 carbonModifiers = 0;
@@ -208,7 +221,7 @@ bool HotkeyRecorder::handleKeyPress(const QKeyEvent &press)
     if (modifiers.testFlag(Qt::ControlModifier))
         carbonModifiers |= CarbonModifier::control;
     if (!HotkeySettings {*keyCode, carbonModifiers}.canBeGlobal()) {
-        setRefusal(HotkeySettings::globalRuleText());
+        setRefusal(Refusal::needsModifier);
         return true;
     }
     stopRecording();

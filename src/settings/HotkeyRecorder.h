@@ -38,8 +38,9 @@ public:
     void stopRecording();
     // The window lost the keyboard focus: ends a recording and keeps why.
     void focusLost();
-    // Why the last press of this recording was refused; empty when none was.
-    const QString &refusal() const { return m_refusal; }
+    // Why the last press of this recording was refused, in the interface language; empty when
+    // none was.
+    QString refusal() const;
     // Why the last recording ended when the focus went, in the interface language; empty after
     // any other end, and while recording.
     QString endReason() const;
@@ -62,12 +63,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class Refusal
+    {
+        none,
+        unusableKey,
+        needsModifier
+    };
+
     void setRecording(bool recording);
-    void setRefusal(const QString &refusal);
+    void setRefusal(Refusal refusal);
     bool handleKeyPress(const QKeyEvent &press);
 
     bool m_isRecording = false;
-    QString m_refusal;
+    Refusal m_refusal = Refusal::none;
     // The modifiers seen pressed and not yet released during the recording (Carbon bits).
     quint32 m_heldModifiers = 0;
     // Those held when the focus went, when that ended the last recording.

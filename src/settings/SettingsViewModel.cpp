@@ -12,7 +12,6 @@
 #include "settings/update/AppVersion.h"
 #include "window/ClipboardSearchWindowPreferences.h"
 
-#include <QCollator>
 #include <QDesktopServices>
 #include <QPointer>
 
@@ -461,11 +460,17 @@ void SettingsViewModel::setSelectedIgnoredAppIDs(const QSet<QString> &ids)
     Q_EMIT ignoredAppsChanged();
 }
 
+QList<IgnoredApp> SettingsViewModel::ignoredApps() const
+{
+    return PrivacySettingsManager::sortedByName(
+        PrivacySettingsManager::localizedDefaultNames(m_ignoredApps));
+}
+
 void SettingsViewModel::reloadIgnoredApps()
 {
     m_ignoredApps = m_privacySettings.loadIgnoredApps();
     if (m_selectedIgnoredAppIDs.isEmpty() && !m_ignoredApps.isEmpty()) {
-        m_selectedIgnoredAppIDs = {m_ignoredApps.constFirst().bundleIdentifier};
+        m_selectedIgnoredAppIDs = {ignoredApps().constFirst().bundleIdentifier};
     } else {
         QSet<QString> listed;
         for (const IgnoredApp &app : std::as_const(m_ignoredApps))
@@ -483,13 +488,8 @@ void SettingsViewModel::addIgnoredApp(const IgnoredApp &app)
           });
     m_selectedIgnoredAppIDs = {app.bundleIdentifier};
     if (!listed) {
+        // Last, so that the list shows it after any application of the same name.
         m_ignoredApps.append(app);
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::stable_sort(m_ignoredApps.begin(), m_ignoredApps.end(),
-                         [&collator](const IgnoredApp &a, const IgnoredApp &b) {
-                             return collator.compare(a.name, b.name) < 0;
-                         });
         m_privacySettings.saveIgnoredApps(m_ignoredApps);
     }
     Q_EMIT ignoredAppsChanged();

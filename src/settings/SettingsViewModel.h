@@ -133,7 +133,9 @@ public:
     const std::optional<QString> &clearHistoryFailure() const { return m_clearHistoryFailure; }
 
     // Privacy --------------------------------------------------------------------------------
-    const QList<IgnoredApp> &ignoredApps() const { return m_ignoredApps; }
+    // The listed applications sorted by name, the built-in ones named in the interface language
+    // of the moment.
+    QList<IgnoredApp> ignoredApps() const;
     const QSet<QString> &selectedIgnoredAppIDs() const { return m_selectedIgnoredAppIDs; }
     void setSelectedIgnoredAppIDs(const QSet<QString> &ids);
     void reloadIgnoredApps();
@@ -246,6 +248,8 @@ private:
     // None until a check starts.
     std::function<QString()> m_updateCheckMessage;
     UpdateCheckStatusLevel m_updateCheckStatusLevel = UpdateCheckStatusLevel::neutral;
+    // As loaded and edited: the built-in entries' names are those of the language they were
+    // loaded in.
     QList<IgnoredApp> m_ignoredApps;
     QSet<QString> m_selectedIgnoredAppIDs;
 

@@ -1,13 +1,17 @@
 #pragma once
 
-// A tray host on the test display, for the display tests whose application needs a tray.
+// A tray host on the test display, for the display tests whose application needs a tray, and
+// Larkspool's icon and windows on that display.
 #include "platform/x11/XcbReply.h"
+#include "support/OutsideClient.h"
 #include "support/TestSupport.h"
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <chrono>
+#include <optional>
 #include <xcb/xcb.h>
 
 // trayer on the test display for as long as this object exists.
@@ -57,3 +61,43 @@ private:
 
     QProcess m_process;
 };
+
+// The window of Larkspool's icon embedded in the tray host's panel, if there is one.
+inline std::optional<QString> larkspoolTrayIcon()
+{
+    const auto tree = runOutsideClient(QStringLiteral("xwininfo"),
+                                       {QStringLiteral("-root"), QStringLiteral("-tree")});
+    if (!tree)
+        return std::nullopt;
+    // The panel's line, then lines indented deeper: its descendants.
+    static const QRegularExpression panel(
+        QStringLiteral("^( *)\\S+ \"panel\": \\(\"panel\" \"trayer\"\\)"));
+    static const QRegularExpression icon(
+        QStringLiteral("^ *(0x[0-9a-f]+) .*\\(\"larkspool\" \"Larkspool\"\\)"));
+    const QStringList lines = QString::fromLocal8Bit(*tree).split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto match = panel.match(lines[i]);
+        if (!match.hasMatch())
+            continue;
+        const qsizetype depth = match.capturedLength(1);
+        for (qsizetype j = i + 1; j < lines.size(); ++j) {
+            const qsizetype indent = lines[j].size() - lines[j].trimmed().size();
+            if (lines[j].trimmed().isEmpty() || indent <= depth)
+                break;
+            if (const auto found = icon.match(lines[j]); found.hasMatch())
+                return found.captured(1);
+        }
+    }
+    return std::nullopt;
+}
+
+// Larkspool's windows on screen (its tray icon is one).
+inline QStringList visibleLarkspoolWindows()
+{
+    const auto windows
+        = runOutsideClient(QStringLiteral("xdotool"),
+                           {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--classname"), QStringLiteral("^larkspool$")});
+    return windows ? QString::fromLatin1(*windows).split(u'\n', Qt::SkipEmptyParts)
+                   : QStringList {};
+}

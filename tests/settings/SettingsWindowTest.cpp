@@ -38,6 +38,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -83,6 +85,56 @@ protected:
     std::unique_ptr<SettingsWindow> window;
     int closes = 0;
 };
+
+// Every text the window shows, or shows once its pane, row or choice list is shown, with the
+// class of the widget showing it, in the order the widgets were made; its open dialogs
+// included.
+QStringList windowTexts(QWidget &window)
+{
+    QStringList texts;
+    QList<QWidget *> widgets {&window};
+    widgets += window.findChildren<QWidget *>();
+    for (QWidget *widget : std::as_const(widgets)) {
+        const auto add = [&](const QString &text) {
+            if (!text.isEmpty())
+                texts.append(QString::fromLatin1(widget->metaObject()->className())
+                             + QStringLiteral(": ") + text);
+        };
+        if (widget->isWindow())
+            add(widget->windowTitle());
+        add(widget->toolTip());
+        if (const auto *label = qobject_cast<QLabel *>(widget))
+            add(label->text());
+        else if (const auto *button = qobject_cast<QAbstractButton *>(widget))
+            add(button->text());
+        else if (const auto *box = qobject_cast<QGroupBox *>(widget))
+            add(box->title());
+        else if (const auto *edit = qobject_cast<QLineEdit *>(widget))
+            add(edit->placeholderText());
+        else if (const auto *combo = qobject_cast<QComboBox *>(widget))
+            for (int i = 0; i < combo->count(); ++i)
+                add(combo->itemText(i));
+        else if (const auto *list = qobject_cast<QListWidget *>(widget))
+            for (int row = 0; row < list->count(); ++row) {
+                add(list->item(row)->text());
+                add(list->item(row)->toolTip());
+            }
+    }
+    return texts;
+}
+
+// The texts at which two lists of texts differ, one pair a line.
+std::string differences(const QStringList &texts, const QStringList &expected)
+{
+    std::string lines;
+    for (qsizetype i = 0; i < std::max(texts.size(), expected.size()); ++i) {
+        const QString text = texts.value(i, QStringLiteral("(none)"));
+        const QString wanted = expected.value(i, QStringLiteral("(none)"));
+        if (text != wanted)
+            lines += "\n  " + text.toStdString() + "\n  instead of " + wanted.toStdString();
+    }
+    return lines;
+}
 
 TEST_F(SettingsWindowTest, TheTitleIsThePanesInTheInterfaceLanguage)
 {
@@ -190,6 +242,87 @@ TEST_F(SettingsWindowTest, GeneralControlsWriteTheirSettingsAndTheLanguageRetitl
     EXPECT_EQ(view().sidebar()->item(1)->text(), QStringLiteral(u"存储"));
     EXPECT_EQ(view().storagePane()->clearButton()->text(), QStringLiteral(u"清除"));
     EXPECT_EQ(general->showPinButtonSwitch()->text(), QStringLiteral(u"显示置顶按钮"));
+}
+
+// A window open while the interface language changes shows what a window opened in that
+// language shows: every pane with what it holds (the ignored applications among them), the
+// outcome of an update check, why a hot key was refused, a recording's hint, and the dialogs
+// of the panes.
+TEST_F(SettingsWindowTest, EveryTextFollowsALanguageChangeAtOnce)
+{
+    // Applications whose names and order differ by language.
+    writeDesktopFile(QStringLiteral("org.example.Editor.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=Editor\nName[zh_CN]=编辑器\n");
+    writeDesktopFile(QStringLiteral("org.example.Zeta.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=Zeta\n");
+    defaults.setString(MakerLinks::updateServerURLKey, QStringLiteral("http://127.0.0.1:1"));
+    LanguageManager &language = LanguageManager::shared();
+    const AppLanguage before = language.currentLanguage();
+    const auto restore = qScopeGuard([&] { language.setLanguage(before); });
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> prepare;
+    } states[] = {
+        {"recording on the Shortcuts pane",
+         [&] {
+             model->checkForUpdates();
+             ASSERT_TRUE(waitUntil([&] { return !model->isCheckingForUpdates(); }, 20s));
+             view().sidebar()->setCurrentRow(3);
+             ShortcutsPane *shortcuts = view().shortcutsPane();
+             // Shift+V alone is refused.
+             shortcuts->commandSwitch()->click();
+             shortcuts->recordButton()->click();
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier);
+             QCoreApplication::sendEvent(shortcuts->recordButton(), &press);
+             ASSERT_TRUE(shortcuts->recorder().isRecording());
+         }},
+        {"the Privacy and Storage panes' dialogs open",
+         [&] {
+             view().sidebar()->setCurrentRow(2);
+             view().privacyPane()->chooseIgnoredApp()->applicationList()->setCurrentRow(1);
+             view().storagePane()->confirmClearHistory();
+         }},
+    };
+    const std::pair<AppLanguage, AppLanguage> changes[] = {
+        {AppLanguage::chinese, AppLanguage::english},
+        {AppLanguage::english, AppLanguage::chinese},
+    };
+    for (const auto &state : states) {
+        for (const auto &[from, to] : changes) {
+            SCOPED_TRACE(state.name
+                         + (to == AppLanguage::english ? std::string(" into English")
+                                                       : std::string(" into Chinese")));
+            language.setLanguage(from);
+            open();
+            state.prepare();
+            const QStringList inTheFirstLanguage = windowTexts(*window);
+            language.setLanguage(to);
+            const QStringList switched = windowTexts(*window);
+            window.reset();
+
+            open();
+            state.prepare();
+            const QStringList opened = windowTexts(*window);
+            window.reset();
+            EXPECT_NE(switched, inTheFirstLanguage);
+            EXPECT_TRUE(switched == opened) << differences(switched, opened);
+        }
+    }
+
+    // The Privacy pane's list names the desktop's password manager in the language of the
+    // moment.
+    language.setLanguage(AppLanguage::chinese);
+    open();
+    QListWidget *ignored = view().privacyPane()->ignoredAppList();
+    ASSERT_EQ(ignored->count(), 2);
+    EXPECT_TRUE(ignored->item(1)->text().contains(QStringLiteral(u"密码和密钥")));
+    language.setLanguage(AppLanguage::english);
+    ASSERT_EQ(ignored->count(), 2);
+    EXPECT_TRUE(ignored->item(1)->text().contains(QStringLiteral("Passwords and Keys")))
+        << ignored->item(1)->text().toStdString();
+    EXPECT_TRUE(ignored->item(0)->isSelected());
 }
 
 TEST_F(SettingsWindowTest, ClearHistoryKeepsTheFavouritesAndAStrayReturnClearsNothing)

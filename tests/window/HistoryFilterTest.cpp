@@ -3,7 +3,11 @@
 #include "ListTestSupport.h"
 #include "model/SearchFormMatcher.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <mutex>
@@ -343,10 +347,6 @@ TEST(SourceApplicationsTest, NamesComeFromDesktopEntriesElseFromTheIdentifier)
     EXPECT_EQ(apps.sourceAppDisplayName(QStringLiteral("org.example.Editor")), "Example Editor");
     // A window class finds its application through the desktop entries.
     EXPECT_EQ(apps.sourceAppDisplayName(QStringLiteral("Paintbox")), "Example Paint");
-    EXPECT_EQ(apps.sourceAppDisplayName(QStringLiteral("alpha.beta.my-tool")), "My Tool");
-    EXPECT_EQ(apps.sourceAppDisplayName(QStringLiteral("alpha.sample.")), "Sample");
-    EXPECT_EQ(apps.sourceAppDisplayName(QStringLiteral("notes-keeper")), "Notes Keeper");
-    EXPECT_EQ(apps.sourceAppDisplayName(QStringLiteral("../../etc/passwd")), "/etc/passwd");
 
     // An installed application always has an icon: its own, else our drawn one.
     EXPECT_TRUE(apps.sourceAppIcon(QStringLiteral("org.example.Editor")).has_value());
@@ -354,4 +354,48 @@ TEST(SourceApplicationsTest, NamesComeFromDesktopEntriesElseFromTheIdentifier)
     EXPECT_FALSE(apps.sourceAppIcon(QStringLiteral("alpha.beta.my-tool")).has_value());
     EXPECT_FALSE(apps.sourceAppIcon(QString()).has_value());
     EXPECT_FALSE(apps.sourceAppIcon(std::nullopt).has_value());
+}
+
+// Without a desktop entry the name is made from the identifier: an application id in reverse-DNS
+// form is named by its last piece, anything else (a window class as the window gave it) is the
+// name as a whole.
+TEST(SourceApplicationsTest, OnlyAReverseDnsIdentifierIsNamedByItsLastPiece)
+{
+    // Only the test's own applications are installed.
+    const QTemporaryDir dataDirs;
+    const ScopedEnvironment dataDirsVariable("XDG_DATA_DIRS", QFile::encodeName(dataDirs.path()));
+    // A window class with a dot whose application is installed still finds it.
+    installDesktopEntry(QStringLiteral("org.example.Boxes"), QStringLiteral("Example Boxes"), {},
+                        QStringLiteral("Boxes.py"));
+    ListEnvironment environment;
+    const struct
+    {
+        QString identifier;
+        QString name;
+    } cases[] = {
+        // Reverse-DNS ids.
+        {u"org.gnome.Nautilus"_qs, u"Nautilus"_qs},
+        {u"com.example.App"_qs, u"App"_qs},
+        {u"io.github.some_user.Tool"_qs, u"Tool"_qs},
+        {u"ca.desrt.dconf-editor"_qs, u"Dconf Editor"_qs},
+        {u"alpha.beta.my-tool"_qs, u"My Tool"_qs},
+        // Empty pieces do not count.
+        {u"alpha.beta.sample."_qs, u"Sample"_qs},
+        {u"org..kde.kate"_qs, u"Kate"_qs},
+        // Window classes and other names, with or without dots.
+        {u"Gtkbox.py"_qs, u"Gtkbox.py"_qs},
+        {u"python3.11"_qs, u"Python3.11"_qs},
+        {u"Mousepad"_qs, u"Mousepad"_qs},
+        {u"notes-keeper"_qs, u"Notes Keeper"_qs},
+        {u"notepad.exe"_qs, u"Notepad.exe"_qs},
+        {u"alpha.sample."_qs, u"Alpha.sample."_qs},
+        {u"My.tool.v2.py"_qs, u"My.tool.v2.py"_qs},
+        {u"org.example.2048"_qs, u"Org.example.2048"_qs},
+        {u"org.example.Tool 2"_qs, u"Org.example.tool 2"_qs},
+        {u"../../etc/passwd"_qs, u"../../etc/passwd"_qs},
+        {u"Boxes.py"_qs, u"Example Boxes"_qs},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(environment.applications.sourceAppDisplayName(c.identifier), c.name)
+            << c.identifier.toStdString();
 }

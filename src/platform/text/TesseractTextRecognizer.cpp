@@ -7,6 +7,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -685,5 +687,16 @@ void TesseractTextRecognizer::stop()
 TextRecognizer &TextRecognizer::shared()
 {
     static TesseractTextRecognizer recognizer;
+    // The worker draws a terminal's characters with Qt's fonts, which keep their caches per
+    // thread in objects that the process's exit destroys before this one: the worker ends when
+    // the application quits, before any of them goes.
+    static const bool stopsOnQuit = [] {
+        QCoreApplication *application = QCoreApplication::instance();
+        if (application)
+            QObject::connect(application, &QCoreApplication::aboutToQuit, application,
+                             [] { recognizer.stop(); });
+        return application != nullptr;
+    }();
+    Q_UNUSED(stopsOnQuit);
     return recognizer;
 }

@@ -19,7 +19,8 @@ enum Role
 {
     idRole = Qt::UserRole,
     pathRole,
-    nameRole
+    nameRole,
+    entryRole
 };
 } // namespace
 
@@ -27,43 +28,31 @@ ApplicationChooser::ApplicationChooser(DesktopEntryIndex &index, QWidget *parent
     : QDialog(parent)
     , m_filter(new QLineEdit(this))
     , m_list(new QListWidget(this))
+    , m_entries(index.entries())
 {
-    setWindowTitle(localized(QStringLiteral("settings.privacy.open_panel.message"),
-                             QStringLiteral("Choose an app to ignore")));
     m_filter->setClearButtonEnabled(true);
     m_list->setIconSize(QSize(24, 24));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    const QString locale = LanguageManager::shared().locale().name();
-    QList<DesktopEntry> entries = index.entries();
-    entries.removeIf([](const DesktopEntry &entry) { return entry.noDisplay; });
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(
-        entries.begin(), entries.end(), [&](const DesktopEntry &a, const DesktopEntry &b) {
-            return collator.compare(a.localizedName(locale), b.localizedName(locale)) < 0;
-        });
-    for (const DesktopEntry &entry : std::as_const(entries)) {
-        const QString trimmed = entry.localizedName(locale).trimmed();
-        const QString name = trimmed.isEmpty() ? entry.id : trimmed;
-        // The name comes from outside: set apart, it reorders nothing around it.
+    m_entries.removeIf([](const DesktopEntry &entry) { return entry.noDisplay; });
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const DesktopEntry &entry = m_entries.at(i);
         auto *item = new QListWidgetItem(
             ApplicationIcon::filling(ApplicationIcon::forIconKey(entry.icon), m_list->iconSize()),
-            ShownText::isolated(name), m_list);
-        item->setData(nameRole, name);
+            QString(), m_list);
+        item->setData(entryRole, i);
         item->setData(idRole, entry.id);
         item->setData(pathRole, entry.path);
         item->setToolTip(entry.id.toHtmlEscaped());
     }
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    QPushButton *add = buttons->button(QDialogButtonBox::Ok);
-    add->setText(localized(QStringLiteral("settings.privacy.button.add"), QStringLiteral(u"Add…")));
-    add->setEnabled(false);
+    m_addButton = buttons->button(QDialogButtonBox::Ok);
+    m_addButton->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_list, &QListWidget::itemSelectionChanged, this,
-            [this, add] { add->setEnabled(!m_list->selectedItems().isEmpty()); });
+            [this] { m_addButton->setEnabled(!m_list->selectedItems().isEmpty()); });
     connect(m_list, &QListWidget::itemActivated, this, &QDialog::accept);
     connect(m_filter, &QLineEdit::textChanged, this, &ApplicationChooser::applyFilter);
 
@@ -72,6 +61,41 @@ ApplicationChooser::ApplicationChooser(DesktopEntryIndex &index, QWidget *parent
     layout->addWidget(m_list);
     layout->addWidget(buttons);
     resize(420, 480);
+    retranslate();
+}
+
+void ApplicationChooser::retranslate()
+{
+    setWindowTitle(localized(QStringLiteral("settings.privacy.open_panel.message"),
+                             QStringLiteral("Choose an app to ignore")));
+    m_addButton->setText(
+        localized(QStringLiteral("settings.privacy.button.add"), QStringLiteral(u"Add…")));
+
+    const QString locale = LanguageManager::shared().locale().name();
+    const QList<QListWidgetItem *> selected = m_list->selectedItems();
+    QList<QListWidgetItem *> items;
+    while (m_list->count() > 0)
+        items.append(m_list->takeItem(0));
+    for (QListWidgetItem *item : std::as_const(items)) {
+        const DesktopEntry &entry = m_entries.at(item->data(entryRole).toInt());
+        const QString trimmed = entry.localizedName(locale).trimmed();
+        const QString name = trimmed.isEmpty() ? entry.id : trimmed;
+        item->setData(nameRole, name);
+        // The name comes from outside: set apart, it reorders nothing around it.
+        item->setText(ShownText::isolated(name));
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(
+        items.begin(), items.end(),
+        [&collator](const QListWidgetItem *a, const QListWidgetItem *b) {
+            return collator.compare(a->data(nameRole).toString(), b->data(nameRole).toString()) < 0;
+        });
+    for (QListWidgetItem *item : std::as_const(items))
+        m_list->addItem(item);
+    for (QListWidgetItem *item : selected)
+        item->setSelected(true);
+    applyFilter(m_filter->text());
 }
 
 void ApplicationChooser::applyFilter(const QString &text)

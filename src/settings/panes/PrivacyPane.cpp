@@ -115,6 +115,7 @@ ApplicationChooser *PrivacyPane::chooseIgnoredApp()
             m_model.addIgnoredApp(*app);
     });
     chooser->open();
+    m_chooser = chooser;
     return chooser;
 }
 
@@ -128,7 +129,7 @@ void PrivacyPane::selectionEdited()
 
 void PrivacyPane::refresh()
 {
-    const QList<IgnoredApp> &apps = m_model.ignoredApps();
+    const QList<IgnoredApp> apps = m_model.ignoredApps();
     m_emptyLabel->setVisible(apps.isEmpty());
     m_list->setVisible(!apps.isEmpty());
     m_removeButton->setEnabled(!m_model.selectedIgnoredAppIDs().isEmpty());
@@ -193,5 +194,7 @@ void PrivacyPane::retranslate()
         localized(QStringLiteral("settings.privacy.button.add"), QStringLiteral(u"Add…")));
     m_removeButton->setText(
         localized(QStringLiteral("settings.privacy.button.remove"), QStringLiteral("Remove")));
+    if (m_chooser)
+        m_chooser->retranslate();
     refresh();
 }

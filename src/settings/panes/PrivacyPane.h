@@ -4,6 +4,7 @@
 #include "settings/panes/SettingsPaneWidget.h"
 
 #include <QList>
+#include <QPointer>
 
 class DesktopEntryIndex;
 class ApplicationChooser;
@@ -52,6 +53,8 @@ private:
     QPushButton *m_addButton;
     QPushButton *m_removeButton;
     QLabel *m_footer;
+    // The chooser while it is open.
+    QPointer<ApplicationChooser> m_chooser;
     // The applications the list shows rows for.
     QList<IgnoredApp> m_shownApps;
 };

@@ -23,7 +23,8 @@ public:
     static QColor warningColor();
 
 protected:
-    // Sets every text of the pane in the current interface language.
+    // Sets every text of the pane, and of the dialogs it has open, in the current interface
+    // language.
     virtual void retranslate() = 0;
 
     // A new section at the end of the column, its rows in a form.

@@ -94,22 +94,35 @@ StoragePane::StoragePane(SettingsViewModel &model, QWidget *parent)
 
 QMessageBox *StoragePane::confirmClearHistory()
 {
-    auto *alert = new QMessageBox(QMessageBox::Warning,
-                                  localized(QStringLiteral("settings.clear_history.alert.title"),
-                                            QStringLiteral("Clear all history?")),
-                                  cannotBeUndone(), QMessageBox::NoButton, this);
+    auto *alert
+        = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::NoButton, this);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setTextFormat(Qt::PlainText);
-    QPushButton *confirm = alert->addButton(clearTitle(), QMessageBox::DestructiveRole);
-    QPushButton *cancel = alert->addButton(
-        localized(QStringLiteral("settings.clear_history.cancel"), QStringLiteral("Cancel")),
-        QMessageBox::RejectRole);
+    QPushButton *confirm = alert->addButton(QString(), QMessageBox::DestructiveRole);
+    QPushButton *cancel = alert->addButton(QString(), QMessageBox::RejectRole);
     // A destructive action is never the answer to a stray Return.
     alert->setDefaultButton(cancel);
     alert->setEscapeButton(cancel);
     connect(confirm, &QPushButton::clicked, &m_model, &SettingsViewModel::clearHistoryConfirmed);
+    m_clearAlert = alert;
+    retranslateClearAlert();
     alert->open();
     return alert;
+}
+
+void StoragePane::retranslateClearAlert()
+{
+    if (!m_clearAlert)
+        return;
+    m_clearAlert->setWindowTitle(localized(QStringLiteral("settings.clear_history.alert.title"),
+                                           QStringLiteral("Clear all history?")));
+    m_clearAlert->setText(cannotBeUndone());
+    for (QAbstractButton *button : m_clearAlert->buttons()) {
+        button->setText(m_clearAlert->buttonRole(button) == QMessageBox::DestructiveRole
+                            ? clearTitle()
+                            : localized(QStringLiteral("settings.clear_history.cancel"),
+                                        QStringLiteral("Cancel")));
+    }
 }
 
 void StoragePane::refresh()
@@ -184,5 +197,6 @@ void StoragePane::retranslate()
     m_clearTitle->setText(
         localized(QStringLiteral("settings.clear_history"), QStringLiteral("Clear History")));
     m_clearButton->setText(clearTitle());
+    retranslateClearAlert();
     refresh();
 }

@@ -2,6 +2,8 @@
 
 #include "settings/panes/SettingsPaneWidget.h"
 
+#include <QPointer>
+
 class PickerComboBox;
 class QGroupBox;
 class QLabel;
@@ -32,6 +34,7 @@ protected:
 
 private:
     void refresh();
+    void retranslateClearAlert();
 
     SettingsViewModel &m_model;
     QGroupBox *m_formatSection = nullptr;
@@ -51,4 +54,6 @@ private:
     QLabel *m_clearTitle;
     QLabel *m_clearCaption;
     QPushButton *m_clearButton;
+    // The Clear History question while it is open.
+    QPointer<QMessageBox> m_clearAlert;
 };

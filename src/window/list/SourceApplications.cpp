@@ -5,15 +5,34 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
-// "alpha.beta.my-tool" gives "My Tool".
+// Whether the dotted pieces make a reverse-DNS application id ("org.gnome.Nautilus"): a domain
+// of two labels or more, the top-level one in lower-case letters, then the application's own
+// name, each piece a letter or "_" followed by letters, digits, "_" or "-". A window class with
+// a dot in it ("Gtkbox.py", "python3.11", "notepad.exe") is none.
+bool isReverseDns(const QStringList &pieces)
+{
+    static const QRegularExpression topLevel(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-z]+")));
+    static const QRegularExpression label(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_][A-Za-z0-9_-]*")));
+    return pieces.size() >= 3 && topLevel.match(pieces.constFirst()).hasMatch()
+        && std::all_of(pieces.cbegin(), pieces.cend(),
+                       [](const QString &piece) { return label.match(piece).hasMatch(); });
+}
+
+// The application's name in a reverse-DNS id, else the whole identifier, in words:
+// "alpha.beta.my-tool" gives "My Tool", "notes-keeper" "Notes Keeper", "Gtkbox.py" itself.
 QString nameFromIdentifier(const QString &identifier)
 {
     const QStringList pieces = identifier.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    QString last = pieces.isEmpty() ? identifier : pieces.last();
-    last.replace(QLatin1Char('-'), QLatin1Char(' '));
-    QStringList words = last.split(QLatin1Char(' '));
+    QString name = isReverseDns(pieces) ? pieces.constLast() : identifier;
+    name.replace(QLatin1Char('-'), QLatin1Char(' '));
+    QStringList words = name.split(QLatin1Char(' '));
     for (QString &word : words) {
         if (!word.isEmpty())
             word = word.left(1).toUpper() + word.mid(1).toLower();

@@ -23,7 +23,9 @@ public:
     static SourceApplications &shared();
 
     // The application's name, never empty for a non-empty identifier: the desktop entry's name,
-    // else one made from the identifier ("alpha.beta.my-tool" gives "My Tool"). Not cached.
+    // else one made from the identifier: from the last piece of a reverse-DNS id
+    // ("alpha.beta.my-tool" gives "My Tool"), else from the whole of it, as a window class is
+    // ("Gtkbox.py" stays "Gtkbox.py"). Not cached.
     QString sourceAppDisplayName(const QString &bundleIdentifier);
 
     // The cached name (the shared name cache), filled on first use.
