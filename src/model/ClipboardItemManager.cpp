@@ -24,6 +24,8 @@
 namespace {
 
 constexpr int kDefaultHistoryLimit = 1000;
+// How many of the latest merges are remembered, for edits open on the entries they replaced.
+constexpr std::size_t kRememberedReplacements = 64;
 constexpr int kLargeHistoryLimit = 10000;
 // Content from this size on is worth handing its memory back to the system once it leaves.
 constexpr qint64 largeContentBytes = 1024 * 1024;
@@ -436,6 +438,9 @@ void ClipboardItemManager::insertItem(ClipboardItem item)
             found.imageFileName.reset();
             found.imageThumbnailFileName.reset();
         }
+        m_replacements.emplace_back(found.id, item.id);
+        if (m_replacements.size() > kRememberedReplacements)
+            m_replacements.pop_front();
         replaced.append(std::move(found));
         m_history.removeAt(*duplicate);
     }
@@ -458,6 +463,20 @@ void ClipboardItemManager::insertItem(ClipboardItem item)
     }
     replaced.append(trimToHistoryLimit());
     storeNewItem(std::move(item), replaced);
+}
+
+qsizetype ClipboardItemManager::indexOfCurrent(const QUuid &id) const
+{
+    QUuid current = id;
+    qsizetype index = m_history.indexOf(current);
+    // Later merges are later in the list: one pass follows a chain of them.
+    for (const auto &[replaced, replacement] : m_replacements) {
+        if (index < 0 && replaced == current) {
+            current = replacement;
+            index = m_history.indexOf(current);
+        }
+    }
+    return index;
 }
 
 void ClipboardItemManager::attachImageFiles(const QUuid &id,
@@ -917,7 +936,7 @@ void ClipboardItemManager::updateTextContent(const QUuid &id, QString text,
                 MainQueue::async(
                     [completion, result = std::move(result)] { completion(std::move(result)); });
         };
-        const qsizetype index = m_history.indexOf(id);
+        const qsizetype index = indexOfCurrent(id);
         if (index < 0 || !isTextOrLink(m_history.at(index))) {
             answer(Error {QStringLiteral("the history holds no text or link entry with this id")});
             return;

@@ -19,6 +19,7 @@
 #include <QUuid>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -164,12 +165,14 @@ public:
     // A write the store refuses marks the entry (StoreFailure::Kind::notSaved).
     void toggleFavorite(const QUuid &id);
     void updateTags(const QUuid &id, const QStringList &tags);
-    // Replaces the text of a text or link entry (dropping its rich forms). The history shows the
-    // new text once the store has it; the completion then gets the entry as the history keeps
-    // it. When there is no such text or link entry, or the store cannot write it, the entry
-    // stays as it was and the completion gets the reason. The text the entry holds already,
-    // compared whole, changes and writes nothing. Line breaks are normalised and the content hash
-    // is made off the calling thread, without a second copy of the text.
+    // Replaces the text of a text or link entry (dropping its rich forms). An entry that a copy
+    // of the same content has replaced since (an edit open on it while its text was copied) is
+    // followed to the entry that holds its content now. The history shows the new text once the
+    // store has it; the completion then gets the entry as the history keeps it. When there is no
+    // such text or link entry, or the store cannot write it, the entry stays as it was and the
+    // completion gets the reason. The text the entry holds already, compared whole, changes and
+    // writes nothing. Line breaks are normalised and the content hash is made off the calling
+    // thread, without a second copy of the text.
     void updateTextContent(const QUuid &id, QString text, SaveCompletion completion = {});
     // The same for a text still being made (read back from the editor on another thread): it is
     // saved once it is there, on that thread, even when the caller is gone by then, and
@@ -221,6 +224,9 @@ private:
     Error refuseReadOnly(const QString &change) const;
 
     void insertItem(ClipboardItem item);
+    // The index of the entry with the id, or of the entry that replaced it by a merge since
+    // (following later merges too); -1 when there is none.
+    qsizetype indexOfCurrent(const QUuid &id) const;
     // Whether the store holds the entry with exactly its text and no rich forms; false also
     // when that cannot be read.
     static bool holdsStoredText(const ClipboardHistoryStore &store, const ClipboardItem &item);
@@ -285,4 +291,7 @@ private:
     mutable SerialQueue m_imageFiles;
     // Touched only on the isolation queue (and during construction).
     HistoryList m_history;
+    // The latest merges, as the replaced entry's id and the id of the entry that took its place,
+    // oldest first. Touched only on the isolation queue.
+    std::deque<std::pair<QUuid, QUuid>> m_replacements;
 };

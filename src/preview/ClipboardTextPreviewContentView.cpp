@@ -92,6 +92,7 @@ ClipboardTextPreviewContentView::ClipboardTextPreviewContentView(
                   completion(Error {QStringLiteral("nothing stores the edit")});
           };
     m_textPane->onSaveFailed = [this](const QString &reason) { showSaveFailure(reason); };
+    m_textPane->onShownEntryReplaced = [this](const QUuid &id) { m_currentPreviewItemID = id; };
     m_textPane->textView()->onUndoUnavailable = [this] {
         showTransientHint(localized(QStringLiteral("preview.text.undo_unavailable"),
                                     QStringLiteral("Undo is not available for this text; Esc "
@@ -114,6 +115,7 @@ ClipboardTextPreviewContentView::~ClipboardTextPreviewContentView()
     m_textPane->onMatchStateChanged = nullptr;
     m_textPane->onEditingUIChanged = nullptr;
     m_textPane->onSaveFailed = nullptr;
+    m_textPane->onShownEntryReplaced = nullptr;
     m_textPane->textView()->onUndoUnavailable = nullptr;
     m_imagePane->onMatchStateChanged = nullptr;
     m_textPane->onTextUnavailable = nullptr;

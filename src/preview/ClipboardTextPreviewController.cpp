@@ -118,14 +118,13 @@ void ClipboardTextPreviewController::show(const ClipboardItem &item, QWidget *pa
     }
     // A show during a hide's fade-out takes the panel over: that hide does not finish.
     const bool hiding = m_pendingFinishHide.has_value();
-    if (isPreviewVisible() && !hiding && m_currentItemID == item.id) {
+    if (isPreviewVisible() && !hiding && shownItemID() == item.id) {
         hide(true);
         return;
     }
     cancelPendingFinish();
     m_parentWindow = parentWindow;
     m_restoreResponder = restoreResponder;
-    m_currentItemID = item.id;
 
     m_panel->attach(parentWindow);
     const QRect target = targetGeometry();
@@ -159,7 +158,6 @@ void ClipboardTextPreviewController::hide(bool restoreFocus)
         cancelPendingFinish();
         if (m_contentView)
             m_contentView->resetPreviewState();
-        m_currentItemID.reset();
         m_parentWindow.clear();
         m_restoreResponder.clear();
         return;
@@ -180,6 +178,11 @@ void ClipboardTextPreviewController::hide(bool restoreFocus)
     m_restoreResponder.clear();
 }
 
+std::optional<QUuid> ClipboardTextPreviewController::shownItemID() const
+{
+    return m_contentView ? m_contentView->currentPreviewItemID() : std::nullopt;
+}
+
 void ClipboardTextPreviewController::finishHide()
 {
     if (!m_panel)
@@ -187,7 +190,6 @@ void ClipboardTextPreviewController::finishHide()
     m_panel->hide();
     m_panel->resetAppearance();
     m_contentView->resetPreviewState();
-    m_currentItemID.reset();
     if (onVisibilityChanged)
         onVisibilityChanged(false);
 }

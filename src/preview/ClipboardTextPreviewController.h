@@ -59,7 +59,7 @@ public:
     ClipboardTextPreviewContentView *contentView() const { return m_contentView; }
     bool isPreviewVisible() const;
     // The entry on display; none while the preview is closed.
-    std::optional<QUuid> shownItemID() const { return m_currentItemID; }
+    std::optional<QUuid> shownItemID() const;
 
     // Shows the entry over parentWindow, or closes the preview when that entry is on display
     // already. An entry with nothing to show only beeps. restoreResponder gets the keyboard
@@ -89,6 +89,5 @@ private:
     QPointer<ClipboardTextPreviewPanel> m_panel;
     QPointer<QWidget> m_parentWindow;
     QPointer<QWidget> m_restoreResponder;
-    std::optional<QUuid> m_currentItemID;
     std::optional<quint64> m_pendingFinishHide;
 };

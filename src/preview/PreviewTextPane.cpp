@@ -548,6 +548,9 @@ void PreviewTextPane::handleTextSaveCompletion(const QUuid &id, quint64 showing,
             onSaveFailed(item.error().description);
         return;
     }
+    // Saved onto the entry a copy of its text put in its place: that is the one shown from now.
+    if (item->id != id && onShownEntryReplaced)
+        onShownEntryReplaced(item->id);
     // The history has read the text sent.
     const QString sent = sentText.result();
     const QString query = m_matches.query;

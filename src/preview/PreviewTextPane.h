@@ -114,6 +114,9 @@ public:
     SaveRequest onTextSaveRequested;
     // An edit was not saved, for the reason given; the editor stays open with it.
     std::function<void(const QString &)> onSaveFailed;
+    // The edit was saved onto the entry with this id, which a copy of the same text put in the
+    // place of the one shown: the pane shows that entry from now on.
+    std::function<void(const QUuid &)> onShownEntryReplaced;
 
 private:
     using Obtain = std::function<std::optional<PreviewText>()>;

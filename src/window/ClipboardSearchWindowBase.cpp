@@ -540,8 +540,10 @@ void ClipboardSearchWindowBase::saveEditedText(
         itemID, std::move(text),
         [self = QPointer(this), &itemManager, itemID,
          completion = std::move(completion)](Expected<ClipboardItem> updated) {
+            // Saved onto the entry that holds its text now: another one when a copy of the same
+            // text took the place of the one edited meanwhile.
             if (updated)
-                logLine(QStringLiteral("Saved the edit of entry %1").arg(uuidText(itemID)));
+                logLine(QStringLiteral("Saved the edit of entry %1").arg(uuidText(updated->id)));
             else
                 logLine(QStringLiteral("The edit of entry %1 was not saved: %2")
                             .arg(uuidText(itemID), updated.error().description));

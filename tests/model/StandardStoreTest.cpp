@@ -5,6 +5,7 @@
 #include "support/ScopedPermissionChecks.h"
 #include "support/ScopedSmallFileSystem.h"
 #include "support/StdoutCapture.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -265,4 +266,39 @@ TEST_F(ManagerTest, ACopyTheDatabaseCannotTakeOnAFullDiskIsMarkedNotSaved)
     QFile::remove(fillerPath);
     owner = openOwner(dataFolder(), m_defaults);
     EXPECT_EQ(idsOf(owner->items()), QList<QUuid> {stored.id});
+}
+
+// An edit open on an entry while a copy of its text took its place (the text copied out of its
+// own preview) is saved onto the copy, and kept across runs, in both stores.
+TEST_F(ManagerTest, AnEditOfAnEntryACopyReplacedIsSavedOntoTheCopy)
+{
+    const struct
+    {
+        const char *name;
+        ClipboardItemManager::StoreOpener open;
+    } stores[] = {{"database", &ClipboardItemManager::openStandardStore}, {"JSON", &openJsonStore}};
+    for (const auto &store : stores) {
+        for (const QString &original : {u"short"_qs, QString(6'038, u'l')}) {
+            SCOPED_TRACE(std::string(store.name) + ", " + std::to_string(original.size()));
+            QDir(dataFolder()).removeRecursively();
+            auto owner = openOwner(dataFolder(), m_defaults, store.open);
+            const ClipboardItem edited = text(original, 10);
+            owner->addItem(edited);
+            const ClipboardItem copy = text(original);
+            owner->addItem(copy);
+            std::optional<Expected<ClipboardItem>> saved;
+            owner->updateTextContent(edited.id, original + u" edited"_qs,
+                                     [&saved](Expected<ClipboardItem> item) { saved = item; });
+            ASSERT_TRUE(owner->waitForPendingWork());
+            ASSERT_TRUE(waitUntil([&saved] { return saved.has_value(); }));
+            ASSERT_TRUE(*saved) << saved->error().description.toStdString();
+            EXPECT_EQ((*saved)->id, copy.id);
+
+            owner = openOwner(dataFolder(), m_defaults, store.open);
+            ASSERT_EQ(idsOf(owner->items()), QList {copy.id});
+            EXPECT_TRUE(owner->wholeItem(owner->items().constFirst())->stringValue
+                        == original + u" edited"_qs);
+            ASSERT_TRUE(owner->waitForPendingWork());
+        }
+    }
 }

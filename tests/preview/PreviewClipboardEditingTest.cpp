@@ -254,3 +254,47 @@ TEST_F(PreviewClipboardTest, ASaveOfALongTextIsKeptWhenThePreviewClosesOrGoesRig
                     == text + u'!');
     }
 }
+
+// The entry's whole text copied out of its own preview, or cut and pasted back in its editor, is
+// captured as a copy, which takes the entry's place in the history under a new id: the edit is
+// saved onto that entry, which the preview shows from then on.
+TEST_F(PreviewClipboardTest, AnEditIsSavedAfterItsOwnTextWasCopiedIntoTheHistory)
+{
+    for (const QString &text : {QStringLiteral("a short entry"), QString(6'038, u'x')}) {
+        for (const bool cutInEditor : {false, true}) {
+            SCOPED_TRACE(std::to_string(text.size()) + (cutInEditor ? " cut" : " copied"));
+            m_history->clearHistory(false);
+            saveThroughHistory();
+            const QUuid shown = addToHistory({PreviewItems::text(text)}).constFirst().id;
+            show(m_history->items().constFirst());
+            ASSERT_TRUE(waitUntil([this] { return !content().isLoadingText(); }));
+            if (!cutInEditor) {
+                QTest::keyClick(&textView(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(&textView(), Qt::Key_C, Qt::ControlModifier);
+            }
+            content().beginTextEditing();
+            if (cutInEditor) {
+                QTest::keyClick(&textView(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(&textView(), Qt::Key_X, Qt::ControlModifier);
+            }
+            // Captured as any copy is.
+            ASSERT_EQ(clipboardText(), text);
+            addToHistory({PreviewItems::text(clipboardText())});
+            ASSERT_EQ(m_history->items().size(), 1);
+            const QUuid copy = m_history->items().constFirst().id;
+            ASSERT_NE(copy, shown);
+
+            if (cutInEditor)
+                QTest::keyClick(&textView(), Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(&textView(), Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(&textView(), QStringLiteral(" edited"));
+            EXPECT_EQ(saved(), text + QStringLiteral(" edited"));
+            EXPECT_EQ(m_history->items().constFirst().id, copy);
+            EXPECT_EQ(content().currentPreviewItemID(), copy);
+            EXPECT_EQ(m_controller->shownItemID(), copy);
+            EXPECT_EQ(clipboardText(), text);
+            m_controller->hide(false);
+            finishFade();
+        }
+    }
+}
