@@ -189,6 +189,13 @@ void SearchFormMatcher::searchForm(const QString &form)
     m_carry = chunk.right(m_query.size() - 1);
 }
 
+bool SearchFormMatcher::contains(const QString &query, QByteArrayView utf8)
+{
+    SearchFormMatcher matcher(query);
+    matcher.feed(utf8);
+    return matcher.finish();
+}
+
 QString SearchFormMatcher::settledForm(QByteArrayView start)
 {
     return ::searchForm(QString::fromUtf8(start.first(settledEnd(start))));

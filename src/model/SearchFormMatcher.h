@@ -29,6 +29,9 @@ public:
     bool finish();
     bool found() const { return m_found; }
 
+    // Whether the whole text, all at hand, contains the query (in search form, not empty).
+    static bool contains(const QString &query, QByteArrayView utf8);
+
     // The search form of the part of a text's start that nothing after it can change: the
     // start without its last character and that character's marks.
     static QString settledForm(QByteArrayView start);

@@ -60,9 +60,7 @@ TEST_P(CleanQuitX11, AfterATerminalsTextWasRecognisedTheQuitPrintsNoWarning)
     const std::optional<QString> history = previewNewestEntry();
     ASSERT_TRUE(history) << app.lines().join(u'\n').toStdString();
     const auto recognise = [&] {
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), *history,
-                 QStringLiteral("462"), QStringLiteral("128"), QStringLiteral("click"),
-                 QStringLiteral("1")});
+        clickInWindow(*history, 462, 128);
         return app.waitForLineStartingWith(QStringLiteral("[OCR] "), 2s);
     };
     ASSERT_TRUE(waitUntil(recognise, 30s)) << app.lines().join(u'\n').toStdString();

@@ -55,6 +55,15 @@ inline QString activeWindowName()
     return name ? QString::fromUtf8(name->trimmed()) : QString();
 }
 
+// A click at a point of the window, in its own coordinates.
+inline bool clickInWindow(const QString &window, int x, int y)
+{
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                    QString::number(x), QString::number(y), QStringLiteral("click"),
+                    QStringLiteral("1")})
+        .has_value();
+}
+
 // Opens the preview of the newest entry as a user does: the hot key, a click on the newest row,
 // then Space. The history window; none when it did not come up or the keys could not be sent.
 inline std::optional<QString> previewNewestEntry()
@@ -65,12 +74,21 @@ inline std::optional<QString> previewNewestEntry()
     if (!waitUntil([&] { return (history = visibleWindow(historyTitle)).has_value(); },
                    std::chrono::seconds(10)))
         return std::nullopt;
-    if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), *history,
-                  QStringLiteral("340"), QStringLiteral("136"), QStringLiteral("click"),
-                  QStringLiteral("1")})
+    if (!clickInWindow(*history, 340, 136)
         || !xdotool({QStringLiteral("key"), QStringLiteral("space")}))
         return std::nullopt;
     return history;
+}
+
+// In the preview of a text: its Edit button (at the header's right), Ctrl+Home, the prefix typed
+// at the start of the text and Ctrl+S. The preview takes them only once its text is laid out:
+// the caller repeats this until the save begins.
+inline void editAndSave(const QString &history, const QString &prefix)
+{
+    clickInWindow(history, 614, 128);
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Home")});
+    xdotool({QStringLiteral("type"), prefix});
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
 }
 
 // Another application: one window with a text field, whose text it prints at every change.

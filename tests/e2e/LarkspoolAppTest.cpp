@@ -390,8 +390,9 @@ TEST_F(LarkspoolApp, AHistoryThatCannotBeWrittenIsShownAndTheTraySaysSo)
     LarkspoolRun app(home, {}, LarkspoolRun::Privileges::heldToPermissions);
     ASSERT_TRUE(app.waitUntilReady());
     EXPECT_EQ(app.lines().mid(0, 2),
-              (QStringList {QStringLiteral("The history in %1 can only be read: it is shown as "
-                                           "stored, and new copies cannot be kept")
+              (QStringList {QStringLiteral("The history in %1 can only be read (%1 cannot be "
+                                           "written): it is shown as stored, and new copies "
+                                           "cannot be kept")
                                 .arg(dataFolder),
                             QStringLiteral("Loaded 1 items from disk")}));
     EXPECT_TRUE(waitUntil(showsLarkspoolBubble, 10s)) << "no message on the tray icon";

@@ -75,15 +75,9 @@ TEST_P(LarkspoolPreviewEdit, AnEditIsSavedAfterTheEntrysTextWasCopiedFromItsPrev
     };
     ASSERT_TRUE(waitUntil(copyFromPreview, 20s)) << app.lines().join(u'\n').toStdString();
 
-    // The Edit button at the preview header's right, a prefix typed at the start (where Ctrl+Home
-    // takes the cursor, out of the selection), Ctrl+S.
+    // A prefix typed at the start, out of the selection the copy left.
     const auto trySave = [&] {
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), *history,
-                 QStringLiteral("614"), QStringLiteral("128"), QStringLiteral("click"),
-                 QStringLiteral("1")});
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Home")});
-        xdotool({QStringLiteral("type"), QStringLiteral("EDITED-")});
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
+        editAndSave(*history, QStringLiteral("EDITED-"));
         return app.waitForLineStartingWith(QStringLiteral("Saving an edit of entry"), 2s);
     };
     ASSERT_TRUE(waitUntil(trySave, 30s)) << app.lines().join(u'\n').toStdString();

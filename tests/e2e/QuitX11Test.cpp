@@ -126,11 +126,7 @@ TEST_P(LarkspoolQuitAfterSave, ASaveOfA100MBEditIsKept)
     // a prefix typed at the start, and Ctrl+S. Before that the button, the keys and Ctrl+S do
     // nothing, so they are tried again until the save begins.
     const auto trySave = [&] {
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), *history,
-                 QStringLiteral("614"), QStringLiteral("128"), QStringLiteral("click"),
-                 QStringLiteral("1")});
-        xdotool({QStringLiteral("type"), QStringLiteral("EDITED-")});
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
+        editAndSave(*history, QStringLiteral("EDITED-"));
         return app.waitForLineStartingWith(QStringLiteral("Saving an edit of entry"), 2s);
     };
     ASSERT_TRUE(waitUntil(trySave, 120s)) << app.lines().join(u'\n').toStdString();

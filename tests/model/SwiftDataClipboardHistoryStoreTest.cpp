@@ -92,6 +92,33 @@ protected:
                              match.captured(3)};
     }
 
+    // Sixty texts of a few hundred bytes in a store with pages of 4 KiB, as an earlier version
+    // made it; and the page number of a page of the table's rows in the middle of the file,
+    // wherever the table and its indexes put them.
+    std::pair<std::vector<ClipboardItem>, qint64> storeSixtyTextsOnSmallPages()
+    {
+        makeEarlierStoreFile();
+        std::vector<ClipboardItem> entries;
+        {
+            auto store = openStore();
+            for (int i = 0; i < 60; ++i) {
+                entries.push_back(
+                    textEntry(QStringLiteral("entry %1 ").arg(i) + QString(300, u'x'), at(i)));
+                EXPECT_TRUE(store->upsert(entries.back()).ok());
+            }
+        }
+        auto database = connect();
+        auto pages = database.prepare(QStringLiteral(
+            "SELECT pageno FROM dbstat WHERE name = 'clipboard_history_record' AND pagetype = "
+            "'leaf' ORDER BY pageno;"));
+        EXPECT_TRUE(pages.ok());
+        std::vector<qint64> leaves;
+        for (auto row = pages->step(); row.ok() && *row; row = pages->step())
+            leaves.push_back(pages->number(0).value_or(0));
+        EXPECT_GE(leaves.size(), 6u);
+        return {entries, leaves.empty() ? 0 : leaves[leaves.size() / 2]};
+    }
+
     // Each of items is one of written, as it was written.
     static void expectAsWritten(const QList<ClipboardItem> &items,
                                 const std::vector<ClipboardItem> &written)
@@ -256,31 +283,9 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, RowsWhoseIdDoesNotReadAreLeftOutAndKe
 
 TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedDatabaseIsSetAsideAndWhatStillReadsIsSaved)
 {
-    makeEarlierStoreFile();
-    std::vector<ClipboardItem> entries;
-    {
-        auto store = openStore();
-        for (int i = 0; i < 60; ++i) {
-            entries.push_back(
-                textEntry(QStringLiteral("entry %1 ").arg(i) + QString(300, u'x'), at(i)));
-            ASSERT_TRUE(store->upsert(entries.back()).ok());
-        }
-    }
-    // 8 KB of noise over two pages of the table's rows in the middle of the file, wherever the
-    // table and its indexes put them.
-    qint64 firstPage = 0;
-    {
-        auto database = connect();
-        auto pages = database.prepare(QStringLiteral(
-            "SELECT pageno FROM dbstat WHERE name = 'clipboard_history_record' AND pagetype = "
-            "'leaf' ORDER BY pageno;"));
-        ASSERT_TRUE(pages.ok());
-        std::vector<qint64> leaves;
-        for (auto row = pages->step(); row.ok() && *row; row = pages->step())
-            leaves.push_back(pages->number(0).value_or(0));
-        ASSERT_GE(leaves.size(), 6u);
-        firstPage = leaves[leaves.size() / 2];
-    }
+    // 8 KB of noise over two pages of the table's rows in the middle of the file.
+    const auto [entries, firstPage] = storeSixtyTextsOnSmallPages();
+    ASSERT_GT(firstPage, 0);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     std::mt19937 random(3);
@@ -515,30 +520,9 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedHistoryThatCannotBeRepairedIs
     if (!mounted.isMounted())
         GTEST_SKIP() << "no file system can be mounted here: " << mounted.failure();
     path = folder + QStringLiteral("/clipboard_history.store");
-    makeEarlierStoreFile();
-    std::vector<ClipboardItem> entries;
-    {
-        auto store = openStore();
-        for (int i = 0; i < 60; ++i) {
-            entries.push_back(
-                textEntry(QStringLiteral("entry %1 ").arg(i) + QString(300, u'x'), at(i)));
-            ASSERT_TRUE(store->upsert(entries.back()).ok());
-        }
-    }
     // Zeros over a page of the table's rows in the middle of the file.
-    qint64 leaf = 0;
-    {
-        auto database = connect();
-        auto pages = database.prepare(QStringLiteral(
-            "SELECT pageno FROM dbstat WHERE name = 'clipboard_history_record' AND pagetype = "
-            "'leaf' ORDER BY pageno;"));
-        ASSERT_TRUE(pages.ok());
-        std::vector<qint64> leaves;
-        for (auto row = pages->step(); row.ok() && *row; row = pages->step())
-            leaves.push_back(pages->number(0).value_or(0));
-        ASSERT_GE(leaves.size(), 6u);
-        leaf = leaves[leaves.size() / 2];
-    }
+    const auto [entries, leaf] = storeSixtyTextsOnSmallPages();
+    ASSERT_GT(leaf, 0);
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));

@@ -148,11 +148,8 @@ Expected<QSet<QUuid>> FakeHistoryStore::textsContaining(const QString &query,
     QSet<QUuid> found;
     for (const QUuid &id : ids) {
         const auto content = m_content.constFind(id);
-        if (content == m_content.constEnd() || !content->stringValue)
-            continue;
-        SearchFormMatcher matcher(query);
-        matcher.feed(content->stringValue.utf8());
-        if (matcher.finish())
+        if (content != m_content.constEnd() && content->stringValue
+            && SearchFormMatcher::contains(query, content->stringValue.utf8()))
             found.insert(id);
     }
     return found;

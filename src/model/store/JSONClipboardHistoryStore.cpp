@@ -53,9 +53,7 @@ public:
         for (const ClipboardItem &item : *items) {
             if (isCancelled())
                 return Error {QStringLiteral("the search was cancelled")};
-            SearchFormMatcher matcher(query);
-            matcher.feed(item.stringValue.utf8());
-            if (item.stringValue && matcher.finish())
+            if (item.stringValue && SearchFormMatcher::contains(query, item.stringValue.utf8()))
                 found.insert(item.id);
         }
         return found;

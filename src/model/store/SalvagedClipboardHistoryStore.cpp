@@ -36,11 +36,8 @@ public:
             if (isCancelled())
                 return Error {QStringLiteral("the search was cancelled")};
             const auto item = m_items.constFind(id);
-            if (item == m_items.cend() || !item->stringValue)
-                continue;
-            SearchFormMatcher matcher(query);
-            matcher.feed(item->stringValue.utf8());
-            if (matcher.finish())
+            if (item != m_items.cend() && item->stringValue
+                && SearchFormMatcher::contains(query, item->stringValue.utf8()))
                 found.insert(id);
         }
         return found;
