@@ -24,11 +24,11 @@
 namespace {
 
 constexpr int kDefaultHistoryLimit = 1000;
-// How many of the latest merges are remembered, for edits open on the entries they replaced.
-constexpr std::size_t kRememberedReplacements = 64;
 constexpr int kLargeHistoryLimit = 10000;
 // Content from this size on is worth handing its memory back to the system once it leaves.
 constexpr qint64 largeContentBytes = 1024 * 1024;
+// How many of the latest merges are remembered, for edits open on the entries they replaced.
+constexpr std::size_t kRememberedReplacements = 64;
 
 // Creates the folder, readable by the user only, when it does not exist yet.
 void makePrivateFolder(const QString &path)
@@ -627,17 +627,24 @@ Expected<void> ClipboardItemManager::forgetStored(ClipboardHistoryStore &store,
     return {};
 }
 
-void ClipboardItemManager::restoreRefused(const QList<ClipboardItem> &entries,
-                                          const QString &reason)
+void ClipboardItemManager::takeBackRefusedDeletion(const QString &what,
+                                                   const QList<ClipboardItem> &entries,
+                                                   const Error &refusal,
+                                                   ChangeCompletion completion)
 {
-    for (ClipboardItem entry : entries) {
-        if (m_history.indexOf(entry.id) >= 0)
-            continue;
-        entry.storeFailure = Mark {Mark::Kind::notDeleted, reason};
-        m_history.prepend(std::move(entry));
-    }
-    m_history.sortNewestFirst();
-    NotificationCenter::defaultCenter().post(historyChangedNotification);
+    change([this, entries, refusal, completion = std::move(completion)] {
+        for (ClipboardItem entry : entries) {
+            if (m_history.indexOf(entry.id) >= 0)
+                continue;
+            entry.storeFailure = Mark {Mark::Kind::notDeleted, refusal.description};
+            m_history.prepend(std::move(entry));
+        }
+        m_history.sortNewestFirst();
+        NotificationCenter::defaultCenter().post(historyChangedNotification);
+        complete(completion, refusal);
+    });
+    announceNotSaved(what, refusal.description,
+                     what == changeDelete ? entries.constFirst().id : QUuid());
 }
 
 // ---- Image files ----
@@ -790,15 +797,10 @@ void ClipboardItemManager::deleteItem(const QUuid &id, ChangeCompletion completi
                 [this, leaving = std::move(leaving),
                  completion = std::move(completion)](ClipboardHistoryStore &store) {
                     Expected<void> done = forgetStored(store, {leaving});
-                    if (!done) {
-                        change([this, leaving, completion, done] {
-                            restoreRefused({leaving}, done.error().description);
-                            complete(completion, done);
-                        });
-                        announceNotSaved(changeDelete, done.error().description, leaving.id);
-                        return done;
-                    }
-                    complete(completion, done);
+                    if (!done)
+                        takeBackRefusedDeletion(changeDelete, {leaving}, done.error(), completion);
+                    else
+                        complete(completion, done);
                     return done;
                 });
     });
@@ -821,11 +823,7 @@ void ClipboardItemManager::clearHistory(bool keepFavorites, ChangeCompletion com
                 [this, removed, completion](ClipboardHistoryStore &store) -> Expected<void> {
                     // The files go once the store has dropped the entries that name them.
                     if (Expected<void> done = store.purge(idsOf(removed)); !done) {
-                        change([this, removed, completion, done] {
-                            restoreRefused(removed, done.error().description);
-                            complete(completion, done);
-                        });
-                        announceNotSaved(changeClear, done.error().description);
+                        takeBackRefusedDeletion(changeClear, removed, done.error(), completion);
                         return done;
                     }
                     for (const ClipboardItem &item : removed)

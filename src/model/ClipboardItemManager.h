@@ -251,8 +251,10 @@ private:
     // Soft-deletes the entries in the store and, once it has, removes their files. A refusal is
     // remembered: files no entry in memory names may then still belong to stored entries.
     Expected<void> forgetStored(ClipboardHistoryStore &store, const QList<ClipboardItem> &gone);
-    // Puts entries whose deletion the store refused back into the history, marked with why.
-    void restoreRefused(const QList<ClipboardItem> &entries, const QString &reason);
+    // Puts entries whose deletion (the change named what) the store refused back into the
+    // history, marked with why, before the caller's completion hears of it; the user is told.
+    void takeBackRefusedDeletion(const QString &what, const QList<ClipboardItem> &entries,
+                                 const Error &refusal, ChangeCompletion completion);
     // Checks content read from the store against the entry's content hash: the entry whole, or
     // why it is damaged (the entry is then marked).
     Expected<ClipboardItem> verifiedWhole(const ClipboardItem &item, StoredContent content);
