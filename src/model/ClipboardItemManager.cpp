@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -81,8 +80,11 @@ bool isUnwrittenImage(const ClipboardItem &item)
 // Whether a stored content hash has the form the history makes (an empty one checks nothing).
 bool isWellFormedContentHash(const QString &hash)
 {
-    static const QRegularExpression form(QStringLiteral("^[0-9a-f]{64}$"));
-    return hash.isEmpty() || form.match(hash).hasMatch();
+    constexpr qsizetype sha256HexLength = 64;
+    return hash.isEmpty()
+        || (hash.size() == sha256HexLength && std::all_of(hash.cbegin(), hash.cend(), [](QChar c) {
+                return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+            }));
 }
 
 // The store the history owner hands its store work once the store is closed: every write fails.
