@@ -158,6 +158,8 @@ TEST_F(ManagerTest, DamagedContentIsRefusedAndItsEntryMarked)
     EXPECT_EQ(itemWithId(nulHash.id).storeFailure,
               (Mark {Mark::Kind::damaged, u"its stored content hash is damaged"_qs}));
     EXPECT_FALSE(itemWithId(sound.id).storeFailure);
+    // Counted from here on: what earlier work announced is delivered first.
+    QCoreApplication::sendPostedEvents();
     int changes = 0;
     const ScopedObserver observer(ClipboardItemManager::historyChangedNotification,
                                   [&changes](const Notification &) { ++changes; });
