@@ -58,6 +58,9 @@ constexpr double ideographMargin = 10;
 // character right at differs from character to character (text large enough to be read at its
 // own size is not read again).
 constexpr double ideographScales[] = {1.5, 4};
+// The least mean height of the ideographs of a reading in Chinese characters, as a share of the
+// tallest symbol of its line.
+constexpr double minimumIdeographHeight = 0.5;
 // ... when its confidence reaches Larkspool's minimum, or when it holds at least this many words
 // (a label whose fine strokes the engine misses at its size; a picture comes out as a word or two).
 constexpr std::size_t unsureIdeographWords = 3;
@@ -336,6 +339,9 @@ private:
         double confidence = 0;
         std::size_t ideographs = 0;
         std::size_t letters = 0;
+        // The heights of the symbols read as ideographs, and of the tallest symbol.
+        double ideographHeights = 0;
+        int tallest = 0;
         do {
             if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
                 const std::unique_ptr<char[]> word(it->GetUTF8Text(tesseract::RIL_WORD));
@@ -353,9 +359,17 @@ private:
             const std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
             reading.text += std::string(protocol::symbol) + ' ' + boxAt(*it, tesseract::RIL_SYMBOL)
                 + ' ' + oneLine(symbol.get()) + '\n';
+            int left = 0, top = 0, right = 0, bottom = 0;
+            it->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom);
+            tallest = std::max(tallest, bottom - top);
+            if (symbol && ideographsAndLetters(symbol.get()).first > 0)
+                ideographHeights += bottom - top;
         } while (it->Next(tesseract::RIL_SYMBOL));
         reading.confidence = reading.words > 0 ? confidence / double(reading.words) : -1;
-        reading.ideographic = ideographs > 0 && 2 * ideographs >= letters;
+        // Ideographs are as tall as the letters of their line: marks far lower (a caret and
+        // tildes, a row of dots) read as ideographs are no Chinese.
+        reading.ideographic = ideographs > 0 && 2 * ideographs >= letters
+            && ideographHeights >= minimumIdeographHeight * tallest * double(ideographs);
         return reading;
     }
 

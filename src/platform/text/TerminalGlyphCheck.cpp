@@ -13,11 +13,10 @@
 namespace {
 
 // Characters the engine takes for one another on a terminal (人, which no monospace font draws,
-// for a caret).
+// for a caret; an s for the dollar of a shell's prompt).
 constexpr std::array lookAlikes {
-    std::u32string_view(U"l1"),
-    std::u32string_view(U"0o"),
-    std::u32string_view(U"'\u2019\u2018"),
+    std::u32string_view(U"l1"),       std::u32string_view(U"$sS"),
+    std::u32string_view(U"0o"),       std::u32string_view(U"'\u2019\u2018"),
     std::u32string_view(U"^A\u4eba"),
 };
 

@@ -355,6 +355,61 @@ void findGaps(Row &row)
     }
 }
 
+// Whether a mark leading a row is a list's bullet: a small solid dot about as wide as it is high,
+// in the middle of the row's height, well apart from what follows it.
+bool isBullet(const Mark &mark, const Mark &next, const QRect &band)
+{
+    const QRect &box = mark.box;
+    const int middle = box.center().y() - band.top();
+    return box.height() * 20 <= band.height() * 9 && box.height() >= 3
+        && 3 * box.width() >= 2 * box.height() && 3 * box.height() >= 2 * box.width()
+        && qint64(mark.pixels) * 10 >= 6 * qint64(box.width()) * box.height()
+        && 3 * middle >= band.height() && 4 * middle <= 3 * band.height()
+        && next.box.left() - box.right() > std::max(box.width(), band.height() / 3);
+}
+
+// Whether a mark leading a row is an icon drawn as a ring around other marks (the information
+// sign before a browser's address): about round or square, none of its ink in the middle of
+// its bounds, marks of the row inside it, and clearly apart from what follows them. inMark
+// tells the ring's pixels.
+bool isRingIcon(const Row &row, const std::function<bool(int x, int y)> &inMark)
+{
+    const Mark &ring = row.marks.front();
+    const QRect &box = ring.box;
+    if (box.width() < 8 || 4 * box.width() < 3 * box.height() || 4 * box.height() < 3 * box.width())
+        return false;
+    const QRect middle
+        = box.adjusted(box.width() / 3, box.height() / 3, -box.width() / 3, -box.height() / 3);
+    for (int y = middle.top(); y <= middle.bottom(); ++y) {
+        for (int x = middle.left(); x <= middle.right(); ++x) {
+            if (inMark(x, y))
+                return false;
+        }
+    }
+    bool holds = false;
+    for (size_t i = 1; i < row.marks.size(); ++i) {
+        const QRect &inner = row.marks[i].box;
+        if (box.contains(inner) && inner != box) {
+            holds = true;
+            continue;
+        }
+        return holds && inner.left() - box.right() > box.width() / 2;
+    }
+    return false;
+}
+
+// Where the cells of a row start: at its first mark, at each of its check boxes and after each
+// of its gaps wider than a space between words.
+std::vector<int> cellStarts(const Row &row)
+{
+    std::vector<int> starts {row.marks.front().box.left()};
+    for (const QRect &checkBox : row.checkBoxes)
+        starts.push_back(checkBox.left());
+    for (const auto &gap : row.gaps)
+        starts.push_back(gap.second + 1);
+    return starts;
+}
+
 // Whether the text of an area sits on a grid of character cells, as a terminal's does: the
 // distances between neighbouring letters of its rows are, nearly all, whole numbers of one
 // pitch.
@@ -669,6 +724,24 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             noLetters.push_back(mark.number);
         return true;
     });
+    // The usual height of the letters of each background area that holds enough of them: the
+    // title of a window has letters of its own size, far smaller than a page's at twice the
+    // scale.
+    std::unordered_map<std::int32_t, int> areaUsual;
+    {
+        std::unordered_map<std::int32_t, std::vector<Mark>> byArea;
+        for (const Mark &mark : marks)
+            byArea[mark.area].push_back(mark);
+        for (const auto &[area, own] : byArea) {
+            if (own.size() >= 12)
+                areaUsual[area] = usualHeight(own);
+        }
+    }
+    const auto usualIn = [&areaUsual, usual](std::int32_t area) {
+        const auto found = areaUsual.find(area);
+        return found == areaUsual.end() || found->second == 0 ? usual
+                                                              : std::min(usual, found->second);
+    };
     std::vector<Row> rows = rowsOf(std::move(marks), usual);
     if (stop())
         return {};
@@ -702,6 +775,30 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             row.band |= mark.box;
     }
     std::erase_if(rows, [](const Row &row) { return row.marks.empty(); });
+    // A list's bullet and an icon drawn as a ring leading a row are no letters.
+    for (Row &row : rows) {
+        if (monospaced.at(row.area) || row.marks.size() < 2)
+            continue;
+        size_t leading = 0;
+        if (isBullet(row.marks[0], row.marks[1], row.band)) {
+            leading = 1;
+        } else if (isRingIcon(row, [&labels, &row, width](int x, int y) {
+                       return labels[size_t(y) * size_t(width) + size_t(x)]
+                           == row.marks.front().number;
+                   })) {
+            while (leading < row.marks.size()
+                   && row.marks.front().box.contains(row.marks[leading].box))
+                ++leading;
+        }
+        if (leading == 0 || leading == row.marks.size())
+            continue;
+        for (size_t i = 0; i < leading; ++i)
+            noLetters.push_back(row.marks[i].number);
+        row.marks.erase(row.marks.begin(), row.marks.begin() + std::ptrdiff_t(leading));
+        row.band = QRect();
+        for (const Mark &mark : row.marks)
+            row.band |= mark.box;
+    }
     for (Row &row : rows)
         findGaps(row);
     // The usual height of rows of text (of three marks or more).
@@ -737,6 +834,134 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         return std::nullopt;
     };
 
+    // The windows and panels around each background area.
+    const std::unordered_map<std::int32_t, Enclosing> enclosing = enclosingOf(ink, usualRow, stop);
+    if (stop())
+        return {};
+    const auto enclosingOfArea = [&enclosing](std::int32_t area) {
+        const auto found = enclosing.find(area);
+        return found == enclosing.end() ? std::pair(-1, -1)
+                                        : std::pair(found->second.window, found->second.panel);
+    };
+    // The rows of a table or a list are one line each, cells in order. A row of cells is made of
+    // the rows side by side on one height within one window or panel, each in a background area
+    // of its own (the cells of a bordered table), or of one row (a list's). It is a table's when
+    // three of its cells at least start where those of a row of cells just above or below start
+    // (whatever its background: a selected row, a header). Two cells beside two are a form's
+    // labels and values, or two columns of text.
+    std::vector<std::vector<size_t>> cellRows;
+    {
+        std::vector<bool> taken(rows.size(), false);
+        for (size_t index = 0; index < rows.size(); ++index) {
+            if (taken[index])
+                continue;
+            std::vector<size_t> members {index};
+            const Row &row = rows[index];
+            for (size_t other = index + 1;
+                 other < rows.size() && rows[other].band.top() <= row.band.bottom(); ++other) {
+                const Row &beside = rows[other];
+                const bool apart = std::all_of(members.begin(), members.end(), [&](size_t m) {
+                    return rows[m].area != beside.area
+                        && (beside.band.left() > rows[m].band.right()
+                            || beside.band.right() < rows[m].band.left());
+                });
+                if (!taken[other] && apart && !monospaced.at(beside.area)
+                    && !monospaced.at(row.area)
+                    && enclosingOfArea(beside.area) == enclosingOfArea(row.area)
+                    && sharedHeight(beside.band, row.band) * 2
+                        >= std::min(beside.band.height(), row.band.height())) {
+                    members.push_back(other);
+                    taken[other] = true;
+                }
+            }
+            std::sort(members.begin(), members.end(), [&rows](size_t a, size_t b) {
+                return rows[a].band.left() < rows[b].band.left();
+            });
+            cellRows.push_back(members);
+        }
+    }
+    const auto bandOf = [&rows](const std::vector<size_t> &members) {
+        QRect band;
+        for (const size_t member : members)
+            band |= rows[member].band;
+        return band;
+    };
+    const auto startsOf = [&rows](const std::vector<size_t> &members) {
+        std::vector<int> starts;
+        for (const size_t member : members) {
+            const std::vector<int> own = cellStarts(rows[member]);
+            starts.insert(starts.end(), own.begin(), own.end());
+        }
+        return starts;
+    };
+    std::vector<bool> tableRow(rows.size(), false);
+    std::vector<bool> mergedAway(rows.size(), false);
+    for (size_t index = 0; index < cellRows.size(); ++index) {
+        const std::vector<size_t> &members = cellRows[index];
+        const std::vector<int> own = startsOf(members);
+        if (own.size() < 3 || monospaced.at(rows[members.front()].area))
+            continue;
+        const QRect band = bandOf(members);
+        bool table = false;
+        for (const int step : {-1, 1}) {
+            int found = 0;
+            for (std::ptrdiff_t i = std::ptrdiff_t(index) + step;
+                 !table && i >= 0 && i < std::ptrdiff_t(cellRows.size()) && found < columnRows;
+                 i += step) {
+                const QRect other = bandOf(cellRows[size_t(i)]);
+                if (sharedHeight(other, band) > 0 || other.right() < band.left()
+                    || other.left() > band.right())
+                    continue;
+                const int apart
+                    = step > 0 ? other.top() - band.bottom() : band.top() - other.bottom();
+                if (apart > 2 * band.height())
+                    break;
+                ++found;
+                const std::vector<int> theirs = startsOf(cellRows[size_t(i)]);
+                table = std::count_if(own.begin(), own.end(),
+                                      [&theirs](int start) {
+                                          return std::any_of(
+                                              theirs.begin(), theirs.end(), [start](int their) {
+                                                  return std::abs(their - start) <= 2;
+                                              });
+                                      })
+                    >= 3;
+            }
+        }
+        if (!table)
+            continue;
+        // The cells become one row.
+        Row &first = rows[members.front()];
+        tableRow[members.front()] = true;
+        for (size_t m = 1; m < members.size(); ++m) {
+            Row &cell = rows[members[m]];
+            first.marks.insert(first.marks.end(), cell.marks.begin(), cell.marks.end());
+            first.checkBoxes.insert(first.checkBoxes.end(), cell.checkBoxes.begin(),
+                                    cell.checkBoxes.end());
+            first.band |= cell.band;
+            mergedAway[members[m]] = true;
+        }
+        if (members.size() > 1) {
+            std::sort(first.marks.begin(), first.marks.end(),
+                      [](const Mark &a, const Mark &b) { return a.box.left() < b.box.left(); });
+            first.gaps.clear();
+            findGaps(first);
+        }
+    }
+    {
+        size_t kept = 0;
+        for (size_t index = 0; index < rows.size(); ++index) {
+            if (mergedAway[index])
+                continue;
+            tableRow[kept] = tableRow[index];
+            if (kept != index)
+                rows[kept] = std::move(rows[index]);
+            ++kept;
+        }
+        rows.resize(kept);
+        tableRow.resize(kept);
+    }
+
     TextLayout layout;
     QList<Line> lines;
     std::vector<std::vector<std::int32_t>> lineMarks;
@@ -746,8 +971,10 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         // The row's gutters: gaps that stay free and wide through neighbouring rows.
         std::vector<int> cuts;
         const bool terminal = monospaced.at(row.area);
+        // A row of a table keeps its cells together, as a terminal's row does.
+        const bool whole = terminal || tableRow[index];
         for (const auto &gap : row.gaps) {
-            if (terminal || widthOf(gap) * 2 < gutterWidth * height)
+            if (whole || widthOf(gap) * 2 < gutterWidth * height)
                 continue;
             int rowsFree = 1;
             for (const int step : {-1, 1}) {
@@ -770,7 +997,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         // A form's labels and their values: a gap wider than a space between words, where a row
         // above or below has one too, with the text on either side starting where this row's
         // does.
-        for (size_t gap = 0; gap < row.gaps.size() && !terminal; ++gap) {
+        for (size_t gap = 0; gap < row.gaps.size() && !whole; ++gap) {
             const int value = row.gaps[gap].second + 1;
             const int label = startBefore(row, gap);
             bool aligned = false;
@@ -787,11 +1014,13 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             if (aligned)
                 cuts.push_back((row.gaps[gap].first + row.gaps[gap].second) / 2);
         }
-        // Words of two colours, further apart than words of a sentence, are of two lines (a
-        // version in grey and a link beside it).
+        // Words of two colours clearly apart, further than words of a sentence, are of two lines
+        // (a version in grey and a link beside it); a link within a sentence is not.
         for (const auto &gap : row.gaps) {
-            if (terminal)
+            if (whole)
                 break;
+            if (widthOf(gap) < height)
+                continue;
             const Mark *before = nullptr;
             const Mark *after = nullptr;
             for (const Mark &mark : row.marks) {
@@ -808,12 +1037,12 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         // Far apart, marks are no longer of one line (a window's title and its buttons, a label
         // and its value in a field of nearly the same colour).
         for (const auto &gap : row.gaps) {
-            if (!terminal && widthOf(gap) > farApart * height)
+            if (!whole && widthOf(gap) > farApart * height)
                 cuts.push_back((gap.first + gap.second) / 2);
         }
         // A thin line down a gap parts its words (the borders of two tabs).
         for (const auto &gap : row.gaps) {
-            if (terminal)
+            if (whole)
                 break;
             if (const std::optional<int> divider = dividerIn(ink, row, gap))
                 cuts.push_back(*divider);
@@ -848,7 +1077,11 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
                    });
         };
         const auto finishLine = [&] {
-            if (tallest * 2 >= usual && (numbers.size() > 1 || tallest * 10 >= usualRow * 8)
+            // A terminal's row of marks lower than letters is text too (the carets and tildes
+            // under a compiler's or an interpreter's error).
+            const int areaUsual = usualIn(row.area);
+            if ((tallest * 2 >= areaUsual || (terminal && numbers.size() > 1))
+                && (numbers.size() > 1 || tallest * 10 >= std::min(usualRow, areaUsual) * 8)
                 && !onlyBoxes()) {
                 lines.append({box, box.height(), terminal, row.area});
                 lineMarks.push_back(numbers);
@@ -895,9 +1128,6 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     // no window (or panel) are one block of their own at each level, bounded by their text.
     // Blocks follow each other top to bottom; those whose tops lie within two rows of each
     // other left to right.
-    const std::unordered_map<std::int32_t, Enclosing> enclosing = enclosingOf(ink, usualRow, stop);
-    if (stop())
-        return {};
     const auto enclosingLine = [&](const Line &line) {
         const auto found = enclosing.find(line.area);
         return found == enclosing.end() ? Enclosing {} : found->second;
