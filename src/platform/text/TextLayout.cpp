@@ -188,6 +188,10 @@ bool mayBeLetter(const Mark &mark, int usual)
         return false;
     if ((height <= thin && width >= 3 * usual) || (width <= thin && height >= 3 * usual))
         return false;
+    // An upright edge far taller than the letters (of a text field, a list, a toolbar's button)
+    // is no bar of a letter.
+    if (width <= thin && height >= 2 * usual)
+        return false;
     // A block: as high as a letter or more, upright, at least half as wide as a letter is high,
     // and solid (a terminal's cursor; not the stem of a bold l, nor a stroke of a Chinese
     // character).
@@ -356,7 +360,7 @@ void findGaps(Row &row)
 }
 
 // Whether a mark leading a row is a list's bullet: a small solid dot about as wide as it is high,
-// in the middle of the row's height, well apart from what follows it.
+// between the top of the row's letters and their baseline, well apart from what follows it.
 bool isBullet(const Mark &mark, const Mark &next, const QRect &band)
 {
     const QRect &box = mark.box;
@@ -364,28 +368,41 @@ bool isBullet(const Mark &mark, const Mark &next, const QRect &band)
     return box.height() * 20 <= band.height() * 9 && box.height() >= 3
         && 3 * box.width() >= 2 * box.height() && 3 * box.height() >= 2 * box.width()
         && qint64(mark.pixels) * 10 >= 6 * qint64(box.width()) * box.height()
-        && 3 * middle >= band.height() && 4 * middle <= 3 * band.height()
+        && 5 * middle >= band.height() && 4 * middle <= 3 * band.height()
         && next.box.left() - box.right() > std::max(box.width(), band.height() / 3);
 }
 
 // Whether a mark leading a row is an icon drawn as a ring around other marks (the information
-// sign before a browser's address): about round or square, none of its ink in the middle of
-// its bounds, marks of the row inside it, and clearly apart from what follows them. inMark
-// tells the ring's pixels.
+// sign before a browser's address): about as wide as high, round (ink at the middle of each
+// side of its bounds, none in their corners, unlike a character's square such as 回), marks of
+// the row inside it, and apart from what follows them. inMark tells the ring's pixels.
 bool isRingIcon(const Row &row, const std::function<bool(int x, int y)> &inMark)
 {
     const Mark &ring = row.marks.front();
     const QRect &box = ring.box;
     if (box.width() < 8 || 4 * box.width() < 3 * box.height() || 4 * box.height() < 3 * box.width())
         return false;
-    const QRect middle
-        = box.adjusted(box.width() / 3, box.height() / 3, -box.width() / 3, -box.height() / 3);
-    for (int y = middle.top(); y <= middle.bottom(); ++y) {
-        for (int x = middle.left(); x <= middle.right(); ++x) {
-            if (inMark(x, y))
-                return false;
+    const auto inkWithin = [&inMark](const QRect &area) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (inMark(x, y))
+                    return true;
+            }
         }
-    }
+        return false;
+    };
+    const int corner = box.width() / 5;
+    const QPoint middle = box.center();
+    const bool round = inkWithin(QRect(box.left(), middle.y() - 1, 2, 3))
+        && inkWithin(QRect(box.right() - 1, middle.y() - 1, 2, 3))
+        && inkWithin(QRect(middle.x() - 1, box.top(), 3, 2))
+        && inkWithin(QRect(middle.x() - 1, box.bottom() - 1, 3, 2))
+        && !inkWithin(QRect(box.topLeft(), QSize(corner, corner)))
+        && !inkWithin(QRect(box.right() - corner + 1, box.top(), corner, corner))
+        && !inkWithin(QRect(box.left(), box.bottom() - corner + 1, corner, corner))
+        && !inkWithin(QRect(box.right() - corner + 1, box.bottom() - corner + 1, corner, corner));
+    if (!round)
+        return false;
     bool holds = false;
     for (size_t i = 1; i < row.marks.size(); ++i) {
         const QRect &inner = row.marks[i].box;
@@ -393,7 +410,7 @@ bool isRingIcon(const Row &row, const std::function<bool(int x, int y)> &inMark)
             holds = true;
             continue;
         }
-        return holds && inner.left() - box.right() > box.width() / 2;
+        return holds && inner.left() - box.right() > box.width() / 4;
     }
     return false;
 }
@@ -918,11 +935,14 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
                     break;
                 ++found;
                 const std::vector<int> theirs = startsOf(cellRows[size_t(i)]);
+                // Cells start alike within a quarter of the row's height (a header's padding
+                // differs by a pixel or two).
+                const int near = std::max(2, band.height() / 4);
                 table = std::count_if(own.begin(), own.end(),
-                                      [&theirs](int start) {
+                                      [&theirs, near](int start) {
                                           return std::any_of(
-                                              theirs.begin(), theirs.end(), [start](int their) {
-                                                  return std::abs(their - start) <= 2;
+                                              theirs.begin(), theirs.end(), [&](int their) {
+                                                  return std::abs(their - start) <= near;
                                               });
                                       })
                     >= 3;
