@@ -11,6 +11,8 @@ namespace {
 // within the second of each other.
 constexpr int frameContrast = 16;
 constexpr int sameColour = 8;
+// Text stands out at least this much in a channel from its background.
+constexpr int textContrast = 96;
 // A pixel of the ink image darker than this is ink.
 constexpr int inkLevel = 128;
 
@@ -76,10 +78,12 @@ std::optional<QRect> checkBoxAt(const InkImage &ink, int x, int y, int minSide, 
                 || !standsOut(frame, ink.colourAt(middle, top + 1)))
                 continue;
             // A square of ink on the background around it is a character (口), unless its
-            // inside is of a colour of its own.
+            // inside is of a colour of its own or its frame is pale, as no text is drawn (an
+            // unchecked box).
             const bool inkFrame = inkAt(ink, x, y) || inkAt(ink, right, y)
                 || inkAt(ink, middle, top) || inkAt(ink, middle, bottom);
-            if (inkFrame && same(inside, outside))
+            if (inkFrame && same(inside, outside)
+                && PixelPass::colourDifference(frame, outside) >= textContrast)
                 continue;
             return QRect(x, top, side, side);
         }

@@ -188,9 +188,10 @@ bool mayBeLetter(const Mark &mark, int usual)
         return false;
     if ((height <= thin && width >= 3 * usual) || (width <= thin && height >= 3 * usual))
         return false;
-    // An upright edge far taller than the letters (of a text field, a list, a toolbar's button)
-    // is no bar of a letter.
-    if (width <= thin && height >= 2 * usual)
+    // An upright edge far taller than the letters (of a text field, a list, a toolbar's button),
+    // straight but for its rounded corners, is no bar of a letter.
+    if (height >= 2 * usual
+        && (width <= thin || (2 * width <= usual && 2 * mark.pixels <= 5 * height)))
         return false;
     // A block: as high as a letter or more, upright, at least half as wide as a letter is high,
     // and solid (a terminal's cursor; not the stem of a bold l, nor a stroke of a Chinese
@@ -425,6 +426,41 @@ std::vector<int> cellStarts(const Row &row)
     for (const auto &gap : row.gaps)
         starts.push_back(gap.second + 1);
     return starts;
+}
+
+// Dotted lines, across or down (a focus rectangle around a selected row, a dotted rule): at least
+// this many specks of a pixel or two in a line, each at most the second figure from the next.
+constexpr size_t dottedRun = 4;
+constexpr int dotStep = 3;
+
+// The marks of the dotted lines among marks.
+std::vector<std::int32_t> dottedLines(const std::vector<Mark> &marks)
+{
+    std::map<int, std::vector<std::pair<int, std::int32_t>>> down;
+    std::map<int, std::vector<std::pair<int, std::int32_t>>> across;
+    for (const Mark &mark : marks) {
+        if (mark.box.width() > 2 || mark.box.height() > 2)
+            continue;
+        down[mark.box.left()].push_back({mark.box.top(), mark.number});
+        across[mark.box.top()].push_back({mark.box.left(), mark.number});
+    }
+    std::vector<std::int32_t> dotted;
+    for (auto *lines : {&down, &across}) {
+        for (auto &[place, dots] : *lines) {
+            std::sort(dots.begin(), dots.end());
+            for (size_t start = 0; start < dots.size();) {
+                size_t end = start + 1;
+                while (end < dots.size() && dots[end].first - dots[end - 1].first <= dotStep)
+                    ++end;
+                if (end - start >= dottedRun) {
+                    for (size_t i = start; i < end; ++i)
+                        dotted.push_back(dots[i].second);
+                }
+                start = end;
+            }
+        }
+    }
+    return dotted;
 }
 
 // Whether the text of an area sits on a grid of character cells, as a terminal's does: the
@@ -734,6 +770,12 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     // The marks that are no letter: what cannot be one (but specks, which may be the dots of
     // letters), and the rows that are no text.
     std::vector<std::int32_t> noLetters;
+    // A dotted line is no ink: it hides no text (a focus rectangle around a selected row).
+    const std::vector<std::int32_t> dotted = dottedLines(marks);
+    noLetters.insert(noLetters.end(), dotted.begin(), dotted.end());
+    std::erase_if(marks, [&dotted](const Mark &mark) {
+        return std::find(dotted.begin(), dotted.end(), mark.number) != dotted.end();
+    });
     std::erase_if(marks, [usual, &noLetters](const Mark &mark) {
         if (mayBeLetter(mark, usual))
             return false;
