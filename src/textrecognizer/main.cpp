@@ -59,7 +59,7 @@ constexpr double ideographMargin = 10;
 // own size is not read again).
 constexpr double ideographScales[] = {1.5, 4};
 // The least mean height of the ideographs of a reading in Chinese characters, as a share of the
-// tallest symbol of its line.
+// height of its line's letters.
 constexpr double minimumIdeographHeight = 0.5;
 // ... when its confidence reaches Larkspool's minimum, or when it holds at least this many words
 // (a label whose fine strokes the engine misses at its size; a picture comes out as a word or two).
@@ -339,9 +339,10 @@ private:
         double confidence = 0;
         std::size_t ideographs = 0;
         std::size_t letters = 0;
-        // The heights of the symbols read as ideographs, and of the tallest symbol.
+        // The heights of the symbols read as ideographs, and of the line's letters (at least its
+        // tallest symbol).
         double ideographHeights = 0;
-        int tallest = 0;
+        int tallest = int(std::lround(line.textHeight * scale));
         do {
             if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
                 const std::unique_ptr<char[]> word(it->GetUTF8Text(tesseract::RIL_WORD));
@@ -367,9 +368,13 @@ private:
         } while (it->Next(tesseract::RIL_SYMBOL));
         reading.confidence = reading.words > 0 ? confidence / double(reading.words) : -1;
         // Ideographs are as tall as the letters of their line: marks far lower (a caret and
-        // tildes, a row of dots) read as ideographs are no Chinese.
-        reading.ideographic = ideographs > 0 && 2 * ideographs >= letters
-            && ideographHeights >= minimumIdeographHeight * tallest * double(ideographs);
+        // tildes, a row of dots) read as ideographs are no Chinese, and no sure reading.
+        reading.ideographic = ideographs > 0 && 2 * ideographs >= letters;
+        if (reading.ideographic
+            && ideographHeights < minimumIdeographHeight * tallest * double(ideographs)) {
+            reading.ideographic = false;
+            reading.confidence = 0;
+        }
         return reading;
     }
 

@@ -513,10 +513,10 @@ private:
         std::vector<protocol::LineRequest> lines;
         for (const RecognitionImage::Placement &placement : image.placements()) {
             const QRect &rect = placement.page;
-            lines.push_back({std::uint32_t(rect.left()), std::uint32_t(rect.top()),
-                             std::uint32_t(rect.width()), std::uint32_t(rect.height()),
-                             std::uint32_t(std::lround(placement.scale * 1000)),
-                             placement.terminal ? 1U : 0U});
+            lines.push_back(
+                {std::uint32_t(rect.left()), std::uint32_t(rect.top()), std::uint32_t(rect.width()),
+                 std::uint32_t(rect.height()), std::uint32_t(std::lround(placement.scale * 1000)),
+                 placement.terminal ? 1U : 0U, std::uint32_t(std::max(0, placement.textHeight))});
         }
         bool sent = m_process.write(&protocol::imageRequest, 1)
             && m_process.write(&header, sizeof header);

@@ -1028,7 +1028,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     QList<Line> lines;
     std::vector<std::vector<std::int32_t>> lineMarks;
     for (size_t index = 0; index < rows.size(); ++index) {
-        const Row &row = rows[index];
+        Row &row = rows[index];
         const int height = row.band.height();
         // The row's gutters: gaps that stay free and wide through neighbouring rows.
         std::vector<int> cuts;
@@ -1119,6 +1119,12 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         // A check box starts a line of its own: its label.
         for (const QRect &checkBox : row.checkBoxes)
             cuts.push_back(checkBox.left());
+        // A terminal's hollow cursor (of a terminal without the focus) after the row's text is
+        // none of it.
+        if (terminal && row.marks.size() > 1 && row.marks.back().outline) {
+            noLetters.push_back(row.marks.back().number);
+            row.marks.pop_back();
+        }
         std::sort(cuts.begin(), cuts.end());
         cuts.push_back(INT32_MAX);
         // The line's box, and the height of its tallest mark; a line without a mark as tall
