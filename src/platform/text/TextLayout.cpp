@@ -40,6 +40,9 @@ constexpr int dividerReach = 3;
 constexpr int sameColour = 8;
 // A form's values line up with those of rows this many rows above or below.
 constexpr int columnRows = 2;
+// A background area with at least this many marks has letters of its own height (a window's
+// title); one with fewer (the ticks of a clock) is measured against the whole image's.
+constexpr size_t areaLetters = 20;
 // This many distances between neighbouring letters tell a terminal's grid from proportional text
 // even when a fifth of them are off it.
 constexpr size_t manyDistances = 100;
@@ -792,7 +795,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         for (const Mark &mark : marks)
             byArea[mark.area].push_back(mark);
         for (const auto &[area, own] : byArea) {
-            if (own.size() >= 12)
+            if (own.size() >= areaLetters)
                 areaUsual[area] = usualHeight(own);
         }
     }
