@@ -859,7 +859,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsASmallChineseLabelAtTheSizeItIsSurestAt
 TEST_F(TesseractTextRecognizerTest, ReadsTheWordsOfALineLeftToRight)
 {
     // Mousepad's Python code: the engine gives the words of a docstring's line right to left.
-    const QImage code = fixture(QStringLiteral("real/editor-python")).image.copy(0, 140, 600, 80);
+    const QImage code = fixture(QStringLiteral("real/editor-python")).image;
     ASSERT_FALSE(code.isNull());
     const auto result = recognize(code);
     ASSERT_TRUE(result.has_value());
