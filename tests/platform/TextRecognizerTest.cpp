@@ -868,7 +868,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsTheWordsOfALineLeftToRight)
         SCOPED_TRACE(line.text.toStdString());
         for (qsizetype i = 1; i < line.words.size(); ++i)
             EXPECT_LT(line.words[i - 1].box.left(), line.words[i].box.left());
-        const qsizetype name = line.text.indexOf(QStringLiteral("rgb_"));
+        const qsizetype name = line.text.indexOf(QStringLiteral("\"\"\"rgb_"));
         if (name >= 0 && line.text.contains(QStringLiteral("a, b, c"))) {
             docstring = true;
             EXPECT_LT(name, line.text.indexOf(QStringLiteral("a, b, c")));
