@@ -88,25 +88,51 @@ void TerminalGlyphCheck::correct(const QList<Row> &rows)
     const int pixelSize = pitch > 0 ? MonospaceGlyphs::pixelSizeForPitch(pitch) : 0;
     if (pixelSize <= 0)
         return;
-    for (const Row &row : rows) {
+    for (const Row &readRow : rows) {
+        Row row = readRow;
         bool lineChanged = false;
         qsizetype index = 0;
         for (RecognizedWord &word : row.line->words) {
-            bool wordChanged = false;
             for (RecognizedSymbol &symbol : word.symbols)
-                wordChanged
+                lineChanged
                     |= correct(symbol, row.symbolBoxes.at(index++), row.page, pitch, pixelSize);
-            if (!wordChanged)
-                continue;
-            word.text.clear();
-            for (const RecognizedSymbol &symbol : std::as_const(word.symbols))
-                word.text += symbol.text;
-            lineChanged = true;
+        }
+        lineChanged |= dropDoubles(row, pitch);
+        if (lineChanged) {
+            for (RecognizedWord &word : row.line->words) {
+                word.text.clear();
+                for (const RecognizedSymbol &symbol : std::as_const(word.symbols))
+                    word.text += symbol.text;
+            }
         }
         lineChanged |= appendMissedMarks(row, pitch, pixelSize);
         if (lineChanged)
             row.line->text = joinRecognizedWords(row.line->words);
     }
+}
+
+bool TerminalGlyphCheck::dropDoubles(Row &row, double pitch)
+{
+    bool dropped = false;
+    qsizetype index = 0;
+    for (RecognizedWord &word : row.line->words) {
+        for (qsizetype i = 0; i < word.symbols.size(); ++i, ++index) {
+            if (i == 0 || word.symbols[i].text != word.symbols[i - 1].text)
+                continue;
+            const QRect previous = row.symbolBoxes.at(index - 1);
+            const QRect current = row.symbolBoxes.at(index);
+            const double apart
+                = (current.left() + current.right() - previous.left() - previous.right()) / 2.0;
+            if (apart * 2 >= pitch)
+                continue;
+            word.symbols.removeAt(i);
+            row.symbolBoxes.removeAt(index);
+            --i;
+            --index;
+            dropped = true;
+        }
+    }
+    return dropped;
 }
 
 bool TerminalGlyphCheck::correct(RecognizedSymbol &symbol, const QRect &box, const QRect &row,

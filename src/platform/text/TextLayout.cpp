@@ -1280,10 +1280,12 @@ QImage TextLayout::letters(qsizetype line, const QRect &rect) const
         return result;
     result.fill(255);
     const int width = m_ink.width();
-    // The line's box, and the room after its last letter where a full stop too small to be a
-    // mark of the row may follow.
+    // The line's box, the room above a terminal's row where the dot of an i or a j rises over
+    // the row's capitals in a monospace font, and the room after its last letter where a full
+    // stop too small to be a mark of the row may follow.
     const Line &own = m_lines.at(line);
-    const QRect box = own.box.adjusted(-1, -1, std::max(1, own.textHeight / 4), 1);
+    const QRect box = own.box.adjusted(-1, own.terminal ? -std::max(1, own.textHeight / 5) : -1,
+                                       std::max(1, own.textHeight / 4), 1);
     // The boxes of the lines that reach into it, with a little room around them.
     std::vector<QRect> otherBoxes;
     for (const Line &other : m_lines) {
