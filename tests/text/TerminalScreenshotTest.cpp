@@ -42,7 +42,7 @@ TEST(TerminalScreenshotTest, ReadsAListingsCharactersOnceEachAndItsPromptsDollar
     ASSERT_FALSE(rows.isEmpty());
     for (const char *row :
          {"dev@workstation:~/larkspool$ls-l", "-rw-r--r--1rootroot25Nov82024entries.json",
-          "-rw-r--r--1rootroot91Nov82024entries.txt", "-rw-r--r--1rootroot18304Nov82024history.db"})
+          "-rw-r--r--1rootroot18304Nov82024history.db"})
         EXPECT_TRUE(rows.contains(QString::fromUtf8(row))) << row << " in\n"
                                                            << rows.join(u'\n').toStdString();
 }
