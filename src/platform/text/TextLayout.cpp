@@ -956,20 +956,16 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         }
         return starts;
     };
-    std::vector<bool> tableRow(rows.size(), false);
-    std::vector<bool> mergedAway(rows.size(), false);
-    for (size_t index = 0; index < cellRows.size(); ++index) {
-        const std::vector<size_t> &members = cellRows[index];
-        const std::vector<int> own = startsOf(members);
-        if (own.size() < 3 || monospaced.at(rows[members.front()].area))
-            continue;
-        const QRect band = bandOf(members);
-        bool table = false;
+    // The rows of cells near one (just above or below, over its width), and how many of its
+    // cells start where theirs do: within a quarter of the row's height (a header's padding
+    // differs by a pixel or two).
+    const auto nearCellRows = [&](size_t index) {
+        std::vector<size_t> near;
+        const QRect band = bandOf(cellRows[index]);
         for (const int step : {-1, 1}) {
             int found = 0;
             for (std::ptrdiff_t i = std::ptrdiff_t(index) + step;
-                 !table && i >= 0 && i < std::ptrdiff_t(cellRows.size()) && found < columnRows;
-                 i += step) {
+                 i >= 0 && i < std::ptrdiff_t(cellRows.size()) && found < columnRows; i += step) {
                 const QRect other = bandOf(cellRows[size_t(i)]);
                 if (sharedHeight(other, band) > 0 || other.right() < band.left()
                     || other.left() > band.right())
@@ -979,21 +975,43 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
                 if (apart > 2 * band.height())
                     break;
                 ++found;
-                const std::vector<int> theirs = startsOf(cellRows[size_t(i)]);
-                // Cells start alike within a quarter of the row's height (a header's padding
-                // differs by a pixel or two).
-                const int near = std::max(2, band.height() / 4);
-                table = std::count_if(own.begin(), own.end(),
-                                      [&theirs, near](int start) {
-                                          return std::any_of(
-                                              theirs.begin(), theirs.end(), [&](int their) {
-                                                  return std::abs(their - start) <= near;
-                                              });
-                                      })
-                    >= 3;
+                near.push_back(size_t(i));
             }
         }
-        if (!table)
+        return near;
+    };
+    const auto sharedStarts = [&](size_t index, size_t other) {
+        const std::vector<int> own = startsOf(cellRows[index]);
+        const std::vector<int> theirs = startsOf(cellRows[other]);
+        const int near = std::max(2, bandOf(cellRows[index]).height() / 4);
+        return size_t(std::count_if(own.begin(), own.end(), [&theirs, near](int start) {
+            return std::any_of(theirs.begin(), theirs.end(),
+                               [&](int their) { return std::abs(their - start) <= near; });
+        }));
+    };
+    std::vector<bool> table(cellRows.size(), false);
+    for (size_t index = 0; index < cellRows.size(); ++index) {
+        if (startsOf(cellRows[index]).size() < 3
+            || monospaced.at(rows[cellRows[index].front()].area))
+            continue;
+        for (const size_t other : nearCellRows(index))
+            table[index] = table[index] || sharedStarts(index, other) >= 3;
+    }
+    // A row of two cells or more, each starting where a cell of a table's row beside it starts,
+    // is of the table too (two columns closer than a gutter in a row of three).
+    std::vector<bool> joins(cellRows.size(), false);
+    for (size_t index = 0; index < cellRows.size(); ++index) {
+        const size_t starts = startsOf(cellRows[index]).size();
+        if (table[index] || starts < 2 || monospaced.at(rows[cellRows[index].front()].area))
+            continue;
+        for (const size_t other : nearCellRows(index))
+            joins[index] = joins[index] || (table[other] && sharedStarts(index, other) == starts);
+    }
+    std::vector<bool> tableRow(rows.size(), false);
+    std::vector<bool> mergedAway(rows.size(), false);
+    for (size_t index = 0; index < cellRows.size(); ++index) {
+        const std::vector<size_t> &members = cellRows[index];
+        if (!table[index] && !joins[index])
             continue;
         // The cells become one row.
         Row &first = rows[members.front()];
