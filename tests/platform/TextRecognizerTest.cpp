@@ -909,6 +909,18 @@ TEST_F(TesseractTextRecognizerTest, ATerminalsCaretRowsAreNoChinese)
         << result->text.transcript().toStdString();
 }
 
+TEST_F(TesseractTextRecognizerTest, WhiteLettersOnACrimsonBarKeepTheirDescenders)
+{
+    // Mousepad's warning to root: white letters on a crimson bar whose descenders reach a row
+    // above the window's white; they were taken for the bar's edge (Warnina: vou are usinq).
+    const QImage bar = fixture(QStringLiteral("real/editor-python")).image.copy(0, 44, 722, 26);
+    ASSERT_FALSE(bar.isNull());
+    const auto result = recognize(bar);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text.transcript(),
+              QStringLiteral("Warning: you are using the root account. You may harm your system."));
+}
+
 TEST_F(TesseractTextRecognizerTest, ABlankImageHasNoText)
 {
     QImage blank(800, 400, QImage::Format_RGB32);
