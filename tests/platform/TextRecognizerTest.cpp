@@ -335,6 +335,31 @@ TEST(TextLayoutTest, ALinkStaysInItsSentenceAndAListsBulletIsNoLetter)
         expectOneLine("real/browser-en", page, text);
 }
 
+TEST(TextLayoutTest, ATableBetweenAPagesParagraphsComesBetweenThem)
+{
+    // A browser's page: its table's header is grey and each cell a background of its own, yet
+    // the table is read where it stands, after the heading above it and before the one below.
+    const Fixture page = fixture(QStringLiteral("real/browser-en"));
+    ASSERT_FALSE(page.image.isNull());
+    const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(page.image)).lines();
+    const auto placeOf = [&](const char *text) {
+        const std::optional<QRect> truth = page.boxOf(QString::fromUtf8(text));
+        for (qsizetype i = 0; truth && i < lines.size(); ++i) {
+            if (lines[i].box.intersects(*truth))
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype downloads = placeOf("Downloads");
+    const qsizetype header = placeOf("File Size Modified");
+    const qsizetype last = placeOf("checksums.txt 1 KB 12 Dec, 09:45");
+    const qsizetype changed = placeOf("What changed");
+    ASSERT_GE(downloads, 0);
+    EXPECT_EQ(header, downloads + 1);
+    EXPECT_EQ(last, header + 3);
+    EXPECT_EQ(changed, last + 1);
+}
+
 TEST(TextLayoutTest, RowsStayWholeColumnsAndWindowsApart)
 {
     // A terminal's listing and compiler output: every row one line, whatever its gaps.

@@ -1217,9 +1217,42 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     // no window (or panel) are one block of their own at each level, bounded by their text.
     // Blocks follow each other top to bottom; those whose tops lie within two rows of each
     // other left to right.
-    const auto enclosingLine = [&](const Line &line) {
+    const auto enclosingOfLine = [&](const Line &line) {
         const auto found = enclosing.find(line.area);
         return found == enclosing.end() ? Enclosing {} : found->second;
+    };
+    // A panel within the text of its window's own background, its own text above and below it
+    // and none beside it, is part of that text (a table between a page's paragraphs), not a
+    // block of its own (a side bar, a terminal beside a list); so is a window within the text
+    // of no window (the page a screenshot of a browser's window holds).
+    std::map<std::int32_t, std::vector<QRect>> ownLines;
+    for (const Line &line : std::as_const(lines)) {
+        const Enclosing around = enclosingOfLine(line);
+        if (around.panel < 0)
+            ownLines[around.window].push_back(line.box);
+    }
+    // Whether the box lies within the text of the lines, between them and beside none.
+    const auto withinText = [&ownLines](std::int32_t owner, const QRect &box) {
+        const auto found = ownLines.find(owner);
+        if (found == ownLines.end())
+            return false;
+        bool above = false;
+        bool below = false;
+        for (const QRect &line : found->second) {
+            if (sharedHeight(line, box) > 0)
+                return false;
+            above = above || line.bottom() < box.top();
+            below = below || line.top() > box.bottom();
+        }
+        return above && below;
+    };
+    const auto enclosingLine = [&](const Line &line) {
+        Enclosing around = enclosingOfLine(line);
+        if (around.window >= 0 && around.panel < 0 && withinText(-1, around.windowBox))
+            around.window = -1;
+        else if (around.panel >= 0 && withinText(around.window, around.panelBox))
+            around.panel = -1;
+        return around;
     };
     std::map<std::int32_t, QRect> windowBox;
     std::map<std::pair<std::int32_t, std::int32_t>, QRect> panelBox;
