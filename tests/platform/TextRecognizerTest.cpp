@@ -325,7 +325,7 @@ TEST(TextLayoutTest, ARowOfATableOrAListIsOneLineWhileAFormsLabelAndValueAreTwo)
         expectOneLine("real/zenity-form", {0, 22, 522, 200}, text, 0.75);
 }
 
-TEST(TextLayoutTest, ALinkStaysInItsSentenceAndAListsBulletIsNoLetter)
+TEST(TextLayoutTest, ALinkStaysInItsSentenceWhileABulletAndARingIconAreNoLetters)
 {
     // A sentence with two links in another colour, and a list's items after their bullets.
     const QRect page(0, 140, 500, 340);
@@ -333,6 +333,11 @@ TEST(TextLayoutTest, ALinkStaysInItsSentenceAndAListsBulletIsNoLetter)
          {"See also: Accessibility on board, and the keyboard guide.",
           "Images keep their text for search.", "The history window opens twice as fast."})
         expectOneLine("real/browser-en", page, text);
+    // The browser's address after the information sign, a ring around an i.
+    expectOneLine("real/browser-en", {0, 0, 962, 80},
+                  "file:///tmp/larkspool-capture/pages/release-notes.html");
+    // A character leading a row is no icon, though round and holding strokes of its own.
+    expectALineOfItsOwn("light-12px", "忽略来自密码管理器的复制");
 }
 
 TEST(TextLayoutTest, ATableBetweenAPagesParagraphsComesBetweenThem)

@@ -378,8 +378,9 @@ bool isBullet(const Mark &mark, const Mark &next, const QRect &band)
 
 // Whether a mark leading a row is an icon drawn as a ring around other marks (the information
 // sign before a browser's address): about as wide as high, round (ink at the middle of each
-// side of its bounds, none in their corners, unlike a character's square such as 回), marks of
-// the row inside it, and apart from what follows them. inMark tells the ring's pixels.
+// side of its bounds, none in their corners, unlike a character's square such as 回), taller
+// than the letters after it, marks of the row inside it, and apart from what follows them.
+// inMark tells the ring's pixels.
 bool isRingIcon(const Row &row, const std::function<bool(int x, int y)> &inMark)
 {
     const Mark &ring = row.marks.front();
@@ -395,7 +396,7 @@ bool isRingIcon(const Row &row, const std::function<bool(int x, int y)> &inMark)
         }
         return false;
     };
-    const int corner = box.width() / 5;
+    const int corner = std::max(1, box.width() / 6);
     const QPoint middle = box.center();
     const bool round = inkWithin(QRect(box.left(), middle.y() - 1, 2, 3))
         && inkWithin(QRect(box.right() - 1, middle.y() - 1, 2, 3))
@@ -406,6 +407,14 @@ bool isRingIcon(const Row &row, const std::function<bool(int x, int y)> &inMark)
         && !inkWithin(QRect(box.left(), box.bottom() - corner + 1, corner, corner))
         && !inkWithin(QRect(box.right() - corner + 1, box.bottom() - corner + 1, corner, corner));
     if (!round)
+        return false;
+    // Taller than the letters after it, unlike a character of the row.
+    int tallestAfter = 0;
+    for (const Mark &mark : row.marks) {
+        if (!box.contains(mark.box))
+            tallestAfter = std::max(tallestAfter, mark.box.height());
+    }
+    if (20 * box.height() < 23 * tallestAfter)
         return false;
     bool holds = false;
     for (size_t i = 1; i < row.marks.size(); ++i) {
