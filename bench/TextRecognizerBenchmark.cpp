@@ -15,7 +15,7 @@
 // - UserBehindPreAnalysis: how much longer a request of the user takes while a pre-analysis of
 //   a 4K screenshot runs than on its own.
 // - Memory: Larkspool's resident memory before the first recognition and after it (the engine
-//   lives in the helper).
+//   lives in the helper), and the helper's peak resident memory once it has read every fixture.
 
 #include "BenchmarkMain.h"
 #include "Measurements.h"
@@ -96,6 +96,30 @@ double processorSeconds()
         }
     }
     return seconds;
+}
+
+// The most resident memory any running child of this process (the engine's helper) has had, in
+// kilobytes.
+qint64 helperPeakKilobytes()
+{
+    qint64 peak = 0;
+    for (const QString &task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : children.readAll().simplified().split(' ')) {
+            QFile status(QStringLiteral("/proc/%1/status").arg(QString::fromLatin1(child)));
+            if (child.isEmpty() || !status.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("VmHWM:"))
+                    peak
+                        = std::max(peak, line.mid(6).simplified().split(' ').value(0).toLongLong());
+            }
+        }
+    }
+    return peak;
 }
 
 // The recognizer with its engine started: it has read a few lines of text (an image without
@@ -371,6 +395,10 @@ void Memory(benchmark::State &state)
         state.counters["first_recognition_s"] = double(timer.nsecsElapsed()) / 1e9;
         state.counters["before_MiB"] = before;
         state.counters["after_recognition_MiB"] = double(residentKilobytes()) / 1024;
+        // The helper's peak, once it has read every fixture (the largest screenshots among them).
+        for (const QString &name : fixtureNames())
+            recognizeNow(recognizer, fixture(name));
+        state.counters["helper_peak_MiB"] = double(helperPeakKilobytes()) / 1024;
     }
 }
 BENCHMARK(Memory)->Iterations(1)->Unit(benchmark::kSecond);
