@@ -6,7 +6,7 @@
 // the socket to Larkspool as file descriptor 3. RecognitionProtocol.h tells the conversation.
 //
 // Each line of an image is read on its own, enlarged as asked, by one of a few engines running
-// side by side (one per thread, as many as half the processors, at most four: each holds its
+// side by side (one per thread, as many as half the processors, at most three: each holds its
 // own copy of the language data). A cancel request is answered within the line each engine
 // reads, which the engine stops in the middle of.
 #include "platform/text/RecognitionProtocol.h"
@@ -39,8 +39,9 @@ namespace protocol = RecognitionProtocol;
 
 constexpr int channel = protocol::socketDescriptor;
 
-// The most engines, each on a thread of its own.
-constexpr unsigned maximumEngines = 4;
+// The most engines, each on a thread of its own: each holds about 80 MB of language data, and
+// three keep the helper within 300 MB while a 4K screenshot is still read within 8 s.
+constexpr unsigned maximumEngines = 3;
 // The white around each line as the engine reads it, in its pixels: the engine finds a line's
 // letters best with some room around them.
 constexpr int border = 16;
