@@ -314,8 +314,9 @@ TEST(TextLayoutTest, ARowOfATableOrAListIsOneLineWhileAFormsLabelAndValueAreTwo)
         {"real/zenity-list-dark", {0, 55, 462, 150}, "Name Folder Items", 0.85},
         {"real/zenity-list-dark", {0, 55, 462, 150}, "Scripts ~/bin 12", 0.85},
         {"real/zenity-list-dark", {0, 55, 462, 150}, "Downloads ~/Downloads 1093", 0.5},
-        // A 10 px list's selected row.
+        // A 10 px list's selected row, and its header, padded three pixels apart from the rows.
         {"real/list-small", {0, 50, 422, 150}, "Image screenshot-0912.png 09:35", 0.5},
+        {"real/list-small", {0, 50, 422, 150}, "Kind Preview Copied", 0.85},
     };
     for (const auto &row : rows)
         expectOneLine(row.fixture, row.part, row.text, row.share);

@@ -13,9 +13,9 @@
 namespace {
 
 // Characters the engine takes for one another on a terminal (人, which no monospace font draws,
-// for a caret; an s for the dollar of a shell's prompt, an I for a bar).
+// for a caret; an s for the dollar of a shell's prompt, an I for a bar, an L for an l).
 constexpr std::array lookAlikes {
-    std::u32string_view(U"l1"),
+    std::u32string_view(U"l1L"),
     std::u32string_view(U"$sS"),
     std::u32string_view(U"|I"),
     std::u32string_view(U"0o"),

@@ -966,8 +966,8 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         return starts;
     };
     // The rows of cells near one (just above or below, over its width), and how many of its
-    // cells start where theirs do: within a quarter of the row's height (a header's padding
-    // differs by a pixel or two).
+    // cells start where theirs do: within a quarter of the row's height, and three pixels at
+    // least (a header's padding differs by a pixel or three).
     const auto nearCellRows = [&](size_t index) {
         std::vector<size_t> near;
         const QRect band = bandOf(cellRows[index]);
@@ -992,7 +992,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     const auto sharedStarts = [&](size_t index, size_t other) {
         const std::vector<int> own = startsOf(cellRows[index]);
         const std::vector<int> theirs = startsOf(cellRows[other]);
-        const int near = std::max(2, bandOf(cellRows[index]).height() / 4);
+        const int near = std::max(3, bandOf(cellRows[index]).height() / 4);
         return size_t(std::count_if(own.begin(), own.end(), [&theirs, near](int start) {
             return std::any_of(theirs.begin(), theirs.end(),
                                [&](int their) { return std::abs(their - start) <= near; });
