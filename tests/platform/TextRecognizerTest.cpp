@@ -952,6 +952,20 @@ TEST_F(TesseractTextRecognizerTest, WhiteLettersOnACrimsonBarKeepTheirDescenders
               QStringLiteral("Warning: you are using the root account. You may harm your system."));
 }
 
+TEST_F(TesseractTextRecognizerTest, ACheckListsBoxesAreNoTextCheckedOrNot)
+{
+    // zenity's Chinese check list: an unchecked box, a square with rounded corners framed in
+    // pale grey on the list's white, was read as 口 or 加 before its row.
+    const QImage list = fixture(QStringLiteral("real/zenity-checklist-zh")).image;
+    ASSERT_FALSE(list.isNull());
+    const auto result = recognize(list);
+    ASSERT_TRUE(result.has_value());
+    const QStringList lines = result->text.transcript().split(u'\n');
+    for (const char *row : {"文档工作文件和报告", "图片手机上传的照片", "音乐播放列表和专辑"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(row))) << row << " in\n"
+                                                            << lines.join(u'\n').toStdString();
+}
+
 TEST_F(TesseractTextRecognizerTest, ABlankImageHasNoText)
 {
     QImage blank(800, 400, QImage::Format_RGB32);
