@@ -14,6 +14,8 @@
 //   the truth lines it lies on (a box, an icon or a texture read as text).
 // - Out of order: an output line of one block that comes out between two output lines of
 //   another block (the lines of two windows side by side mixed row by row).
+// - Words out of order: an output line of two words or more whose words do not come left to
+//   right, each starting after the one before it starts.
 
 #include "platform/text/RecognizedText.h"
 
@@ -98,6 +100,8 @@ struct Score
     int invented = 0;
     int outOfOrder = 0;
     int output = 0;
+    int wordLines = 0;
+    int wordsOutOfOrder = 0;
     QStringList notes;
 
     Score &operator+=(const Score &other)
@@ -111,6 +115,8 @@ struct Score
         invented += other.invented;
         outOfOrder += other.outOfOrder;
         output += other.output;
+        wordLines += other.wordLines;
+        wordsOutOfOrder += other.wordsOutOfOrder;
         return *this;
     }
 };
@@ -188,6 +194,18 @@ inline Score scoreOf(const RecognizedText &text, const QList<TruthLine> &truth)
         if (between) {
             ++score.outOfOrder;
             score.notes.append(QStringLiteral("out of order: ") + read[qsizetype(i)].text);
+        }
+    }
+    for (const RecognizedLine &output : read) {
+        if (output.words.size() < 2)
+            continue;
+        ++score.wordLines;
+        for (qsizetype i = 1; i < output.words.size(); ++i) {
+            if (output.words[i].box.left() < output.words[i - 1].box.left()) {
+                ++score.wordsOutOfOrder;
+                score.notes.append(QStringLiteral("words out of order: ") + output.text);
+                break;
+            }
         }
     }
     for (const RecognizedLine &output : read) {

@@ -1,12 +1,13 @@
-// Text recognition with the Tesseract engine (one core, in its helper program) on the screenshots
+// Text recognition with the Tesseract engine (in its helper program) on the screenshots
 // of bench/data/ui-text: drawn settings pictures (English and Chinese at 11, 12 and 13 px, light
 // and dark, two columns, 1920x1080, and 12 px on a 3840x2160 screen scaled twice) and real
 // screenshots taken under Xvfb (scripts/capture-text-screenshots.sh: whole desktops, terminals,
 // single windows, Larkspool's settings window):
-// - Fixtures (also those of bench/data/ui-text-held-out, screenshots never tuned on, scored
-//   apart): per screenshot, the lines read exactly per language, rows broken apart, lines
-//   merged across blocks, invented lines, lines out of their block's order
-//   (RecognitionScore.h), and the time (also as the
+// - Fixtures (also those of bench/data/ui-text-held-out, screenshots never tuned on, and the
+//   screenshots of real Debian programs of bench/data/ui-text-real and -real-held-out, each set
+//   scored apart): per screenshot, the lines read exactly per language, rows broken apart, lines
+//   merged across blocks, invented lines, lines out of their block's order, lines whose words are
+//   out of order (RecognitionScore.h), and the time (also as the
 //   processor time of Larkspool and the engine's helper, which a busy machine does not inflate);
 //   at the end, the same per class of picture (the first word of the picture's name).
 // - Cancel: the time from cancelling a recognition of a 7680x4320 screenshot to the recognizer
@@ -14,7 +15,7 @@
 // - UserBehindPreAnalysis: how much longer a request of the user takes while a pre-analysis of
 //   a 4K screenshot runs than on its own.
 // - Memory: Larkspool's resident memory before the first recognition and after it (the engine
-//   lives in the helper).
+//   lives in the helper), and the helper's peak resident memory once it has read every fixture.
 
 #include "BenchmarkMain.h"
 #include "Measurements.h"
@@ -44,8 +45,19 @@ using Phase = TesseractTextRecognizer::Phase;
 using namespace RecognitionScore;
 
 const QString fixtureFolder = QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text");
-// Screenshots never tuned on, scored apart: their names start with this.
+// The fixtures are named by their folder's prefix and their file's name: the drawn and real
+// screenshots of bench/data/ui-text (no prefix), those never tuned on (held-out), screenshots of
+// real Debian programs (real) and those of them never tuned on (real held-out), each set scored
+// apart.
 const QString heldOut = QStringLiteral("held-out/");
+const QString real = QStringLiteral("real/");
+const QString realHeldOut = QStringLiteral("real held-out/");
+const std::pair<QString, QString> fixtureSets[] = {
+    {QString(), QString()},
+    {heldOut, QStringLiteral("-held-out")},
+    {real, QStringLiteral("-real")},
+    {realHeldOut, QStringLiteral("-real-held-out")},
+};
 
 std::optional<TextRecognizer::Result> recognizeNow(TextRecognizer &recognizer, const QImage &image,
                                                    const QString &key = {})
@@ -86,6 +98,30 @@ double processorSeconds()
     return seconds;
 }
 
+// The most resident memory any running child of this process (the engine's helper) has had, in
+// kilobytes.
+qint64 helperPeakKilobytes()
+{
+    qint64 peak = 0;
+    for (const QString &task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : children.readAll().simplified().split(' ')) {
+            QFile status(QStringLiteral("/proc/%1/status").arg(QString::fromLatin1(child)));
+            if (child.isEmpty() || !status.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("VmHWM:"))
+                    peak
+                        = std::max(peak, line.mid(6).simplified().split(' ').value(0).toLongLong());
+            }
+        }
+    }
+    return peak;
+}
+
 // The recognizer with its engine started: it has read a few lines of text (an image without
 // text never reaches the engine).
 TesseractTextRecognizer &warmRecognizer()
@@ -96,12 +132,15 @@ TesseractTextRecognizer &warmRecognizer()
     return recognizer;
 }
 
-// The path of a fixture without its suffix: a held-out one lies in the folder beside the others.
+// The path of a fixture without its suffix: each set lies in a folder of its own beside the
+// first.
 QString fixturePath(const QString &name)
 {
-    return name.startsWith(heldOut)
-        ? fixtureFolder + QStringLiteral("-held-out/") + name.mid(heldOut.size())
-        : fixtureFolder + QLatin1Char('/') + name;
+    for (const auto &[prefix, folder] : fixtureSets) {
+        if (!prefix.isEmpty() && name.startsWith(prefix))
+            return fixtureFolder + folder + QLatin1Char('/') + name.mid(prefix.size());
+    }
+    return fixtureFolder + QLatin1Char('/') + name;
 }
 
 QImage fixture(const QString &name)
@@ -114,8 +153,8 @@ const QStringList &fixtureNames()
 {
     static const QStringList names = [] {
         QStringList found;
-        for (const QString &prefix : {QString(), heldOut}) {
-            const QString folder = QFileInfo(fixturePath(prefix + QStringLiteral("x"))).path();
+        for (const auto &[prefix, suffix] : fixtureSets) {
+            const QString folder = fixtureFolder + suffix;
             for (const QString &truth :
                  QDir(folder).entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {
                 const QString name = prefix + truth.chopped(4);
@@ -129,11 +168,14 @@ const QStringList &fixtureNames()
 }
 
 // The class of a picture: the first word of its name; the drawn settings pictures (light-*,
-// dark-*) are "drawn"; held-out pictures are classes of their own.
+// dark-*) are "drawn"; the classes of the other sets are named with their set.
 QString classOf(const QString &name)
 {
-    if (name.startsWith(heldOut))
-        return QStringLiteral("held-out ") + classOf(name.mid(heldOut.size()));
+    for (const auto &[prefix, folder] : fixtureSets) {
+        if (!prefix.isEmpty() && name.startsWith(prefix))
+            return prefix.chopped(1) + QLatin1Char(' ')
+                + name.mid(prefix.size()).section(u'-', 0, 0);
+    }
     const QString first = name.section(QLatin1Char('-'), 0, 0);
     return first == QLatin1String("light") || first == QLatin1String("dark")
         ? QStringLiteral("drawn")
@@ -194,6 +236,7 @@ void Fixtures(benchmark::State &state)
     state.counters["merged"] = score.merged;
     state.counters["invented"] = score.invented;
     state.counters["out_of_order"] = score.outOfOrder;
+    state.counters["words_out_of_order"] = score.wordsOutOfOrder;
     state.counters["output_lines"] = score.output;
     state.counters["processor_s"] = fixtureResult.processorSeconds;
     for (const QString &note : std::as_const(score.notes))
@@ -213,7 +256,8 @@ QString percent(int part, int whole)
         : QStringLiteral("%1/%2 %3%").arg(part).arg(whole).arg(100.0 * part / whole, 0, 'f', 1);
 }
 
-// The table of the fixtures read, per class of picture.
+// The table of the fixtures read, per class of picture, and over each set of real programs'
+// pictures.
 void printClassTable()
 {
     QMap<QString, Score> scores;
@@ -221,6 +265,10 @@ void printClassTable()
     for (const FixtureResult &result : std::as_const(fixtureResults())) {
         const QString pictureClass = classOf(result.name);
         scores[pictureClass] += result.score;
+        for (const QString &set : {real, realHeldOut}) {
+            if (result.name.startsWith(set))
+                scores[set.chopped(1) + QStringLiteral(" (all)")] += result.score;
+        }
         times[pictureClass].append(QStringLiteral("%1x%2 %3 s")
                                        .arg(result.size.width())
                                        .arg(result.size.height())
@@ -228,17 +276,18 @@ void printClassTable()
     }
     if (scores.isEmpty())
         return;
-    std::printf("\n%-18s %-18s %-18s %-7s %-7s %-18s %-13s %s\n", "class", "English exact",
+    std::printf("\n%-24s %-18s %-18s %-7s %-7s %-18s %-13s %-15s %s\n", "class", "English exact",
                 "Chinese exact", "broken", "merged", "invented/output", "out of order",
-                "time per picture");
+                "words in order", "time per picture");
     for (auto it = scores.cbegin(); it != scores.cend(); ++it) {
         const Score &score = it.value();
-        std::printf("%-18s %-18s %-18s %-7d %-7d %-18s %-13s %s\n", qPrintable(it.key()),
+        std::printf("%-24s %-18s %-18s %-7d %-7d %-18s %-13s %-15s %s\n", qPrintable(it.key()),
                     qPrintable(percent(score.englishExact, score.english)),
                     qPrintable(percent(score.chineseExact, score.chinese)), score.broken,
                     score.merged, qPrintable(percent(score.invented, score.output)),
                     qPrintable(percent(score.outOfOrder, score.output)),
-                    qPrintable(times[it.key()].join(QStringLiteral(", "))));
+                    qPrintable(percent(score.wordLines - score.wordsOutOfOrder, score.wordLines)),
+                    qPrintable(times.value(it.key()).join(QStringLiteral(", "))));
     }
 }
 
@@ -346,6 +395,10 @@ void Memory(benchmark::State &state)
         state.counters["first_recognition_s"] = double(timer.nsecsElapsed()) / 1e9;
         state.counters["before_MiB"] = before;
         state.counters["after_recognition_MiB"] = double(residentKilobytes()) / 1024;
+        // The helper's peak, once it has read every fixture (the largest screenshots among them).
+        for (const QString &name : fixtureNames())
+            recognizeNow(recognizer, fixture(name));
+        state.counters["helper_peak_MiB"] = double(helperPeakKilobytes()) / 1024;
     }
 }
 BENCHMARK(Memory)->Iterations(1)->Unit(benchmark::kSecond);

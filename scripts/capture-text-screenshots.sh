@@ -28,6 +28,20 @@
 # sessions' own output with its colours taken out), never what a recognizer read; its boxes are
 # where the programs drew each line, narrowed to the line's pixels (grab_text_fixture). Needs a
 # build in build/ (or LARKSPOOL_BUILD_DIR) and the packages of scripts/install-deps.sh.
+#
+# With the argument "real" only the screenshots of real Debian programs are taken
+# (bench/data/ui-text-real/, and held out from tuning bench/data/ui-text-real-held-out/), with the
+# programs they need (lxterminal, zenity, mousepad, netsurf-gtk, Noto Sans CJK), each as it is set
+# up out of the box but for its font, colours and size: lxterminal light and dark with a compiler's
+# errors and a Python traceback, zenity forms, lists with a selected row and a Chinese check list,
+# mousepad with Python code, netsurf-gtk with English and Chinese pages (bench/data/real-pages:
+# headings, paragraphs with links, a bordered table, a list, grey small print, a coloured bar), a
+# 10 px GTK list, and whole desktops of a terminal beside a browser at 1920x1080 under xcompmgr and
+# at 3840x2160 scaled twice (GDK_SCALE=2), in light and dark GTK themes (Adwaita, Adwaita:dark).
+# Their truth is the text the programs are given to show, one line per line they draw it on (a
+# table's row is one line, its cells in order), written before any recognition; each line's box
+# is found in the picture within the part of the window that shows it (grab_text_fixture
+# --rows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -35,7 +49,11 @@ build=${LARKSPOOL_BUILD_DIR:-$root/build}
 out=$root/bench/data/ui-text
 held_out=$root/bench/data/ui-text-held-out
 scripts/install-deps.sh
-cmake --build "$build" --target text_fixture_windows grab_text_fixture >/dev/null
+if [ "${1:-}" = real ]; then
+    cmake --build "$build" --target grab_text_fixture >/dev/null
+else
+    cmake --build "$build" --target text_fixture_windows grab_text_fixture >/dev/null
+fi
 windows=$build/tests/text_fixture_windows
 grab=$build/tests/grab_text_fixture
 
@@ -245,6 +263,12 @@ capture_window() { # SCENE
 }
 
 mkdir -p "$out" "$held_out"
+
+if [ "${1:-}" = real ]; then
+    # shellcheck source=scripts/capture-real-programs.sh
+    . scripts/capture-real-programs.sh
+    exit 0
+fi
 
 if [ "${1:-}" = window ]; then
     capture_window "$2"

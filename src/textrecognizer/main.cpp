@@ -6,7 +6,7 @@
 // the socket to Larkspool as file descriptor 3. RecognitionProtocol.h tells the conversation.
 //
 // Each line of an image is read on its own, enlarged as asked, by one of a few engines running
-// side by side (one per thread, as many as half the processors, at most four: each holds its
+// side by side (one per thread, as many as half the processors, at most three: each holds its
 // own copy of the language data). A cancel request is answered within the line each engine
 // reads, which the engine stops in the middle of.
 #include "platform/text/RecognitionProtocol.h"
@@ -39,8 +39,9 @@ namespace protocol = RecognitionProtocol;
 
 constexpr int channel = protocol::socketDescriptor;
 
-// The most engines, each on a thread of its own.
-constexpr unsigned maximumEngines = 4;
+// The most engines, each on a thread of its own: each holds about 80 MB of language data, and
+// three keep the helper within 300 MB while a 4K screenshot is still read within 8 s.
+constexpr unsigned maximumEngines = 3;
 // The white around each line as the engine reads it, in its pixels: the engine finds a line's
 // letters best with some room around them.
 constexpr int border = 16;
@@ -58,6 +59,9 @@ constexpr double ideographMargin = 10;
 // character right at differs from character to character (text large enough to be read at its
 // own size is not read again).
 constexpr double ideographScales[] = {1.5, 4};
+// The least mean height of the ideographs of a reading in Chinese characters, as a share of the
+// height of its line's letters.
+constexpr double minimumIdeographHeight = 0.5;
 // ... when its confidence reaches Larkspool's minimum, or when it holds at least this many words
 // (a label whose fine strokes the engine misses at its size; a picture comes out as a word or two).
 constexpr std::size_t unsureIdeographWords = 3;
@@ -336,6 +340,10 @@ private:
         double confidence = 0;
         std::size_t ideographs = 0;
         std::size_t letters = 0;
+        // The heights of the symbols read as ideographs, and of the line's letters (at least its
+        // tallest symbol).
+        double ideographHeights = 0;
+        int tallest = int(std::lround(line.textHeight * scale));
         do {
             if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
                 const std::unique_ptr<char[]> word(it->GetUTF8Text(tesseract::RIL_WORD));
@@ -353,9 +361,21 @@ private:
             const std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
             reading.text += std::string(protocol::symbol) + ' ' + boxAt(*it, tesseract::RIL_SYMBOL)
                 + ' ' + oneLine(symbol.get()) + '\n';
+            int left = 0, top = 0, right = 0, bottom = 0;
+            it->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom);
+            tallest = std::max(tallest, bottom - top);
+            if (symbol && ideographsAndLetters(symbol.get()).first > 0)
+                ideographHeights += bottom - top;
         } while (it->Next(tesseract::RIL_SYMBOL));
         reading.confidence = reading.words > 0 ? confidence / double(reading.words) : -1;
+        // Ideographs are as tall as the letters of their line: marks far lower (a caret and
+        // tildes, a row of dots) read as ideographs are no Chinese, and no sure reading.
         reading.ideographic = ideographs > 0 && 2 * ideographs >= letters;
+        if (reading.ideographic
+            && ideographHeights < minimumIdeographHeight * tallest * double(ideographs)) {
+            reading.ideographic = false;
+            reading.confidence = 0;
+        }
         return reading;
     }
 

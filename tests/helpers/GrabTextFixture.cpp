@@ -11,11 +11,22 @@
 //   --terminal X Y W H ROW FILE
 //                           a terminal's client area, the height of its rows and the text it
 //                           shows, one screen row per line of FILE (blank rows hold no text);
-//   --line L T R B TEXT     one line of text known to lie within the box.
-// Each source is a block of its own, each line of a truth file keeps its own block. Every box is
-// narrowed to the pixels that differ from its background (its most common colour), so that it
-// holds the text's own pixels; a line whose box holds none is not on the screen (hidden or cut
-// off by the rectangle) and is left out.
+//   --line L T R B TEXT     one line of text known to lie within the box;
+//   --rows X Y W H RULE FILE
+//                           a region of a program's window holding the lines of FILE (its
+//                           lines that are not blank) one below the other, top to bottom, as
+//                           the program was given them: each line's box is a band of the
+//                           region's rows that hold text, found in the picture. Text is what
+//                           stands out from the region's background (its most common colour),
+//                           but for straight or dotted lines at least RULE pixels long (frames,
+//                           rules, table borders, a selected row's fill, a focus rectangle); a
+//                           band far lower than the others (the dots of an i, the top strokes
+//                           of a character) joins the band nearest to it. There must be as many
+//                           bands as lines, or nothing is written.
+// Each source is a block of its own, each line of a truth file keeps its own block. Every box but
+// those of --rows is narrowed to the pixels that differ from its background (its most common
+// colour), so that it holds the text's own pixels; a line whose box holds none is not on the
+// screen (hidden or cut off by the rectangle) and is left out.
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
@@ -24,8 +35,10 @@
 #include <QScreen>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -35,7 +48,45 @@ struct Line
     QString language;
     QRect box;
     QString text;
+    // Whether the box is already the text's own (found in the picture).
+    bool found = false;
 };
+
+// A region whose lines are found in the picture (--rows), in screen pixels.
+struct Rows
+{
+    int block = 0;
+    QRect region;
+    int rule = 0;
+    QStringList texts;
+};
+
+// Pixels differing by at least this much in one channel from their background are drawn on it.
+constexpr int drawn = 48;
+
+int difference(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The colour most pixels of the area have.
+QRgb commonest(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    return background;
+}
 
 QString languageOf(const QString &text)
 {
@@ -51,35 +102,146 @@ QRect boxOf(const QString &l, const QString &t, const QString &r, const QString 
     return QRect(QPoint(l.toInt(), t.toInt()), QPoint(r.toInt() - 1, b.toInt() - 1));
 }
 
-// The part of box (in image pixels) holding pixels that differ from its most common colour by
-// at least 48 in one channel; empty when none does.
+// The part of box (in image pixels) holding pixels drawn on its most common colour; empty when
+// none is.
 QRect inkBox(const QImage &image, const QRect &box)
 {
     const QRect area = box.intersected(image.rect());
-    QHash<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y) | 0xff000000];
-    QRgb background = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            background = it.key();
-        }
-    }
+    const QRgb background = commonest(image, area);
     QRect ink;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            const int difference = std::max({std::abs(qRed(pixel) - qRed(background)),
-                                             std::abs(qGreen(pixel) - qGreen(background)),
-                                             std::abs(qBlue(pixel) - qBlue(background))});
-            if (difference >= 48)
+            if (difference(image.pixel(x, y), background) >= drawn)
                 ink = ink.united(QRect(x, y, 1, 1));
         }
     }
     return ink;
+}
+
+// The text of the area (in image pixels): its pixels drawn on its most common colour but for
+// straight or dotted lines of one colour (gaps of up to two pixels) at least rule pixels long,
+// across or down.
+std::vector<bool> textIn(const QImage &image, const QRect &area, int rule)
+{
+    const QRgb background = commonest(image, area);
+    const int width = area.width();
+    const auto colourAt = [&](size_t index) {
+        return image.pixel(area.left() + int(index % size_t(width)),
+                           area.top() + int(index / size_t(width)));
+    };
+    std::vector<bool> ink(size_t(width) * size_t(area.height()), false);
+    for (size_t index = 0; index < ink.size(); ++index)
+        ink[index] = difference(colourAt(index), background) >= drawn;
+    std::vector<bool> line(ink.size(), false);
+    // Marks the lines along count pixels from first on, a step apart.
+    constexpr int sameColour = 24;
+    constexpr int gap = 2;
+    const auto findLines = [&](size_t first, int count, size_t step) {
+        int start = -1;
+        int last = -1;
+        QRgb colour = 0;
+        const auto close = [&] {
+            if (start < 0 || last - start + 1 < rule)
+                return;
+            for (int i = start; i <= last; ++i) {
+                const size_t index = first + size_t(i) * step;
+                line[index] = line[index] || difference(colourAt(index), colour) <= sameColour;
+            }
+        };
+        for (int i = 0; i < count; ++i) {
+            const size_t index = first + size_t(i) * step;
+            if (!ink[index])
+                continue;
+            const bool same = start >= 0 && difference(colourAt(index), colour) <= sameColour;
+            if (same && i - last <= gap + 1) {
+                last = i;
+            } else if (start < 0 || i - last > gap + 1) {
+                close();
+                start = last = i;
+                colour = colourAt(index);
+            }
+        }
+        close();
+    };
+    for (int y = 0; y < area.height(); ++y)
+        findLines(size_t(y) * size_t(width), width, 1);
+    for (int x = 0; x < width; ++x)
+        findLines(size_t(x), area.height(), size_t(width));
+    for (size_t i = 0; i < ink.size(); ++i)
+        ink[i] = ink[i] && !line[i];
+    return ink;
+}
+
+// The lines of a --rows region with their boxes in image pixels, found in the image; an error
+// when the region's bands of text are not as many as its lines.
+bool findRows(const QImage &image, const Rows &rows, const QPoint &origin, QList<Line> *lines)
+{
+    const QRect area = rows.region.translated(-origin).intersected(image.rect());
+    if (area.isEmpty())
+        return false;
+    const std::vector<bool> text = textIn(image, area, rows.rule);
+    const int width = area.width();
+    const auto holdsText = [&](int y) {
+        for (int x = 0; x < width; ++x)
+            if (text[size_t(y) * size_t(width) + size_t(x)])
+                return true;
+        return false;
+    };
+    // The bands of rows holding text, [top, bottom] in the area.
+    std::vector<std::pair<int, int>> bands;
+    for (int y = 0; y < area.height(); ++y) {
+        if (!holdsText(y))
+            continue;
+        if (!bands.empty() && bands.back().second == y - 1)
+            bands.back().second = y;
+        else
+            bands.push_back({y, y});
+    }
+    if (!bands.empty()) {
+        std::vector<int> heights;
+        for (const auto &band : bands)
+            heights.push_back(band.second - band.first + 1);
+        std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2),
+                         heights.end());
+        const int usual = heights[heights.size() / 2];
+        for (size_t i = 0; i < bands.size();) {
+            const int height = bands[i].second - bands[i].first + 1;
+            if (height * 10 >= usual * 4 || bands.size() == 1) {
+                ++i;
+                continue;
+            }
+            const int above = i > 0 ? bands[i].first - bands[i - 1].second : INT32_MAX;
+            const int below
+                = i + 1 < bands.size() ? bands[i + 1].first - bands[i].second : INT32_MAX;
+            const size_t into = above <= below ? i - 1 : i + 1;
+            bands[into] = {std::min(bands[into].first, bands[i].first),
+                           std::max(bands[into].second, bands[i].second)};
+            bands.erase(bands.begin() + std::ptrdiff_t(i));
+        }
+    }
+    if (bands.size() != size_t(rows.texts.size())) {
+        std::fprintf(stderr, "%d lines but %d bands of text in the region %d %d %d %d:\n",
+                     int(rows.texts.size()), int(bands.size()), rows.region.x(), rows.region.y(),
+                     rows.region.width(), rows.region.height());
+        for (const auto &band : bands)
+            std::fprintf(stderr, "  rows %d to %d\n", area.top() + band.first + origin.y(),
+                         area.top() + band.second + origin.y());
+        return false;
+    }
+    // Each line's box: its text on the band's own background (a selected row's).
+    for (size_t i = 0; i < bands.size(); ++i) {
+        const QRect band(area.left(), area.top() + bands[i].first, width,
+                         bands[i].second - bands[i].first + 1);
+        const std::vector<bool> own = textIn(image, band, rows.rule);
+        QRect box;
+        for (size_t index = 0; index < own.size(); ++index)
+            if (own[index])
+                box |= QRect(band.left() + int(index % size_t(width)),
+                             band.top() + int(index / size_t(width)), 1, 1);
+        const QString &line = rows.texts.at(qsizetype(i));
+        lines->append({rows.block, languageOf(line), box, line, true});
+    }
+    return true;
 }
 
 bool readTruth(const QString &path, int blockBase, QList<Line> *lines)
@@ -133,6 +295,7 @@ int main(int argc, char **argv)
     QScreen *screen = QGuiApplication::primaryScreen();
     QRect rect = screen->geometry();
     QList<Line> lines;
+    QList<Rows> rowSources;
     int block = 0;
     for (qsizetype i = 2; i < arguments.size(); ++i) {
         const QString option = arguments.at(i);
@@ -154,6 +317,17 @@ int main(int argc, char **argv)
             block += 1000;
         } else if (option == QLatin1String("--terminal")) {
             read = readTerminal(take(6), block++, &lines);
+        } else if (option == QLatin1String("--rows")) {
+            const QStringList v = take(6);
+            QFile file(v[5]);
+            read = file.open(QIODevice::ReadOnly | QIODevice::Text);
+            QStringList texts;
+            for (const QString &text : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+                if (!text.trimmed().isEmpty())
+                    texts.append(text.trimmed());
+            rowSources.append({block++,
+                               QRect(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt()),
+                               v[4].toInt(), texts});
         } else if (option == QLatin1String("--line")) {
             const QStringList v = take(5);
             lines.append({block++, languageOf(v[4]), boxOf(v[0], v[1], v[2], v[3]), v[4]});
@@ -174,6 +348,12 @@ int main(int argc, char **argv)
         std::fputs("cannot grab the screen\n", stderr);
         return 1;
     }
+    for (const Rows &rows : std::as_const(rowSources)) {
+        if (!findRows(image, rows, rect.topLeft(), &lines))
+            return 1;
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line &a, const Line &b) { return a.block < b.block; });
     QFile truthFile(output + QStringLiteral(".tsv"));
     if (!truthFile.open(QIODevice::WriteOnly | QIODevice::Text))
         return 1;
@@ -181,7 +361,8 @@ int main(int argc, char **argv)
     // Blocks are numbered anew from 0 in the order they first appear.
     QHash<int, int> blocks;
     for (const Line &line : std::as_const(lines)) {
-        const QRect box = inkBox(image, line.box.translated(-rect.topLeft()));
+        const QRect box
+            = line.found ? line.box : inkBox(image, line.box.translated(-rect.topLeft()));
         if (box.isEmpty())
             continue;
         if (!blocks.contains(line.block))

@@ -74,12 +74,27 @@ struct Fixture
                                        [text](const auto &l) { return l.second == text; });
         return line == lines.cend() ? std::nullopt : std::optional(line->first);
     }
+
+    // The part of the screenshot within rect, with the truth's lines lying in it.
+    Fixture cropped(const QRect &rect) const
+    {
+        Fixture part;
+        part.image = image.copy(rect);
+        for (const auto &[box, text] : lines) {
+            if (rect.contains(box))
+                part.lines.append({box.translated(-rect.topLeft()), text});
+        }
+        return part;
+    }
 };
 
+// A fixture by its name; "real/NAME" is a screenshot of a real program (bench/data/ui-text-real).
 Fixture fixture(const QString &name)
 {
     Fixture fixture;
-    const QString base = QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text/") + name;
+    const QString base = name.startsWith(QLatin1String("real/"))
+        ? QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text-real/") + name.mid(5)
+        : QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text/") + name;
     fixture.image = QImage(base + QStringLiteral(".png"));
     QFile truth(base + QStringLiteral(".tsv"));
     if (truth.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -262,6 +277,93 @@ void expectALineOfItsOwn(const char *fixtureName, const char *text)
     ASSERT_EQ(over.size(), 1);
     EXPECT_LE(std::abs(over.constFirst().left() - truth->left()), 3);
     EXPECT_LE(std::abs(over.constFirst().right() - truth->right()), 3);
+}
+
+// The truth's line with the text is one line of the layout of the fixture's part within rect,
+// lying within its box (a selected row's box holds its focus rectangle too) and over at least
+// the share of its width.
+void expectOneLine(const char *fixtureName, const QRect &rect, const char *text, double share = 0.9)
+{
+    SCOPED_TRACE(testing::Message() << fixtureName << ": " << text);
+    const Fixture part = fixture(QString::fromLatin1(fixtureName)).cropped(rect);
+    ASSERT_FALSE(part.image.isNull());
+    const std::optional<QRect> truth = part.boxOf(QString::fromUtf8(text));
+    ASSERT_TRUE(truth.has_value());
+    const QList<QRect> over = linesOver(TextLayout::of(InkImage::of(part.image)).lines(), *truth);
+    ASSERT_EQ(over.size(), 1);
+    const QRect line = over.constFirst();
+    EXPECT_GE(line.left(), truth->left() - 3);
+    EXPECT_LE(line.right(), truth->right() + 3);
+    EXPECT_GE(line.width(), share * truth->width());
+}
+
+TEST(TextLayoutTest, ARowOfATableOrAListIsOneLineWhileAFormsLabelAndValueAreTwo)
+{
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *text;
+        double share;
+    } rows[] = {
+        // A page's bordered table, each cell a background of its own, its header grey.
+        {"real/browser-en", {0, 220, 480, 130}, "File Size Modified", 0.85},
+        {"real/browser-en", {0, 220, 480, 130}, "larkspool-0.2.0.tar.xz 880 KB 12 Dec, 09:30", 0.9},
+        {"real/browser-zh", {0, 255, 300, 110}, "校验文件 1 KB 12月13日", 0.85},
+        // A list in a dark theme, its selected row inside a dotted focus rectangle.
+        {"real/zenity-list-dark", {0, 55, 462, 150}, "Name Folder Items", 0.85},
+        {"real/zenity-list-dark", {0, 55, 462, 150}, "Scripts ~/bin 12", 0.85},
+        {"real/zenity-list-dark", {0, 55, 462, 150}, "Downloads ~/Downloads 1093", 0.5},
+        // A 10 px list's selected row, and its header, padded three pixels apart from the rows.
+        {"real/list-small", {0, 50, 422, 150}, "Image screenshot-0912.png 09:35", 0.5},
+        {"real/list-small", {0, 50, 422, 150}, "Kind Preview Copied", 0.85},
+    };
+    for (const auto &row : rows)
+        expectOneLine(row.fixture, row.part, row.text, row.share);
+    // A form's labels and the values in their fields beside them are lines of their own, without
+    // the fields' edges (the labels' boxes hold the left edge of the frame around them).
+    for (const char *text : {"Full name", "Ada Lovelace", "Email address", "ada@example.org"})
+        expectOneLine("real/zenity-form", {0, 22, 522, 200}, text, 0.75);
+}
+
+TEST(TextLayoutTest, ALinkStaysInItsSentenceWhileABulletAndARingIconAreNoLetters)
+{
+    // A sentence with two links in another colour, and a list's items after their bullets.
+    const QRect page(0, 140, 500, 340);
+    for (const char *text :
+         {"See also: Accessibility on board, and the keyboard guide.",
+          "Images keep their text for search.", "The history window opens twice as fast."})
+        expectOneLine("real/browser-en", page, text);
+    // The browser's address after the information sign, a ring around an i.
+    expectOneLine("real/browser-en", {0, 0, 962, 80},
+                  "file:///tmp/larkspool-capture/pages/release-notes.html");
+    // A character leading a row is no icon, though round and holding strokes of its own.
+    expectALineOfItsOwn("light-12px", "忽略来自密码管理器的复制");
+}
+
+TEST(TextLayoutTest, ATableBetweenAPagesParagraphsComesBetweenThem)
+{
+    // A browser's page: its table's header is grey and each cell a background of its own, yet
+    // the table is read where it stands, after the heading above it and before the one below.
+    const Fixture page = fixture(QStringLiteral("real/browser-en"));
+    ASSERT_FALSE(page.image.isNull());
+    const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(page.image)).lines();
+    const auto placeOf = [&](const char *text) {
+        const std::optional<QRect> truth = page.boxOf(QString::fromUtf8(text));
+        for (qsizetype i = 0; truth && i < lines.size(); ++i) {
+            if (lines[i].box.intersects(*truth))
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype downloads = placeOf("Downloads");
+    const qsizetype header = placeOf("File Size Modified");
+    const qsizetype last = placeOf("checksums.txt 1 KB 12 Dec, 09:45");
+    const qsizetype changed = placeOf("What changed");
+    ASSERT_GE(downloads, 0);
+    EXPECT_EQ(header, downloads + 1);
+    EXPECT_EQ(last, header + 3);
+    EXPECT_EQ(changed, last + 1);
 }
 
 TEST(TextLayoutTest, RowsStayWholeColumnsAndWindowsApart)
@@ -783,6 +885,85 @@ TEST_F(TesseractTextRecognizerTest, ReadsASmallChineseLabelAtTheSizeItIsSurestAt
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(result->text.transcript().split(u'\n').contains(QStringLiteral("文件夹")))
         << result->text.transcript().toStdString();
+}
+
+TEST_F(TesseractTextRecognizerTest, ReadsTheWordsOfALineLeftToRight)
+{
+    // Mousepad's Python code: the engine gives the words of a docstring's line right to left.
+    const QImage code = fixture(QStringLiteral("real/editor-python")).image;
+    ASSERT_FALSE(code.isNull());
+    const auto result = recognize(code);
+    ASSERT_TRUE(result.has_value());
+    bool docstring = false;
+    for (const RecognizedLine &line : result->text.lines) {
+        SCOPED_TRACE(line.text.toStdString());
+        for (qsizetype i = 1; i < line.words.size(); ++i)
+            EXPECT_LT(line.words[i - 1].box.left(), line.words[i].box.left());
+        const qsizetype name = line.text.indexOf(QStringLiteral("\"\"\"rgb_"));
+        if (name >= 0 && line.text.contains(QStringLiteral("a, b, c"))) {
+            docstring = true;
+            EXPECT_LT(name, line.text.indexOf(QStringLiteral("a, b, c")));
+        }
+    }
+    EXPECT_TRUE(docstring) << result->text.transcript().toStdString();
+}
+
+TEST_F(TesseractTextRecognizerTest, ReadsASelectedRowInsideItsDottedFocusRectangle)
+{
+    // A list in Adwaita's dark theme: the row chosen with the keyboard is selected and framed by
+    // a dotted focus rectangle, which hid its end.
+    const QImage list
+        = fixture(QStringLiteral("real/zenity-list-dark")).image.copy(0, 55, 462, 150);
+    ASSERT_FALSE(list.isNull());
+    const auto result = recognize(list);
+    ASSERT_TRUE(result.has_value());
+    const QStringList lines = result->text.transcript().split(u'\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("Downloads ~/Downloads 1093")))
+        << lines.join(u'\n').toStdString();
+}
+
+TEST_F(TesseractTextRecognizerTest, ATerminalsCaretRowsAreNoChinese)
+{
+    // lxterminal: gcc's caret and tilde rows under an error were read as Chinese (| 必一, 1 入):
+    // the marks are far lower than the terminal's letters.
+    const QImage errors
+        = fixture(QStringLiteral("real/terminal-dark")).image.copy(0, 170, 740, 200);
+    ASSERT_FALSE(errors.isNull());
+    const auto result = recognize(errors);
+    ASSERT_TRUE(result.has_value());
+    for (const RecognizedLine &line : result->text.lines) {
+        for (const QChar c : line.text)
+            EXPECT_NE(c.script(), QChar::Script_Han) << line.text.toStdString();
+    }
+    // The rows around them are read.
+    EXPECT_TRUE(result->text.transcript().contains(QStringLiteral("return rows")))
+        << result->text.transcript().toStdString();
+}
+
+TEST_F(TesseractTextRecognizerTest, WhiteLettersOnACrimsonBarKeepTheirDescenders)
+{
+    // Mousepad's warning to root: white letters on a crimson bar whose descenders reach a row
+    // above the window's white; they were taken for the bar's edge (Warnina: vou are usinq).
+    const QImage bar = fixture(QStringLiteral("real/editor-python")).image.copy(0, 44, 722, 26);
+    ASSERT_FALSE(bar.isNull());
+    const auto result = recognize(bar);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text.transcript(),
+              QStringLiteral("Warning: you are using the root account. You may harm your system."));
+}
+
+TEST_F(TesseractTextRecognizerTest, ACheckListsBoxesAreNoTextCheckedOrNot)
+{
+    // zenity's Chinese check list: an unchecked box, a square with rounded corners framed in
+    // pale grey on the list's white, was read as 口 or 加 before its row.
+    const QImage list = fixture(QStringLiteral("real/zenity-checklist-zh")).image;
+    ASSERT_FALSE(list.isNull());
+    const auto result = recognize(list);
+    ASSERT_TRUE(result.has_value());
+    const QStringList lines = result->text.transcript().split(u'\n');
+    for (const char *row : {"文档工作文件和报告", "图片手机上传的照片", "音乐播放列表和专辑"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(row))) << row << " in\n"
+                                                            << lines.join(u'\n').toStdString();
 }
 
 TEST_F(TesseractTextRecognizerTest, ABlankImageHasNoText)

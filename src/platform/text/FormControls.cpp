@@ -3,6 +3,7 @@
 #include "InkImage.h"
 #include "PixelPass.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -11,6 +12,8 @@ namespace {
 // within the second of each other.
 constexpr int frameContrast = 16;
 constexpr int sameColour = 8;
+// Text stands out at least this much in a channel from its background.
+constexpr int textContrast = 96;
 // A pixel of the ink image darker than this is ink.
 constexpr int inkLevel = 128;
 
@@ -57,18 +60,24 @@ std::optional<QRect> checkBoxAt(const InkImage &ink, int x, int y, int minSide, 
     int down = y;
     while (down + 1 < height && down - y < maxSide && same(ink.colourAt(x, down + 1), frame))
         ++down;
-    // The corners may be smoothed into another colour.
-    for (const int top : {up - 1, up}) {
-        for (const int bottom : {down + 1, down}) {
+    // The corners may be smoothed into another colour, or rounded: the top and bottom sides
+    // start as far in as they lie beyond the straight part of the left one.
+    const int rounding = std::max(1, (down - up + 1) / 4);
+    for (int topIn = rounding; topIn >= 0; --topIn) {
+        for (int bottomIn = rounding; bottomIn >= 0; --bottomIn) {
+            const int top = up - topIn;
+            const int bottom = down + bottomIn;
             const int side = bottom - top + 1;
             const int right = x + side - 1;
             const int middle = x + side / 2;
+            const int topCorner = std::max(1, topIn);
+            const int bottomCorner = std::max(1, bottomIn);
             if (side < minSide || side > maxSide || top < 1 || bottom + 1 >= height
                 || right + 1 >= width)
                 continue;
             if (!runOf(ink, right, up, 0, 1, down - up + 1, frame)
-                || !runOf(ink, x + 1, top, 1, 0, side - 2, frame)
-                || !runOf(ink, x + 1, bottom, 1, 0, side - 2, frame))
+                || !runOf(ink, x + topCorner, top, 1, 0, side - 2 * topCorner, frame)
+                || !runOf(ink, x + bottomCorner, bottom, 1, 0, side - 2 * bottomCorner, frame))
                 continue;
             if (!standsOut(frame, ink.colourAt(right + 1, y))
                 || !standsOut(frame, ink.colourAt(middle, top - 1))
@@ -76,10 +85,12 @@ std::optional<QRect> checkBoxAt(const InkImage &ink, int x, int y, int minSide, 
                 || !standsOut(frame, ink.colourAt(middle, top + 1)))
                 continue;
             // A square of ink on the background around it is a character (口), unless its
-            // inside is of a colour of its own.
+            // inside is of a colour of its own or its frame is pale, as no text is drawn (an
+            // unchecked box).
             const bool inkFrame = inkAt(ink, x, y) || inkAt(ink, right, y)
                 || inkAt(ink, middle, top) || inkAt(ink, middle, bottom);
-            if (inkFrame && same(inside, outside))
+            if (inkFrame && same(inside, outside)
+                && PixelPass::colourDifference(frame, outside) >= textContrast)
                 continue;
             return QRect(x, top, side, side);
         }

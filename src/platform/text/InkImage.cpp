@@ -349,7 +349,23 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         return {};
 
     // Where two background areas meet (the edge of a panel, a selected row, a filled shape),
-    // what lies between them in colour is their edge, not ink (but a letter reaching near it).
+    // what lies between them in colour is their edge, not ink (but a letter reaching near it,
+    // with its own background between it and the other area: the descenders of white letters
+    // on a coloured bar, a row of the bar above the page).
+    const auto ownBackgroundBetween = [&](int x, int y, int toX, int toY, std::int32_t own) {
+        const int stepX = toX > x ? 1 : toX < x ? -1 : 0;
+        const int stepY = toY > y ? 1 : toY < y ? -1 : 0;
+        for (int cx = x + stepX, cy = y + stepY; cx != toX || cy != toY;) {
+            const size_t between = size_t(cy) * size_t(width) + size_t(cx);
+            if (background[between] && areas[between] == own)
+                return true;
+            if (cx != toX)
+                cx += stepX;
+            if (cy != toY)
+                cy += stepY;
+        }
+        return false;
+    };
     const auto colourOf = [&rgb, width](std::int32_t index) {
         return index < 0
             ? QRgb(0)
@@ -371,6 +387,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
                      ++nx) {
                     const size_t other = size_t(ny) * size_t(width) + size_t(nx);
                     if (background[other] && areas[other] != own
+                        && !ownBackgroundBetween(x, y, nx, ny, own)
                         && between(reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x],
                                    colourOf(pixels[index]), colourOf(std::int32_t(other)))) {
                         edge = true;

@@ -123,7 +123,8 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
             {target,
              QRectF(rect.x() * toOriginalX, rect.y() * toOriginalY, rect.width() * toOriginalX,
                     rect.height() * toOriginalY),
-             lineScale(lines.at(i)), lines.at(i).terminal, lines.at(i).block});
+             lineScale(lines.at(i)), lines.at(i).terminal, lines.at(i).block,
+             lines.at(i).textHeight});
         y += rect.height() + lineGap;
     }
     prepared.m_pixels = std::move(page);

@@ -35,8 +35,8 @@ public:
     // 8-bit grey, dark text on a light background: the page of lines.
     const QImage &pixels() const { return m_pixels; }
     // Where the lines of the page come from: each line's rectangle on the page and in the
-    // original image, the scale to read it at, whether it is a row of a terminal, and the place
-    // of its block (a window, a panel) in reading order.
+    // original image, the scale to read it at, whether it is a row of a terminal, the place of
+    // its block (a window, a panel) in reading order and the height of its letters.
     struct Placement
     {
         QRect page;
@@ -44,6 +44,8 @@ public:
         double scale = 1;
         bool terminal = false;
         int block = 0;
+        // The height of its letters, in the page's pixels.
+        int textHeight = 0;
     };
     const QList<Placement> &placements() const { return m_placements; }
     // A box of the page in the original image's pixels, by the line it lies on.

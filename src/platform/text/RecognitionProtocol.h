@@ -34,8 +34,9 @@ struct ImageHeader
 };
 
 // A line of text of the image: its rectangle, how much the engine is to enlarge it before
-// reading it (in thousandths), which brings its letters to the height the engine reads best, and
-// whether it is a row of a terminal (1) or not (0).
+// reading it (in thousandths), which brings its letters to the height the engine reads best,
+// whether it is a row of a terminal (1) or not (0), and the height of its letters (on a
+// terminal, of the letters of all its rows).
 struct LineRequest
 {
     std::uint32_t left = 0;
@@ -44,6 +45,7 @@ struct LineRequest
     std::uint32_t height = 0;
     std::uint32_t scalePermille = 1000;
     std::uint32_t terminal = 0;
+    std::uint32_t textHeight = 0;
 };
 
 // The largest image the helper accepts, its most lines, the most it enlarges a line, and the

@@ -13,9 +13,11 @@
 namespace {
 
 // Characters the engine takes for one another on a terminal (人, which no monospace font draws,
-// for a caret).
+// for a caret; an s for the dollar of a shell's prompt, an I for a bar, an L for an l).
 constexpr std::array lookAlikes {
-    std::u32string_view(U"l1"),
+    std::u32string_view(U"l1L"),
+    std::u32string_view(U"$sS"),
+    std::u32string_view(U"|I"),
     std::u32string_view(U"0o"),
     std::u32string_view(U"'\u2019\u2018"),
     std::u32string_view(U"^A\u4eba"),
@@ -89,25 +91,51 @@ void TerminalGlyphCheck::correct(const QList<Row> &rows)
     const int pixelSize = pitch > 0 ? MonospaceGlyphs::pixelSizeForPitch(pitch) : 0;
     if (pixelSize <= 0)
         return;
-    for (const Row &row : rows) {
+    for (const Row &readRow : rows) {
+        Row row = readRow;
         bool lineChanged = false;
         qsizetype index = 0;
         for (RecognizedWord &word : row.line->words) {
-            bool wordChanged = false;
             for (RecognizedSymbol &symbol : word.symbols)
-                wordChanged
+                lineChanged
                     |= correct(symbol, row.symbolBoxes.at(index++), row.page, pitch, pixelSize);
-            if (!wordChanged)
-                continue;
-            word.text.clear();
-            for (const RecognizedSymbol &symbol : std::as_const(word.symbols))
-                word.text += symbol.text;
-            lineChanged = true;
+        }
+        lineChanged |= dropDoubles(row, pitch);
+        if (lineChanged) {
+            for (RecognizedWord &word : row.line->words) {
+                word.text.clear();
+                for (const RecognizedSymbol &symbol : std::as_const(word.symbols))
+                    word.text += symbol.text;
+            }
         }
         lineChanged |= appendMissedMarks(row, pitch, pixelSize);
         if (lineChanged)
             row.line->text = joinRecognizedWords(row.line->words);
     }
+}
+
+bool TerminalGlyphCheck::dropDoubles(Row &row, double pitch)
+{
+    bool dropped = false;
+    qsizetype index = 0;
+    for (RecognizedWord &word : row.line->words) {
+        for (qsizetype i = 0; i < word.symbols.size(); ++i, ++index) {
+            if (i == 0 || word.symbols[i].text != word.symbols[i - 1].text)
+                continue;
+            const QRect previous = row.symbolBoxes.at(index - 1);
+            const QRect current = row.symbolBoxes.at(index);
+            const double apart
+                = (current.left() + current.right() - previous.left() - previous.right()) / 2.0;
+            if (apart * 2 >= pitch)
+                continue;
+            word.symbols.removeAt(i);
+            row.symbolBoxes.removeAt(index);
+            --i;
+            --index;
+            dropped = true;
+        }
+    }
+    return dropped;
 }
 
 bool TerminalGlyphCheck::correct(RecognizedSymbol &symbol, const QRect &box, const QRect &row,

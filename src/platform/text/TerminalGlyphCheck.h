@@ -17,7 +17,8 @@
 // A symbol read as one of a set of look-alikes becomes the one of its set whose drawing matches
 // its ink clearly best, when that drawing matches it well too: a terminal in another font, which
 // the drawings do not match, is left as read. Marks the engine leaves out right after a word (a
-// comma, the tildes under a compiler error) are added the same way.
+// comma, the tildes under a compiler error) are added the same way, and a character read twice in
+// one cell is read once.
 //
 // Drawing the font needs a QGuiApplication (its font database): without one, nothing changes.
 class TerminalGlyphCheck
@@ -49,6 +50,9 @@ private:
         int strength = 0;
     };
 
+    // Drops a symbol read a second time in the cell of the one before it (a 1 read as 11); whether
+    // it dropped any.
+    static bool dropDoubles(Row &row, double pitch);
     bool correct(RecognizedSymbol &symbol, const QRect &box, const QRect &row, double pitch,
                  int pixelSize);
     // Appends to each word of the row the marks in the cells right after it that the engine left

@@ -162,11 +162,39 @@ private:
         return true;
     }
 
+    // The words of the line read left to right, by their boxes: the engine may give the words
+    // of one line in another order (the parts of a line it takes for two lines, right first).
+    void orderWords()
+    {
+        QList<RecognizedWord> &words = m_line->words;
+        std::vector<qsizetype> order(size_t(words.size()));
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&words](qsizetype a, qsizetype b) {
+            return words.at(a).box.left() < words.at(b).box.left();
+        });
+        if (std::is_sorted(order.begin(), order.end()))
+            return;
+        // Each word's symbol boxes go with it.
+        std::vector<qsizetype> firstSymbol(size_t(words.size()) + 1, 0);
+        for (qsizetype i = 0; i < words.size(); ++i)
+            firstSymbol[size_t(i) + 1] = firstSymbol[size_t(i)] + words.at(i).symbols.size();
+        QList<RecognizedWord> sorted;
+        QList<QRect> boxes;
+        for (const qsizetype index : order) {
+            sorted.append(std::move(words[index]));
+            for (qsizetype s = firstSymbol[size_t(index)]; s < firstSymbol[size_t(index) + 1]; ++s)
+                boxes.append(m_symbolBoxes.value(s));
+        }
+        words = std::move(sorted);
+        m_symbolBoxes = std::move(boxes);
+    }
+
     void finishLine()
     {
         if (m_line && !m_line->words.isEmpty()
             && std::accumulate(m_confidences.begin(), m_confidences.end(), 0)
                 >= requiredConfidence() * int(m_confidences.size())) {
+            orderWords();
             m_line->text = joinRecognizedWords(m_line->words);
             for (const RecognizedWord &word : std::as_const(m_line->words))
                 m_line->box = m_line->box.united(word.box);
@@ -487,10 +515,10 @@ private:
         std::vector<protocol::LineRequest> lines;
         for (const RecognitionImage::Placement &placement : image.placements()) {
             const QRect &rect = placement.page;
-            lines.push_back({std::uint32_t(rect.left()), std::uint32_t(rect.top()),
-                             std::uint32_t(rect.width()), std::uint32_t(rect.height()),
-                             std::uint32_t(std::lround(placement.scale * 1000)),
-                             placement.terminal ? 1U : 0U});
+            lines.push_back(
+                {std::uint32_t(rect.left()), std::uint32_t(rect.top()), std::uint32_t(rect.width()),
+                 std::uint32_t(rect.height()), std::uint32_t(std::lround(placement.scale * 1000)),
+                 placement.terminal ? 1U : 0U, std::uint32_t(std::max(0, placement.textHeight))});
         }
         bool sent = m_process.write(&protocol::imageRequest, 1)
             && m_process.write(&header, sizeof header);

@@ -40,6 +40,9 @@ constexpr int dividerReach = 3;
 constexpr int sameColour = 8;
 // A form's values line up with those of rows this many rows above or below.
 constexpr int columnRows = 2;
+// A background area with at least this many marks has letters of its own height (a window's
+// title); one with fewer (the ticks of a clock) is measured against the whole image's.
+constexpr size_t areaLetters = 20;
 // This many distances between neighbouring letters tell a terminal's grid from proportional text
 // even when a fifth of them are off it.
 constexpr size_t manyDistances = 100;
@@ -187,6 +190,11 @@ bool mayBeLetter(const Mark &mark, int usual)
     if (height > 5 * usual)
         return false;
     if ((height <= thin && width >= 3 * usual) || (width <= thin && height >= 3 * usual))
+        return false;
+    // An upright edge far taller than the letters (of a text field, a list, a toolbar's button),
+    // straight but for its rounded corners, is no bar of a letter.
+    if (height >= 2 * usual
+        && (width <= thin || (2 * width <= usual && 2 * mark.pixels <= 5 * height)))
         return false;
     // A block: as high as a letter or more, upright, at least half as wide as a letter is high,
     // and solid (a terminal's cursor; not the stem of a bold l, nor a stroke of a Chinese
@@ -353,6 +361,118 @@ void findGaps(Row &row)
                 && (others.empty() || width * 2 >= *middle * 3)))
             row.gaps.push_back(spaces[index].gap);
     }
+}
+
+// Whether a mark leading a row is a list's bullet: a small solid dot about as wide as it is high,
+// between the top of the row's letters and their baseline, well apart from what follows it.
+bool isBullet(const Mark &mark, const Mark &next, const QRect &band)
+{
+    const QRect &box = mark.box;
+    const int middle = box.center().y() - band.top();
+    return box.height() * 20 <= band.height() * 9 && box.height() >= 3
+        && 3 * box.width() >= 2 * box.height() && 3 * box.height() >= 2 * box.width()
+        && qint64(mark.pixels) * 10 >= 6 * qint64(box.width()) * box.height()
+        && 5 * middle >= band.height() && 4 * middle <= 3 * band.height()
+        && next.box.left() - box.right() > std::max(box.width(), band.height() / 3);
+}
+
+// Whether a mark leading a row is an icon drawn as a ring around other marks (the information
+// sign before a browser's address): about as wide as high, round (ink at the middle of each
+// side of its bounds, none in their corners, unlike a character's square such as 回), taller
+// than the letters after it, marks of the row inside it, and apart from what follows them.
+// inMark tells the ring's pixels.
+bool isRingIcon(const Row &row, const std::function<bool(int x, int y)> &inMark)
+{
+    const Mark &ring = row.marks.front();
+    const QRect &box = ring.box;
+    if (box.width() < 8 || 4 * box.width() < 3 * box.height() || 4 * box.height() < 3 * box.width())
+        return false;
+    const auto inkWithin = [&inMark](const QRect &area) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (inMark(x, y))
+                    return true;
+            }
+        }
+        return false;
+    };
+    const int corner = std::max(1, box.width() / 6);
+    const QPoint middle = box.center();
+    const bool round = inkWithin(QRect(box.left(), middle.y() - 1, 2, 3))
+        && inkWithin(QRect(box.right() - 1, middle.y() - 1, 2, 3))
+        && inkWithin(QRect(middle.x() - 1, box.top(), 3, 2))
+        && inkWithin(QRect(middle.x() - 1, box.bottom() - 1, 3, 2))
+        && !inkWithin(QRect(box.topLeft(), QSize(corner, corner)))
+        && !inkWithin(QRect(box.right() - corner + 1, box.top(), corner, corner))
+        && !inkWithin(QRect(box.left(), box.bottom() - corner + 1, corner, corner))
+        && !inkWithin(QRect(box.right() - corner + 1, box.bottom() - corner + 1, corner, corner));
+    if (!round)
+        return false;
+    // Taller than the letters after it, unlike a character of the row.
+    int tallestAfter = 0;
+    for (const Mark &mark : row.marks) {
+        if (!box.contains(mark.box))
+            tallestAfter = std::max(tallestAfter, mark.box.height());
+    }
+    if (20 * box.height() < 23 * tallestAfter)
+        return false;
+    bool holds = false;
+    for (size_t i = 1; i < row.marks.size(); ++i) {
+        const QRect &inner = row.marks[i].box;
+        if (box.contains(inner) && inner != box) {
+            holds = true;
+            continue;
+        }
+        return holds && inner.left() - box.right() > box.width() / 4;
+    }
+    return false;
+}
+
+// Where the cells of a row start: at its first mark, at each of its check boxes and after each
+// of its gaps wider than a space between words.
+std::vector<int> cellStarts(const Row &row)
+{
+    std::vector<int> starts {row.marks.front().box.left()};
+    for (const QRect &checkBox : row.checkBoxes)
+        starts.push_back(checkBox.left());
+    for (const auto &gap : row.gaps)
+        starts.push_back(gap.second + 1);
+    return starts;
+}
+
+// Dotted lines, across or down (a focus rectangle around a selected row, a dotted rule): at least
+// this many specks of a pixel or two in a line, each at most the second figure from the next.
+constexpr size_t dottedRun = 4;
+constexpr int dotStep = 3;
+
+// The marks of the dotted lines among marks.
+std::vector<std::int32_t> dottedLines(const std::vector<Mark> &marks)
+{
+    std::map<int, std::vector<std::pair<int, std::int32_t>>> down;
+    std::map<int, std::vector<std::pair<int, std::int32_t>>> across;
+    for (const Mark &mark : marks) {
+        if (mark.box.width() > 2 || mark.box.height() > 2)
+            continue;
+        down[mark.box.left()].push_back({mark.box.top(), mark.number});
+        across[mark.box.top()].push_back({mark.box.left(), mark.number});
+    }
+    std::vector<std::int32_t> dotted;
+    for (auto *lines : {&down, &across}) {
+        for (auto &[place, dots] : *lines) {
+            std::sort(dots.begin(), dots.end());
+            for (size_t start = 0; start < dots.size();) {
+                size_t end = start + 1;
+                while (end < dots.size() && dots[end].first - dots[end - 1].first <= dotStep)
+                    ++end;
+                if (end - start >= dottedRun) {
+                    for (size_t i = start; i < end; ++i)
+                        dotted.push_back(dots[i].second);
+                }
+                start = end;
+            }
+        }
+    }
+    return dotted;
 }
 
 // Whether the text of an area sits on a grid of character cells, as a terminal's does: the
@@ -662,6 +782,12 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     // The marks that are no letter: what cannot be one (but specks, which may be the dots of
     // letters), and the rows that are no text.
     std::vector<std::int32_t> noLetters;
+    // A dotted line is no ink: it hides no text (a focus rectangle around a selected row).
+    const std::vector<std::int32_t> dotted = dottedLines(marks);
+    noLetters.insert(noLetters.end(), dotted.begin(), dotted.end());
+    std::erase_if(marks, [&dotted](const Mark &mark) {
+        return std::find(dotted.begin(), dotted.end(), mark.number) != dotted.end();
+    });
     std::erase_if(marks, [usual, &noLetters](const Mark &mark) {
         if (mayBeLetter(mark, usual))
             return false;
@@ -669,6 +795,24 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             noLetters.push_back(mark.number);
         return true;
     });
+    // The usual height of the letters of each background area that holds enough of them: the
+    // title of a window has letters of its own size, far smaller than a page's at twice the
+    // scale.
+    std::unordered_map<std::int32_t, int> areaUsual;
+    {
+        std::unordered_map<std::int32_t, std::vector<Mark>> byArea;
+        for (const Mark &mark : marks)
+            byArea[mark.area].push_back(mark);
+        for (const auto &[area, own] : byArea) {
+            if (own.size() >= areaLetters)
+                areaUsual[area] = usualHeight(own);
+        }
+    }
+    const auto usualIn = [&areaUsual, usual](std::int32_t area) {
+        const auto found = areaUsual.find(area);
+        return found == areaUsual.end() || found->second == 0 ? usual
+                                                              : std::min(usual, found->second);
+    };
     std::vector<Row> rows = rowsOf(std::move(marks), usual);
     if (stop())
         return {};
@@ -702,6 +846,30 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             row.band |= mark.box;
     }
     std::erase_if(rows, [](const Row &row) { return row.marks.empty(); });
+    // A list's bullet and an icon drawn as a ring leading a row are no letters.
+    for (Row &row : rows) {
+        if (monospaced.at(row.area) || row.marks.size() < 2)
+            continue;
+        size_t leading = 0;
+        if (isBullet(row.marks[0], row.marks[1], row.band)) {
+            leading = 1;
+        } else if (isRingIcon(row, [&labels, &row, width](int x, int y) {
+                       return labels[size_t(y) * size_t(width) + size_t(x)]
+                           == row.marks.front().number;
+                   })) {
+            while (leading < row.marks.size()
+                   && row.marks.front().box.contains(row.marks[leading].box))
+                ++leading;
+        }
+        if (leading == 0 || leading == row.marks.size())
+            continue;
+        for (size_t i = 0; i < leading; ++i)
+            noLetters.push_back(row.marks[i].number);
+        row.marks.erase(row.marks.begin(), row.marks.begin() + std::ptrdiff_t(leading));
+        row.band = QRect();
+        for (const Mark &mark : row.marks)
+            row.band |= mark.box;
+    }
     for (Row &row : rows)
         findGaps(row);
     // The usual height of rows of text (of three marks or more).
@@ -737,17 +905,168 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         return std::nullopt;
     };
 
+    // The windows and panels around each background area.
+    const std::unordered_map<std::int32_t, Enclosing> enclosing = enclosingOf(ink, usualRow, stop);
+    if (stop())
+        return {};
+    const auto enclosingOfArea = [&enclosing](std::int32_t area) {
+        const auto found = enclosing.find(area);
+        return found == enclosing.end() ? std::pair(-1, -1)
+                                        : std::pair(found->second.window, found->second.panel);
+    };
+    // The rows of a table or a list are one line each, cells in order. A row of cells is made of
+    // the rows side by side on one height within one window or panel, each in a background area
+    // of its own (the cells of a bordered table), or of one row (a list's). It is a table's when
+    // three of its cells at least start where those of a row of cells just above or below start
+    // (whatever its background: a selected row, a header). Two cells beside two are a form's
+    // labels and values, or two columns of text.
+    std::vector<std::vector<size_t>> cellRows;
+    {
+        std::vector<bool> taken(rows.size(), false);
+        for (size_t index = 0; index < rows.size(); ++index) {
+            if (taken[index])
+                continue;
+            std::vector<size_t> members {index};
+            const Row &row = rows[index];
+            for (size_t other = index + 1;
+                 other < rows.size() && rows[other].band.top() <= row.band.bottom(); ++other) {
+                const Row &beside = rows[other];
+                const bool apart = std::all_of(members.begin(), members.end(), [&](size_t m) {
+                    return rows[m].area != beside.area
+                        && (beside.band.left() > rows[m].band.right()
+                            || beside.band.right() < rows[m].band.left());
+                });
+                if (!taken[other] && apart && !monospaced.at(beside.area)
+                    && !monospaced.at(row.area)
+                    && enclosingOfArea(beside.area) == enclosingOfArea(row.area)
+                    && sharedHeight(beside.band, row.band) * 2
+                        >= std::min(beside.band.height(), row.band.height())) {
+                    members.push_back(other);
+                    taken[other] = true;
+                }
+            }
+            std::sort(members.begin(), members.end(), [&rows](size_t a, size_t b) {
+                return rows[a].band.left() < rows[b].band.left();
+            });
+            cellRows.push_back(members);
+        }
+    }
+    const auto bandOf = [&rows](const std::vector<size_t> &members) {
+        QRect band;
+        for (const size_t member : members)
+            band |= rows[member].band;
+        return band;
+    };
+    const auto startsOf = [&rows](const std::vector<size_t> &members) {
+        std::vector<int> starts;
+        for (const size_t member : members) {
+            const std::vector<int> own = cellStarts(rows[member]);
+            starts.insert(starts.end(), own.begin(), own.end());
+        }
+        return starts;
+    };
+    // The rows of cells near one (just above or below, over its width), and how many of its
+    // cells start where theirs do: within a quarter of the row's height, and three pixels at
+    // least (a header's padding differs by a pixel or three).
+    const auto nearCellRows = [&](size_t index) {
+        std::vector<size_t> near;
+        const QRect band = bandOf(cellRows[index]);
+        for (const int step : {-1, 1}) {
+            int found = 0;
+            for (std::ptrdiff_t i = std::ptrdiff_t(index) + step;
+                 i >= 0 && i < std::ptrdiff_t(cellRows.size()) && found < columnRows; i += step) {
+                const QRect other = bandOf(cellRows[size_t(i)]);
+                if (sharedHeight(other, band) > 0 || other.right() < band.left()
+                    || other.left() > band.right())
+                    continue;
+                const int apart
+                    = step > 0 ? other.top() - band.bottom() : band.top() - other.bottom();
+                if (apart > 2 * band.height())
+                    break;
+                ++found;
+                near.push_back(size_t(i));
+            }
+        }
+        return near;
+    };
+    const auto sharedStarts = [&](size_t index, size_t other) {
+        const std::vector<int> own = startsOf(cellRows[index]);
+        const std::vector<int> theirs = startsOf(cellRows[other]);
+        const int near = std::max(3, bandOf(cellRows[index]).height() / 4);
+        return size_t(std::count_if(own.begin(), own.end(), [&theirs, near](int start) {
+            return std::any_of(theirs.begin(), theirs.end(),
+                               [&](int their) { return std::abs(their - start) <= near; });
+        }));
+    };
+    std::vector<bool> table(cellRows.size(), false);
+    for (size_t index = 0; index < cellRows.size(); ++index) {
+        if (startsOf(cellRows[index]).size() < 3
+            || monospaced.at(rows[cellRows[index].front()].area))
+            continue;
+        for (const size_t other : nearCellRows(index))
+            table[index] = table[index] || sharedStarts(index, other) >= 3;
+    }
+    // A row of two cells or more, each starting where a cell of a table's row beside it starts,
+    // is of the table too (two columns closer than a gutter in a row of three).
+    std::vector<bool> joins(cellRows.size(), false);
+    for (size_t index = 0; index < cellRows.size(); ++index) {
+        const size_t starts = startsOf(cellRows[index]).size();
+        if (table[index] || starts < 2 || monospaced.at(rows[cellRows[index].front()].area))
+            continue;
+        for (const size_t other : nearCellRows(index))
+            joins[index] = joins[index] || (table[other] && sharedStarts(index, other) == starts);
+    }
+    std::vector<bool> tableRow(rows.size(), false);
+    std::vector<bool> mergedAway(rows.size(), false);
+    for (size_t index = 0; index < cellRows.size(); ++index) {
+        const std::vector<size_t> &members = cellRows[index];
+        if (!table[index] && !joins[index])
+            continue;
+        // The cells become one row.
+        Row &first = rows[members.front()];
+        tableRow[members.front()] = true;
+        for (size_t m = 1; m < members.size(); ++m) {
+            Row &cell = rows[members[m]];
+            first.marks.insert(first.marks.end(), cell.marks.begin(), cell.marks.end());
+            first.checkBoxes.insert(first.checkBoxes.end(), cell.checkBoxes.begin(),
+                                    cell.checkBoxes.end());
+            first.band |= cell.band;
+            mergedAway[members[m]] = true;
+        }
+        if (members.size() > 1) {
+            std::sort(first.marks.begin(), first.marks.end(),
+                      [](const Mark &a, const Mark &b) { return a.box.left() < b.box.left(); });
+            first.gaps.clear();
+            findGaps(first);
+        }
+    }
+    {
+        size_t kept = 0;
+        for (size_t index = 0; index < rows.size(); ++index) {
+            if (mergedAway[index])
+                continue;
+            tableRow[kept] = tableRow[index];
+            if (kept != index)
+                rows[kept] = std::move(rows[index]);
+            ++kept;
+        }
+        rows.resize(kept);
+        tableRow.resize(kept);
+    }
+
     TextLayout layout;
     QList<Line> lines;
     std::vector<std::vector<std::int32_t>> lineMarks;
     for (size_t index = 0; index < rows.size(); ++index) {
-        const Row &row = rows[index];
+        Row &row = rows[index];
         const int height = row.band.height();
         // The row's gutters: gaps that stay free and wide through neighbouring rows.
         std::vector<int> cuts;
         const bool terminal = monospaced.at(row.area);
+        // A row of a table keeps its cells together, as a terminal's row does.
+        const bool whole = terminal || tableRow[index];
         for (const auto &gap : row.gaps) {
-            if (terminal || widthOf(gap) * 2 < gutterWidth * height)
+            if (whole || widthOf(gap) * 2 < gutterWidth * height)
                 continue;
             int rowsFree = 1;
             for (const int step : {-1, 1}) {
@@ -770,7 +1089,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         // A form's labels and their values: a gap wider than a space between words, where a row
         // above or below has one too, with the text on either side starting where this row's
         // does.
-        for (size_t gap = 0; gap < row.gaps.size() && !terminal; ++gap) {
+        for (size_t gap = 0; gap < row.gaps.size() && !whole; ++gap) {
             const int value = row.gaps[gap].second + 1;
             const int label = startBefore(row, gap);
             bool aligned = false;
@@ -787,11 +1106,13 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             if (aligned)
                 cuts.push_back((row.gaps[gap].first + row.gaps[gap].second) / 2);
         }
-        // Words of two colours, further apart than words of a sentence, are of two lines (a
-        // version in grey and a link beside it).
+        // Words of two colours clearly apart, further than words of a sentence, are of two lines
+        // (a version in grey and a link beside it); a link within a sentence is not.
         for (const auto &gap : row.gaps) {
-            if (terminal)
+            if (whole)
                 break;
+            if (widthOf(gap) < height)
+                continue;
             const Mark *before = nullptr;
             const Mark *after = nullptr;
             for (const Mark &mark : row.marks) {
@@ -808,12 +1129,12 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         // Far apart, marks are no longer of one line (a window's title and its buttons, a label
         // and its value in a field of nearly the same colour).
         for (const auto &gap : row.gaps) {
-            if (!terminal && widthOf(gap) > farApart * height)
+            if (!whole && widthOf(gap) > farApart * height)
                 cuts.push_back((gap.first + gap.second) / 2);
         }
         // A thin line down a gap parts its words (the borders of two tabs).
         for (const auto &gap : row.gaps) {
-            if (terminal)
+            if (whole)
                 break;
             if (const std::optional<int> divider = dividerIn(ink, row, gap))
                 cuts.push_back(*divider);
@@ -828,6 +1149,12 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         // A check box starts a line of its own: its label.
         for (const QRect &checkBox : row.checkBoxes)
             cuts.push_back(checkBox.left());
+        // A terminal's hollow cursor (of a terminal without the focus) after the row's text is
+        // none of it.
+        if (terminal && row.marks.size() > 1 && row.marks.back().outline) {
+            noLetters.push_back(row.marks.back().number);
+            row.marks.pop_back();
+        }
         std::sort(cuts.begin(), cuts.end());
         cuts.push_back(INT32_MAX);
         // The line's box, and the height of its tallest mark; a line without a mark as tall
@@ -848,7 +1175,11 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
                    });
         };
         const auto finishLine = [&] {
-            if (tallest * 2 >= usual && (numbers.size() > 1 || tallest * 10 >= usualRow * 8)
+            // A terminal's row of marks lower than letters is text too (the carets and tildes
+            // under a compiler's or an interpreter's error).
+            const int areaUsual = usualIn(row.area);
+            if ((tallest * 2 >= areaUsual || (terminal && numbers.size() > 1))
+                && (numbers.size() > 1 || tallest * 10 >= std::min(usualRow, areaUsual) * 8)
                 && !onlyBoxes()) {
                 lines.append({box, box.height(), terminal, row.area});
                 lineMarks.push_back(numbers);
@@ -895,12 +1226,42 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     // no window (or panel) are one block of their own at each level, bounded by their text.
     // Blocks follow each other top to bottom; those whose tops lie within two rows of each
     // other left to right.
-    const std::unordered_map<std::int32_t, Enclosing> enclosing = enclosingOf(ink, usualRow, stop);
-    if (stop())
-        return {};
-    const auto enclosingLine = [&](const Line &line) {
+    const auto enclosingOfLine = [&](const Line &line) {
         const auto found = enclosing.find(line.area);
         return found == enclosing.end() ? Enclosing {} : found->second;
+    };
+    // A panel within the text of its window's own background, its own text above and below it
+    // and none beside it, is part of that text (a table between a page's paragraphs), not a
+    // block of its own (a side bar, a terminal beside a list); so is a window within the text
+    // of no window (the page a screenshot of a browser's window holds).
+    std::map<std::int32_t, std::vector<QRect>> ownLines;
+    for (const Line &line : std::as_const(lines)) {
+        const Enclosing around = enclosingOfLine(line);
+        if (around.panel < 0)
+            ownLines[around.window].push_back(line.box);
+    }
+    // Whether the box lies within the text of the lines, between them and beside none.
+    const auto withinText = [&ownLines](std::int32_t owner, const QRect &box) {
+        const auto found = ownLines.find(owner);
+        if (found == ownLines.end())
+            return false;
+        bool above = false;
+        bool below = false;
+        for (const QRect &line : found->second) {
+            if (sharedHeight(line, box) > 0)
+                return false;
+            above = above || line.bottom() < box.top();
+            below = below || line.top() > box.bottom();
+        }
+        return above && below;
+    };
+    const auto enclosingLine = [&](const Line &line) {
+        Enclosing around = enclosingOfLine(line);
+        if (around.window >= 0 && around.panel < 0 && withinText(-1, around.windowBox))
+            around.window = -1;
+        else if (around.panel >= 0 && withinText(around.window, around.panelBox))
+            around.panel = -1;
+        return around;
     };
     std::map<std::int32_t, QRect> windowBox;
     std::map<std::pair<std::int32_t, std::int32_t>, QRect> panelBox;
@@ -979,10 +1340,12 @@ QImage TextLayout::letters(qsizetype line, const QRect &rect) const
         return result;
     result.fill(255);
     const int width = m_ink.width();
-    // The line's box, and the room after its last letter where a full stop too small to be a
-    // mark of the row may follow.
+    // The line's box, the room above a terminal's row where the dot of an i or a j rises over
+    // the row's capitals in a monospace font, and the room after its last letter where a full
+    // stop too small to be a mark of the row may follow.
     const Line &own = m_lines.at(line);
-    const QRect box = own.box.adjusted(-1, -1, std::max(1, own.textHeight / 4), 1);
+    const QRect box = own.box.adjusted(-1, own.terminal ? -std::max(1, own.textHeight / 5) : -1,
+                                       std::max(1, own.textHeight / 4), 1);
     // The boxes of the lines that reach into it, with a little room around them.
     std::vector<QRect> otherBoxes;
     for (const Line &other : m_lines) {

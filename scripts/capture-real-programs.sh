@@ -1,0 +1,498 @@
+# Sourced by capture-text-screenshots.sh with the argument "real": screenshots of real Debian
+# programs (lxterminal, zenity, mousepad, netsurf-gtk) and their truth, in
+# bench/data/ui-text-real/ and, held out from tuning, bench/data/ui-text-real-held-out/. The
+# functions of capture-text-screenshots.sh (open_display, wait_for, add_title...) are at hand.
+#
+# Each line's box is found by grab_text_fixture --rows within the part of the window that shows
+# it, given here relative to the window's client area (the programs draw alike at every run: same
+# fonts, sizes and themes).
+real_out=$root/bench/data/ui-text-real
+real_held_out=$root/bench/data/ui-text-real-held-out
+pages=$root/bench/data/real-pages
+# A fixed place for the terminal sessions' project and the pages, so that the paths the programs
+# show (a traceback's, the browser's address) are the same at every capture.
+fixed=/tmp/larkspool-capture
+mkdir -p "$real_out" "$real_held_out"
+
+# The programs photographed, besides those of install-deps.sh.
+extra=(lxterminal zenity mousepad netsurf-gtk fonts-noto-cjk dbus-x11 gnome-themes-extra)
+missing=()
+for package in "${extra[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -q >/dev/null
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# A display as open_display makes it, with a session bus, GTK settings of its own (the font and
+# its size, FONT) and, when asked, xcompmgr.
+real_display() { # WxH FONT [compositor]
+    open_display "$1"
+    eval "$(dbus-launch --sh-syntax)"
+    pids+=("$DBUS_SESSION_BUS_PID")
+    export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=keyfile
+    mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
+    printf '[Settings]\ngtk-font-name=%s\n' "$2" >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
+    if [ "${3:-}" = compositor ]; then
+        xcompmgr >"$work/xcompmgr.log" 2>&1 &
+        pids+=($!)
+    fi
+}
+
+# The id of the visible window of the last program started, once it is shown.
+last_window() {
+    local id=""
+    wait_for sh -c "xdotool search --onlyvisible --pid ${pids[-1]} >/dev/null 2>&1"
+    id=$(xdotool search --onlyvisible --pid "${pids[-1]}" | head -1)
+    echo "$id"
+}
+
+# Moves the window to X Y (its client area) and prints its client rectangle "X Y W H".
+place() { # ID X Y
+    xdotool windowmove --sync "$1" "$2" "$3" >/dev/null 2>&1 || true
+    sleep 0.5
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+# A region of the client area (given relative to it) whose lines are those of FILE, as a source
+# of grab_text_fixture. RULE is the length from which straight lines are no text.
+add_rows() { # DX DY W H RULE FILE
+    sources+=(--rows $((x + $1)) $((y + $2)) "$3" "$4" "$5" "$6")
+}
+
+# The lines of text the programs are given, one per line, to FILE.
+lines_to() { # FILE LINE...
+    local file=$1
+    shift
+    printf '%s\n' "$@" >"$file"
+}
+
+# The project of the terminal sessions, every file dated alike.
+real_project() (
+    rm -rf "$fixed/larkspool"
+    mkdir -p "$fixed/larkspool/src"
+    cd "$fixed/larkspool"
+    cat >src/store.c <<'EOF'
+#include <stdio.h>
+
+int count_rows(const char *path)
+{
+    int rows = 0;
+    int unused;
+    FILE *file = fopen(path, "r");
+    while (fgetc(file) != EOF)
+        rows++;
+    return rows
+}
+EOF
+    cat >report.py <<'EOF'
+import json
+
+
+def load(path):
+    with open(path) as file:
+        return json.load(file)
+
+
+def average(values):
+    total = sum(values)
+    return total / len(values)
+
+
+print(average(load("sizes.json")["sizes"]))
+EOF
+    cat >stats.py <<'EOF'
+import json
+
+entries = json.load(open("entries.json"))
+print(entries["images"].count())
+EOF
+    printf '{"sizes": []}\n' >sizes.json
+    printf '{"images": {"kept": 31}}\n' >entries.json
+    printf 'entry size modified\nscreenshot.png 2.4MB 09:42\nnotes.txt 12KB 10:05\nreport.pdf 880KB 11:30\n' \
+        >entries.txt
+    head -c 18304 /dev/zero >history.db
+    chmod 755 src
+    find . -exec touch -h -d '2024-11-08 09:42:00' {} +
+)
+
+# A terminal session: a prompt as bash shows it, each command as typed, its output as the command
+# writes it to a terminal.
+real_session() { # build | python | stats
+    local prompt=$'\e[1;32mdev@workstation\e[0m:\e[1;34m~/larkspool\e[0m$ '
+    run() { printf '%s%s\n' "$prompt" "$1"; eval "$2" || true; }
+    cd "$fixed/larkspool"
+    export LC_ALL=C.UTF-8 TZ=UTC
+    case $1 in
+    build)
+        run 'ls -l' 'ls -l --color=always'
+        run 'gcc -Wall -c src/store.c' 'gcc -fdiagnostics-color=always -Wall -c src/store.c 2>&1'
+        ;;
+    python)
+        run 'cat sizes.json' 'cat sizes.json'
+        run 'python3 report.py' 'python3 report.py 2>&1'
+        run 'grep -n def report.py' 'grep -n --color=always def report.py'
+        ;;
+    stats)
+        run 'column -t entries.txt' 'column -t entries.txt'
+        run 'python3 stats.py' 'python3 stats.py 2>&1'
+        ;;
+    esac
+    printf '%s' "$prompt"
+}
+
+# lxterminal at X Y running a SESSION, COLUMNS x ROWS, in THEME (light or dark); its truth (the
+# session's output without its colours, its last ROWS rows) goes to FILE, and its rows become a
+# source of grab_text_fixture with its title. Sets x y w h to its client rectangle.
+add_lxterminal() { # SESSION FILE X Y COLUMNS ROWS THEME [SCALE]
+    local scale=${8:-1} colours id
+    real_project
+    (real_session "$1") 2>&1 | sed 's/\x1b\[[0-9;]*[mK]//g' | tail -n "$6" >"$2"
+    rm -f "$work/session-$1.done"
+    { declare -f real_project real_session; echo "fixed=$fixed; real_project; real_session $1; touch $work/session-$1.done; sleep 600"; } \
+        >"$work/session-$1.sh"
+    colours='bgcolor=#ffffff\nfgcolor=#2e3436'
+    [ "$7" = dark ] && colours='bgcolor=#1e1e1e\nfgcolor=#d3d7cf'
+    mkdir -p "$XDG_CONFIG_HOME/lxterminal"
+    printf "[general]\nfontname=DejaVu Sans Mono 10\n$colours\nhidescrollbar=true\nhidemenubar=true\ncursorblinks=false\n" \
+        >"$XDG_CONFIG_HOME/lxterminal/lxterminal.conf"
+    GDK_SCALE=$scale lxterminal --no-remote -t 'dev@workstation: ~/larkspool' --geometry="$5x$6" \
+        -e "bash $work/session-$1.sh" >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    id=$(last_window)
+    read -r x y w h <<<"$(place "$id" "$3" "$4")"
+    wait_for test -e "$work/session-$1.done"
+    sleep 0.5 # the terminal draws the last output
+    # Rows of 17 pixels (DejaVu Sans Mono at 10 points), a pixel below the client area's top.
+    sources+=(--terminal $((x - 2 + scale)) $((y - 2 + scale)) $((w + 4 - 2 * scale)) "$h" $((17 * scale)) "$2")
+    add_title 'dev@workstation: ~/larkspool' $x $y $w $h
+}
+
+# netsurf-gtk at X Y, W x H, at SCALE, showing PAGE (of bench/data/real-pages); its title, its
+# address and the page's lines (PAGE.txt) become sources of grab_text_fixture, the page's in
+# regions of their own: lines FIRST to LAST lie between the heights TOP and BOTTOM of the client
+# area, with their rule length. Sets x y w h to its client rectangle.
+add_netsurf() { # PAGE TITLE X Y W H SCALE [FIRST LAST TOP BOTTOM RULE]...
+    local page=$1 title=$2 scale=$7 id part=0
+    mkdir -p "$fixed/pages" "$XDG_CONFIG_HOME/netsurf"
+    cp "$pages/$page.html" "$fixed/pages/"
+    # Small print as the page asks for it (netsurf's own minimum is 8.5 points).
+    printf 'font_min_size:50\n' >"$XDG_CONFIG_HOME/netsurf/Choices"
+    GDK_SCALE=$scale netsurf-gtk "file://$fixed/pages/$page.html" >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    id=$(last_window)
+    xdotool windowsize --sync "$id" "$5" "$6" >/dev/null 2>&1 || true
+    read -r x y w h <<<"$(place "$id" "$3" "$4")"
+    wait_for sh -c "xdotool getwindowname $id | grep -q '^$title - NetSurf\$'"
+    sleep 1
+    add_title "$title - NetSurf" $x $y $w $h
+    # The address, in its field right of the three buttons.
+    lines_to "$work/$page-address.txt" "file://$fixed/pages/$page.html"
+    add_rows $((160 * scale)) $((8 * scale)) $((w - 380 * scale)) $((26 * scale)) $((40 * scale)) \
+        "$work/$page-address.txt"
+    shift 7
+    while [ $# -ge 5 ]; do
+        part=$((part + 1))
+        sed -n "$1,$2p" "$pages/$page.txt" >"$work/$page-$part.txt"
+        add_rows $((4 * scale)) "$3" $((w - 24 * scale)) $(($4 - $3)) "$5" "$work/$page-$part.txt"
+        shift 5
+    done
+}
+
+# zenity with the arguments, in THEME (Adwaita or Adwaita:dark), at X Y. Sets x y w h to its
+# client rectangle.
+show_zenity() { # THEME X Y ARGUMENT...
+    local theme=$1 left=$2 top=$3 id
+    shift 3
+    GTK_THEME=$theme zenity "$@" >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    id=$(last_window)
+    read -r x y w h <<<"$(place "$id" "$left" "$top")"
+    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+    sleep 0.5
+}
+
+# mousepad at X Y, W x H, showing FILE (of bench/data/real-pages) without its tool and status
+# bars, Sets x y w h to its client rectangle.
+show_mousepad() { # FILE X Y W H
+    local id
+    mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings" "$fixed/pages"
+    printf '[org/xfce/mousepad/preferences/window]\ntoolbar-visible=false\nstatusbar-visible=false\nmenubar-visible=true\n' \
+        >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
+    cp "$pages/$1" "$fixed/pages/"
+    mousepad "$fixed/pages/$1" >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    id=$(last_window)
+    xdotool windowsize --sync "$id" "$4" "$5" >/dev/null 2>&1 || true
+    read -r x y w h <<<"$(place "$id" "$2" "$3")"
+    sleep 1
+}
+
+# The lines of mousepad showing FILE as sources of grab_text_fixture: its title, menu, the
+# warning it shows to root, and the file's lines.
+add_mousepad_lines() { # FILE
+    lines_to "$work/menu.txt" 'File Edit Search View Document Help'
+    lines_to "$work/root.txt" 'Warning: you are using the root account. You may harm your system.'
+    add_title "$fixed/pages/$1 - Mousepad" $x $y $w $h
+    add_rows 4 2 360 22 20 "$work/menu.txt"
+    add_rows 6 26 $((w - 12)) 20 40 "$work/root.txt"
+    add_rows 2 50 $((w - 20)) $((h - 54)) 40 "$pages/$1"
+}
+
+only=${2:-}
+# Whether the picture NAME is to be taken now (all, or the one named after "real").
+wanted() { [ -z "$only" ] || [ "$only" = "$1" ]; }
+
+if wanted terminal-light; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_lxterminal python "$work/python.txt" 40 60 92 26 light
+    "$grab" "$real_out/terminal-light" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+if wanted terminal-dark; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_lxterminal build "$work/build.txt" 40 60 92 24 dark
+    "$grab" "$real_out/terminal-dark" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+if wanted browser-en; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_netsurf release-notes 'Release notes' 40 60 960 640 1 1 12 42 600 26
+    "$grab" "$real_out/browser-en" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
+    close_display
+fi
+
+if wanted browser-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_netsurf release-notes-zh '发布说明' 40 60 960 680 1 1 1 42 118 200 2 11 118 640 26
+    "$grab" "$real_out/browser-zh" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
+    close_display
+fi
+
+if wanted browser-small; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_netsurf status 'Sync status' 40 60 900 420 1 1 8 42 380 200
+    "$grab" "$real_out/browser-small" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
+    close_display
+fi
+
+if wanted zenity-form; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_zenity Adwaita 60 80 --forms --title='New account' --text='Where should we send the receipt?' \
+        --add-entry='Full name' --add-entry='Email address' --add-entry='Company' --add-entry='Coupon code' \
+        --width=520
+    lines_to "$work/form-heading.txt" 'Where should we send the receipt?'
+    lines_to "$work/form-labels.txt" 'Full name' 'Email address' 'Company' 'Coupon code'
+    lines_to "$work/form-values.txt" 'Ada Lovelace' 'ada@example.org' 'Analytical Engines Ltd'
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/ok.txt" OK
+    add_title 'New account' $x $y $w $h
+    add_rows 4 7 300 20 20 "$work/form-heading.txt"
+    add_rows 4 40 114 160 20 "$work/form-labels.txt"
+    add_rows 126 41 160 146 20 "$work/form-values.txt"
+    add_rows 339 203 82 28 20 "$work/cancel.txt"
+    add_rows 429 203 82 28 20 "$work/ok.txt"
+    xdotool type --delay 20 'Ada Lovelace'
+    xdotool key Tab
+    xdotool type --delay 20 'ada@example.org'
+    xdotool key Tab
+    xdotool type --delay 20 'Analytical Engines Ltd'
+    sleep 0.5
+    "$grab" "$real_out/zenity-form" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+if wanted zenity-list-dark; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_zenity Adwaita:dark 60 80 --list --title='Recent folders' --text='Pick a folder to open' \
+        --column=Name --column=Folder --column=Items --width=460 --height=330 \
+        Scripts '~/bin' 12 Pictures '~/Pictures' 248 Reports '~/Documents/reports' 31 \
+        Downloads '~/Downloads' 1093 Music '~/Music/playlists' 57
+    xdotool key Down Down Down
+    lines_to "$work/list-text.txt" 'Pick a folder to open'
+    lines_to "$work/list-rows.txt" 'Name Folder Items' 'Scripts ~/bin 12' 'Pictures ~/Pictures 248' \
+        'Reports ~/Documents/reports 31' 'Downloads ~/Downloads 1093' 'Music ~/Music/playlists 57'
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/ok.txt" OK
+    add_title 'Recent folders' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 22 18 "$work/list-text.txt"
+    add_rows 14 37 432 243 18 "$work/list-rows.txt"
+    add_rows 277 291 83 28 20 "$work/cancel.txt"
+    add_rows 367 291 84 28 20 "$work/ok.txt"
+    sleep 0.5
+    "$grab" "$real_out/zenity-list-dark" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+if wanted zenity-checklist-zh; then
+    real_display 1280x800 'WenQuanYi Micro Hei 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_zenity Adwaita 60 80 --list --checklist --title='选择要同步的文件夹' --text='勾选的文件夹会自动备份' \
+        --column='同步' --column='文件夹' --column='说明' --width=480 --height=320 \
+        TRUE 文档 '工作文件和报告' FALSE 图片 '手机上传的照片' TRUE 下载 '浏览器下载的内容' \
+        FALSE 音乐 '播放列表和专辑' TRUE 桌面 '桌面上的快捷方式'
+    lines_to "$work/check-text.txt" '勾选的文件夹会自动备份'
+    lines_to "$work/check-header.txt" '同步 文件夹 说明'
+    lines_to "$work/check-rows.txt" '文档 工作文件和报告' '图片 手机上传的照片' '下载 浏览器下载的内容' \
+        '音乐 播放列表和专辑' '桌面 桌面上的快捷方式'
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/ok.txt" OK
+    add_title '选择要同步的文件夹' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 22 18 "$work/check-text.txt"
+    add_rows 14 37 452 22 18 "$work/check-header.txt"
+    add_rows 51 61 415 114 18 "$work/check-rows.txt"
+    add_rows 299 281 82 30 20 "$work/cancel.txt"
+    add_rows 389 281 83 30 20 "$work/ok.txt"
+    "$grab" "$real_out/zenity-checklist-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+if wanted list-small; then
+    real_display 1280x800 'DejaVu Sans 7.5'
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_zenity Adwaita 60 80 --list --title='Clipboard entries' --text='Entries kept in the last hour' \
+        --column=Kind --column=Preview --column=Copied --width=420 --height=300 \
+        Text 'Meeting moved to 3 pm' '09:41' Link 'https://example.org/docs/setup' '09:38' \
+        Image 'screenshot-0912.png' '09:35' Text 'git push origin main' '09:31' \
+        File '~/Documents/invoice-118.pdf' '09:22' Text 'Thanks, see you tomorrow!' '09:17'
+    xdotool key Down Down
+    lines_to "$work/small-text.txt" 'Entries kept in the last hour'
+    lines_to "$work/small-rows.txt" 'Kind Preview Copied' 'Text Meeting moved to 3 pm 09:41' \
+        'Link https://example.org/docs/setup 09:38' 'Image screenshot-0912.png 09:35' \
+        'Text git push origin main 09:31' 'File ~/Documents/invoice-118.pdf 09:22' \
+        'Text Thanks, see you tomorrow! 09:17'
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/ok.txt" OK
+    add_title 'Clipboard entries' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 20 14 "$work/small-text.txt"
+    add_rows 14 32 392 143 14 "$work/small-rows.txt"
+    add_rows 240 261 81 30 20 "$work/cancel.txt"
+    add_rows 329 261 83 30 20 "$work/ok.txt"
+    sleep 0.5
+    "$grab" "$real_out/list-small" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+if wanted editor-python; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_mousepad rgb.py 60 80 720 460
+    add_mousepad_lines rgb.py
+    "$grab" "$real_out/editor-python" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+if wanted desktop-1080; then
+    real_display 1920x1080 'DejaVu Sans 10' compositor
+    xsetroot -solid '#1f232b'
+    sources=()
+    add_lxterminal build "$work/desktop-build.txt" 40 80 92 30 dark
+    # The browser reaches below the screen: its status bar, which tells how long the page took,
+    # is not on it.
+    add_netsurf release-notes 'Release notes' 840 80 1040 1100 1 1 12 42 640 26
+    "$grab" "$real_out/desktop-1080" "${sources[@]}"
+    close_display
+fi
+
+if wanted desktop-4k; then
+    real_display 3840x2160 'DejaVu Sans 10'
+    xsetroot -solid '#1f232b'
+    sources=()
+    add_lxterminal python "$work/desktop-python.txt" 60 100 92 30 light 2
+    add_netsurf release-notes 'Release notes' 1700 100 2000 2200 2 1 12 84 1240 52
+    "$grab" "$real_out/desktop-4k" "${sources[@]}"
+    close_display
+fi
+
+# Held out from tuning.
+if wanted terminal-dark-stats; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_lxterminal stats "$work/stats.txt" 40 60 92 20 dark
+    "$grab" "$real_held_out/terminal-dark-stats" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+if wanted zenity-list-light; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_zenity Adwaita 60 80 --list --title='Choose a printer' --text='Printers on this network' \
+        --column=Printer --column=Location --column=Jobs --width=460 --height=330 \
+        'Office laser' 'Floor 3, room 312' 0 'Colour inkjet' 'Reception' 2 'Label writer' 'Mail room' 14 \
+        'Plotter A0' 'Studio' 1 'Archive copier' 'Basement' 0
+    xdotool key Down Down
+    lines_to "$work/list-text.txt" 'Printers on this network'
+    lines_to "$work/list-rows.txt" 'Printer Location Jobs' 'Office laser Floor 3, room 312 0' \
+        'Colour inkjet Reception 2' 'Label writer Mail room 14' 'Plotter A0 Studio 1' 'Archive copier Basement 0'
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/ok.txt" OK
+    add_title 'Choose a printer' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 22 18 "$work/list-text.txt"
+    add_rows 14 37 432 243 18 "$work/list-rows.txt"
+    add_rows 277 291 83 28 20 "$work/cancel.txt"
+    add_rows 367 291 84 28 20 "$work/ok.txt"
+    sleep 0.5
+    "$grab" "$real_held_out/zenity-list-light" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+if wanted browser-help-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_netsurf help-zh '使用帮助' 40 60 960 680 1 1 1 42 118 200 2 11 118 640 26
+    "$grab" "$real_held_out/browser-help-zh" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
+    close_display
+fi
+
+if wanted desktop-1080-plain; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#303446'
+    sources=()
+    show_mousepad notes.txt 60 80 760 420
+    add_mousepad_lines notes.txt
+    show_zenity Adwaita:dark 1000 200 --forms --title='Book a room' --text='Which room do you need?' \
+        --add-entry='Room' --add-entry='Day' --add-entry='Guests' --width=520
+    xdotool type --delay 20 'Lovelace hall'
+    xdotool key Tab
+    xdotool type --delay 20 'Thursday 14 March'
+    lines_to "$work/form-heading.txt" 'Which room do you need?'
+    lines_to "$work/form-labels.txt" 'Room' 'Day' 'Guests'
+    lines_to "$work/form-values.txt" 'Lovelace hall' 'Thursday 14 March'
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/ok.txt" OK
+    add_title 'Book a room' $x $y $w $h
+    add_rows 4 7 300 20 20 "$work/form-heading.txt"
+    add_rows 4 40 62 120 20 "$work/form-labels.txt"
+    add_rows 76 41 160 106 20 "$work/form-values.txt"
+    add_rows 339 163 82 28 20 "$work/cancel.txt"
+    add_rows 429 163 82 28 20 "$work/ok.txt"
+    sleep 0.5
+    "$grab" "$real_held_out/desktop-1080-plain" "${sources[@]}"
+    close_display
+fi

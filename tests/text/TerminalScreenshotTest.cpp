@@ -1,0 +1,50 @@
+#include "platform/text/TesseractTextRecognizer.h"
+#include "support/TestSupport.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The rows of a screenshot's text as read, without their whitespace (how wide a terminal's gaps
+// are is no part of what is read).
+QStringList readRows(const QString &fixture)
+{
+    const QImage image(QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text-real/") + fixture
+                       + QStringLiteral(".png"));
+    if (image.isNull())
+        return {};
+    TesseractTextRecognizer::Options options;
+    options.deadline = std::chrono::minutes(10);
+    TesseractTextRecognizer recognizer(options);
+    std::optional<TextRecognizer::Result> result;
+    recognizer.recognize({}, image, TextRecognizer::Priority::UserInitiated,
+                         [&result](const TextRecognizer::Result &r) { result = r; });
+    if (!waitUntil([&] { return result.has_value(); }, 120s))
+        return {};
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    QStringList rows;
+    for (const RecognizedLine &line : std::as_const(result->text.lines))
+        rows.append(QString(line.text).remove(whitespace));
+    return rows;
+}
+
+TEST(TerminalScreenshotTest, ReadsAListingsCharactersOnceEachAndItsPromptsDollar)
+{
+    // lxterminal, DejaVu Sans Mono at 10 points on a dark background: the engine read the link
+    // count 1 twice in its cell (11), the i of "entries" without its dot, which rises over the
+    // row's capitals (entrues), and the dollar of the prompt as an s.
+    const QStringList rows = readRows(QStringLiteral("terminal-dark"));
+    ASSERT_FALSE(rows.isEmpty());
+    for (const char *row :
+         {"dev@workstation:~/larkspool$ls-l", "-rw-r--r--1rootroot25Nov82024entries.json",
+          "-rw-r--r--1rootroot18304Nov82024history.db"})
+        EXPECT_TRUE(rows.contains(QString::fromUtf8(row))) << row << " in\n"
+                                                           << rows.join(u'\n').toStdString();
+}
+
+} // namespace
