@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6svg6
   libgl-dev libxkbcommon-dev
-  libsqlite3-dev libpng-dev
+  libsqlite3-dev libpng-dev libssl-dev
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim
   tesseract-ocr-script-latn
   x11-apps x11-xserver-utils

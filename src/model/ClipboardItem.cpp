@@ -1,11 +1,11 @@
 #include "ClipboardItem.h"
 
 #include "ClipboardItemManager.h"
+#include "Sha256.h"
 #include "UuidText.h"
 #include "model/images/ImageCodec.h"
 #include "model/images/ImagesFolder.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
@@ -81,7 +81,7 @@ QByteArrayView trimmedUtf8(QByteArrayView utf8)
 
 // Adds the text to the hash with every CR LF as LF and trimmed at both ends, without making a
 // second copy of it: a saved text of 100 MB is hashed where it lies.
-void addNormalizedText(QCryptographicHash &hash, QByteArrayView utf8)
+void addNormalizedText(Sha256 &hash, QByteArrayView utf8)
 {
     QByteArrayView rest = trimmedUtf8(utf8);
     for (qsizetype pair = rest.indexOf("\r\n"); pair >= 0; pair = rest.indexOf("\r\n")) {
@@ -91,15 +91,10 @@ void addNormalizedText(QCryptographicHash &hash, QByteArrayView utf8)
     hash.addData(rest);
 }
 
-QString hexDigest(const QCryptographicHash &hash)
-{
-    return QString::fromLatin1(hash.result().toHex());
-}
-
 // The SHA-256 of the canonical content string of an entry whose content is all in memory.
 QString contentHashOf(const ClipboardItem &item)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     const auto add = [&hash](const QString &text) { hash.addData(text.toUtf8()); };
     switch (item.contentType) {
     case ClipboardContentType::text:
@@ -133,7 +128,7 @@ QString contentHashOf(const ClipboardItem &item)
         add(u'|' + orEmpty(item.filePath));
         break;
     }
-    return hexDigest(hash);
+    return hash.hexResult();
 }
 
 QString dateToStored(const QDateTime &date)
@@ -286,7 +281,7 @@ QString normalizeLineBreaks(QString text)
 
 QString sha256Hex(const QByteArray &bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    return Sha256::hexOf(bytes);
 }
 
 bool hasImageDigest(const std::optional<QString> &digest)
