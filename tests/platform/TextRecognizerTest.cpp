@@ -615,6 +615,38 @@ TEST(TextLayoutTest, AFullStopOfASinglePixelStaysWithItsLine)
     EXPECT_LT(qGray(letters.pixel(stop - around.topLeft())), 128);
 }
 
+TEST(TextLayoutTest, ATerminalsRowOfTildesIsOneLineWithTheCaretAmongThem)
+{
+    // Python's tildes under an error, each a speck of its own, lie lower than the caret among
+    // them and than any letter.
+    expectOneLine("real/terminal-light", {0, 105, 740, 85}, "~~~~~~^~~~~~~~~~~~~");
+}
+
+TEST(TextLayoutTest, TheDotOfAnIJustAboveItsRowIsItsOwnNotAnUnderscoreOfTheRowAbove)
+{
+    // lxterminal's listing: the dot of the i of "entries.txt", a speck of 2 x 1 px at 373,75,
+    // lies a pixel above its row and three below the row above, where an underscore would lie.
+    const Fixture listing
+        = fixture(QStringLiteral("real/terminal-dark")).cropped(QRect(0, 54, 740, 90));
+    ASSERT_FALSE(listing.image.isNull());
+    const std::optional<QRect> truth
+        = listing.boxOf(u"-rw-r--r-- 1 root root    91 Nov  8  2024 entries.txt");
+    ASSERT_TRUE(truth.has_value());
+    const TextLayout layout = TextLayout::of(InkImage::of(listing.image));
+    const QPoint dot(373, 75 - 54);
+    int ownLines = 0;
+    for (qsizetype index = 0; index < layout.lines().size(); ++index) {
+        const QRect around = layout.lines().at(index).box.adjusted(0, -4, 0, 4);
+        if (!around.contains(dot))
+            continue;
+        const bool own = layout.lines().at(index).box.intersects(*truth);
+        ownLines += own ? 1 : 0;
+        EXPECT_EQ(qGray(layout.letters(index, around).pixel(dot - around.topLeft())) < 128, own)
+            << "line at " << layout.lines().at(index).box.top();
+    }
+    EXPECT_EQ(ownLines, 1);
+}
+
 TEST(TextLayoutTest, ALabelsLineTakesInThePaleTopStrokesOfItsCharacters)
 {
     // Short Chinese labels of a settings window at 11, 12 and 13 px, a column each, in bands 40
@@ -906,6 +938,34 @@ TEST_F(TesseractTextRecognizerTest, ReadsTheWordsOfALineLeftToRight)
         }
     }
     EXPECT_TRUE(docstring) << result->text.transcript().toStdString();
+}
+
+TEST_F(TesseractTextRecognizerTest, ReadsLatinLettersWithTheLatinModelUnlessAnotherIsClearlySurer)
+{
+    // A line of Python on a terminal, which the Chinese model reads a little more surely than the
+    // Latin one, taking its l for an L and its i for an l (Load("slzes.]son")); and a key's lone V
+    // beside its label, which the Latin model reads as "Vv", far less surely than the Chinese one
+    // reads it right.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *line;
+    } cases[] = {
+        {"real/terminal-light",
+         {0, 105, 740, 85},
+         "print(average(load(\"sizes.json\")[\"sizes\"]))"},
+        {"window-preferences", {0, 50, 462, 70}, "V"},
+    };
+    for (const auto &c : cases) {
+        const QImage part = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);
+        ASSERT_FALSE(part.isNull());
+        const auto result = recognize(part);
+        ASSERT_TRUE(result.has_value());
+        const QStringList lines = result->text.transcript().split(u'\n');
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(c.line))) << c.line << " in\n"
+                                                               << lines.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(TesseractTextRecognizerTest, ReadsASelectedRowInsideItsDottedFocusRectangle)

@@ -20,6 +20,8 @@ struct Reading
 const Reading fileNames {QStringLiteral("crt1.o libEGL.so.1 ‘count_rows’"),
                          QStringLiteral("crtl.o libEGL.s0.l ‘count_rows'")};
 const Reading caret {QStringLiteral("^"), QStringLiteral("人")};
+// A capital read as its small letter, a bar as an l.
+const Reading capitals {QStringLiteral("Shift+V | ;"), QStringLiteral("Shift+v l ;")};
 // Marks the engine leaves out after a word, each shown in misread as unread (the row's first
 // word gives the grid's pitch).
 constexpr QChar unread = u'\uFFFF';
@@ -106,6 +108,45 @@ QString checked(DrawnRow row)
     return row.line.text;
 }
 
+// The lines read by the font from the rows of the page that the engine could not read: rows
+// drawn one below the other on a terminal's grid of cells, the first read exactly (it gives the
+// grid's pitch), the others not at all.
+QStringList readUnread(const QStringList &unreadRows, const QFont &font)
+{
+    const QString known = QStringLiteral("count_rows(store) returns");
+    DrawnRow read = drawRow({known, known}, font, true);
+    QList<QImage> pages;
+    int width = read.page.width();
+    int height = read.page.height();
+    for (const QString &shown : unreadRows) {
+        pages.append(drawRow({shown, QString(shown.size(), unread)}, font, true).page);
+        width = std::max(width, pages.last().width());
+        height += pages.last().height();
+    }
+    QImage page(width, height, QImage::Format_Grayscale8);
+    page.fill(255);
+    QList<QRect> rects;
+    {
+        QPainter painter(&page);
+        painter.drawImage(0, 0, read.page);
+        int top = read.page.height();
+        for (const QImage &row : std::as_const(pages)) {
+            painter.drawImage(0, top, row);
+            rects.append(QRect(QPoint(0, top), row.size()));
+            top += row.height();
+        }
+    }
+    QStringList lines;
+    for (const RecognizedLine &line :
+         TerminalGlyphCheck(page, [](const QRect &box) {
+             return box;
+         }).correct({{&read.line, read.symbolBoxes, read.page.rect()}}, rects)) {
+        EXPECT_EQ(line.text, joinRecognizedWords(line.words));
+        lines.append(line.text);
+    }
+    return lines;
+}
+
 QFont fontOf(const QString &family, QFont::StyleHint hint)
 {
     QFont font(family);
@@ -119,8 +160,8 @@ QFont fontOf(const QString &family, QFont::StyleHint hint)
 TEST(TerminalGlyphCheckTest, readsLookAlikesOfATerminalRowAsItsFontDrawsThem)
 {
     const QFont monospace = fontOf(QStringLiteral("monospace"), QFont::Monospace);
-    const Reading row {fileNames.shown + u' ' + caret.shown,
-                       fileNames.misread + u' ' + caret.misread};
+    const Reading row {fileNames.shown + u' ' + caret.shown + u' ' + capitals.shown,
+                       fileNames.misread + u' ' + caret.misread + u' ' + capitals.misread};
     EXPECT_EQ(checked(drawRow(row, monospace, true)), row.shown);
 }
 
@@ -138,4 +179,19 @@ TEST(TerminalGlyphCheckTest, leavesARowInAnotherFontAsRead)
     EXPECT_EQ(checked(drawRow(fileNames, sans, false)), fileNames.misread);
     const QFont serif = fontOf(QStringLiteral("DejaVu Serif"), QFont::Serif);
     EXPECT_EQ(checked(drawRow(fileNames, serif, true)), fileNames.misread);
+}
+
+// A row of carets and tildes under an error is read cell by cell where the engine read nothing;
+// a rule across the cells and characters the font does not draw are not read.
+TEST(TerminalGlyphCheckTest, readsTheRowsTheEngineCouldNotReadCellByCell)
+{
+    const QFont monospace = fontOf(QStringLiteral("monospace"), QFont::Monospace);
+    EXPECT_EQ(readUnread({QStringLiteral("|     ^~~~~~"), QStringLiteral("^^^^^^^^^^^^"),
+                          QStringLiteral("~~~~~~^~~~~~"), QStringLiteral("\"^\" ~~~")},
+                         monospace),
+              QStringList({QStringLiteral("| ^~~~~~"), QStringLiteral("^^^^^^^^^^^^"),
+                           QStringLiteral("~~~~~~^~~~~~"), QStringLiteral("\"^\" ~~~")}));
+    EXPECT_TRUE(
+        readUnread({QStringLiteral("────────────"), QStringLiteral("剪贴板历史")}, monospace)
+            .isEmpty());
 }

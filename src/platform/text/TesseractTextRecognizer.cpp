@@ -8,6 +8,7 @@
 #include "platform/core/MainQueue.h"
 
 #include <QCoreApplication>
+#include <QMap>
 
 #include <algorithm>
 #include <atomic>
@@ -110,7 +111,12 @@ public:
         const std::string_view kind = takeWord(&reply);
         if (kind == protocol::line) {
             finishLine();
+            // The lines come in the order of the page's.
+            ++m_lineIndex;
             m_line = RecognizedLine {};
+            m_placement = m_lineIndex < m_image.placements().size()
+                ? &m_image.placements().at(m_lineIndex)
+                : nullptr;
             return;
         }
         QRect box;
@@ -118,8 +124,6 @@ public:
         if (!m_line || !takeBox(&reply, &box, &pageBox))
             return;
         if (kind == protocol::word) {
-            if (m_line->words.isEmpty())
-                m_placement = m_pagePlacement;
             int confidence = 0;
             if (!takeNumber(&reply, &confidence))
                 return;
@@ -158,7 +162,6 @@ private:
         const QRect onPage(QPoint(left, top), QPoint(right - 1, bottom - 1));
         *box = m_image.toOriginal(onPage);
         *pageBox = onPage;
-        m_pagePlacement = m_image.placementOf(onPage);
         return true;
     }
 
@@ -203,6 +206,8 @@ private:
             if (m_placement && m_placement->terminal)
                 m_terminalRows.push_back({m_text.lines.size() - 1, m_placement->block,
                                           std::move(m_symbolBoxes), m_placement->page});
+        } else if (m_line && m_placement && m_placement->terminal) {
+            m_unreadTerminalRows[m_placement->block].append(m_placement->page);
         }
         m_line.reset();
         m_symbolBoxes.clear();
@@ -230,7 +235,8 @@ private:
         return protocol::minimumLineConfidence;
     }
 
-    // Corrects the characters of the terminals' rows, terminal by terminal.
+    // Corrects the characters of the terminals' rows, terminal by terminal, and reads those of
+    // their rows that the engine could not.
     void checkTerminalGlyphs()
     {
         std::map<int, QList<TerminalGlyphCheck::Row>> terminals;
@@ -239,8 +245,16 @@ private:
                 {&m_text.lines[row.line], std::move(row.symbolBoxes), row.page});
         TerminalGlyphCheck check(m_image.pixels(),
                                  [this](const QRect &box) { return m_image.toOriginal(box); });
-        for (const auto &[block, rows] : terminals)
-            check.correct(rows);
+        QList<RecognizedLine> read;
+        std::vector<int> readBlocks;
+        for (const auto &[block, rows] : terminals) {
+            for (RecognizedLine &line : check.correct(rows, m_unreadTerminalRows.value(block))) {
+                read.append(std::move(line));
+                readBlocks.push_back(block);
+            }
+        }
+        m_text.lines.append(std::move(read));
+        m_blocks.insert(m_blocks.end(), readBlocks.begin(), readBlocks.end());
     }
 
     // A line read from a terminal's row: its place in m_text.lines, its block, the box on the
@@ -260,11 +274,12 @@ private:
     std::optional<RecognizedLine> m_line;
     std::vector<int> m_confidences;
     bool m_wordKept = false;
-    // The line of the page of the box read last, and of the line being read; the block of each
-    // line read.
-    const RecognitionImage::Placement *m_pagePlacement = nullptr;
+    // The line of the page being read, and its place on the page; the block of each line read.
+    qsizetype m_lineIndex = -1;
     const RecognitionImage::Placement *m_placement = nullptr;
     std::vector<int> m_blocks;
+    // The rows of each terminal (by its block) that the engine could not read, on the page.
+    QMap<int, QList<QRect>> m_unreadTerminalRows;
 };
 
 } // namespace

@@ -260,9 +260,16 @@ void takeInTopStrokes(std::vector<Row> &rows, int usual)
     std::erase_if(rows, [](const Row &row) { return row.marks.empty(); });
 }
 
+// Whether a row holds specks alone (dots, accents, the tildes under a compiler's error).
+bool specksOnly(const Row &row, int usual)
+{
+    return std::all_of(row.marks.begin(), row.marks.end(),
+                       [usual](const Mark &mark) { return isSpeck(mark, usual); });
+}
+
 // The marks gathered in rows of one area and one height, each row's left to right; tallest marks
 // first so that the rows' bands are set by whole letters before accents, dots and dashes join
-// them.
+// them. The specks that join no row of letters are rows of specks alone.
 std::vector<Row> rowsOf(std::vector<Mark> marks, int usual)
 {
     std::sort(marks.begin(), marks.end(),
@@ -282,8 +289,10 @@ std::vector<Row> rowsOf(std::vector<Mark> marks, int usual)
                 bestShared = shared;
             }
         }
-        // An underscore lies below the letters of a row without descenders.
-        if (!best && mark.box.height() * 6 <= usual && mark.box.width() >= 2 * mark.box.height()) {
+        // An underscore lies below the letters of a row without descenders; it is about as wide
+        // as a letter (the dot of an i just above the next row is not).
+        if (!best && mark.box.height() * 6 <= usual && mark.box.width() >= 2 * mark.box.height()
+            && mark.box.width() * 3 >= usual) {
             for (Row &row : rows) {
                 const int below = mark.box.top() - row.band.bottom();
                 if (row.area == mark.area && below > 0 && below * 3 <= row.band.height()
@@ -302,14 +311,9 @@ std::vector<Row> rowsOf(std::vector<Mark> marks, int usual)
         best->band = best->band.united(mark.box);
         best->marks.push_back(mark);
     }
-    // A speck beside no row is a row of its own while the top strokes join their rows; what is
-    // left of them is no row (dots, accents).
+    // A speck beside no row is a row of its own while the top strokes join their rows.
     rows.insert(rows.end(), specks.begin(), specks.end());
     takeInTopStrokes(rows, usual);
-    std::erase_if(rows, [usual](const Row &row) {
-        return std::all_of(row.marks.begin(), row.marks.end(),
-                           [usual](const Mark &mark) { return isSpeck(mark, usual); });
-    });
     for (Row &row : rows)
         std::sort(row.marks.begin(), row.marks.end(),
                   [](const Mark &a, const Mark &b) { return a.box.left() < b.box.left(); });
@@ -476,13 +480,15 @@ std::vector<std::int32_t> dottedLines(const std::vector<Mark> &marks)
 }
 
 // Whether the text of an area sits on a grid of character cells, as a terminal's does: the
-// distances between neighbouring letters of its rows are, nearly all, whole numbers of one
-// pitch.
-std::unordered_map<std::int32_t, bool> monospacedAreas(const std::vector<Row> &rows)
+// distances between neighbouring letters of its rows (of specks alone) are, nearly all, whole
+// numbers of one pitch.
+std::unordered_map<std::int32_t, bool> monospacedAreas(const std::vector<Row> &rows, int usual)
 {
     std::unordered_map<std::int32_t, std::vector<int>> distances;
     for (const Row &row : rows) {
         std::vector<int> &found = distances[row.area];
+        if (specksOnly(row, usual))
+            continue;
         for (size_t i = 1; i < row.marks.size(); ++i) {
             const QRect &a = row.marks[i - 1].box;
             const QRect &b = row.marks[i].box;
@@ -521,6 +527,70 @@ std::unordered_map<std::int32_t, bool> monospacedAreas(const std::vector<Row> &r
         monospaced[area] = onGrid * 10 >= qsizetype(found.size()) * share;
     }
     return monospaced;
+}
+
+// A terminal's specks (the tildes under a compiler's error, the dot of an i rising over its row's
+// capitals) each joined to the row above or below it that it lies within one row of the grid
+// with (the tilde beside it, the caret the tildes follow, higher up, the i below), the nearer of
+// the two: the rows of a terminal follow each other at one distance, the commonest between the
+// tops of its neighbouring rows of letters, and two rows of letters together are taller than
+// that.
+void joinTerminalSpecks(std::vector<Row> &rows,
+                        const std::unordered_map<std::int32_t, bool> &monospaced, int usual)
+{
+    std::unordered_map<std::int32_t, std::vector<Row *>> terminals;
+    for (Row &row : rows) {
+        if (monospaced.at(row.area))
+            terminals[row.area].push_back(&row);
+    }
+    for (auto &[area, own] : terminals) {
+        std::sort(own.begin(), own.end(),
+                  [](const Row *a, const Row *b) { return a->band.top() < b->band.top(); });
+        std::unordered_map<int, int> distances;
+        const Row *previous = nullptr;
+        for (const Row *row : own) {
+            if (row->marks.size() < 3 || specksOnly(*row, usual))
+                continue;
+            if (previous)
+                ++distances[row->band.top() - previous->band.top()];
+            previous = row;
+        }
+        if (distances.empty())
+            continue;
+        const int pitch
+            = std::max_element(distances.begin(), distances.end(),
+                               [](const auto &a, const auto &b) { return a.second < b.second; })
+                  ->first;
+        if (pitch < usual)
+            continue;
+        for (size_t i = 0; i < own.size(); ++i) {
+            Row &specks = *own[i];
+            if (specks.marks.empty() || !specksOnly(specks, usual))
+                continue;
+            Row *into = nullptr;
+            for (const int step : {-1, 1}) {
+                for (std::ptrdiff_t j = std::ptrdiff_t(i) + step;
+                     j >= 0 && j < std::ptrdiff_t(own.size()); j += step) {
+                    Row &other = *own[size_t(j)];
+                    if (other.marks.empty())
+                        continue;
+                    const int together = (other.band | specks.band).height();
+                    if (together < pitch
+                        && (!into || together < (into->band | specks.band).height()))
+                        into = &other;
+                    break;
+                }
+            }
+            if (!into)
+                continue;
+            into->band |= specks.band;
+            into->marks.insert(into->marks.end(), specks.marks.begin(), specks.marks.end());
+            std::sort(into->marks.begin(), into->marks.end(),
+                      [](const Mark &a, const Mark &b) { return a.box.left() < b.box.left(); });
+            specks.marks.clear();
+        }
+    }
+    std::erase_if(rows, [](const Row &row) { return row.marks.empty(); });
 }
 
 // Where a thin line of one colour runs down the row's gap across its whole height, with the
@@ -816,8 +886,13 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     std::vector<Row> rows = rowsOf(std::move(marks), usual);
     if (stop())
         return {};
-    // On a terminal every row is one line, as the terminal copies it.
-    const std::unordered_map<std::int32_t, bool> monospaced = monospacedAreas(rows);
+    // On a terminal every row is one line, as the terminal copies it, and a row of specks is
+    // text (the tildes under a compiler's error); elsewhere specks beside no letters are none.
+    const std::unordered_map<std::int32_t, bool> monospaced = monospacedAreas(rows, usual);
+    joinTerminalSpecks(rows, monospaced, usual);
+    std::erase_if(rows, [&](const Row &row) {
+        return specksOnly(row, usual) && (!monospaced.at(row.area) || row.marks.size() < 2);
+    });
     // The controls of a form beside its text are no letters: check boxes and their marks, and
     // the arrows of drop-down lists.
     const int width = ink.pixels().width();
