@@ -231,6 +231,21 @@ public:
                     if (reading->confidence > best.confidence)
                         best = std::move(*reading);
                 }
+            } else if (!best.ideographic && best.words > 1
+                       && best.lowest < protocol::unsureWordConfidence
+                       && best.confidence >= protocol::minimumLineConfidence) {
+                // A line of Latin letters read unsurely in a word is read again half a step
+                // smaller and larger, and the most confident reading is kept: the engine may part
+                // a line's words wrongly at one scale and not at the next.
+                for (const double other : {scale - 0.5, scale + 0.5}) {
+                    if (other < 1 || other > protocol::maximumScalePermille / 1000.0)
+                        continue;
+                    std::optional<Reading> reading = readLine(*bestApi, work, line, other, monitor);
+                    if (!reading)
+                        return;
+                    if (!reading->ideographic && reading->confidence > best.confidence)
+                        best = std::move(*reading);
+                }
             }
             work.answers[index] = std::string(protocol::line) + '\n' + best.text;
         }
@@ -242,9 +257,11 @@ private:
     struct Reading
     {
         std::string text;
-        // The mean confidence of its words, and how many there are.
+        // The mean confidence of its words, how many there are, and the least confidence of
+        // one.
         double confidence = -1;
         std::size_t words = 0;
+        double lowest = 100;
         // Whether it is read as Chinese or Japanese: it holds characters of theirs, and they
         // take at least as much of it as Latin letters do (an ideograph is as wide as two). A
         // line of Latin letters read with a few ideographs among them is not.
@@ -369,6 +386,7 @@ private:
                 reading.text += std::string(protocol::word) + ' ' + boxAt(*it, tesseract::RIL_WORD)
                     + ' ' + std::to_string(int(wordConfidence)) + ' ' + oneLine(word.get()) + '\n';
                 confidence += double(wordConfidence);
+                reading.lowest = std::min(reading.lowest, double(wordConfidence));
                 if (word) {
                     const auto [wordIdeographs, wordLetters] = ideographsAndLetters(word.get());
                     ideographs += wordIdeographs;

@@ -108,43 +108,61 @@ QString checked(DrawnRow row)
     return row.line.text;
 }
 
-// The lines read by the font from the rows of the page that the engine could not read: rows
-// drawn one below the other on a terminal's grid of cells, the first read exactly (it gives the
-// grid's pitch), the others not at all.
-QStringList readUnread(const QStringList &unreadRows, const QFont &font)
+// Rows drawn one below the other on a terminal's grid of cells, below a row the engine read
+// exactly (which gives the grid's pitch), each misread as the reading says (and unsurely, if so),
+// or not read at all when the engine read none of it: the texts of the misread rows after the
+// check, in order, then the lines the check read from the others.
+QStringList checkedBelowAKnownRow(const QList<Reading> &rows, const QFont &font,
+                                  bool unsure = false)
 {
     const QString known = QStringLiteral("count_rows(store) returns");
-    DrawnRow read = drawRow({known, known}, font, true);
-    QList<QImage> pages;
-    int width = read.page.width();
-    int height = read.page.height();
-    for (const QString &shown : unreadRows) {
-        pages.append(drawRow({shown, QString(shown.size(), unread)}, font, true).page);
-        width = std::max(width, pages.last().width());
-        height += pages.last().height();
+    QList<DrawnRow> drawn {drawRow({known, known}, font, true)};
+    int width = 0;
+    int height = 0;
+    for (const Reading &reading : rows)
+        drawn.append(drawRow(reading, font, true));
+    for (const DrawnRow &row : std::as_const(drawn)) {
+        width = std::max(width, row.page.width());
+        height += row.page.height();
     }
     QImage page(width, height, QImage::Format_Grayscale8);
     page.fill(255);
-    QList<QRect> rects;
+    QList<TerminalGlyphCheck::Row> read;
+    QList<QRect> unreadRows;
     {
         QPainter painter(&page);
-        painter.drawImage(0, 0, read.page);
-        int top = read.page.height();
-        for (const QImage &row : std::as_const(pages)) {
-            painter.drawImage(0, top, row);
-            rects.append(QRect(QPoint(0, top), row.size()));
-            top += row.height();
+        int top = 0;
+        for (DrawnRow &row : drawn) {
+            painter.drawImage(0, top, row.page);
+            const QRect rect(QPoint(0, top), row.page.size());
+            for (QRect &box : row.symbolBoxes)
+                box.translate(0, top);
+            if (row.line.words.isEmpty())
+                unreadRows.append(rect);
+            else
+                read.append({&row.line, row.symbolBoxes, rect, unsure && top > 0});
+            top += row.page.height();
         }
     }
-    QStringList lines;
-    for (const RecognizedLine &line :
-         TerminalGlyphCheck(page, [](const QRect &box) {
-             return box;
-         }).correct({{&read.line, read.symbolBoxes, read.page.rect()}}, rects)) {
+    const QList<RecognizedLine> fromFont
+        = TerminalGlyphCheck(page, [](const QRect &box) { return box; }).correct(read, unreadRows);
+    QStringList texts;
+    for (qsizetype i = 1; i < read.size(); ++i)
+        texts.append(read.at(i).line->text);
+    for (const RecognizedLine &line : fromFont) {
         EXPECT_EQ(line.text, joinRecognizedWords(line.words));
-        lines.append(line.text);
+        texts.append(line.text);
     }
-    return lines;
+    return texts;
+}
+
+// The lines read by the font from rows the engine could not read.
+QStringList readUnread(const QStringList &unreadRows, const QFont &font)
+{
+    QList<Reading> rows;
+    for (const QString &shown : unreadRows)
+        rows.append({shown, QString(shown.size(), unread)});
+    return checkedBelowAKnownRow(rows, font);
 }
 
 QFont fontOf(const QString &family, QFont::StyleHint hint)
@@ -194,4 +212,20 @@ TEST(TerminalGlyphCheckTest, readsTheRowsTheEngineCouldNotReadCellByCell)
     EXPECT_TRUE(
         readUnread({QStringLiteral("────────────"), QStringLiteral("剪贴板历史")}, monospace)
             .isEmpty());
+}
+
+// A row the engine read unsurely, or whose marks it left partly out (the tildes under a caret
+// taken for a comma), is read cell by cell when every cell can be; one of letters the font reads
+// no better is left as the engine read it.
+TEST(TerminalGlyphCheckTest, readsARowReadUnsurelyOrLeftPartlyOutCellByCell)
+{
+    const QFont monospace = fontOf(QStringLiteral("monospace"), QFont::Monospace);
+    const Reading caretAndTildes {QStringLiteral("|  ^~~~~~"),
+                                  QStringLiteral("|  A,\uFFFF\uFFFF\uFFFF\uFFFF")};
+    EXPECT_EQ(checkedBelowAKnownRow({caretAndTildes}, monospace),
+              QStringList {QStringLiteral("| ^~~~~~")});
+    const Reading carets {QStringLiteral("^^^^^^^^"), QStringLiteral("AAAnANAA")};
+    const Reading sizes {QStringLiteral("{\"sizes\": []}"), QStringLiteral("{\"sizes\": []}")};
+    EXPECT_EQ(checkedBelowAKnownRow({carets, sizes}, monospace, true),
+              QStringList({carets.shown, sizes.shown}));
 }

@@ -102,6 +102,12 @@ QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
     if (pixelSize <= 0)
         return {};
     for (const Row &readRow : rows) {
+        if (readRow.unsure || leavesInkUnread(readRow)) {
+            if (std::optional<RecognizedLine> line = readCells(readRow.page, pitch, pixelSize)) {
+                *readRow.line = std::move(*line);
+                continue;
+            }
+        }
         Row row = readRow;
         bool lineChanged = false;
         qsizetype index = 0;
@@ -130,6 +136,41 @@ QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
     return read;
 }
 
+std::vector<std::pair<int, int>> TerminalGlyphCheck::inkRuns(const QRect &row) const
+{
+    const auto inked = [&](int column) {
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            if (m_page.constScanLine(y)[column] < 255 - strongInk)
+                return true;
+        }
+        return false;
+    };
+    std::vector<std::pair<int, int>> runs;
+    for (int x = row.left(); x <= row.right(); ++x) {
+        if (!inked(x))
+            continue;
+        const int left = x;
+        while (x < row.right() && inked(x + 1))
+            ++x;
+        runs.emplace_back(left, x);
+    }
+    return runs;
+}
+
+bool TerminalGlyphCheck::leavesInkUnread(const Row &row) const
+{
+    const QRect rect = row.page.intersected(m_page.rect());
+    for (const auto &[left, right] : inkRuns(rect)) {
+        const bool read = std::any_of(row.symbolBoxes.begin(), row.symbolBoxes.end(),
+                                      [left = left, right = right](const QRect &box) {
+                                          return box.left() <= right && left <= box.right();
+                                      });
+        if (!read)
+            return true;
+    }
+    return false;
+}
+
 std::optional<RecognizedLine> TerminalGlyphCheck::readCells(const QRect &rect, double pitch,
                                                             int pixelSize)
 {
@@ -147,27 +188,16 @@ std::optional<RecognizedLine> TerminalGlyphCheck::readCells(const QRect &rect, d
     };
     std::vector<Cell> cells;
     const auto centreOf = [](int left, int right) { return (left + right) / 2.0; };
-    const auto inked = [&](int column) {
-        for (int y = row.top(); y <= row.bottom(); ++y) {
-            if (m_page.constScanLine(y)[column] < 255 - strongInk)
-                return true;
-        }
-        return false;
-    };
-    for (int x = row.left(); x <= row.right(); ++x) {
-        if (!inked(x))
-            continue;
-        const int left = x;
-        while (x < row.right() && inked(x + 1))
-            ++x;
+    for (const auto &[left, right] : inkRuns(row)) {
         const int index = cells.empty() ? 0
                                         : cells.back().index
                 + int(std::lround(
-                    (centreOf(left, x) - centreOf(cells.back().left, cells.back().right)) / pitch));
+                    (centreOf(left, right) - centreOf(cells.back().left, cells.back().right))
+                    / pitch));
         if (!cells.empty() && index == cells.back().index)
-            cells.back().right = x;
+            cells.back().right = right;
         else
-            cells.push_back({left, x, index});
+            cells.push_back({left, right, index});
         if (cells.back().right - cells.back().left + 1 > int(std::ceil(pitch)) + 1)
             return std::nullopt;
     }

@@ -204,8 +204,11 @@ private:
             m_text.lines.append(std::move(*m_line));
             m_blocks.push_back(m_placement ? m_placement->block : 0);
             if (m_placement && m_placement->terminal)
-                m_terminalRows.push_back({m_text.lines.size() - 1, m_placement->block,
-                                          std::move(m_symbolBoxes), m_placement->page});
+                m_terminalRows.push_back(
+                    {m_text.lines.size() - 1, m_placement->block, std::move(m_symbolBoxes),
+                     m_placement->page,
+                     *std::min_element(m_confidences.begin(), m_confidences.end())
+                         < protocol::unsureWordConfidence});
         } else if (m_line && m_placement && m_placement->terminal) {
             m_unreadTerminalRows[m_placement->block].append(m_placement->page);
         }
@@ -242,7 +245,7 @@ private:
         std::map<int, QList<TerminalGlyphCheck::Row>> terminals;
         for (TerminalRow &row : m_terminalRows)
             terminals[row.block].append(
-                {&m_text.lines[row.line], std::move(row.symbolBoxes), row.page});
+                {&m_text.lines[row.line], std::move(row.symbolBoxes), row.page, row.unsure});
         TerminalGlyphCheck check(m_image.pixels(),
                                  [this](const QRect &box) { return m_image.toOriginal(box); });
         QList<RecognizedLine> read;
@@ -258,13 +261,15 @@ private:
     }
 
     // A line read from a terminal's row: its place in m_text.lines, its block, the box on the
-    // page of each of its symbols and the row's rectangle on the page.
+    // page of each of its symbols, the row's rectangle on the page and whether a word of it was
+    // read unsurely.
     struct TerminalRow
     {
         qsizetype line = 0;
         int block = 0;
         QList<QRect> symbolBoxes;
         QRect page;
+        bool unsure = false;
     };
 
     const RecognitionImage &m_image;
