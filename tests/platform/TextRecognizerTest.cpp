@@ -1073,6 +1073,21 @@ TEST_F(TesseractTextRecognizerTest, ReadsAWindowsTitleAloneBesideItsIconAndButto
     }
 }
 
+TEST_F(TesseractTextRecognizerTest, AQuoteReadOnTheEdgeOfACharacterIsDropped)
+{
+    // NetSurf's Chinese table: the engine reads the 1 of "1 KB" as ”1, the quote's box two pixels
+    // wide on the 1's left edge.
+    const QImage table = fixture(QStringLiteral("real/browser-zh")).image.copy(0, 255, 300, 110);
+    ASSERT_FALSE(table.isNull());
+    const auto result = recognize(table);
+    ASSERT_TRUE(result.has_value());
+    QStringList lines = result->text.transcript().split(u'\n');
+    for (QString &line : lines)
+        line.remove(u' ');
+    EXPECT_TRUE(lines.contains(QStringLiteral("校验文件1KB12月13日")))
+        << lines.join(u'\n').toStdString();
+}
+
 TEST_F(TesseractTextRecognizerTest, ReadsASelectedRowInsideItsDottedFocusRectangle)
 {
     // A list in Adwaita's dark theme: the row chosen with the keyboard is selected and framed by

@@ -192,12 +192,46 @@ private:
         m_symbolBoxes = std::move(boxes);
     }
 
+    // A quote opening or closing a word read within the box of the symbol beside it and far
+    // narrower than it (a quote read on the edge of a 1) is that symbol's ink read twice: it is
+    // dropped.
+    void dropQuotesWithinSymbols()
+    {
+        static const QString quotes = QStringLiteral("\"'\u2018\u2019\u201C\u201D");
+        qsizetype first = 0;
+        for (RecognizedWord &word : m_line->words) {
+            bool dropped = false;
+            for (const qsizetype i : {word.symbols.size() - 1, qsizetype(0)}) {
+                if (word.symbols.size() < 2)
+                    break;
+                const RecognizedSymbol &symbol = word.symbols.at(i);
+                const QRect &beside = word.symbols.at(i == 0 ? 1 : i - 1).box;
+                if (symbol.text.size() != 1 || !quotes.contains(symbol.text)
+                    || symbol.box.left() < beside.left() - 1
+                    || symbol.box.right() > beside.right() + 1
+                    || 3 * symbol.box.width() > beside.width())
+                    continue;
+                word.symbols.removeAt(i);
+                if (first + i < m_symbolBoxes.size())
+                    m_symbolBoxes.removeAt(first + i);
+                dropped = true;
+            }
+            if (dropped) {
+                word.text.clear();
+                for (const RecognizedSymbol &symbol : std::as_const(word.symbols))
+                    word.text += symbol.text;
+            }
+            first += word.symbols.size();
+        }
+    }
+
     void finishLine()
     {
         if (m_line && !m_line->words.isEmpty()
             && std::accumulate(m_confidences.begin(), m_confidences.end(), 0)
                 >= requiredConfidence() * int(m_confidences.size())) {
             orderWords();
+            dropQuotesWithinSymbols();
             m_line->text = joinRecognizedWords(m_line->words);
             for (const RecognizedWord &word : std::as_const(m_line->words))
                 m_line->box = m_line->box.united(word.box);
