@@ -53,6 +53,9 @@ constexpr double sureTerminalConfidence = 75;
 // A reading with Chinese characters is taken over one without when its confidence is at most this
 // much lower.
 constexpr double ideographMargin = 10;
+// A reading in Latin letters in the first language of a set is taken over one in another
+// language when its confidence is at most this much lower.
+constexpr double latinMargin = 15;
 // A line of UI text read as Chinese, but not surely, is read again at these scales, and the most
 // confident reading is kept: the strokes of Chinese characters at the size of UI text are finer
 // than the engine reads surely at the size that suits Latin letters, and the size it reads a
@@ -200,11 +203,14 @@ public:
                     return;
                 // A sure reading is kept and not read in other languages; one of Latin letters
                 // only when read in the first language of the set (the others join Latin words
-                // together), whatever the order they were read in.
+                // together and take an l for an L), whatever the order they were read in. Latin
+                // letters read in another language are taken over the first language's reading
+                // only when clearly surer.
+                const bool latinOnly = !reading->ideographic && language != 0;
                 const bool sure
                     = weight(*reading) >= (line.terminal ? sureTerminalConfidence : sureConfidence)
-                    && (reading->ideographic || language == 0);
-                if (sure || weight(*reading) > weight(best) || best.text.empty()) {
+                    && !latinOnly;
+                if (sure || best.text.empty() || surer(*reading, language, best, bestLanguage)) {
                     best = std::move(*reading);
                     bestLanguage = language;
                 }
@@ -225,6 +231,21 @@ public:
                     if (reading->confidence > best.confidence)
                         best = std::move(*reading);
                 }
+            } else if (!best.ideographic && best.words > 1
+                       && best.lowest < protocol::unsureWordConfidence
+                       && best.confidence >= protocol::minimumLineConfidence) {
+                // A line of Latin letters read unsurely in a word is read again half a step
+                // smaller and larger, and the most confident reading is kept: the engine may part
+                // a line's words wrongly at one scale and not at the next.
+                for (const double other : {scale - 0.5, scale + 0.5}) {
+                    if (other < 1 || other > protocol::maximumScalePermille / 1000.0)
+                        continue;
+                    std::optional<Reading> reading = readLine(*bestApi, work, line, other, monitor);
+                    if (!reading)
+                        return;
+                    if (!reading->ideographic && reading->confidence > best.confidence)
+                        best = std::move(*reading);
+                }
             }
             work.answers[index] = std::string(protocol::line) + '\n' + best.text;
         }
@@ -236,9 +257,11 @@ private:
     struct Reading
     {
         std::string text;
-        // The mean confidence of its words, and how many there are.
+        // The mean confidence of its words, how many there are, and the least confidence of
+        // one.
         double confidence = -1;
         std::size_t words = 0;
+        double lowest = 100;
         // Whether it is read as Chinese or Japanese: it holds characters of theirs, and they
         // take at least as much of it as Latin letters do (an ideograph is as wide as two). A
         // line of Latin letters read with a few ideographs among them is not.
@@ -251,6 +274,18 @@ private:
     static double weight(const Reading &reading)
     {
         return reading.confidence + (reading.ideographic ? ideographMargin : 0);
+    }
+
+    // Whether reading, in the language of the set at index language, weighs more than other, in
+    // otherLanguage; of two readings in Latin letters, the one in the first language of the set is
+    // given the benefit of the doubt.
+    static bool surer(const Reading &reading, std::size_t language, const Reading &other,
+                      std::size_t otherLanguage)
+    {
+        const bool bothLatin = !reading.ideographic && !other.ideographic;
+        const auto benefit
+            = [bothLatin](std::size_t of) { return bothLatin && of == 0 ? latinMargin : 0.0; };
+        return weight(reading) + benefit(language) > weight(other) + benefit(otherLanguage);
     }
 
     // How many characters of the CJK blocks (from U+2E80 up to the private use area) and how
@@ -351,6 +386,7 @@ private:
                 reading.text += std::string(protocol::word) + ' ' + boxAt(*it, tesseract::RIL_WORD)
                     + ' ' + std::to_string(int(wordConfidence)) + ' ' + oneLine(word.get()) + '\n';
                 confidence += double(wordConfidence);
+                reading.lowest = std::min(reading.lowest, double(wordConfidence));
                 if (word) {
                     const auto [wordIdeographs, wordLetters] = ideographsAndLetters(word.get());
                     ideographs += wordIdeographs;

@@ -252,6 +252,28 @@ TEST(InkImageTest, AnIconInTwoColoursIsNoInkButShadowedTextIs)
     EXPECT_LT(qGray(ink.pixels().pixel(strokeOfTwoLines() + QPoint(60, 0))), 128);
 }
 
+TEST(InkImageTest, LettersLoseTheirShadowButAPictureKeepsItsInside)
+{
+    // White letters with a dark shadow a pixel below and right of them on a title bar's blue
+    // gradient: the shadow, darker than the bar, is no ink; a window's icon, a blue ball with a
+    // dark outline, keeps its lighter inside.
+    const QImage title = fixture(QStringLiteral("real/editor-python")).image.copy(0, 0, 722, 22);
+    ASSERT_FALSE(title.isNull());
+    const InkImage ink = InkImage::of(title);
+    const auto inked = [&ink](int x, int y) { return qGray(ink.pixels().pixel(x, y)) < 128; };
+    // The slash's stroke, and its shadow right of it.
+    EXPECT_TRUE(inked(214, 10));
+    EXPECT_FALSE(inked(216, 10));
+    const QImage icon = fixture(QStringLiteral("real/browser-small")).image.copy(0, 0, 40, 22);
+    ASSERT_FALSE(icon.isNull());
+    const InkImage iconInk = InkImage::of(icon);
+    int inside = 0;
+    for (int y = 8; y < 15; ++y)
+        for (int x = 9; x < 16; ++x)
+            inside += qGray(iconInk.pixels().pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(inside, 10);
+}
+
 // The lines found over most of the height of the truth line's box.
 QList<QRect> linesOver(const QList<TextLayout::Line> &lines, const QRect &truth)
 {
@@ -615,6 +637,81 @@ TEST(TextLayoutTest, AFullStopOfASinglePixelStaysWithItsLine)
     EXPECT_LT(qGray(letters.pixel(stop - around.topLeft())), 128);
 }
 
+TEST(TextLayoutTest, AWindowsTitleIsALineWithoutTheFrameAroundItsBarOrItsButtons)
+{
+    // Mousepad's title bar under openbox: the frame's top edge runs along the whole bar and hangs
+    // down its sides, the buttons at its right end are boxes.
+    expectOneLine("real/editor-python", {0, 0, 722, 22},
+                  "/tmp/larkspool-capture/pages/rgb.py - Mousepad");
+}
+
+TEST(TextLayoutTest, ATextCursorIsNoLetterWhileATerminalsBarIs)
+{
+    // A text cursor after a field's text and at the start of an editor's line (a solid bar a
+    // pixel wide, as tall as the line with its spacing); gcc's bars before its carets, as tall
+    // as a character, at the middle of their cells.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *text;
+        int left;
+        int right;
+    } cases[] = {
+        {"real/zenity-form", {0, 22, 522, 200}, "Analytical Engines Ltd", 132, 275},
+        {"real/editor-python",
+         {0, 60, 722, 60},
+         "\"\"\"Colour helpers for the preview panel.\"\"\"",
+         5,
+         389},
+        {"real/terminal-dark", {0, 225, 740, 140}, "|                ^", 53, 193},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Fixture part = fixture(QString::fromLatin1(c.fixture)).cropped(c.part);
+        ASSERT_FALSE(part.image.isNull());
+        const std::optional<QRect> truth = part.boxOf(QString::fromUtf8(c.text));
+        ASSERT_TRUE(truth.has_value());
+        const QList<QRect> over
+            = linesOver(TextLayout::of(InkImage::of(part.image)).lines(), *truth);
+        ASSERT_EQ(over.size(), 1);
+        EXPECT_NEAR(over.constFirst().left() + c.part.left(), c.left, 1);
+        EXPECT_NEAR(over.constFirst().right() + c.part.left(), c.right, 1);
+    }
+}
+
+TEST(TextLayoutTest, ATerminalsRowOfTildesIsOneLineWithTheCaretAmongThem)
+{
+    // Python's tildes under an error, each a speck of its own, lie lower than the caret among
+    // them and than any letter.
+    expectOneLine("real/terminal-light", {0, 105, 740, 85}, "~~~~~~^~~~~~~~~~~~~");
+}
+
+TEST(TextLayoutTest, TheDotOfAnIJustAboveItsRowIsItsOwnNotAnUnderscoreOfTheRowAbove)
+{
+    // lxterminal's listing: the dot of the i of "entries.txt", a speck of 2 x 1 px at 373,75,
+    // lies a pixel above its row and three below the row above, where an underscore would lie.
+    const Fixture listing
+        = fixture(QStringLiteral("real/terminal-dark")).cropped(QRect(0, 54, 740, 90));
+    ASSERT_FALSE(listing.image.isNull());
+    const std::optional<QRect> truth
+        = listing.boxOf(u"-rw-r--r-- 1 root root    91 Nov  8  2024 entries.txt");
+    ASSERT_TRUE(truth.has_value());
+    const TextLayout layout = TextLayout::of(InkImage::of(listing.image));
+    const QPoint dot(373, 75 - 54);
+    int ownLines = 0;
+    for (qsizetype index = 0; index < layout.lines().size(); ++index) {
+        const QRect around = layout.lines().at(index).box.adjusted(0, -4, 0, 4);
+        if (!around.contains(dot))
+            continue;
+        const bool own = layout.lines().at(index).box.intersects(*truth);
+        ownLines += own ? 1 : 0;
+        EXPECT_EQ(qGray(layout.letters(index, around).pixel(dot - around.topLeft())) < 128, own)
+            << "line at " << layout.lines().at(index).box.top();
+    }
+    EXPECT_EQ(ownLines, 1);
+}
+
 TEST(TextLayoutTest, ALabelsLineTakesInThePaleTopStrokesOfItsCharacters)
 {
     // Short Chinese labels of a settings window at 11, 12 and 13 px, a column each, in bands 40
@@ -906,6 +1003,89 @@ TEST_F(TesseractTextRecognizerTest, ReadsTheWordsOfALineLeftToRight)
         }
     }
     EXPECT_TRUE(docstring) << result->text.transcript().toStdString();
+}
+
+TEST_F(TesseractTextRecognizerTest, ReadsLatinLettersWithTheLatinModelUnlessAnotherIsClearlySurer)
+{
+    // A line of Python on a terminal, which the Chinese model reads a little more surely than the
+    // Latin one, taking its l for an L and its i for an l (Load("slzes.]son")); and a key's lone V
+    // beside its label, which the Latin model reads as "Vv", far less surely than the Chinese one
+    // reads it right.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *line;
+    } cases[] = {
+        {"real/terminal-light",
+         {0, 105, 740, 85},
+         "print(average(load(\"sizes.json\")[\"sizes\"]))"},
+        {"window-preferences", {0, 50, 462, 70}, "V"},
+    };
+    for (const auto &c : cases) {
+        const QImage part = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);
+        ASSERT_FALSE(part.isNull());
+        const auto result = recognize(part);
+        ASSERT_TRUE(result.has_value());
+        const QStringList lines = result->text.transcript().split(u'\n');
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(c.line))) << c.line << " in\n"
+                                                               << lines.join(u'\n').toStdString();
+    }
+}
+
+TEST_F(TesseractTextRecognizerTest, ReadsALineItReadsUnsurelyAtHalfAStepSmallerOrLarger)
+{
+    // Mousepad's docstring, in code of 14 px: enlarged to the size that suits its letters, the
+    // engine parts its words wrongly (rgb_ to a bc), unsurely; half a step smaller, it reads them
+    // right.
+    const QImage code = fixture(QStringLiteral("real/editor-python")).image;
+    ASSERT_FALSE(code.isNull());
+    const auto result = recognize(code);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->text.transcript().split(u'\n').contains(
+        QStringLiteral("\"\"\"rgb_to_abc(r, g, b) --> a, b, c\"\"\"")))
+        << result->text.transcript().toStdString();
+}
+
+TEST_F(TesseractTextRecognizerTest, ReadsAWindowsTitleAloneBesideItsIconAndButtons)
+{
+    // The title bars of NetSurf and Mousepad under openbox: white letters with a dark shadow on a
+    // blue gradient, an icon before them (a ball with a dark outline) and buttons after them,
+    // which were read as Q and as mE]. (The slash and t of /tmp, bold and touching at 9 px, are
+    // still read as /[t.)
+    const struct
+    {
+        const char *fixture;
+        int width;
+        const char *end;
+    } cases[] = {
+        {"real/browser-small", 902, "Sync status - NetSurf"},
+        {"real/editor-python", 722, "tmp/larkspool-capture/pages/rgb.py - Mousepad"},
+    };
+    for (const auto &c : cases) {
+        const QImage bar = fixture(QString::fromLatin1(c.fixture)).image.copy(0, 0, c.width, 22);
+        ASSERT_FALSE(bar.isNull());
+        const auto result = recognize(bar);
+        ASSERT_TRUE(result.has_value());
+        ASSERT_EQ(result->text.lines.size(), 1) << result->text.transcript().toStdString();
+        EXPECT_TRUE(result->text.transcript().endsWith(QString::fromUtf8(c.end)))
+            << result->text.transcript().toStdString();
+    }
+}
+
+TEST_F(TesseractTextRecognizerTest, AQuoteReadOnTheEdgeOfACharacterIsDropped)
+{
+    // NetSurf's Chinese table: the engine reads the 1 of "1 KB" as ”1, the quote's box two pixels
+    // wide on the 1's left edge.
+    const QImage table = fixture(QStringLiteral("real/browser-zh")).image.copy(0, 255, 300, 110);
+    ASSERT_FALSE(table.isNull());
+    const auto result = recognize(table);
+    ASSERT_TRUE(result.has_value());
+    QStringList lines = result->text.transcript().split(u'\n');
+    for (QString &line : lines)
+        line.remove(u' ');
+    EXPECT_TRUE(lines.contains(QStringLiteral("校验文件1KB12月13日")))
+        << lines.join(u'\n').toStdString();
 }
 
 TEST_F(TesseractTextRecognizerTest, ReadsASelectedRowInsideItsDottedFocusRectangle)

@@ -20,6 +20,8 @@ struct Reading
 const Reading fileNames {QStringLiteral("crt1.o libEGL.so.1 ‘count_rows’"),
                          QStringLiteral("crtl.o libEGL.s0.l ‘count_rows'")};
 const Reading caret {QStringLiteral("^"), QStringLiteral("人")};
+// A capital read as its small letter, a bar as an l.
+const Reading capitals {QStringLiteral("Shift+V | ;"), QStringLiteral("Shift+v l ;")};
 // Marks the engine leaves out after a word, each shown in misread as unread (the row's first
 // word gives the grid's pitch).
 constexpr QChar unread = u'\uFFFF';
@@ -106,6 +108,63 @@ QString checked(DrawnRow row)
     return row.line.text;
 }
 
+// Rows drawn one below the other on a terminal's grid of cells, below a row the engine read
+// exactly (which gives the grid's pitch), each misread as the reading says (and unsurely, if so),
+// or not read at all when the engine read none of it: the texts of the misread rows after the
+// check, in order, then the lines the check read from the others.
+QStringList checkedBelowAKnownRow(const QList<Reading> &rows, const QFont &font,
+                                  bool unsure = false)
+{
+    const QString known = QStringLiteral("count_rows(store) returns");
+    QList<DrawnRow> drawn {drawRow({known, known}, font, true)};
+    int width = 0;
+    int height = 0;
+    for (const Reading &reading : rows)
+        drawn.append(drawRow(reading, font, true));
+    for (const DrawnRow &row : std::as_const(drawn)) {
+        width = std::max(width, row.page.width());
+        height += row.page.height();
+    }
+    QImage page(width, height, QImage::Format_Grayscale8);
+    page.fill(255);
+    QList<TerminalGlyphCheck::Row> read;
+    QList<QRect> unreadRows;
+    {
+        QPainter painter(&page);
+        int top = 0;
+        for (DrawnRow &row : drawn) {
+            painter.drawImage(0, top, row.page);
+            const QRect rect(QPoint(0, top), row.page.size());
+            for (QRect &box : row.symbolBoxes)
+                box.translate(0, top);
+            if (row.line.words.isEmpty())
+                unreadRows.append(rect);
+            else
+                read.append({&row.line, row.symbolBoxes, rect, unsure && top > 0});
+            top += row.page.height();
+        }
+    }
+    const QList<RecognizedLine> fromFont
+        = TerminalGlyphCheck(page, [](const QRect &box) { return box; }).correct(read, unreadRows);
+    QStringList texts;
+    for (qsizetype i = 1; i < read.size(); ++i)
+        texts.append(read.at(i).line->text);
+    for (const RecognizedLine &line : fromFont) {
+        EXPECT_EQ(line.text, joinRecognizedWords(line.words));
+        texts.append(line.text);
+    }
+    return texts;
+}
+
+// The lines read by the font from rows the engine could not read.
+QStringList readUnread(const QStringList &unreadRows, const QFont &font)
+{
+    QList<Reading> rows;
+    for (const QString &shown : unreadRows)
+        rows.append({shown, QString(shown.size(), unread)});
+    return checkedBelowAKnownRow(rows, font);
+}
+
 QFont fontOf(const QString &family, QFont::StyleHint hint)
 {
     QFont font(family);
@@ -119,8 +178,8 @@ QFont fontOf(const QString &family, QFont::StyleHint hint)
 TEST(TerminalGlyphCheckTest, readsLookAlikesOfATerminalRowAsItsFontDrawsThem)
 {
     const QFont monospace = fontOf(QStringLiteral("monospace"), QFont::Monospace);
-    const Reading row {fileNames.shown + u' ' + caret.shown,
-                       fileNames.misread + u' ' + caret.misread};
+    const Reading row {fileNames.shown + u' ' + caret.shown + u' ' + capitals.shown,
+                       fileNames.misread + u' ' + caret.misread + u' ' + capitals.misread};
     EXPECT_EQ(checked(drawRow(row, monospace, true)), row.shown);
 }
 
@@ -138,4 +197,35 @@ TEST(TerminalGlyphCheckTest, leavesARowInAnotherFontAsRead)
     EXPECT_EQ(checked(drawRow(fileNames, sans, false)), fileNames.misread);
     const QFont serif = fontOf(QStringLiteral("DejaVu Serif"), QFont::Serif);
     EXPECT_EQ(checked(drawRow(fileNames, serif, true)), fileNames.misread);
+}
+
+// A row of carets and tildes under an error is read cell by cell where the engine read nothing;
+// a rule across the cells and characters the font does not draw are not read.
+TEST(TerminalGlyphCheckTest, readsTheRowsTheEngineCouldNotReadCellByCell)
+{
+    const QFont monospace = fontOf(QStringLiteral("monospace"), QFont::Monospace);
+    EXPECT_EQ(readUnread({QStringLiteral("|     ^~~~~~"), QStringLiteral("^^^^^^^^^^^^"),
+                          QStringLiteral("~~~~~~^~~~~~"), QStringLiteral("\"^\" ~~~")},
+                         monospace),
+              QStringList({QStringLiteral("| ^~~~~~"), QStringLiteral("^^^^^^^^^^^^"),
+                           QStringLiteral("~~~~~~^~~~~~"), QStringLiteral("\"^\" ~~~")}));
+    EXPECT_TRUE(
+        readUnread({QStringLiteral("────────────"), QStringLiteral("剪贴板历史")}, monospace)
+            .isEmpty());
+}
+
+// A row the engine read unsurely, or whose marks it left partly out (the tildes under a caret
+// taken for a comma), is read cell by cell when every cell can be; one of letters the font reads
+// no better is left as the engine read it.
+TEST(TerminalGlyphCheckTest, readsARowReadUnsurelyOrLeftPartlyOutCellByCell)
+{
+    const QFont monospace = fontOf(QStringLiteral("monospace"), QFont::Monospace);
+    const Reading caretAndTildes {QStringLiteral("|  ^~~~~~"),
+                                  QStringLiteral("|  A,\uFFFF\uFFFF\uFFFF\uFFFF")};
+    EXPECT_EQ(checkedBelowAKnownRow({caretAndTildes}, monospace),
+              QStringList {QStringLiteral("| ^~~~~~")});
+    const Reading carets {QStringLiteral("^^^^^^^^"), QStringLiteral("AAAnANAA")};
+    const Reading sizes {QStringLiteral("{\"sizes\": []}"), QStringLiteral("{\"sizes\": []}")};
+    EXPECT_EQ(checkedBelowAKnownRow({carets, sizes}, monospace, true),
+              QStringList({carets.shown, sizes.shown}));
 }

@@ -10,12 +10,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The rows of a screenshot's text as read, without their whitespace (how wide a terminal's gaps
-// are is no part of what is read).
-QStringList readRows(const QString &fixture)
+// The rows of a screenshot's text (or of its part within rect) as read, without their whitespace
+// (how wide a terminal's gaps are is no part of what is read).
+QStringList readRows(const QString &fixture, const QRect &rect = {})
 {
-    const QImage image(QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text-real/") + fixture
-                       + QStringLiteral(".png"));
+    QImage image(QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text-real/") + fixture
+                 + QStringLiteral(".png"));
+    if (!rect.isNull())
+        image = image.copy(rect);
     if (image.isNull())
         return {};
     TesseractTextRecognizer::Options options;
@@ -36,15 +38,45 @@ QStringList readRows(const QString &fixture)
 TEST(TerminalScreenshotTest, ReadsAListingsCharactersOnceEachAndItsPromptsDollar)
 {
     // lxterminal, DejaVu Sans Mono at 10 points on a dark background: the engine read the link
-    // count 1 twice in its cell (11), the i of "entries" without its dot, which rises over the
-    // row's capitals (entrues), and the dollar of the prompt as an s.
+    // count 1 twice in its cell (11), the i of "entries" and "sizes" without its dot, which rises
+    // over the row's capitals (entrues, suzes), and the dollar of the prompt as an s.
     const QStringList rows = readRows(QStringLiteral("terminal-dark"));
     ASSERT_FALSE(rows.isEmpty());
     for (const char *row :
          {"dev@workstation:~/larkspool$ls-l", "-rw-r--r--1rootroot25Nov82024entries.json",
+          "-rw-r--r--1rootroot91Nov82024entries.txt", "-rw-r--r--1rootroot14Nov82024sizes.json",
           "-rw-r--r--1rootroot18304Nov82024history.db"})
         EXPECT_TRUE(rows.contains(QString::fromUtf8(row))) << row << " in\n"
                                                            << rows.join(u'\n').toStdString();
+}
+
+TEST(TerminalScreenshotTest, ReadsTheCaretAndTildeRowsUnderErrors)
+{
+    // gcc's and Python's rows of carets and tildes under an error, which the engine read as
+    // nothing or as junk; Python's tildes lie lower than its caret, each a speck of its own.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        std::vector<const char *> rows;
+    } cases[] = {
+        {"terminal-dark",
+         {0, 225, 740, 140},
+         {"10|returnrows", "|^", "|;", "|~", "6|intunused;", "|^~~~~~"}},
+        {"terminal-light",
+         {0, 105, 740, 85},
+         {"print(average(load(\"sizes.json\")[\"sizes\"]))", "^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^",
+          "return total/len(values)", "~~~~~~^~~~~~~~~~~~~"}},
+    };
+    for (const auto &c : cases) {
+        const QStringList rows = readRows(QString::fromLatin1(c.fixture), c.part);
+        ASSERT_FALSE(rows.isEmpty()) << c.fixture;
+        for (const char *row : c.rows) {
+            EXPECT_TRUE(rows.contains(QString::fromUtf8(row).remove(u' ')))
+                << row << " in\n"
+                << rows.join(u'\n').toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +28,9 @@ constexpr int inkContrast = 56;
 constexpr int growTolerance = 12;
 // A pixel this close to the backgrounds of two areas lies on the edge between them.
 constexpr int edgeReach = 3;
+// A mark with at least this share (in percent) of its ink lighter than its background and as
+// much darker may be a letter with its shadow.
+constexpr qint64 shadowShare = 5;
 
 // A colour this far between its strongest and weakest channel is vivid...
 constexpr int vividChroma = 96;
@@ -331,7 +335,9 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         return {};
     const QRgb fallback = commonestColour(rgb);
 
-    // Each pixel's distance from its background, for now in ink's bytes.
+    // Each pixel's distance from its background, for now in ink's bytes, and whether it is
+    // lighter than its background.
+    std::vector<bool> lighter(pixels.size(), false);
     for (int y = 0; y < height; ++y) {
         if (stopsAt(y, stop))
             return {};
@@ -343,6 +349,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
                 ? fallback
                 : reinterpret_cast<const QRgb *>(rgb.constScanLine(near / width))[near % width];
             out[x] = uchar(PixelPass::colourDifference(row[x], base));
+            lighter[size_t(y) * size_t(width) + size_t(x)] = qGray(row[x]) > qGray(base);
         }
     }
     if (stop())
@@ -431,6 +438,69 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     }
     if (stop())
         return {};
+    // A mark both lighter and darker than its background (a letter and its shadow) is the side
+    // with the more ink, when the other lies along it (the shadow, a pixel off the letter, blurs
+    // it; a picture's outline and its inside are not one of them).
+    struct Sides
+    {
+        qint64 light = 0;
+        qint64 dark = 0;
+        // The pixels of the side with less ink, and those of them beside the other side.
+        qint64 fewer = 0;
+        qint64 beside = 0;
+    };
+    std::unordered_map<std::int32_t, Sides> sides;
+    for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
+        for (int x = 0; x < width; ++x) {
+            const std::int32_t index = y * width + x;
+            if (pixels[size_t(index)] < 0)
+                continue;
+            Sides &mark = sides[marks.find(index)];
+            (lighter[size_t(index)] ? mark.light : mark.dark) += level(x, y);
+        }
+    }
+    // The side of the mark to take out: lighter (true) or darker (false); none.
+    const auto shadowSide = [&sides](std::int32_t mark) -> std::optional<bool> {
+        const Sides &found = sides.at(mark);
+        if (std::min(found.light, found.dark) * 100 < shadowShare * (found.light + found.dark))
+            return std::nullopt;
+        return found.light < found.dark;
+    };
+    const auto besideOther = [&](int x, int y, bool side) {
+        for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny) {
+            for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
+                const size_t other = size_t(ny) * size_t(width) + size_t(nx);
+                if (pixels[other] >= 0 && lighter[other] != side)
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int y = 0; y < height; ++y) {
+            if (stopsAt(y, stop))
+                return {};
+            uchar *row = ink.scanLine(y);
+            for (int x = 0; x < width; ++x) {
+                const std::int32_t index = y * width + x;
+                if (pixels[size_t(index)] < 0)
+                    continue;
+                const std::int32_t mark = marks.find(index);
+                const std::optional<bool> side = shadowSide(mark);
+                if (!side || *side != lighter[size_t(index)])
+                    continue;
+                Sides &found = sides.at(mark);
+                if (pass == 0) {
+                    ++found.fewer;
+                    found.beside += besideOther(x, y, *side) ? 1 : 0;
+                } else if (found.beside * 10 >= found.fewer * 9) {
+                    row[x] = 0;
+                }
+            }
+        }
+    }
     std::vector<uchar> peaks(pixels.size(), 0);
     for (int y = 0; y < height; ++y) {
         if (stopsAt(y, stop))

@@ -13,12 +13,14 @@ namespace {
 // Ink fainter than this is the font's smoothing around a stroke, not the stroke.
 constexpr int inkThreshold = 32;
 
-QFont monospaceFont(int pixelSize, QFont::Weight weight)
+QFont monospaceFont(int pixelSize, QFont::Weight weight,
+                    QFont::HintingPreference hinting = QFont::PreferDefaultHinting)
 {
     QFont font(QStringLiteral("monospace"));
     font.setStyleHint(QFont::Monospace);
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
+    font.setHintingPreference(hinting);
     return font;
 }
 
@@ -69,13 +71,18 @@ const QList<QImage> &MonospaceGlyphs::inks(char32_t character, int pixelSize)
         return found->second;
     QList<QImage> inks;
     for (const QFont::Weight weight : {QFont::Normal, QFont::Bold}) {
-        const QFont font = monospaceFont(pixelSize, weight);
-        // A character the font lacks would be drawn in another font, no terminal's.
-        if (!QRawFont::fromFont(font).supportsCharacter(character))
-            continue;
-        const QImage ink = drawnInk(QString::fromUcs4(&character, 1), font);
-        if (!ink.isNull())
-            inks.append(ink);
+        // Terminals draw with or without the font's full hinting, which moves strokes onto whole
+        // pixels.
+        for (const QFont::HintingPreference hinting :
+             {QFont::PreferDefaultHinting, QFont::PreferFullHinting}) {
+            const QFont font = monospaceFont(pixelSize, weight, hinting);
+            // A character the font lacks would be drawn in another font, no terminal's.
+            if (!QRawFont::fromFont(font).supportsCharacter(character))
+                continue;
+            const QImage ink = drawnInk(QString::fromUcs4(&character, 1), font);
+            if (!ink.isNull())
+                inks.append(ink);
+        }
     }
     return m_inks.emplace(key, std::move(inks)).first->second;
 }

@@ -66,6 +66,11 @@ inline constexpr int minimumLongLineConfidence = 30;
 inline constexpr int shortLine = 2;
 inline constexpr int minimumShortLineConfidence = 65;
 
+// A word read with less confidence than this is read unsurely: the helper reads a line of Latin
+// letters holding one again at other scales, and Larkspool reads a terminal's row holding one in
+// the terminal's font too.
+inline constexpr int unsureWordConfidence = 50;
+
 inline constexpr const char *ready = "ready";
 inline constexpr const char *unsupported = "unsupported";
 inline constexpr const char *phase = "phase";

@@ -13,19 +13,23 @@
 namespace {
 
 // Characters the engine takes for one another on a terminal (人, which no monospace font draws,
-// for a caret; an s for the dollar of a shell's prompt, an I for a bar, an L for an l).
+// for a caret; an s for the dollar of a shell's prompt, an I or an l for a bar, an L for an l, a
+// small letter for its capital of the same form).
 constexpr std::array lookAlikes {
-    std::u32string_view(U"l1L"),
-    std::u32string_view(U"$sS"),
-    std::u32string_view(U"|I"),
-    std::u32string_view(U"0o"),
-    std::u32string_view(U"'\u2019\u2018"),
-    std::u32string_view(U"^A\u4eba"),
+    std::u32string_view(U"l1LI|"),    std::u32string_view(U"$sS"),
+    std::u32string_view(U"0oO"),      std::u32string_view(U"'\u2019\u2018"),
+    std::u32string_view(U"^A\u4eba"), std::u32string_view(U"cC"),
+    std::u32string_view(U"uU"),       std::u32string_view(U"vV"),
+    std::u32string_view(U"wW"),       std::u32string_view(U"xX"),
+    std::u32string_view(U"zZ"),
 };
 
 // A drawing matches a symbol when at most this share of their ink differs, and matches it clearly
-// best when its share is at most this part of every other candidate's.
+// best when its share is at most this part of every other candidate's. A cell the engine did not
+// read matches with a little more (the thin tildes under an error differ in a third of their ink
+// when their smoothing falls a pixel apart).
 constexpr double goodMismatch = 0.25;
+constexpr double goodCellMismatch = 0.34;
 constexpr double clearlyBetter = 0.5;
 // Marks the engine leaves out after a word (a comma after a brace, the tildes after a caret
 // under a compiler error), looked for in the cells after its last symbol.
@@ -36,6 +40,11 @@ constexpr int strongInk = 128;
 constexpr int inkLevel = 96;
 // A symbol's ink and a drawing are compared this many pixels around their aligned centres.
 constexpr int shift = 1;
+// The characters a row the engine could not read is read in, cell by cell: those of a terminal
+// (printable ASCII, but the space).
+constexpr std::u32string_view cellCharacters
+    = U"!\"#$%&'()*+,-./"
+      U"0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
 
 std::u32string_view lookAlikesOf(const QString &text)
 {
@@ -82,16 +91,23 @@ TerminalGlyphCheck::TerminalGlyphCheck(const QImage &page,
     , m_toOriginal(std::move(toOriginal))
 { }
 
-void TerminalGlyphCheck::correct(const QList<Row> &rows)
+QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
+                                                  const QList<QRect> &unreadRows)
 {
     // Without a GUI application there is no font to draw.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return;
+        return {};
     const double pitch = cellPitch(rows);
     const int pixelSize = pitch > 0 ? MonospaceGlyphs::pixelSizeForPitch(pitch) : 0;
     if (pixelSize <= 0)
-        return;
+        return {};
     for (const Row &readRow : rows) {
+        if (readRow.unsure || leavesInkUnread(readRow)) {
+            if (std::optional<RecognizedLine> line = readCells(readRow.page, pitch, pixelSize)) {
+                *readRow.line = std::move(*line);
+                continue;
+            }
+        }
         Row row = readRow;
         bool lineChanged = false;
         qsizetype index = 0;
@@ -112,6 +128,101 @@ void TerminalGlyphCheck::correct(const QList<Row> &rows)
         if (lineChanged)
             row.line->text = joinRecognizedWords(row.line->words);
     }
+    QList<RecognizedLine> read;
+    for (const QRect &rect : unreadRows) {
+        if (std::optional<RecognizedLine> line = readCells(rect, pitch, pixelSize))
+            read.append(std::move(*line));
+    }
+    return read;
+}
+
+std::vector<std::pair<int, int>> TerminalGlyphCheck::inkRuns(const QRect &row) const
+{
+    const auto inked = [&](int column) {
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            if (m_page.constScanLine(y)[column] < 255 - strongInk)
+                return true;
+        }
+        return false;
+    };
+    std::vector<std::pair<int, int>> runs;
+    for (int x = row.left(); x <= row.right(); ++x) {
+        if (!inked(x))
+            continue;
+        const int left = x;
+        while (x < row.right() && inked(x + 1))
+            ++x;
+        runs.emplace_back(left, x);
+    }
+    return runs;
+}
+
+bool TerminalGlyphCheck::leavesInkUnread(const Row &row) const
+{
+    const QRect rect = row.page.intersected(m_page.rect());
+    for (const auto &[left, right] : inkRuns(rect)) {
+        const bool read = std::any_of(row.symbolBoxes.begin(), row.symbolBoxes.end(),
+                                      [left = left, right = right](const QRect &box) {
+                                          return box.left() <= right && left <= box.right();
+                                      });
+        if (!read)
+            return true;
+    }
+    return false;
+}
+
+std::optional<RecognizedLine> TerminalGlyphCheck::readCells(const QRect &rect, double pitch,
+                                                            int pixelSize)
+{
+    const QRect row = rect.intersected(m_page.rect());
+    if (row.isEmpty())
+        return std::nullopt;
+    // The cells holding ink: the runs of columns with strong ink, those whose middles lie within
+    // one pitch of each other's cell together (the two strokes of a quote), each no wider than a
+    // cell.
+    struct Cell
+    {
+        int left = 0;
+        int right = 0;
+        int index = 0;
+    };
+    std::vector<Cell> cells;
+    const auto centreOf = [](int left, int right) { return (left + right) / 2.0; };
+    for (const auto &[left, right] : inkRuns(row)) {
+        const int index = cells.empty() ? 0
+                                        : cells.back().index
+                + int(std::lround(
+                    (centreOf(left, right) - centreOf(cells.back().left, cells.back().right))
+                    / pitch));
+        if (!cells.empty() && index == cells.back().index)
+            cells.back().right = right;
+        else
+            cells.push_back({left, right, index});
+        if (cells.back().right - cells.back().left + 1 > int(std::ceil(pitch)) + 1)
+            return std::nullopt;
+    }
+    if (cells.empty())
+        return std::nullopt;
+    RecognizedLine line;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const Cell &cell = cells[i];
+        const QRect box(cell.left, row.top(), cell.right - cell.left + 1, row.height());
+        const std::optional<char32_t> character
+            = bestMatch(cellCharacters, cellInk(box, row, pitch, std::pair(cell.left, cell.right)),
+                        pixelSize, goodCellMismatch);
+        if (!character)
+            return std::nullopt;
+        if (i == 0 || cell.index > cells[i - 1].index + 1)
+            line.words.append(RecognizedWord {});
+        RecognizedWord &word = line.words.last();
+        const QRect original = m_toOriginal(box);
+        word.symbols.append(RecognizedSymbol {QString::fromUcs4(&*character, 1), original});
+        word.text += word.symbols.constLast().text;
+        word.box |= original;
+        line.box |= original;
+    }
+    line.text = joinRecognizedWords(line.words);
+    return line;
 }
 
 bool TerminalGlyphCheck::dropDoubles(Row &row, double pitch)
@@ -144,7 +255,8 @@ bool TerminalGlyphCheck::correct(RecognizedSymbol &symbol, const QRect &box, con
     const std::u32string_view set = lookAlikesOf(symbol.text);
     if (set.empty())
         return false;
-    const std::optional<char32_t> best = bestMatch(set, cellInk(box, row, pitch), pixelSize);
+    const std::optional<char32_t> best
+        = bestMatch(set, cellInk(box, row, pitch), pixelSize, goodMismatch);
     if (!best)
         return false;
     const QString text = QString::fromUcs4(&*best, 1);
@@ -176,7 +288,8 @@ bool TerminalGlyphCheck::appendMissedMarks(const Row &row, double pitch, int pix
             const CellInk seen = cellInk(QRect(centre, row.page.top(), 1, 1), row.page, pitch);
             if (seen.ink.isNull() || seen.strength < strongInk)
                 break;
-            const std::optional<char32_t> mark = bestMatch(missedMarks, seen, pixelSize);
+            const std::optional<char32_t> mark
+                = bestMatch(missedMarks, seen, pixelSize, goodMismatch);
             if (!mark)
                 break;
             last = last.translated(step, 0);
@@ -192,7 +305,7 @@ bool TerminalGlyphCheck::appendMissedMarks(const Row &row, double pitch, int pix
 }
 
 std::optional<char32_t> TerminalGlyphCheck::bestMatch(std::u32string_view set, const CellInk &seen,
-                                                      int pixelSize)
+                                                      int pixelSize, double good)
 {
     if (seen.ink.isNull())
         return std::nullopt;
@@ -212,15 +325,16 @@ std::optional<char32_t> TerminalGlyphCheck::bestMatch(std::u32string_view set, c
             otherMismatch = std::min(otherMismatch, candidateMismatch);
         }
     }
-    if (bestMismatch > goodMismatch || bestMismatch > clearlyBetter * otherMismatch)
+    if (bestMismatch > good || bestMismatch > clearlyBetter * otherMismatch)
         return std::nullopt;
     return best;
 }
 
 // The ink of the symbol's cell (as wide as the pitch, centred on the symbol, as high as the row)
 // as strong as a drawing's, its darkest pixel full ink; null when it holds none.
-TerminalGlyphCheck::CellInk TerminalGlyphCheck::cellInk(const QRect &box, const QRect &row,
-                                                        double pitch) const
+TerminalGlyphCheck::CellInk
+TerminalGlyphCheck::cellInk(const QRect &box, const QRect &row, double pitch,
+                            std::optional<std::pair<int, int>> inkColumns) const
 {
     const int cellLeft = int(std::lround((box.left() + box.right() + 1 - pitch) / 2));
     const QRect cell = QRect(cellLeft, row.top(), int(std::lround(pitch)), row.height())
@@ -228,6 +342,15 @@ TerminalGlyphCheck::CellInk TerminalGlyphCheck::cellInk(const QRect &box, const 
     if (cell.isEmpty())
         return {};
     QImage ink = m_page.copy(cell);
+    if (inkColumns) {
+        for (int y = 0; y < ink.height(); ++y) {
+            uchar *line = ink.scanLine(y);
+            for (int x = 0; x < ink.width(); ++x) {
+                if (cell.left() + x < inkColumns->first || cell.left() + x > inkColumns->second)
+                    line[x] = 255;
+            }
+        }
+    }
     int darkest = 255;
     for (int y = 0; y < ink.height(); ++y) {
         const uchar *line = ink.constScanLine(y);

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Checks the characters read on a terminal's rows against the system's monospace font, in which a
 // terminal draws them. Reading for words, the engine takes a 1 in a file name for an l, a curly
@@ -18,27 +20,35 @@
 // its ink clearly best, when that drawing matches it well too: a terminal in another font, which
 // the drawings do not match, is left as read. Marks the engine leaves out right after a word (a
 // comma, the tildes under a compiler error) are added the same way, and a character read twice in
-// one cell is read once.
+// one cell is read once. A row the engine could not read at all, read unsurely or left ink of
+// unread (a row of carets and tildes under an error) is read cell by cell: each character cell
+// holding ink is the character of the font whose drawing matches it clearly best, and the row is
+// read so only when every cell is.
 //
 // Drawing the font needs a QGuiApplication (its font database): without one, nothing changes.
 class TerminalGlyphCheck
 {
 public:
     // A row of a terminal: its line as read, the box on the page of each of its symbols (word by
-    // word, in order) and the row's rectangle on the page.
+    // word, in order), the row's rectangle on the page, and whether the engine read a word of it
+    // unsurely (the row is then read cell by cell too, and that reading kept when every cell is
+    // read).
     struct Row
     {
         RecognizedLine *line = nullptr;
         QList<QRect> symbolBoxes;
         QRect page;
+        bool unsure = false;
     };
 
     // page: 8-bit grey, dark ink on white; toOriginal maps a box of the page to the image read.
     TerminalGlyphCheck(const QImage &page, std::function<QRect(const QRect &)> toOriginal);
 
     // Corrects the symbols of the rows of one terminal (one grid of cells), and the texts of the
-    // words and lines whose symbols change.
-    void correct(const QList<Row> &rows);
+    // words and lines whose symbols change. Reads the rows of that terminal the engine could not
+    // read (their rectangles on the page), by the grid of the rows it read: the lines read, in
+    // the image's pixels.
+    QList<RecognizedLine> correct(const QList<Row> &rows, const QList<QRect> &unreadRows = {});
 
 private:
     // A cell of the page as ink (255 full ink, 0 none), the bounds of its ink, and how dark its
@@ -58,10 +68,21 @@ private:
     // Appends to each word of the row the marks in the cells right after it that the engine left
     // out; whether it appended any.
     bool appendMissedMarks(const Row &row, double pitch, int pixelSize);
-    // The candidate whose drawing matches the ink clearly best, and well; none when none does.
-    std::optional<char32_t> bestMatch(std::u32string_view set, const CellInk &seen, int pixelSize);
+    // The runs of columns holding strong ink within the row's rectangle on the page.
+    std::vector<std::pair<int, int>> inkRuns(const QRect &row) const;
+    // Whether the row holds ink beside all the symbols the engine read on it (marks it left out).
+    bool leavesInkUnread(const Row &row) const;
+    // The row within rect on the page read cell by cell; none unless every cell is read.
+    std::optional<RecognizedLine> readCells(const QRect &rect, double pitch, int pixelSize);
+    // The candidate whose drawing matches the ink clearly best, and well (differing in at most
+    // the share good of their ink); none when none does.
+    std::optional<char32_t> bestMatch(std::u32string_view set, const CellInk &seen, int pixelSize,
+                                      double good);
 
-    CellInk cellInk(const QRect &box, const QRect &row, double pitch) const;
+    // The ink of the cell as wide as the pitch centred on box, as high as row; only the columns
+    // from the first to the second of inkColumns, when given.
+    CellInk cellInk(const QRect &box, const QRect &row, double pitch,
+                    std::optional<std::pair<int, int>> inkColumns = {}) const;
     static double mismatch(const QImage &drawn, const CellInk &seen);
 
     const QImage &m_page;

@@ -8,6 +8,7 @@
 #include "platform/core/MainQueue.h"
 
 #include <QCoreApplication>
+#include <QMap>
 
 #include <algorithm>
 #include <atomic>
@@ -110,7 +111,12 @@ public:
         const std::string_view kind = takeWord(&reply);
         if (kind == protocol::line) {
             finishLine();
+            // The lines come in the order of the page's.
+            ++m_lineIndex;
             m_line = RecognizedLine {};
+            m_placement = m_lineIndex < m_image.placements().size()
+                ? &m_image.placements().at(m_lineIndex)
+                : nullptr;
             return;
         }
         QRect box;
@@ -118,8 +124,6 @@ public:
         if (!m_line || !takeBox(&reply, &box, &pageBox))
             return;
         if (kind == protocol::word) {
-            if (m_line->words.isEmpty())
-                m_placement = m_pagePlacement;
             int confidence = 0;
             if (!takeNumber(&reply, &confidence))
                 return;
@@ -158,7 +162,6 @@ private:
         const QRect onPage(QPoint(left, top), QPoint(right - 1, bottom - 1));
         *box = m_image.toOriginal(onPage);
         *pageBox = onPage;
-        m_pagePlacement = m_image.placementOf(onPage);
         return true;
     }
 
@@ -189,20 +192,59 @@ private:
         m_symbolBoxes = std::move(boxes);
     }
 
+    // A quote opening or closing a word read within the box of the symbol beside it and far
+    // narrower than it (a quote read on the edge of a 1) is that symbol's ink read twice: it is
+    // dropped.
+    void dropQuotesWithinSymbols()
+    {
+        static const QString quotes = QStringLiteral("\"'\u2018\u2019\u201C\u201D");
+        qsizetype first = 0;
+        for (RecognizedWord &word : m_line->words) {
+            bool dropped = false;
+            for (const qsizetype i : {word.symbols.size() - 1, qsizetype(0)}) {
+                if (word.symbols.size() < 2)
+                    break;
+                const RecognizedSymbol &symbol = word.symbols.at(i);
+                const QRect &beside = word.symbols.at(i == 0 ? 1 : i - 1).box;
+                if (symbol.text.size() != 1 || !quotes.contains(symbol.text)
+                    || symbol.box.left() < beside.left() - 1
+                    || symbol.box.right() > beside.right() + 1
+                    || 3 * symbol.box.width() > beside.width())
+                    continue;
+                word.symbols.removeAt(i);
+                if (first + i < m_symbolBoxes.size())
+                    m_symbolBoxes.removeAt(first + i);
+                dropped = true;
+            }
+            if (dropped) {
+                word.text.clear();
+                for (const RecognizedSymbol &symbol : std::as_const(word.symbols))
+                    word.text += symbol.text;
+            }
+            first += word.symbols.size();
+        }
+    }
+
     void finishLine()
     {
         if (m_line && !m_line->words.isEmpty()
             && std::accumulate(m_confidences.begin(), m_confidences.end(), 0)
                 >= requiredConfidence() * int(m_confidences.size())) {
             orderWords();
+            dropQuotesWithinSymbols();
             m_line->text = joinRecognizedWords(m_line->words);
             for (const RecognizedWord &word : std::as_const(m_line->words))
                 m_line->box = m_line->box.united(word.box);
             m_text.lines.append(std::move(*m_line));
             m_blocks.push_back(m_placement ? m_placement->block : 0);
             if (m_placement && m_placement->terminal)
-                m_terminalRows.push_back({m_text.lines.size() - 1, m_placement->block,
-                                          std::move(m_symbolBoxes), m_placement->page});
+                m_terminalRows.push_back(
+                    {m_text.lines.size() - 1, m_placement->block, std::move(m_symbolBoxes),
+                     m_placement->page,
+                     *std::min_element(m_confidences.begin(), m_confidences.end())
+                         < protocol::unsureWordConfidence});
+        } else if (m_line && m_placement && m_placement->terminal) {
+            m_unreadTerminalRows[m_placement->block].append(m_placement->page);
         }
         m_line.reset();
         m_symbolBoxes.clear();
@@ -230,27 +272,38 @@ private:
         return protocol::minimumLineConfidence;
     }
 
-    // Corrects the characters of the terminals' rows, terminal by terminal.
+    // Corrects the characters of the terminals' rows, terminal by terminal, and reads those of
+    // their rows that the engine could not.
     void checkTerminalGlyphs()
     {
         std::map<int, QList<TerminalGlyphCheck::Row>> terminals;
         for (TerminalRow &row : m_terminalRows)
             terminals[row.block].append(
-                {&m_text.lines[row.line], std::move(row.symbolBoxes), row.page});
+                {&m_text.lines[row.line], std::move(row.symbolBoxes), row.page, row.unsure});
         TerminalGlyphCheck check(m_image.pixels(),
                                  [this](const QRect &box) { return m_image.toOriginal(box); });
-        for (const auto &[block, rows] : terminals)
-            check.correct(rows);
+        QList<RecognizedLine> read;
+        std::vector<int> readBlocks;
+        for (const auto &[block, rows] : terminals) {
+            for (RecognizedLine &line : check.correct(rows, m_unreadTerminalRows.value(block))) {
+                read.append(std::move(line));
+                readBlocks.push_back(block);
+            }
+        }
+        m_text.lines.append(std::move(read));
+        m_blocks.insert(m_blocks.end(), readBlocks.begin(), readBlocks.end());
     }
 
     // A line read from a terminal's row: its place in m_text.lines, its block, the box on the
-    // page of each of its symbols and the row's rectangle on the page.
+    // page of each of its symbols, the row's rectangle on the page and whether a word of it was
+    // read unsurely.
     struct TerminalRow
     {
         qsizetype line = 0;
         int block = 0;
         QList<QRect> symbolBoxes;
         QRect page;
+        bool unsure = false;
     };
 
     const RecognitionImage &m_image;
@@ -260,11 +313,12 @@ private:
     std::optional<RecognizedLine> m_line;
     std::vector<int> m_confidences;
     bool m_wordKept = false;
-    // The line of the page of the box read last, and of the line being read; the block of each
-    // line read.
-    const RecognitionImage::Placement *m_pagePlacement = nullptr;
+    // The line of the page being read, and its place on the page; the block of each line read.
+    qsizetype m_lineIndex = -1;
     const RecognitionImage::Placement *m_placement = nullptr;
     std::vector<int> m_blocks;
+    // The rows of each terminal (by its block) that the engine could not read, on the page.
+    QMap<int, QList<QRect>> m_unreadTerminalRows;
 };
 
 } // namespace

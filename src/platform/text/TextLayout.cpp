@@ -54,12 +54,16 @@ struct Mark
     QRect box;
     int pixels = 0;
     std::int32_t area = -1;
-    // The colour of its strongest ink.
+    // The colour of its strongest ink, and how strong its strongest and weakest ink are (the
+    // ink image's levels: the lower the stronger).
     QRgb colour = 0;
     int strongest = 256;
+    int weakest = 0;
     // Whether the mark is the outline of a box: ink all along the four sides of its bounds (the
     // frame of a window's button, of a check box).
     bool outline = false;
+    // Whether it has ink all along the top of its bounds.
+    bool fullTop = false;
 };
 
 struct Row
@@ -71,6 +75,15 @@ struct Row
     std::vector<std::pair<int, int>> gaps;
     // The check boxes along the row, left to right: each starts a line of its own.
     std::vector<QRect> checkBoxes;
+};
+
+// The grid of character cells a terminal's text sits on, in half pixels (the centres of marks
+// are halves): the distance between the centres of neighbouring cells, none (0) for text on no
+// grid, and where the centres lie (the remainder of a centre divided by the pitch).
+struct CellGrid
+{
+    int pitch = 0;
+    int phase = 0;
 };
 
 // The ink's connected parts (8-connected), each in the background area of its first pixel;
@@ -129,10 +142,12 @@ std::vector<Mark> marksOf(const InkImage &ink, std::vector<std::int32_t> &labels
             Mark &mark = marks[size_t(number)];
             mark.box = mark.box.united(QRect(x, y, 1, 1));
             ++mark.pixels;
-            if (const int level = pixels.constScanLine(y)[x]; level < mark.strongest) {
+            const int level = pixels.constScanLine(y)[x];
+            if (level < mark.strongest) {
                 mark.strongest = level;
                 mark.colour = ink.colourAt(x, y);
             }
+            mark.weakest = std::max(mark.weakest, level);
         }
     }
     // How much of each side of its bounds each mark covers.
@@ -156,8 +171,9 @@ std::vector<Mark> marksOf(const InkImage &ink, std::vector<std::int32_t> &labels
         const std::array<int, 4> &covered = sides[size_t(mark.number)];
         const int w = mark.box.width();
         const int h = mark.box.height();
+        mark.fullTop = covered[2] * 10 >= w * 9;
         mark.outline = w >= 6 && h >= 6 && covered[0] * 10 >= h * 9 && covered[1] * 10 >= h * 9
-            && covered[2] * 10 >= w * 9 && covered[3] * 10 >= w * 9;
+            && mark.fullTop && covered[3] * 10 >= w * 9;
     }
     return marks;
 }
@@ -190,6 +206,11 @@ bool mayBeLetter(const Mark &mark, int usual)
     if (height > 5 * usual)
         return false;
     if ((height <= thin && width >= 3 * usual) || (width <= thin && height >= 3 * usual))
+        return false;
+    // Nor is a rule at the top of a mark far wider than a letter, with what hangs from it (the
+    // edges of the frame around a window's title bar): letters rise above a line they touch (an
+    // underline).
+    if (mark.fullTop && width >= 3 * usual)
         return false;
     // An upright edge far taller than the letters (of a text field, a list, a toolbar's button),
     // straight but for its rounded corners, is no bar of a letter.
@@ -260,9 +281,16 @@ void takeInTopStrokes(std::vector<Row> &rows, int usual)
     std::erase_if(rows, [](const Row &row) { return row.marks.empty(); });
 }
 
+// Whether a row holds specks alone (dots, accents, the tildes under a compiler's error).
+bool specksOnly(const Row &row, int usual)
+{
+    return std::all_of(row.marks.begin(), row.marks.end(),
+                       [usual](const Mark &mark) { return isSpeck(mark, usual); });
+}
+
 // The marks gathered in rows of one area and one height, each row's left to right; tallest marks
 // first so that the rows' bands are set by whole letters before accents, dots and dashes join
-// them.
+// them. The specks that join no row of letters are rows of specks alone.
 std::vector<Row> rowsOf(std::vector<Mark> marks, int usual)
 {
     std::sort(marks.begin(), marks.end(),
@@ -282,8 +310,10 @@ std::vector<Row> rowsOf(std::vector<Mark> marks, int usual)
                 bestShared = shared;
             }
         }
-        // An underscore lies below the letters of a row without descenders.
-        if (!best && mark.box.height() * 6 <= usual && mark.box.width() >= 2 * mark.box.height()) {
+        // An underscore lies below the letters of a row without descenders; it is about as wide
+        // as a letter (the dot of an i just above the next row is not).
+        if (!best && mark.box.height() * 6 <= usual && mark.box.width() >= 2 * mark.box.height()
+            && mark.box.width() * 3 >= usual) {
             for (Row &row : rows) {
                 const int below = mark.box.top() - row.band.bottom();
                 if (row.area == mark.area && below > 0 && below * 3 <= row.band.height()
@@ -302,14 +332,9 @@ std::vector<Row> rowsOf(std::vector<Mark> marks, int usual)
         best->band = best->band.united(mark.box);
         best->marks.push_back(mark);
     }
-    // A speck beside no row is a row of its own while the top strokes join their rows; what is
-    // left of them is no row (dots, accents).
+    // A speck beside no row is a row of its own while the top strokes join their rows.
     rows.insert(rows.end(), specks.begin(), specks.end());
     takeInTopStrokes(rows, usual);
-    std::erase_if(rows, [usual](const Row &row) {
-        return std::all_of(row.marks.begin(), row.marks.end(),
-                           [usual](const Mark &mark) { return isSpeck(mark, usual); });
-    });
     for (Row &row : rows)
         std::sort(row.marks.begin(), row.marks.end(),
                   [](const Mark &a, const Mark &b) { return a.box.left() < b.box.left(); });
@@ -361,6 +386,33 @@ void findGaps(Row &row)
                 && (others.empty() || width * 2 >= *middle * 3)))
             row.gaps.push_back(spaces[index].gap);
     }
+}
+
+// Whether the mark leading (or, last, ending) a row is a text cursor (an I-beam): an upright bar
+// a pixel or two wide, solid and of one strength all along (not smoothed at its ends as a
+// character's stroke is), as tall as a line with its spacing, which is clearly more than the
+// usual height of the letters and reaches above and below all the row's other marks (a
+// character's bar, from the top of the capitals to the bottom of the descenders, does not). On a
+// grid of cells it lies between two cells, where no character's middle lies.
+bool isTextCursor(const Row &row, bool last, int usual, const CellGrid &grid)
+{
+    constexpr int oneStrength = 16;
+    const Mark &mark = last ? row.marks.back() : row.marks.front();
+    const QRect &box = mark.box;
+    if (box.width() > std::max(1, usual / 10) || 10 * box.height() < 13 * usual
+        || mark.pixels != box.width() * box.height() || mark.weakest - mark.strongest > oneStrength)
+        return false;
+    QRect others;
+    for (const Mark &other : row.marks) {
+        if (other.number != mark.number)
+            others |= other.box;
+    }
+    if (box.top() >= others.top() || box.bottom() <= others.bottom())
+        return false;
+    if (grid.pitch == 0)
+        return true;
+    const int off = std::abs((box.left() + box.right()) % grid.pitch - grid.phase);
+    return 4 * std::min(off, grid.pitch - off) >= grid.pitch;
 }
 
 // Whether a mark leading a row is a list's bullet: a small solid dot about as wide as it is high,
@@ -475,14 +527,17 @@ std::vector<std::int32_t> dottedLines(const std::vector<Mark> &marks)
     return dotted;
 }
 
-// Whether the text of an area sits on a grid of character cells, as a terminal's does: the
-// distances between neighbouring letters of its rows are, nearly all, whole numbers of one
-// pitch.
-std::unordered_map<std::int32_t, bool> monospacedAreas(const std::vector<Row> &rows)
+// The grid of the text of each area: the text of an area sits on a grid of character cells, as a
+// terminal's does, when the distances between neighbouring letters of its rows (of specks alone)
+// are, nearly all, whole numbers of one pitch.
+std::unordered_map<std::int32_t, CellGrid> cellGridsOf(const std::vector<Row> &rows, int usual)
 {
     std::unordered_map<std::int32_t, std::vector<int>> distances;
+    std::unordered_map<std::int32_t, std::vector<int>> centres;
     for (const Row &row : rows) {
         std::vector<int> &found = distances[row.area];
+        if (specksOnly(row, usual))
+            continue;
         for (size_t i = 1; i < row.marks.size(); ++i) {
             const QRect &a = row.marks[i - 1].box;
             const QRect &b = row.marks[i].box;
@@ -491,26 +546,26 @@ std::unordered_map<std::int32_t, bool> monospacedAreas(const std::vector<Row> &r
                 || b.bottom() < row.band.center().y())
                 continue;
             found.push_back((b.left() + b.right()) - (a.left() + a.right()));
+            centres[row.area].push_back(b.left() + b.right());
         }
     }
-    std::unordered_map<std::int32_t, bool> monospaced;
+    const auto commonest = [](const auto &counts) {
+        return std::max_element(counts.begin(), counts.end(),
+                                [](const auto &a, const auto &b) { return a.second < b.second; })
+            ->first;
+    };
+    std::unordered_map<std::int32_t, CellGrid> grids;
     for (auto &[area, found] : distances) {
-        if (found.size() < 20) {
-            monospaced[area] = false;
+        CellGrid &grid = grids[area];
+        if (found.size() < 20)
             continue;
-        }
-        // The pitch: the commonest distance (twice the pixels, as the centres are halves).
+        // The pitch: the commonest distance.
         std::unordered_map<int, int> counts;
         for (const int distance : found)
             ++counts[distance];
-        const int pitch
-            = std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
-                  return a.second < b.second;
-              })->first;
-        if (pitch < 6) {
-            monospaced[area] = false;
+        const int pitch = commonest(counts);
+        if (pitch < 6)
             continue;
-        }
         const auto onGrid = std::count_if(found.begin(), found.end(), [pitch](int distance) {
             const int off = distance % pitch;
             return std::min(off, pitch - off) <= 2;
@@ -518,9 +573,78 @@ std::unordered_map<std::int32_t, bool> monospacedAreas(const std::vector<Row> &r
         // Letters narrower than their cell sit in it a pixel off now and then; many distances
         // show the grid through that, few must show it nearly everywhere.
         const qsizetype share = found.size() >= manyDistances ? 8 : 9;
-        monospaced[area] = onGrid * 10 >= qsizetype(found.size()) * share;
+        if (onGrid * 10 < qsizetype(found.size()) * share)
+            continue;
+        std::unordered_map<int, int> phases;
+        for (const int centre : centres[area])
+            ++phases[centre % pitch];
+        grid = {pitch, commonest(phases)};
     }
-    return monospaced;
+    return grids;
+}
+
+// A terminal's specks (the tildes under a compiler's error, the dot of an i rising over its row's
+// capitals) each joined to the row above or below it that it lies within one row of the grid
+// with (the tilde beside it, the caret the tildes follow, higher up, the i below), the nearer of
+// the two: the rows of a terminal follow each other at one distance, the commonest between the
+// tops of its neighbouring rows of letters, and two rows of letters together are taller than
+// that.
+void joinTerminalSpecks(std::vector<Row> &rows,
+                        const std::unordered_map<std::int32_t, bool> &monospaced, int usual)
+{
+    std::unordered_map<std::int32_t, std::vector<Row *>> terminals;
+    for (Row &row : rows) {
+        if (monospaced.at(row.area))
+            terminals[row.area].push_back(&row);
+    }
+    for (auto &[area, own] : terminals) {
+        std::sort(own.begin(), own.end(),
+                  [](const Row *a, const Row *b) { return a->band.top() < b->band.top(); });
+        std::unordered_map<int, int> distances;
+        const Row *previous = nullptr;
+        for (const Row *row : own) {
+            if (row->marks.size() < 3 || specksOnly(*row, usual))
+                continue;
+            if (previous)
+                ++distances[row->band.top() - previous->band.top()];
+            previous = row;
+        }
+        if (distances.empty())
+            continue;
+        const int pitch
+            = std::max_element(distances.begin(), distances.end(),
+                               [](const auto &a, const auto &b) { return a.second < b.second; })
+                  ->first;
+        if (pitch < usual)
+            continue;
+        for (size_t i = 0; i < own.size(); ++i) {
+            Row &specks = *own[i];
+            if (specks.marks.empty() || !specksOnly(specks, usual))
+                continue;
+            Row *into = nullptr;
+            for (const int step : {-1, 1}) {
+                for (std::ptrdiff_t j = std::ptrdiff_t(i) + step;
+                     j >= 0 && j < std::ptrdiff_t(own.size()); j += step) {
+                    Row &other = *own[size_t(j)];
+                    if (other.marks.empty())
+                        continue;
+                    const int together = (other.band | specks.band).height();
+                    if (together < pitch
+                        && (!into || together < (into->band | specks.band).height()))
+                        into = &other;
+                    break;
+                }
+            }
+            if (!into)
+                continue;
+            into->band |= specks.band;
+            into->marks.insert(into->marks.end(), specks.marks.begin(), specks.marks.end());
+            std::sort(into->marks.begin(), into->marks.end(),
+                      [](const Mark &a, const Mark &b) { return a.box.left() < b.box.left(); });
+            specks.marks.clear();
+        }
+    }
+    std::erase_if(rows, [](const Row &row) { return row.marks.empty(); });
 }
 
 // Where a thin line of one colour runs down the row's gap across its whole height, with the
@@ -816,8 +940,16 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     std::vector<Row> rows = rowsOf(std::move(marks), usual);
     if (stop())
         return {};
-    // On a terminal every row is one line, as the terminal copies it.
-    const std::unordered_map<std::int32_t, bool> monospaced = monospacedAreas(rows);
+    // On a terminal every row is one line, as the terminal copies it, and a row of specks is
+    // text (the tildes under a compiler's error); elsewhere specks beside no letters are none.
+    const std::unordered_map<std::int32_t, CellGrid> grids = cellGridsOf(rows, usual);
+    std::unordered_map<std::int32_t, bool> monospaced;
+    for (const auto &[area, grid] : grids)
+        monospaced[area] = grid.pitch > 0;
+    joinTerminalSpecks(rows, monospaced, usual);
+    std::erase_if(rows, [&](const Row &row) {
+        return specksOnly(row, usual) && (!monospaced.at(row.area) || row.marks.size() < 2);
+    });
     // The controls of a form beside its text are no letters: check boxes and their marks, and
     // the arrows of drop-down lists.
     const int width = ink.pixels().width();
@@ -846,6 +978,22 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             row.band |= mark.box;
     }
     std::erase_if(rows, [](const Row &row) { return row.marks.empty(); });
+    // A text cursor leading or ending a row is no letter.
+    for (Row &row : rows) {
+        if (row.marks.size() < 2)
+            continue;
+        for (const bool last : {false, true}) {
+            if (!isTextCursor(row, last, usualIn(row.area), grids.at(row.area)))
+                continue;
+            const Mark &end = last ? row.marks.back() : row.marks.front();
+            noLetters.push_back(end.number);
+            row.marks.erase(last ? row.marks.end() - 1 : row.marks.begin());
+            row.band = QRect();
+            for (const Mark &mark : row.marks)
+                row.band |= mark.box;
+            break;
+        }
+    }
     // A list's bullet and an icon drawn as a ring leading a row are no letters.
     for (Row &row : rows) {
         if (monospaced.at(row.area) || row.marks.size() < 2)
