@@ -70,6 +70,23 @@ std::optional<TextRecognizer::Result> recognizeNow(TextRecognizer &recognizer, c
     return result;
 }
 
+// The process ids of this process's running children (the engine's helper).
+QList<QString> childProcesses()
+{
+    QList<QString> found;
+    for (const QString &task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : children.readAll().simplified().split(' ')) {
+            if (!child.isEmpty())
+                found.append(QString::fromLatin1(child));
+        }
+    }
+    return found;
+}
+
 // The processor time used so far by this process and its running children (the engine's
 // helper), in seconds: what a recognition costs on one core, whatever else the machine runs.
 double processorSeconds()
@@ -78,22 +95,16 @@ double processorSeconds()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own);
     double seconds = double(own.tv_sec) + double(own.tv_nsec) / 1e9;
     const double tick = double(sysconf(_SC_CLK_TCK));
-    for (const QString &task :
-         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
-        if (!children.open(QIODevice::ReadOnly))
+    for (const QString &child : childProcesses()) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        if (!stat.open(QIODevice::ReadOnly))
             continue;
-        for (const QByteArray &child : children.readAll().simplified().split(' ')) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(child)));
-            if (child.isEmpty() || !stat.open(QIODevice::ReadOnly))
-                continue;
-            // The fields after the command's closing parenthesis; utime and stime are the
-            // 12th and 13th of them.
-            const QByteArray line = stat.readAll();
-            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() > 12)
-                seconds += (fields[11].toDouble() + fields[12].toDouble()) / tick;
-        }
+        // The fields after the command's closing parenthesis; utime and stime are the 12th and
+        // 13th of them.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            seconds += (fields[11].toDouble() + fields[12].toDouble()) / tick;
     }
     return seconds;
 }
@@ -103,20 +114,13 @@ double processorSeconds()
 qint64 helperPeakKilobytes()
 {
     qint64 peak = 0;
-    for (const QString &task :
-         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
-        if (!children.open(QIODevice::ReadOnly))
+    for (const QString &child : childProcesses()) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(child));
+        if (!status.open(QIODevice::ReadOnly))
             continue;
-        for (const QByteArray &child : children.readAll().simplified().split(' ')) {
-            QFile status(QStringLiteral("/proc/%1/status").arg(QString::fromLatin1(child)));
-            if (child.isEmpty() || !status.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray &line : status.readAll().split('\n')) {
-                if (line.startsWith("VmHWM:"))
-                    peak
-                        = std::max(peak, line.mid(6).simplified().split(' ').value(0).toLongLong());
-            }
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                peak = std::max(peak, line.mid(6).simplified().split(' ').value(0).toLongLong());
         }
     }
     return peak;
