@@ -9,6 +9,7 @@
 #include "support/StdoutCapture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -38,6 +39,16 @@ protected:
         writeFile(path, {});
         execute(QStringLiteral(
             "PRAGMA page_size = 4096; CREATE TABLE earlier (x); DROP TABLE earlier;"));
+    }
+
+    // A small file system of its own (size as mount takes it) mounted on a folder where the
+    // history is then kept. Mounting needs root: the caller skips when it is not mounted.
+    std::unique_ptr<ScopedSmallFileSystem> mountHistoryFolder(const char *size)
+    {
+        const QString folder = dir.filePath(QStringLiteral("mounted"));
+        EXPECT_TRUE(QDir().mkpath(folder));
+        path = folder + QStringLiteral("/clipboard_history.store");
+        return std::make_unique<ScopedSmallFileSystem>(folder, size);
     }
 
     // A second connection to the store's file, as another program would have.
@@ -514,12 +525,9 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, CompanionsLeftReadOnlyByAnEarlierStar
 // reads is held in memory and shown, and nothing is written.
 TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedHistoryThatCannotBeRepairedIsShownAsItReads)
 {
-    const QString folder = dir.filePath(QStringLiteral("mounted"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ScopedSmallFileSystem mounted(folder, "4m");
-    if (!mounted.isMounted())
-        GTEST_SKIP() << "no file system can be mounted here: " << mounted.failure();
-    path = folder + QStringLiteral("/clipboard_history.store");
+    const auto mounted = mountHistoryFolder("4m");
+    if (!mounted->isMounted())
+        GTEST_SKIP() << "no file system can be mounted here: " << mounted->failure();
     // Zeros over a page of the table's rows in the middle of the file.
     const auto [entries, leaf] = storeSixtyTextsOnSmallPages();
     ASSERT_GT(leaf, 0);
@@ -530,7 +538,7 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedHistoryThatCannotBeRepairedIs
         file.write(QByteArray(4096, '\0'));
     }
     const QByteArray damaged = fileState(path);
-    ASSERT_TRUE(mounted.remountReadOnly()) << mounted.failure();
+    ASSERT_TRUE(mounted->remountReadOnly()) << mounted->failure();
 
     std::unique_ptr<ClipboardHistoryStore> store;
     QStringList lines;
@@ -559,15 +567,12 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, ADamagedHistoryThatCannotBeRepairedIs
 // The same on a file system mounted read-only, where SQLite can make none of its files.
 TEST_F(SwiftDataClipboardHistoryStoreTest, AHistoryOnAReadOnlyFileSystemIsOpenedForReading)
 {
-    const QString folder = dir.filePath(QStringLiteral("mounted"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ScopedSmallFileSystem mounted(folder, "4m");
-    if (!mounted.isMounted())
-        GTEST_SKIP() << "no file system can be mounted here: " << mounted.failure();
-    path = folder + QStringLiteral("/clipboard_history.store");
+    const auto mounted = mountHistoryFolder("4m");
+    if (!mounted->isMounted())
+        GTEST_SKIP() << "no file system can be mounted here: " << mounted->failure();
     const ClipboardItem entry = textEntry(QString(100'000, u'r'), at(0));
     ASSERT_TRUE(openStore()->upsert(entry).ok());
-    ASSERT_TRUE(mounted.remountReadOnly()) << mounted.failure();
+    ASSERT_TRUE(mounted->remountReadOnly()) << mounted->failure();
 
     auto store = openStore();
     ASSERT_TRUE(store);
@@ -637,13 +642,10 @@ TEST_F(SwiftDataClipboardHistoryStoreTest, AnEditTheFileSystemRefusesLeavesTheSt
 // The same on a file system that is full: the store says so in SQLite's words.
 TEST_F(SwiftDataClipboardHistoryStoreTest, AnEditOnAFullFileSystemLeavesTheStoredTextAsItWas)
 {
-    // The store's folder becomes a small file system of its own. Mounting needs root.
-    const QString folder = dir.filePath(QStringLiteral("small"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const ScopedSmallFileSystem small(folder, "1m");
-    if (!small.isMounted())
-        GTEST_SKIP() << "no small file system can be mounted here: " << small.failure();
-    path = folder + QStringLiteral("/clipboard_history.store");
+    const auto small = mountHistoryFolder("1m");
+    if (!small->isMounted())
+        GTEST_SKIP() << "no small file system can be mounted here: " << small->failure();
+    const QString folder = QFileInfo(path).path();
 
     const ClipboardItem before = textEntry(QStringLiteral("before"), at(0));
     auto store = openStore();
