@@ -339,6 +339,10 @@ TEST(TextLayoutTest, ARowOfATableOrAListIsOneLineWhileAFormsLabelAndValueAreTwo)
         // A 10 px list's selected row, and its header, padded three pixels apart from the rows.
         {"real/list-small", {0, 50, 422, 150}, "Image screenshot-0912.png 09:35", 0.5},
         {"real/list-small", {0, 50, 422, 150}, "Kind Preview Copied", 0.85},
+        // A check list's header, its titles parted by thin lines: the first, over the check
+        // boxes' column, neither starts where they do nor has a background of its own (too
+        // small a cell).
+        {"real/zenity-checklist-zh", {0, 22, 482, 190}, "同步 文件夹 说明", 0.9},
     };
     for (const auto &row : rows)
         expectOneLine(row.fixture, row.part, row.text, row.share);
