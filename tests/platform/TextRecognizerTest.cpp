@@ -274,6 +274,32 @@ TEST(InkImageTest, LettersLoseTheirShadowButAPictureKeepsItsInside)
     EXPECT_GT(inside, 10);
 }
 
+TEST(InkImageTest, TheThickStrokesOfALargeBoldHeadingAreInkWhileAnIconsTileIsABackground)
+{
+    // A browser's 52 px bold Chinese heading: the strokes of 剪, 板 and 史, flat and thick, were
+    // taken for backgrounds with their counters as ink on them.
+    const Fixture page = fixture(QStringLiteral("real/browser-zh")).cropped({0, 60, 400, 90});
+    ASSERT_FALSE(page.image.isNull());
+    const std::optional<QRect> heading = page.boxOf(u"剪贴板历史");
+    ASSERT_TRUE(heading.has_value());
+    const InkImage ink = InkImage::of(page.image);
+    const int cell = heading->width() / 5;
+    for (int character = 0; character < 5; ++character) {
+        int inked = 0;
+        for (int y = heading->top(); y <= heading->bottom(); ++y)
+            for (int x = heading->left() + character * cell;
+                 x < heading->left() + (character + 1) * cell; ++x)
+                inked += qGray(ink.pixels().pixel(x, y)) < 128 ? 1 : 0;
+        EXPECT_GT(inked, cell * heading->height() / 4) << "character " << character;
+    }
+    // An application's icon on a settings page: a rounded square tile of a gradient with a
+    // picture on it, filling less than half its bounds, is a background of its own.
+    const QImage settings = fixture(QStringLiteral("settings-zh-4")).image;
+    ASSERT_FALSE(settings.isNull());
+    const InkImage settingsInk = InkImage::of(settings);
+    EXPECT_NE(settingsInk.areaAt(256, 118), settingsInk.areaAt(240, 118));
+}
+
 // The lines found over most of the height of the truth line's box.
 QList<QRect> linesOver(const QList<TextLayout::Line> &lines, const QRect &truth)
 {
