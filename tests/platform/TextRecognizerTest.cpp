@@ -1002,6 +1002,28 @@ TEST_F(TesseractTextRecognizerTest, ReadsTheNarrowLettersOfBoldText)
         << result->text.transcript().toStdString();
 }
 
+TEST_F(TesseractTextRecognizerTest, ReadsALargeBoldHeadingWhole)
+{
+    // Headings of large bold letters on a browser's page: their thick strokes are no backgrounds
+    // (剪, 板 and 史 at 52 px; the R at twice the scale), nor is the l's stem a cursor's block.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *text;
+    } headings[] = {
+        {"real/browser-zh", {0, 60, 400, 90}, "剪贴板历史"},
+        {"real/desktop-4k", {1700, 230, 520, 70}, "Release notes"},
+    };
+    for (const auto &heading : headings) {
+        const QImage part = fixture(QString::fromLatin1(heading.fixture)).image.copy(heading.part);
+        ASSERT_FALSE(part.isNull());
+        const auto result = recognize(part);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->text.transcript(), QString::fromUtf8(heading.text));
+    }
+}
+
 TEST_F(TesseractTextRecognizerTest, ReadsASmallChineseLabelAtTheSizeItIsSurestAt)
 {
     // A dark dialog's 13 px label "文件夹": at the size that suits its Latin neighbours the

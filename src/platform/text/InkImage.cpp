@@ -208,15 +208,16 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
             thick.emplace(root, &region);
     }
     // The thick strokes of a large bold character are flat and thick too. But they fill less
-    // than half their bounds, reach along at most one side of them (a background is a box, maybe
-    // with rounded corners, parted by the letters on it), and half their outline or more lies
+    // than three quarters of their bounds, reach along at most two sides of them (a background
+    // is a box, maybe with rounded corners, parted by the letters on it; a stroke is at most an
+    // upright and a bar, as an R's), and half their outline or more lies
     // within a few pixels of smoothed edge of the page around them, of a clearly different
     // colour (a background's runs mostly around the letters on it).
     const auto colourOf = [&](std::int32_t index) { return pixel(index % width, index / width); };
     const auto isStroke = [&](std::int32_t own, const Region &region) {
         const QRect box = boxOf(region);
-        if (region.area * 2 >= qint64(box.width()) * box.height() || box.width() > 2 * box.height()
-            || box.height() > 2 * box.width())
+        if (region.area * 4 >= qint64(box.width()) * box.height() * 3
+            || box.width() > 2 * box.height() || box.height() > 2 * box.width())
             return false;
         // The regions around it.
         std::vector<std::int32_t> around;
@@ -262,7 +263,7 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
         const int halfSides = (sides[0] * 2 >= box.height() ? 1 : 0)
             + (sides[1] * 2 >= box.height() ? 1 : 0) + (sides[2] * 2 >= box.width() ? 1 : 0)
             + (sides[3] * 2 >= box.width() ? 1 : 0);
-        return halfSides <= 1 && alongAround * 2 >= outline;
+        return halfSides <= 2 && alongAround * 2 >= outline;
     };
     std::unordered_set<std::int32_t> backgrounds;
     for (const auto &[root, region] : thick) {

@@ -217,11 +217,12 @@ bool mayBeLetter(const Mark &mark, int usual)
     if (height >= 2 * usual
         && (width <= thin || (2 * width <= usual && 2 * mark.pixels <= 5 * height)))
         return false;
-    // A block: as high as a letter or more, upright, at least half as wide as a letter is high,
-    // and solid (a terminal's cursor; not the stem of a bold l, nor a stroke of a Chinese
-    // character).
+    // A block: as high as a letter or more, upright but no more than three times as high as
+    // wide (a character cell), at least half as wide as a letter is high, and solid (a
+    // terminal's cursor; not the stem of a bold l, even of a heading's large letters, nor a
+    // stroke of a Chinese character).
     if (height * 3 >= usual * 2 && width * 2 >= usual && height * 2 >= width * 3
-        && qint64(mark.pixels) * 10 >= 9 * qint64(width) * height)
+        && height <= 3 * width && qint64(mark.pixels) * 10 >= 9 * qint64(width) * height)
         return false;
     // A frame: large and hollow.
     return !(height >= 3 * usual / 2 && width >= 3 * usual / 2
