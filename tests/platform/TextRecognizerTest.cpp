@@ -1099,6 +1099,19 @@ TEST_F(TesseractTextRecognizerTest, ReadsALineItReadsUnsurelyAtHalfAStepSmallerO
         << result->text.transcript().toStdString();
 }
 
+TEST_F(TesseractTextRecognizerTest, ReadsAPathTheLatinModelIsUnsureOfAtHalfAStepLarger)
+{
+    // A browser's address bar at twice the scale: the Chinese model, surer than the Latin one at
+    // the address's own size, reads its slashes as letters (file:Wtmpylarkspool); the Latin model
+    // reads it right, and surer, half a step larger.
+    const QImage bar = fixture(QStringLiteral("real/desktop-4k")).image.copy(2028, 138, 712, 48);
+    ASSERT_FALSE(bar.isNull());
+    const auto result = recognize(bar);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text.transcript(),
+              QStringLiteral("file:///tmp/larkspool-capture/pages/release-notes.html"));
+}
+
 TEST_F(TesseractTextRecognizerTest, ReadsAWindowsTitleAloneBesideItsIconAndButtons)
 {
     // The title bars of NetSurf and Mousepad under openbox: white letters with a dark shadow on a
