@@ -1116,8 +1116,8 @@ TEST_F(TesseractTextRecognizerTest, ReadsAWindowsTitleAloneBesideItsIconAndButto
 {
     // The title bars of NetSurf and Mousepad under openbox: white letters with a dark shadow on a
     // blue gradient, an icon before them (a ball with a dark outline) and buttons after them,
-    // which were read as Q and as mE]. (The slash and t of /tmp, bold and touching at 9 px, are
-    // still read as /[t.)
+    // which were read as Q and as mE]; the slash and t of /tmp, bold and touching at 9 px, were
+    // read as /[t.
     const struct
     {
         const char *fixture;
@@ -1125,7 +1125,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsAWindowsTitleAloneBesideItsIconAndButto
         const char *end;
     } cases[] = {
         {"real/browser-small", 902, "Sync status - NetSurf"},
-        {"real/editor-python", 722, "tmp/larkspool-capture/pages/rgb.py - Mousepad"},
+        {"real/editor-python", 722, "/tmp/larkspool-capture/pages/rgb.py - Mousepad"},
     };
     for (const auto &c : cases) {
         const QImage bar = fixture(QString::fromLatin1(c.fixture)).image.copy(0, 0, c.width, 22);
