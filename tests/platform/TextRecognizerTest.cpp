@@ -378,6 +378,33 @@ TEST(TextLayoutTest, ARowOfATableOrAListIsOneLineWhileAFormsLabelAndValueAreTwo)
         expectOneLine("real/zenity-form", {0, 22, 522, 200}, text, 0.75);
 }
 
+TEST(TextLayoutTest, ACheckListsHeaderComesWithItsRows)
+{
+    // The header's first title, too small a cell to be a background of its own, was measured
+    // against the dialog's background: the header came out among the dialog's lines, after its
+    // buttons, apart from the list's rows.
+    const Fixture list = fixture(QStringLiteral("real/zenity-checklist-zh"));
+    ASSERT_FALSE(list.image.isNull());
+    const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(list.image)).lines();
+    const auto lineOver = [&](const char *text) -> qsizetype {
+        const std::optional<QRect> truth = list.boxOf(QString::fromUtf8(text));
+        for (qsizetype i = 0; truth && i < lines.size(); ++i) {
+            if (lines.at(i).box.intersects(*truth))
+                return i;
+        }
+        return -1;
+    };
+    const qsizetype header = lineOver("同步 文件夹 说明");
+    const qsizetype row = lineOver("文档 工作文件和报告");
+    const qsizetype button = lineOver("Cancel");
+    ASSERT_GE(header, 0);
+    ASSERT_GE(row, 0);
+    ASSERT_GE(button, 0);
+    EXPECT_EQ(lines.at(header).block, lines.at(row).block);
+    EXPECT_EQ(row, header + 1);
+    EXPECT_GT(button, row);
+}
+
 TEST(TextLayoutTest, ALinkStaysInItsSentenceWhileABulletAndARingIconAreNoLetters)
 {
     // A sentence with two links in another colour, and a list's items after their bullets.

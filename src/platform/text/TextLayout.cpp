@@ -1230,9 +1230,19 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         const std::vector<size_t> &members = cellRows[index];
         if (!table[index] && !joins[index])
             continue;
-        // The cells become one row.
+        // The cells become one row, in the window or panel most of them lie in (a list's, not
+        // the window's a header's narrow title was measured against).
         Row &first = rows[members.front()];
         tableRow[members.front()] = true;
+        const auto alike = [&](size_t member) {
+            return std::count_if(members.begin(), members.end(), [&](size_t other) {
+                return enclosingOfArea(rows[other].area) == enclosingOfArea(rows[member].area);
+            });
+        };
+        first.area
+            = rows[*std::max_element(members.begin(), members.end(), [&](size_t a, size_t b) {
+                  return alike(a) < alike(b);
+              })].area;
         for (size_t m = 1; m < members.size(); ++m) {
             Row &cell = rows[members[m]];
             first.marks.insert(first.marks.end(), cell.marks.begin(), cell.marks.end());
