@@ -210,9 +210,9 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
     // The thick strokes of a large bold character are flat and thick too. But they fill less
     // than three quarters of their bounds, reach along at most two sides of them (a background
     // is a box, maybe with rounded corners, parted by the letters on it; a stroke is at most an
-    // upright and a bar, as an R's), and half their outline or more lies
-    // within a few pixels of smoothed edge of the page around them, of a clearly different
-    // colour (a background's runs mostly around the letters on it).
+    // upright and a bar, as an R's), and half their outline or more lies within a few pixels of
+    // smoothed edge of the page around them, of a clearly different colour (a background's
+    // outline runs mostly around the letters on it).
     const auto colourOf = [&](std::int32_t index) { return pixel(index % width, index / width); };
     const auto isStroke = [&](std::int32_t own, const Region &region) {
         const QRect box = boxOf(region);
