@@ -246,6 +246,23 @@ public:
                     if (!reading->ideographic && reading->confidence > best.confidence)
                         best = std::move(*reading);
                 }
+            } else if (!best.ideographic && bestLanguage != 0) {
+                // A line of Latin letters that another language's model read clearly surer than
+                // the first's (which was unsure of it at this size) is read again in the first
+                // half a step smaller and larger, and kept in it when surer still: the other
+                // model reads a path's slashes as letters (file:/// as file:W).
+                for (const double other : {scale - 0.5, scale + 0.5}) {
+                    if (other < 1 || other > protocol::maximumScalePermille / 1000.0)
+                        continue;
+                    std::optional<Reading> reading
+                        = readLine(*m_apis[0], work, line, other, monitor);
+                    if (!reading)
+                        return;
+                    if (!reading->ideographic && reading->confidence > best.confidence) {
+                        best = std::move(*reading);
+                        bestLanguage = 0;
+                    }
+                }
             }
             work.answers[index] = std::string(protocol::line) + '\n' + best.text;
         }

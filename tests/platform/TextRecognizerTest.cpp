@@ -274,6 +274,32 @@ TEST(InkImageTest, LettersLoseTheirShadowButAPictureKeepsItsInside)
     EXPECT_GT(inside, 10);
 }
 
+TEST(InkImageTest, TheThickStrokesOfALargeBoldHeadingAreInkWhileAnIconsTileIsABackground)
+{
+    // A browser's 52 px bold Chinese heading: the strokes of 剪, 板 and 史, flat and thick, were
+    // taken for backgrounds with their counters as ink on them.
+    const Fixture page = fixture(QStringLiteral("real/browser-zh")).cropped({0, 60, 400, 90});
+    ASSERT_FALSE(page.image.isNull());
+    const std::optional<QRect> heading = page.boxOf(u"剪贴板历史");
+    ASSERT_TRUE(heading.has_value());
+    const InkImage ink = InkImage::of(page.image);
+    const int cell = heading->width() / 5;
+    for (int character = 0; character < 5; ++character) {
+        int inked = 0;
+        for (int y = heading->top(); y <= heading->bottom(); ++y)
+            for (int x = heading->left() + character * cell;
+                 x < heading->left() + (character + 1) * cell; ++x)
+                inked += qGray(ink.pixels().pixel(x, y)) < 128 ? 1 : 0;
+        EXPECT_GT(inked, cell * heading->height() / 4) << "character " << character;
+    }
+    // An application's icon on a settings page: a rounded square tile of a gradient with a
+    // picture on it, filling less than half its bounds, is a background of its own.
+    const QImage settings = fixture(QStringLiteral("settings-zh-4")).image;
+    ASSERT_FALSE(settings.isNull());
+    const InkImage settingsInk = InkImage::of(settings);
+    EXPECT_NE(settingsInk.areaAt(256, 118), settingsInk.areaAt(240, 118));
+}
+
 // The lines found over most of the height of the truth line's box.
 QList<QRect> linesOver(const QList<TextLayout::Line> &lines, const QRect &truth)
 {
@@ -339,6 +365,10 @@ TEST(TextLayoutTest, ARowOfATableOrAListIsOneLineWhileAFormsLabelAndValueAreTwo)
         // A 10 px list's selected row, and its header, padded three pixels apart from the rows.
         {"real/list-small", {0, 50, 422, 150}, "Image screenshot-0912.png 09:35", 0.5},
         {"real/list-small", {0, 50, 422, 150}, "Kind Preview Copied", 0.85},
+        // A check list's header, its titles parted by thin lines: the first, over the check
+        // boxes' column, neither starts where they do nor has a background of its own (too
+        // small a cell).
+        {"real/zenity-checklist-zh", {0, 22, 482, 190}, "同步 文件夹 说明", 0.9},
     };
     for (const auto &row : rows)
         expectOneLine(row.fixture, row.part, row.text, row.share);
@@ -346,6 +376,33 @@ TEST(TextLayoutTest, ARowOfATableOrAListIsOneLineWhileAFormsLabelAndValueAreTwo)
     // the fields' edges (the labels' boxes hold the left edge of the frame around them).
     for (const char *text : {"Full name", "Ada Lovelace", "Email address", "ada@example.org"})
         expectOneLine("real/zenity-form", {0, 22, 522, 200}, text, 0.75);
+}
+
+TEST(TextLayoutTest, ACheckListsHeaderComesWithItsRows)
+{
+    // The header's first title, too small a cell to be a background of its own, was measured
+    // against the dialog's background: the header came out among the dialog's lines, after its
+    // buttons, apart from the list's rows.
+    const Fixture list = fixture(QStringLiteral("real/zenity-checklist-zh"));
+    ASSERT_FALSE(list.image.isNull());
+    const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(list.image)).lines();
+    const auto lineOver = [&](const char *text) -> qsizetype {
+        const std::optional<QRect> truth = list.boxOf(QString::fromUtf8(text));
+        for (qsizetype i = 0; truth && i < lines.size(); ++i) {
+            if (lines.at(i).box.intersects(*truth))
+                return i;
+        }
+        return -1;
+    };
+    const qsizetype header = lineOver("同步 文件夹 说明");
+    const qsizetype row = lineOver("文档 工作文件和报告");
+    const qsizetype button = lineOver("Cancel");
+    ASSERT_GE(header, 0);
+    ASSERT_GE(row, 0);
+    ASSERT_GE(button, 0);
+    EXPECT_EQ(lines.at(header).block, lines.at(row).block);
+    EXPECT_EQ(row, header + 1);
+    EXPECT_GT(button, row);
 }
 
 TEST(TextLayoutTest, ALinkStaysInItsSentenceWhileABulletAndARingIconAreNoLetters)
@@ -972,6 +1029,28 @@ TEST_F(TesseractTextRecognizerTest, ReadsTheNarrowLettersOfBoldText)
         << result->text.transcript().toStdString();
 }
 
+TEST_F(TesseractTextRecognizerTest, ReadsALargeBoldHeadingWhole)
+{
+    // Headings of large bold letters on a browser's page: their thick strokes are no backgrounds
+    // (剪, 板 and 史 at 52 px; the R at twice the scale), nor is the l's stem a cursor's block.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *text;
+    } headings[] = {
+        {"real/browser-zh", {0, 60, 400, 90}, "剪贴板历史"},
+        {"real/desktop-4k", {1700, 230, 520, 70}, "Release notes"},
+    };
+    for (const auto &heading : headings) {
+        const QImage part = fixture(QString::fromLatin1(heading.fixture)).image.copy(heading.part);
+        ASSERT_FALSE(part.isNull());
+        const auto result = recognize(part);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->text.transcript(), QString::fromUtf8(heading.text));
+    }
+}
+
 TEST_F(TesseractTextRecognizerTest, ReadsASmallChineseLabelAtTheSizeItIsSurestAt)
 {
     // A dark dialog's 13 px label "文件夹": at the size that suits its Latin neighbours the
@@ -1047,12 +1126,25 @@ TEST_F(TesseractTextRecognizerTest, ReadsALineItReadsUnsurelyAtHalfAStepSmallerO
         << result->text.transcript().toStdString();
 }
 
+TEST_F(TesseractTextRecognizerTest, ReadsAPathTheLatinModelIsUnsureOfAtHalfAStepLarger)
+{
+    // A browser's address bar at twice the scale: the Chinese model, surer than the Latin one at
+    // the address's own size, reads its slashes as letters (file:Wtmpylarkspool); the Latin model
+    // reads it right, and surer, half a step larger.
+    const QImage bar = fixture(QStringLiteral("real/desktop-4k")).image.copy(2028, 138, 712, 48);
+    ASSERT_FALSE(bar.isNull());
+    const auto result = recognize(bar);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text.transcript(),
+              QStringLiteral("file:///tmp/larkspool-capture/pages/release-notes.html"));
+}
+
 TEST_F(TesseractTextRecognizerTest, ReadsAWindowsTitleAloneBesideItsIconAndButtons)
 {
     // The title bars of NetSurf and Mousepad under openbox: white letters with a dark shadow on a
     // blue gradient, an icon before them (a ball with a dark outline) and buttons after them,
-    // which were read as Q and as mE]. (The slash and t of /tmp, bold and touching at 9 px, are
-    // still read as /[t.)
+    // which were read as Q and as mE]; the slash and t of /tmp, bold and touching at 9 px, were
+    // read as /[t.
     const struct
     {
         const char *fixture;
@@ -1060,7 +1152,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsAWindowsTitleAloneBesideItsIconAndButto
         const char *end;
     } cases[] = {
         {"real/browser-small", 902, "Sync status - NetSurf"},
-        {"real/editor-python", 722, "tmp/larkspool-capture/pages/rgb.py - Mousepad"},
+        {"real/editor-python", 722, "/tmp/larkspool-capture/pages/rgb.py - Mousepad"},
     };
     for (const auto &c : cases) {
         const QImage bar = fixture(QString::fromLatin1(c.fixture)).image.copy(0, 0, c.width, 22);

@@ -10,9 +10,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The rows of a screenshot's text (or of its part within rect) as read, without their whitespace
-// (how wide a terminal's gaps are is no part of what is read).
-QStringList readRows(const QString &fixture, const QRect &rect = {})
+// The lines of a screenshot's text (or of its part within rect) as read.
+QStringList readLines(const QString &fixture, const QRect &rect = {})
 {
     QImage image(QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text-real/") + fixture
                  + QStringLiteral(".png"));
@@ -28,10 +27,20 @@ QStringList readRows(const QString &fixture, const QRect &rect = {})
                          [&result](const TextRecognizer::Result &r) { result = r; });
     if (!waitUntil([&] { return result.has_value(); }, 120s))
         return {};
-    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    QStringList rows;
+    QStringList lines;
     for (const RecognizedLine &line : std::as_const(result->text.lines))
-        rows.append(QString(line.text).remove(whitespace));
+        lines.append(line.text);
+    return lines;
+}
+
+// The rows of a screenshot's text (or of its part within rect) as read, without their whitespace
+// (how wide a terminal's gaps are is no part of what is read).
+QStringList readRows(const QString &fixture, const QRect &rect = {})
+{
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    QStringList rows = readLines(fixture, rect);
+    for (QString &row : rows)
+        row.remove(whitespace);
     return rows;
 }
 
@@ -77,6 +86,15 @@ TEST(TerminalScreenshotTest, ReadsTheCaretAndTildeRowsUnderErrors)
                 << rows.join(u'\n').toStdString();
         }
     }
+}
+
+TEST(TerminalScreenshotTest, ReadsAnEditorsDoubleUnderscoresAndWordsCellByCell)
+{
+    // Mousepad's code in a monospace font: the engine read the two underscores of __name__, one
+    // rule two cells wide, as one, and parted if into i f, whose letters fill neighbouring cells.
+    const QStringList lines = readLines(QStringLiteral("editor-python"), {0, 330, 400, 50});
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.constFirst(), QStringLiteral("if __name__ == \"__main__\":"));
 }
 
 } // namespace

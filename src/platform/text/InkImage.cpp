@@ -4,10 +4,12 @@
 #include "PixelSets.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -24,6 +26,8 @@ constexpr qint64 backgroundThickness = 4;
 constexpr int markLevel = 16;
 // ... and a mark is ink when its strongest pixel is at least this far from its background.
 constexpr int inkContrast = 56;
+// The outline of a large character's stroke lies within this many pixels of the page around it.
+constexpr int strokeEdge = 4;
 // A pixel this close in colour to the background it touches is of that background.
 constexpr int growTolerance = 12;
 // A pixel this close to the backgrounds of two areas lies on the edge between them.
@@ -190,15 +194,88 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
     });
     if (!measured)
         return {};
-    std::vector<bool> background(sets.size(), false);
-    for (std::int32_t index = 0; index < std::int32_t(sets.size()); ++index) {
-        if (sets[size_t(index)] < 0)
-            continue;
-        const Region &region = found.at(regions.find(index));
+    const auto largeAndThick = [](const Region &region) {
         const qint64 extent
             = qint64(region.right - region.left + 1) + region.bottom - region.top + 1;
-        background[size_t(index)]
-            = region.area >= backgroundArea && region.area >= backgroundThickness * extent;
+        return region.area >= backgroundArea && region.area >= backgroundThickness * extent;
+    };
+    const auto boxOf = [](const Region &region) {
+        return QRect(QPoint(region.left, region.top), QPoint(region.right, region.bottom));
+    };
+    std::unordered_map<std::int32_t, const Region *> thick;
+    for (const auto &[root, region] : found) {
+        if (largeAndThick(region))
+            thick.emplace(root, &region);
+    }
+    // The thick strokes of a large bold character are flat and thick too. But they fill less
+    // than three quarters of their bounds, reach along at most two sides of them (a background
+    // is a box, maybe with rounded corners, parted by the letters on it; a stroke is at most an
+    // upright and a bar, as an R's), and half their outline or more lies within a few pixels of
+    // smoothed edge of the page around them, of a clearly different colour (a background's
+    // outline runs mostly around the letters on it).
+    const auto colourOf = [&](std::int32_t index) { return pixel(index % width, index / width); };
+    const auto isStroke = [&](std::int32_t own, const Region &region) {
+        const QRect box = boxOf(region);
+        if (region.area * 4 >= qint64(box.width()) * box.height() * 3
+            || box.width() > 2 * box.height() || box.height() > 2 * box.width())
+            return false;
+        // The regions around it.
+        std::vector<std::int32_t> around;
+        for (const auto &[root, other] : thick) {
+            if (root != own && boxOf(*other).contains(box)
+                && PixelPass::colourDifference(colourOf(root), colourOf(own)) >= inkContrast)
+                around.push_back(root);
+        }
+        if (around.empty())
+            return false;
+        const auto ownAt = [&](int x, int y) {
+            return box.contains(x, y) && sets[size_t(y) * size_t(width) + size_t(x)] >= 0
+                && regions.find(y * width + x) == own;
+        };
+        std::array<int, 4> sides {};
+        qint64 outline = 0;
+        qint64 alongAround = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                if (!ownAt(x, y))
+                    continue;
+                sides[0] += x == box.left() ? 1 : 0;
+                sides[1] += x == box.right() ? 1 : 0;
+                sides[2] += y == box.top() ? 1 : 0;
+                sides[3] += y == box.bottom() ? 1 : 0;
+                if (ownAt(x - 1, y) && ownAt(x + 1, y) && ownAt(x, y - 1) && ownAt(x, y + 1))
+                    continue;
+                ++outline;
+                bool near = false;
+                for (int ny = std::max(0, y - strokeEdge);
+                     ny <= std::min(height - 1, y + strokeEdge) && !near; ++ny) {
+                    for (int nx = std::max(0, x - strokeEdge);
+                         nx <= std::min(width - 1, x + strokeEdge) && !near; ++nx) {
+                        const std::int32_t other = ny * width + nx;
+                        near = sets[size_t(other)] >= 0
+                            && std::find(around.begin(), around.end(), regions.find(other))
+                                != around.end();
+                    }
+                }
+                alongAround += near ? 1 : 0;
+            }
+        }
+        const int halfSides = (sides[0] * 2 >= box.height() ? 1 : 0)
+            + (sides[1] * 2 >= box.height() ? 1 : 0) + (sides[2] * 2 >= box.width() ? 1 : 0)
+            + (sides[3] * 2 >= box.width() ? 1 : 0);
+        return halfSides <= 2 && alongAround * 2 >= outline;
+    };
+    std::unordered_set<std::int32_t> backgrounds;
+    for (const auto &[root, region] : thick) {
+        if (!isStroke(root, *region))
+            backgrounds.insert(root);
+    }
+    if (stop())
+        return {};
+    std::vector<bool> background(sets.size(), false);
+    for (std::int32_t index = 0; index < std::int32_t(sets.size()); ++index) {
+        if (sets[size_t(index)] >= 0)
+            background[size_t(index)] = backgrounds.contains(regions.find(index));
     }
     // A background reaches further, over the pixels of its own colour that are not flat only
     // for lying beside something else (the thin strips of a selected row between its letters

@@ -11,7 +11,8 @@
 //
 // A screenshot is made of areas of one background each (the desktop, windows, panels, buttons,
 // selected rows), each with text of its own colour on it. The areas are found as large, thick
-// regions of flat colour (a colour gradient counts as flat); every other pixel is measured
+// regions of flat colour (a colour gradient counts as flat), boxes parted by the letters on them
+// rather than the strokes of large bold letters on a page; every other pixel is measured
 // against the background nearest to it, by the colour channel in which the two differ most, so
 // that light text on dark, dark text on light and red, blue, green or yellow words keep their
 // contrast alike. Each connected mark is then scaled to full black by its own strongest pixel,

@@ -117,6 +117,8 @@ QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
                     |= correct(symbol, row.symbolBoxes.at(index++), row.page, pitch, pixelSize);
         }
         lineChanged |= dropDoubles(row, pitch);
+        lineChanged |= splitWideUnderscores(row, pitch);
+        lineChanged |= joinNeighbouringWords(row, pitch);
         if (lineChanged) {
             for (RecognizedWord &word : row.line->words) {
                 word.text.clear();
@@ -247,6 +249,99 @@ bool TerminalGlyphCheck::dropDoubles(Row &row, double pitch)
         }
     }
     return dropped;
+}
+
+bool TerminalGlyphCheck::splitWideUnderscores(Row &row, double pitch) const
+{
+    const std::vector<std::pair<int, int>> runs = inkRuns(row.page.intersected(m_page.rect()));
+    // The engine's box of an underscore may end a pixel or two short of its ink.
+    const auto near = [](const QRect &box, const std::pair<int, int> &run) {
+        return run.first <= box.right() + 2 && box.left() - 2 <= run.second;
+    };
+    // Whether the run's ink is a rule a pixel or two high, as an underscore is (not characters
+    // touching each other).
+    const auto rule = [&](const std::pair<int, int> &run) {
+        int inkedRows = 0;
+        for (int y = row.page.top(); y <= row.page.bottom(); ++y) {
+            const uchar *line = m_page.constScanLine(y);
+            inkedRows += std::any_of(line + run.first, line + run.second + 1,
+                                     [](uchar level) { return level < 255 - strongInk; })
+                ? 1
+                : 0;
+        }
+        return inkedRows <= std::max(2, int(pitch / 4));
+    };
+    bool split = false;
+    qsizetype index = 0;
+    for (RecognizedWord &word : row.line->words) {
+        for (qsizetype i = 0; i < word.symbols.size(); ++i, ++index) {
+            if (word.symbols[i].text != QLatin1String("_"))
+                continue;
+            const QRect box = row.symbolBoxes.at(index);
+            for (const auto &run : runs) {
+                const int width = run.second - run.first + 1;
+                const int count = int(std::lround(width / pitch));
+                if (count < 2 || std::abs(width - count * pitch) > 1 || !near(box, run)
+                    || !rule(run))
+                    continue;
+                // The run is this symbol's alone.
+                qsizetype others = 0;
+                qsizetype at = 0;
+                for (const RecognizedWord &other : std::as_const(row.line->words)) {
+                    for (const RecognizedSymbol &symbol : other.symbols) {
+                        others += at != index && symbol.text == QLatin1String("_")
+                                && near(row.symbolBoxes.at(at), run)
+                            ? 1
+                            : 0;
+                        ++at;
+                    }
+                }
+                if (others > 0)
+                    break;
+                word.symbols.removeAt(i);
+                row.symbolBoxes.removeAt(index);
+                for (int part = 0; part < count; ++part) {
+                    const int left = run.first + int(std::lround(part * pitch));
+                    const int right = run.first + int(std::lround((part + 1) * pitch)) - 1;
+                    const QRect cell(left, box.top(), right - left + 1, box.height());
+                    word.symbols.insert(i + part,
+                                        RecognizedSymbol {QStringLiteral("_"), m_toOriginal(cell)});
+                    row.symbolBoxes.insert(index + part, cell);
+                }
+                i += count - 1;
+                index += count - 1;
+                split = true;
+                break;
+            }
+        }
+    }
+    return split;
+}
+
+bool TerminalGlyphCheck::joinNeighbouringWords(Row &row, double pitch)
+{
+    bool joined = false;
+    QList<RecognizedWord> &words = row.line->words;
+    qsizetype index = 0;
+    for (qsizetype w = 0; w + 1 < words.size();) {
+        index += words[w].symbols.size();
+        if (words[w].symbols.isEmpty() || words[w + 1].symbols.isEmpty()) {
+            ++w;
+            continue;
+        }
+        const QRect last = row.symbolBoxes.at(index - 1);
+        const QRect next = row.symbolBoxes.at(index);
+        if ((next.left() - last.right() - 1) * 3 >= pitch) {
+            ++w;
+            continue;
+        }
+        index -= words[w].symbols.size();
+        words[w].symbols.append(words[w + 1].symbols);
+        words[w].box |= words[w + 1].box;
+        words.removeAt(w + 1);
+        joined = true;
+    }
+    return joined;
 }
 
 bool TerminalGlyphCheck::correct(RecognizedSymbol &symbol, const QRect &box, const QRect &row,

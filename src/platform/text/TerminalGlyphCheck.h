@@ -63,6 +63,13 @@ private:
     // Drops a symbol read a second time in the cell of the one before it (a 1 read as 11); whether
     // it dropped any.
     static bool dropDoubles(Row &row, double pitch);
+    // Makes an underscore read over a run of ink as wide as two cells or more (the engine reads
+    // the two of __name__ as one) that many underscores; whether it made any.
+    bool splitWideUnderscores(Row &row, double pitch) const;
+    // Joins two words the engine parted with no empty cell between them, their letters a third
+    // of a cell apart at most (a space leaves a cell empty, and a space of proportional text is
+    // wider too): i f is if; whether it joined any.
+    static bool joinNeighbouringWords(Row &row, double pitch);
     bool correct(RecognizedSymbol &symbol, const QRect &box, const QRect &row, double pitch,
                  int pixelSize);
     // Appends to each word of the row the marks in the cells right after it that the engine left

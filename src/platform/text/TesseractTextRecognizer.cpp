@@ -192,24 +192,28 @@ private:
         m_symbolBoxes = std::move(boxes);
     }
 
-    // A quote opening or closing a word read within the box of the symbol beside it and far
-    // narrower than it (a quote read on the edge of a 1) is that symbol's ink read twice: it is
-    // dropped.
-    void dropQuotesWithinSymbols()
+    // A quote, a bracket or a bar read within the box of a symbol beside it in its word and at
+    // most half as wide (a quote read on the edge of a 1, a bracket between the slash and t of
+    // /tmp, bold and touching in a small title) is that symbol's ink read twice: it is dropped.
+    void dropMarksWithinSymbols()
     {
-        static const QString quotes = QStringLiteral("\"'\u2018\u2019\u201C\u201D");
+        static const QString marks = QStringLiteral("\"'\u2018\u2019\u201C\u201D[]|");
         qsizetype first = 0;
         for (RecognizedWord &word : m_line->words) {
             bool dropped = false;
-            for (const qsizetype i : {word.symbols.size() - 1, qsizetype(0)}) {
-                if (word.symbols.size() < 2)
-                    break;
+            for (qsizetype i = word.symbols.size() - 1; i >= 0 && word.symbols.size() >= 2; --i) {
                 const RecognizedSymbol &symbol = word.symbols.at(i);
-                const QRect &beside = word.symbols.at(i == 0 ? 1 : i - 1).box;
-                if (symbol.text.size() != 1 || !quotes.contains(symbol.text)
-                    || symbol.box.left() < beside.left() - 1
-                    || symbol.box.right() > beside.right() + 1
-                    || 3 * symbol.box.width() > beside.width())
+                if (symbol.text.size() != 1 || !marks.contains(symbol.text))
+                    continue;
+                const auto within = [&](qsizetype other) {
+                    if (other < 0 || other >= word.symbols.size())
+                        return false;
+                    const QRect &beside = word.symbols.at(other).box;
+                    return symbol.box.left() >= beside.left() - 1
+                        && symbol.box.right() <= beside.right() + 1
+                        && 2 * symbol.box.width() <= beside.width();
+                };
+                if (!within(i - 1) && !within(i + 1))
                     continue;
                 word.symbols.removeAt(i);
                 if (first + i < m_symbolBoxes.size())
@@ -231,7 +235,7 @@ private:
             && std::accumulate(m_confidences.begin(), m_confidences.end(), 0)
                 >= requiredConfidence() * int(m_confidences.size())) {
             orderWords();
-            dropQuotesWithinSymbols();
+            dropMarksWithinSymbols();
             m_line->text = joinRecognizedWords(m_line->words);
             for (const RecognizedWord &word : std::as_const(m_line->words))
                 m_line->box = m_line->box.united(word.box);

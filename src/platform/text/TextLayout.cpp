@@ -217,11 +217,12 @@ bool mayBeLetter(const Mark &mark, int usual)
     if (height >= 2 * usual
         && (width <= thin || (2 * width <= usual && 2 * mark.pixels <= 5 * height)))
         return false;
-    // A block: as high as a letter or more, upright, at least half as wide as a letter is high,
-    // and solid (a terminal's cursor; not the stem of a bold l, nor a stroke of a Chinese
-    // character).
+    // A block: as high as a letter or more, upright but no more than three times as high as
+    // wide (a character cell), at least half as wide as a letter is high, and solid (a
+    // terminal's cursor; not the stem of a bold l, even of a heading's large letters, nor a
+    // stroke of a Chinese character).
     if (height * 3 >= usual * 2 && width * 2 >= usual && height * 2 >= width * 3
-        && qint64(mark.pixels) * 10 >= 9 * qint64(width) * height)
+        && height <= 3 * width && qint64(mark.pixels) * 10 >= 9 * qint64(width) * height)
         return false;
     // A frame: large and hollow.
     return !(height >= 3 * usual / 2 && width >= 3 * usual / 2
@@ -647,15 +648,15 @@ void joinTerminalSpecks(std::vector<Row> &rows,
     std::erase_if(rows, [](const Row &row) { return row.marks.empty(); });
 }
 
-// Where a thin line of one colour runs down the row's gap across its whole height, with the
-// row's background either side of it (the borders of two tabs side by side, of a table's
-// columns): the line's left edge; none when there is none.
-std::optional<int> dividerIn(const InkImage &ink, const Row &row, const std::pair<int, int> &gap)
+// Where a thin line of one colour runs down a gap of a row of text (its band) across its whole
+// height, with the row's background either side of it (the borders of two tabs side by side, of
+// a table's columns): the line's left edge; none when there is none.
+std::optional<int> dividerIn(const InkImage &ink, const QRect &band, const std::pair<int, int> &gap)
 {
-    const int middle = row.band.center().y();
+    const int middle = band.center().y();
     const QRgb background = ink.colourAt(gap.first + 1, middle);
-    const int top = std::max(row.band.top() - 1, 0);
-    const int bottom = std::min(row.band.bottom() + 1, ink.pixels().height() - 1);
+    const int top = std::max(band.top() - 1, 0);
+    const int bottom = std::min(band.bottom() + 1, ink.pixels().height() - 1);
     const auto columnOf = [&](int x, QRgb colour) {
         for (int y = top; y <= bottom; ++y) {
             if (PixelPass::colourDifference(ink.colourAt(x, y), colour) >= sameColour)
@@ -1064,12 +1065,22 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     };
     // The rows of a table or a list are one line each, cells in order. A row of cells is made of
     // the rows side by side on one height within one window or panel, each in a background area
-    // of its own (the cells of a bordered table), or of one row (a list's). It is a table's when
-    // three of its cells at least start where those of a row of cells just above or below start
-    // (whatever its background: a selected row, a header). Two cells beside two are a form's
-    // labels and values, or two columns of text.
+    // of its own (the cells of a bordered table), or of one row (a list's); a cell parted from
+    // its neighbour by a thin line down the row is of that row whatever background it was
+    // measured against (the title of a header's narrow column, too small a cell to be a
+    // background of its own). It is a table's when three of its cells at least start where those
+    // of a row of cells just above or below start (whatever its background: a selected row, a
+    // header). Two cells beside two are a form's labels and values, or two columns of text.
     std::vector<std::vector<size_t>> cellRows;
     {
+        // Whether a thin line down the gap between the two rows parts them.
+        const auto partedByLine = [&](const Row &one, const Row &other) {
+            const Row &left = one.band.left() < other.band.left() ? one : other;
+            const Row &right = &left == &one ? other : one;
+            return dividerIn(ink, left.band | right.band,
+                             {left.band.right() + 1, right.band.left() - 1})
+                .has_value();
+        };
         std::vector<bool> taken(rows.size(), false);
         for (size_t index = 0; index < rows.size(); ++index) {
             if (taken[index])
@@ -1084,9 +1095,18 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
                         && (beside.band.left() > rows[m].band.right()
                             || beside.band.right() < rows[m].band.left());
                 });
-                if (!taken[other] && apart && !monospaced.at(beside.area)
-                    && !monospaced.at(row.area)
-                    && enclosingOfArea(beside.area) == enclosingOfArea(row.area)
+                if (taken[other] || !apart || monospaced.at(beside.area) || monospaced.at(row.area))
+                    continue;
+                const size_t nearest
+                    = *std::min_element(members.begin(), members.end(), [&](size_t a, size_t b) {
+                          const auto distance = [&](size_t m) {
+                              return std::max(rows[m].band.left() - beside.band.right(),
+                                              beside.band.left() - rows[m].band.right());
+                          };
+                          return distance(a) < distance(b);
+                      });
+                if ((enclosingOfArea(beside.area) == enclosingOfArea(row.area)
+                     || partedByLine(rows[nearest], beside))
                     && sharedHeight(beside.band, row.band) * 2
                         >= std::min(beside.band.height(), row.band.height())) {
                     members.push_back(other);
@@ -1154,15 +1174,55 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         for (const size_t other : nearCellRows(index))
             table[index] = table[index] || sharedStarts(index, other) >= 3;
     }
+    // The thin lines down a row of cells that part each of its cells from the next (the borders
+    // of a table's column titles), left to right; none when a cell is not parted by one.
+    const auto columnLines = [&](size_t index) -> std::optional<std::vector<int>> {
+        const std::vector<size_t> &members = cellRows[index];
+        std::vector<std::pair<int, int>> gaps;
+        for (size_t m = 0; m < members.size(); ++m) {
+            const Row &member = rows[members[m]];
+            if (!member.checkBoxes.empty())
+                return std::nullopt;
+            gaps.insert(gaps.end(), member.gaps.begin(), member.gaps.end());
+            if (m + 1 < members.size())
+                gaps.emplace_back(member.band.right() + 1, rows[members[m + 1]].band.left() - 1);
+        }
+        std::vector<int> lines;
+        for (const auto &gap : gaps) {
+            const std::optional<int> line = dividerIn(ink, bandOf(members), gap);
+            if (!line)
+                return std::nullopt;
+            lines.push_back(*line);
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    // Whether the columns between the lines parting a row's cells each hold one cell of the
+    // other row: a column's title lies over its column, whether its cells start where it does or
+    // lie in its middle (check boxes under a title wider than them).
+    const auto overColumns = [&](size_t index, size_t other) {
+        const std::optional<std::vector<int>> lines = columnLines(index);
+        if (!lines || lines->empty())
+            return false;
+        std::vector<int> held(lines->size() + 1, 0);
+        for (const int start : startsOf(cellRows[other]))
+            ++held[size_t(std::upper_bound(lines->begin(), lines->end(), start) - lines->begin())];
+        return std::all_of(held.begin(), held.end(), [](int cells) { return cells == 1; });
+    };
     // A row of two cells or more, each starting where a cell of a table's row beside it starts,
-    // is of the table too (two columns closer than a gutter in a row of three).
+    // is of the table too (two columns closer than a gutter in a row of three); so is a row of
+    // column titles parted by thin lines, over the columns of a table's row, two of them at least
+    // starting where its cells do.
     std::vector<bool> joins(cellRows.size(), false);
     for (size_t index = 0; index < cellRows.size(); ++index) {
         const size_t starts = startsOf(cellRows[index]).size();
         if (table[index] || starts < 2 || monospaced.at(rows[cellRows[index].front()].area))
             continue;
-        for (const size_t other : nearCellRows(index))
-            joins[index] = joins[index] || (table[other] && sharedStarts(index, other) == starts);
+        for (const size_t other : nearCellRows(index)) {
+            const size_t shared = table[other] ? sharedStarts(index, other) : 0;
+            joins[index]
+                = joins[index] || shared == starts || (shared >= 2 && overColumns(index, other));
+        }
     }
     std::vector<bool> tableRow(rows.size(), false);
     std::vector<bool> mergedAway(rows.size(), false);
@@ -1170,9 +1230,19 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         const std::vector<size_t> &members = cellRows[index];
         if (!table[index] && !joins[index])
             continue;
-        // The cells become one row.
+        // The cells become one row, in the window or panel most of them lie in (a list's, not
+        // the window's a header's narrow title was measured against).
         Row &first = rows[members.front()];
         tableRow[members.front()] = true;
+        const auto alike = [&](size_t member) {
+            return std::count_if(members.begin(), members.end(), [&](size_t other) {
+                return enclosingOfArea(rows[other].area) == enclosingOfArea(rows[member].area);
+            });
+        };
+        first.area
+            = rows[*std::max_element(members.begin(), members.end(), [&](size_t a, size_t b) {
+                  return alike(a) < alike(b);
+              })].area;
         for (size_t m = 1; m < members.size(); ++m) {
             Row &cell = rows[members[m]];
             first.marks.insert(first.marks.end(), cell.marks.begin(), cell.marks.end());
@@ -1284,7 +1354,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         for (const auto &gap : row.gaps) {
             if (whole)
                 break;
-            if (const std::optional<int> divider = dividerIn(ink, row, gap))
+            if (const std::optional<int> divider = dividerIn(ink, row.band, gap))
                 cuts.push_back(*divider);
         }
         // Boxes after the words, clearly apart from them (the buttons of a window's title bar),
