@@ -234,35 +234,16 @@ public:
             } else if (!best.ideographic && best.words > 1
                        && best.lowest < protocol::unsureWordConfidence
                        && best.confidence >= protocol::minimumLineConfidence) {
-                // A line of Latin letters read unsurely in a word is read again half a step
-                // smaller and larger, and the most confident reading is kept: the engine may part
-                // a line's words wrongly at one scale and not at the next.
-                for (const double other : {scale - 0.5, scale + 0.5}) {
-                    if (other < 1 || other > protocol::maximumScalePermille / 1000.0)
-                        continue;
-                    std::optional<Reading> reading = readLine(*bestApi, work, line, other, monitor);
-                    if (!reading)
-                        return;
-                    if (!reading->ideographic && reading->confidence > best.confidence)
-                        best = std::move(*reading);
-                }
+                // A line of Latin letters read unsurely in a word: the engine may part a line's
+                // words wrongly at one scale and not at the next.
+                if (!readLatinAgainNearby(*bestApi, work, line, scale, monitor, &best))
+                    return;
             } else if (!best.ideographic && bestLanguage != 0) {
                 // A line of Latin letters that another language's model read clearly surer than
-                // the first's (which was unsure of it at this size) is read again in the first
-                // half a step smaller and larger, and kept in it when surer still: the other
-                // model reads a path's slashes as letters (file:/// as file:W).
-                for (const double other : {scale - 0.5, scale + 0.5}) {
-                    if (other < 1 || other > protocol::maximumScalePermille / 1000.0)
-                        continue;
-                    std::optional<Reading> reading
-                        = readLine(*m_apis[0], work, line, other, monitor);
-                    if (!reading)
-                        return;
-                    if (!reading->ideographic && reading->confidence > best.confidence) {
-                        best = std::move(*reading);
-                        bestLanguage = 0;
-                    }
-                }
+                // the first's (which was unsure of it at this size) is read again in the first:
+                // the other model reads a path's slashes as letters (file:/// as file:W).
+                if (!readLatinAgainNearby(*m_apis[0], work, line, scale, monitor, &best))
+                    return;
             }
             work.answers[index] = std::string(protocol::line) + '\n' + best.text;
         }
@@ -324,6 +305,24 @@ private:
                 ++ideographs;
         }
         return {ideographs, letters};
+    }
+
+    // Reads a line of Latin letters again half a step smaller and larger than scale, and keeps
+    // in best a reading in Latin letters surer than it; false when the work was cancelled.
+    static bool readLatinAgainNearby(tesseract::TessBaseAPI &api, Work &work,
+                                     const protocol::LineRequest &line, double scale,
+                                     tesseract::ETEXT_DESC &monitor, Reading *best)
+    {
+        for (const double other : {scale - 0.5, scale + 0.5}) {
+            if (other < 1 || other > protocol::maximumScalePermille / 1000.0)
+                continue;
+            std::optional<Reading> reading = readLine(api, work, line, other, monitor);
+            if (!reading)
+                return false;
+            if (!reading->ideographic && reading->confidence > best->confidence)
+                *best = std::move(*reading);
+        }
+        return true;
     }
 
     // The line read by api at scale; none when the work is cancelled or fails.
