@@ -526,6 +526,15 @@ TEST(TextLayoutTest, LettersBesideASelectedRowKeepTheirDescenders)
     }
 }
 
+TEST(TextLayoutTest, ABarHardlyTallerThanItsLettersIsOneBackground)
+{
+    // A browser's warning in white on a crimson bar whose letters reach from its top edge to
+    // within a pixel of its bottom: the "d" of "build" and the comma below it cut the bar's
+    // flat colour in two, but its sentence is one line.
+    expectOneLine("real/browser-small", QRect(0, 60, 902, 40),
+                  "Warning: you are using a preview build, copying is paused.", 0.5);
+}
+
 TEST(TextLayoutTest, FramesRulesAndPicturesAreNoLines)
 {
     // A frame, rules, the ticks of a clock and a large picture, no letter among them, and the

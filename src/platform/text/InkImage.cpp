@@ -203,7 +203,9 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
     // A background reaches further, over the pixels of its own colour that are not flat only
     // for lying beside something else (the thin strips of a selected row between its letters
     // and its edge): each such pixel joins the area of the flat pixel it is reached from, when
-    // its colour is close to that pixel's.
+    // its colour is close to that pixel's. Two regions of one colour that meet so are one area:
+    // a bar hardly taller than its text is cut into regions where letters reach across it from
+    // edge to edge, but it is one background all the same.
     std::vector<std::int32_t> origins;
     std::vector<std::int32_t> queue;
     origins.assign(sets.size(), -1);
@@ -226,14 +228,27 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
             if (nx < 0 || ny < 0 || nx >= width || ny >= height)
                 continue;
             const std::int32_t other = ny * width + nx;
-            if (background[size_t(other)]
-                || PixelPass::colourDifference(pixel(nx, ny), origin) > growTolerance)
+            if (background[size_t(other)]) {
+                if (sets[size_t(other)] != sets[size_t(index)]
+                    && PixelPass::colourDifference(pixel(nx, ny), origin) <= growTolerance
+                    && PixelPass::colourDifference(
+                           origin,
+                           pixel(origins[size_t(other)] % width, origins[size_t(other)] / width))
+                        <= growTolerance)
+                    regions.join(sets[size_t(index)], sets[size_t(other)]);
+                continue;
+            }
+            if (PixelPass::colourDifference(pixel(nx, ny), origin) > growTolerance)
                 continue;
             background[size_t(other)] = true;
             sets[size_t(other)] = sets[size_t(index)];
             origins[size_t(other)] = origins[size_t(index)];
             queue.push_back(other);
         }
+    }
+    for (std::int32_t index = 0; index < std::int32_t(sets.size()); ++index) {
+        if (background[size_t(index)])
+            sets[size_t(index)] = regions.find(sets[size_t(index)]);
     }
     return background;
 }
