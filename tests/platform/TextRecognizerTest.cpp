@@ -1129,16 +1129,31 @@ TEST_F(TesseractTextRecognizerTest, ATerminalsCaretRowsAreNoChinese)
         << result->text.transcript().toStdString();
 }
 
-TEST_F(TesseractTextRecognizerTest, WhiteLettersOnACrimsonBarKeepTheirDescenders)
+TEST_F(TesseractTextRecognizerTest, WhiteLettersOnACrimsonBarKeepTheirDescendersAndTops)
 {
-    // Mousepad's warning to root: white letters on a crimson bar whose descenders reach a row
-    // above the window's white; they were taken for the bar's edge (Warnina: vou are usinq).
-    const QImage bar = fixture(QStringLiteral("real/editor-python")).image.copy(0, 44, 722, 26);
-    ASSERT_FALSE(bar.isNull());
-    const auto result = recognize(bar);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->text.transcript(),
-              QStringLiteral("Warning: you are using the root account. You may harm your system."));
+    // White letters on a crimson bar hardly taller than them, the window's or page's white
+    // around it: Mousepad's warning to root, whose descenders reach a row above the white below
+    // (they were taken for the bar's edge: Warnina: vou are usinq), and a browser's warning,
+    // whose tops touch the white above (they were grown into it, or taken for the bar's edge:
+    // vvarning ... Dul | IC).
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *text;
+    } cases[] = {
+        {"real/editor-python", QRect(0, 44, 722, 26),
+         "Warning: you are using the root account. You may harm your system."},
+        {"real/browser-small", QRect(0, 64, 902, 36),
+         "Warning: you are using a preview build, copying is paused."},
+    };
+    for (const auto &c : cases) {
+        const QImage bar = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);
+        ASSERT_FALSE(bar.isNull());
+        const auto result = recognize(bar);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->text.transcript(), QString::fromLatin1(c.text)) << c.fixture;
+    }
 }
 
 TEST_F(TesseractTextRecognizerTest, ACheckListsBoxesAreNoTextCheckedOrNot)

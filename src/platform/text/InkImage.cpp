@@ -28,6 +28,8 @@ constexpr int inkContrast = 56;
 constexpr int growTolerance = 12;
 // A pixel this close to the backgrounds of two areas lies on the edge between them.
 constexpr int edgeReach = 3;
+// A letter's stroke is at most this wide.
+constexpr int strokeWidth = 8;
 // A mark with at least this share (in percent) of its ink lighter than its background and as
 // much darker may be a letter with its shadow.
 constexpr qint64 shadowShare = 5;
@@ -128,6 +130,20 @@ QImage opaque(const QImage &image)
     return result;
 }
 
+// Whether a pixel is flat: as its four neighbours are.
+bool isFlat(const QImage &rgb, int x, int y)
+{
+    const auto pixel
+        = [&](int x, int y) { return reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x]; };
+    const QRgb here = pixel(x, y);
+    return (x == 0 || PixelPass::colourDifference(here, pixel(x - 1, y)) <= flatTolerance)
+        && (x + 1 == rgb.width()
+            || PixelPass::colourDifference(here, pixel(x + 1, y)) <= flatTolerance)
+        && (y == 0 || PixelPass::colourDifference(here, pixel(x, y - 1)) <= flatTolerance)
+        && (y + 1 == rgb.height()
+            || PixelPass::colourDifference(here, pixel(x, y + 1)) <= flatTolerance);
+}
+
 struct Region
 {
     qint64 area = 0;
@@ -143,18 +159,9 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
     const int height = rgb.height();
     const auto pixel
         = [&](int x, int y) { return reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x]; };
-    // A flat pixel is as its four neighbours are.
     sets.assign(size_t(width) * size_t(height), -1);
     const bool flatFound = visitPixels(width, height, stop, [&](int x, int y) {
-        const QRgb here = pixel(x, y);
-        const bool flat
-            = (x == 0 || PixelPass::colourDifference(here, pixel(x - 1, y)) <= flatTolerance)
-            && (x + 1 == width
-                || PixelPass::colourDifference(here, pixel(x + 1, y)) <= flatTolerance)
-            && (y == 0 || PixelPass::colourDifference(here, pixel(x, y - 1)) <= flatTolerance)
-            && (y + 1 == height
-                || PixelPass::colourDifference(here, pixel(x, y + 1)) <= flatTolerance);
-        if (flat)
+        if (isFlat(rgb, x, y))
             sets[size_t(y) * size_t(width) + size_t(x)] = y * width + x;
     });
     if (!flatFound)
@@ -305,6 +312,212 @@ void nearestBackground(const std::vector<bool> &background, int width, int heigh
     pass(-1);
 }
 
+// Which pixels lie within reach of where two areas meet (two pixels side by side of two areas).
+std::vector<bool> nearAreasMeeting(const std::vector<std::int32_t> &areas, int width, int height,
+                                   int reach)
+{
+    const auto index = [width](int x, int y) { return size_t(y) * size_t(width) + size_t(x); };
+    // The distance to the nearest meeting, first along the rows, then along the columns too.
+    std::vector<int> distances(areas.size(), reach + 1);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::int32_t area = areas[index(x, y)];
+            if ((x + 1 < width && areas[index(x + 1, y)] != area)
+                || (y + 1 < height && areas[index(x, y + 1)] != area)) {
+                distances[index(x, y)] = 0;
+                if (x + 1 < width)
+                    distances[index(x + 1, y)] = 0;
+                if (y + 1 < height)
+                    distances[index(x, y + 1)] = 0;
+            }
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 1; x < width; ++x)
+            distances[index(x, y)]
+                = std::min(distances[index(x, y)], distances[index(x - 1, y)] + 1);
+        for (int x = width - 2; x >= 0; --x)
+            distances[index(x, y)]
+                = std::min(distances[index(x, y)], distances[index(x + 1, y)] + 1);
+    }
+    std::vector<bool> near(areas.size(), false);
+    for (int x = 0; x < width; ++x) {
+        int fromAbove = reach + 1;
+        for (int y = 0; y < height; ++y) {
+            fromAbove = std::min(fromAbove + 1, distances[index(x, y)]);
+            near[index(x, y)] = fromAbove <= reach;
+        }
+        int fromBelow = reach + 1;
+        for (int y = height - 1; y >= 0; --y) {
+            fromBelow = std::min(fromBelow + 1, distances[index(x, y)]);
+            near[index(x, y)] = near[index(x, y)] || fromBelow <= reach;
+        }
+    }
+    return near;
+}
+
+// Which pixels are of letters' strokes reaching into an area from the edge of another, taken
+// into that other area: where white letters on a coloured bar hardly taller than them touch the
+// white page above it, their tops would otherwise be grown into the page's background, or taken
+// for the bar's blended edge. A stroke lies between the area's background on both sides along
+// its row or its column, a run of that background on each side longer than the stroke is wide
+// (between a W's strokes, the page's pixels are the strokes'), and none of its pixels is flat.
+// It is found where it crosses a sharp edge (the area's background on both sides of it meeting
+// the other's beside it), then followed along: first its pixels that were taken for background,
+// then those of no background beside them. Each such pixel is measured against the area it lies
+// in.
+std::vector<bool> strokesAcross(const QImage &rgb, std::vector<bool> &background,
+                                std::vector<std::int32_t> &areas,
+                                std::vector<std::int32_t> &nearest,
+                                const std::function<bool()> &stop)
+{
+    const int width = rgb.width();
+    const int height = rgb.height();
+    std::vector<bool> inside(background.size(), false);
+    const auto colourAt
+        = [&rgb](int x, int y) { return reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x]; };
+    // Whether a pixel is of the background of the area of found, or of its colour and of no
+    // background (a pocket of it too small to be found as background: between the strokes of a
+    // W).
+    const auto sameBackground = [&](int x, int y, std::int32_t found) {
+        const size_t index = size_t(y) * size_t(width) + size_t(x);
+        return background[index]
+            ? areas[index] == areas[size_t(found)]
+            : PixelPass::colourDifference(colourAt(x, y), colourAt(found % width, found / width))
+                <= growTolerance;
+    };
+    // Going from (x, y) by (dx, dy), past the pixels of no background and those of skipped (the
+    // stroke, counted in own): the first pixel of another area's background (or, once one side
+    // is found, of that side's background), when within a stroke's width; -1 otherwise.
+    const auto pastStroke
+        = [&](int x, int y, int dx, int dy, std::int32_t skipped, std::int32_t side, int &own) {
+              for (int step = 1; step <= strokeWidth; ++step) {
+                  const int cx = x + step * dx;
+                  const int cy = y + step * dy;
+                  if (cx < 0 || cy < 0 || cx >= width || cy >= height)
+                      return -1;
+                  const std::int32_t index = cy * width + cx;
+                  if (side >= 0 && sameBackground(cx, cy, side))
+                      return index;
+                  if (!background[size_t(index)])
+                      continue;
+                  if (areas[size_t(index)] != skipped)
+                      return side >= 0 ? -1 : index;
+                  // A stroke is thin: none of its own pixels is flat.
+                  if (isFlat(rgb, cx, cy))
+                      return -1;
+                  ++own;
+              }
+              return -1;
+          };
+    // Whether the background from index on by (dx, dy) is that of side for more than count
+    // pixels.
+    const auto runLonger = [&](std::int32_t index, int dx, int dy, int count, std::int32_t side) {
+        const int x = index % width;
+        const int y = index / width;
+        for (int step = 1; step <= count; ++step) {
+            const int cx = x + step * dx;
+            const int cy = y + step * dy;
+            if (cx < 0 || cy < 0 || cx >= width || cy >= height || !sameBackground(cx, cy, side))
+                return false;
+        }
+        return true;
+    };
+    // The background on both sides of (x, y) along a row or a column, when of one area other than
+    // skipped, each side's run of it longer than the stroke's own: the one found first; -1
+    // otherwise (between the strokes of a letter touching the edge, the other area's pixels are
+    // the stroke's).
+    const auto within = [&](int x, int y, std::int32_t skipped) {
+        const int axes[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto &[dx, dy] : axes) {
+            int own = skipped < 0 ? 0 : 1;
+            const std::int32_t before = pastStroke(x, y, -dx, -dy, skipped, -1, own);
+            if (before < 0)
+                continue;
+            const std::int32_t after = pastStroke(x, y, dx, dy, skipped, before, own);
+            if (after >= 0 && runLonger(before, -dx, -dy, own, before)
+                && runLonger(after, dx, dy, own, before))
+                return before;
+        }
+        return -1;
+    };
+    // Whether a pixel beside (x, y) is so.
+    const auto anyBeside = [&](int x, int y, const auto &isSo) {
+        const int beside[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        for (const auto &[dx, dy] : beside) {
+            const int nx = x + dx;
+            const int ny = y + dy;
+            if (nx >= 0 && ny >= 0 && nx < width && ny < height
+                && isSo(size_t(ny) * size_t(width) + size_t(nx)))
+                return true;
+        }
+        return false;
+    };
+    // Whether a background pixel meets another area's beside it, sharply.
+    const auto meetsSharply = [&](std::int32_t index) {
+        return anyBeside(index % width, index / width, [&](size_t other) {
+            return background[other] && areas[other] != areas[size_t(index)];
+        });
+    };
+    // Only near where two areas meet.
+    const std::vector<bool> meeting = nearAreasMeeting(areas, width, height, edgeReach + 1);
+    std::vector<std::int32_t> queue;
+    for (int pass = 0; pass < 2; ++pass) {
+        // The pixels the pass looks at, and the area a stroke's pixels are of (none in the
+        // second pass).
+        const auto stroke = [&](std::int32_t index) -> std::optional<std::int32_t> {
+            const int x = index % width;
+            const int y = index / width;
+            if (!meeting[size_t(index)] || inside[size_t(index)]
+                || background[size_t(index)] != (pass == 0))
+                return std::nullopt;
+            if (pass == 1)
+                return -1;
+            const bool edgeOfOwn = anyBeside(x, y, [&](size_t other) {
+                return !background[other] || areas[other] != areas[size_t(index)];
+            });
+            if (!edgeOfOwn || isFlat(rgb, x, y))
+                return std::nullopt;
+            return areas[size_t(index)];
+        };
+        const auto take = [&](std::int32_t index, std::int32_t other) {
+            inside[size_t(index)] = true;
+            background[size_t(index)] = false;
+            nearest[size_t(index)] = other;
+            areas[size_t(index)] = areas[size_t(other)];
+            queue.push_back(index);
+        };
+        for (int y = 0; y < height; ++y) {
+            if (stopsAt(y, stop))
+                return inside;
+            for (int x = 0; x < width; ++x) {
+                const std::int32_t index = y * width + x;
+                const std::optional<std::int32_t> own = stroke(index);
+                if (!own)
+                    continue;
+                const std::int32_t other = within(x, y, *own);
+                if (other >= 0 && meetsSharply(other))
+                    take(index, other);
+            }
+        }
+        for (size_t next = 0; next < queue.size(); ++next) {
+            const int x = queue[next] % width;
+            const int y = queue[next] / width;
+            for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny) {
+                for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
+                    const std::optional<std::int32_t> own = stroke(ny * width + nx);
+                    if (!own)
+                        continue;
+                    const std::int32_t other = within(nx, ny, *own);
+                    if (other >= 0)
+                        take(ny * width + nx, other);
+                }
+            }
+        }
+    }
+    return inside;
+}
+
 // The colour most pixels of the image have.
 QRgb commonestColour(const QImage &rgb)
 {
@@ -332,7 +545,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     const int width = rgb.width();
     const int height = rgb.height();
     std::vector<std::int32_t> pixels;
-    const std::vector<bool> background = backgroundOf(rgb, pixels, stop);
+    std::vector<bool> background = backgroundOf(rgb, pixels, stop);
     if (stop())
         return {};
     // The background regions' numbers, for the areas of the pixels nearest to them.
@@ -346,6 +559,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         const std::int32_t near = pixels[size_t(index)];
         areas[size_t(index)] = near < 0 ? -1 : areas[size_t(near)];
     }
+    const std::vector<bool> inside = strokesAcross(rgb, background, areas, pixels, stop);
     if (stop())
         return {};
     const QRgb fallback = commonestColour(rgb);
@@ -373,7 +587,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     // Where two background areas meet (the edge of a panel, a selected row, a filled shape),
     // what lies between them in colour is their edge, not ink (but a letter reaching near it,
     // with its own background between it and the other area: the descenders of white letters
-    // on a coloured bar, a row of the bar above the page).
+    // on a coloured bar, a row of the bar above the page; or a stroke reaching across it).
     const auto ownBackgroundBetween = [&](int x, int y, int toX, int toY, std::int32_t own) {
         const int stepX = toX > x ? 1 : toX < x ? -1 : 0;
         const int stepY = toY > y ? 1 : toY < y ? -1 : 0;
@@ -399,7 +613,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         uchar *row = ink.scanLine(y);
         for (int x = 0; x < width; ++x) {
             const size_t index = size_t(y) * size_t(width) + size_t(x);
-            if (background[index] || row[x] == 0)
+            if (background[index] || row[x] == 0 || inside[index])
                 continue;
             const std::int32_t own = areas[index];
             bool edge = false;
