@@ -644,6 +644,21 @@ TEST(TextLayoutTest, AFullStopOfASinglePixelStaysWithItsLine)
     const QRect around = layout.lines().constFirst().box.adjusted(-4, -4, 8, 4);
     const QImage letters = layout.letters(0, around);
     EXPECT_LT(qGray(letters.pixel(stop - around.topLeft())), 128);
+
+    // A browser's grey small print (10 px): each paragraph's stop a single grey pixel two
+    // pixels after its last letter, further than the room a line's box leaves after it.
+    const Fixture page
+        = fixture(QStringLiteral("real/browser-small")).cropped(QRect(0, 170, 902, 100));
+    ASSERT_FALSE(page.image.isNull());
+    const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(page.image)).lines();
+    for (const char *text : {"Syncing again in eight minutes, or as soon as you copy something.",
+                             "Copyright 2024 Larkspool contributors. Some rights reserved."}) {
+        const std::optional<QRect> truth = page.boxOf(QString::fromLatin1(text));
+        ASSERT_TRUE(truth.has_value()) << text;
+        const QList<QRect> over = linesOver(lines, *truth);
+        ASSERT_EQ(over.size(), 1) << text;
+        EXPECT_GE(over.constFirst().right(), truth->right()) << text;
+    }
 }
 
 TEST(TextLayoutTest, AWindowsTitleIsALineWithoutTheFrameAroundItsBarOrItsButtons)
