@@ -667,6 +667,19 @@ TEST(TextLayoutTest, AWindowsTitleIsALineWithoutTheFrameAroundItsBarOrItsButtons
     // down its sides, the buttons at its right end are boxes.
     expectOneLine("real/editor-python", {0, 0, 722, 22},
                   "/tmp/larkspool-capture/pages/rgb.py - Mousepad");
+
+    // Inactive windows' title bars on a desktop: grey buttons in boxes of their own, and the
+    // frame's dark right edge beside them as tall as they are (read as 回回四 |).
+    const Fixture desktop = fixture(QStringLiteral("real/desktop-1080"));
+    ASSERT_FALSE(desktop.image.isNull());
+    const QRect terminalBar(0, 60, 800, 60);
+    expectOneLine("real/desktop-1080", terminalBar, "dev@workstation: ~/larkspool");
+    const Fixture terminal = desktop.cropped(terminalBar);
+    for (const TextLayout::Line &line : TextLayout::of(InkImage::of(terminal.image)).lines())
+        EXPECT_LT(line.box.left(), 600) << line.box.top();
+    const QRect browserButtons(1800, 78, 120, 24);
+    for (const TextLayout::Line &line : TextLayout::of(InkImage::of(desktop.image)).lines())
+        EXPECT_FALSE(line.box.intersects(browserButtons)) << line.box.left();
 }
 
 TEST(TextLayoutTest, ATextCursorIsNoLetterWhileATerminalsBarIs)

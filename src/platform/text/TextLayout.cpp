@@ -1353,14 +1353,21 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         int tallest = 0;
         std::vector<std::int32_t> numbers;
         std::vector<QRect> outlines;
-        std::vector<QRect> others;
-        // Boxes, and what lies in them, are no text: a window's buttons, check boxes.
+        // The other marks, and whether each is a solid bar a pixel or two wide.
+        std::vector<std::pair<QRect, bool>> others;
+        // Boxes, and what lies in them, are no text: a window's buttons, check boxes; nor is the
+        // window's frame beside them, a bar as tall as they are.
         const auto onlyBoxes = [&] {
+            int outlineHeight = 0;
+            for (const QRect &outline : outlines)
+                outlineHeight = std::max(outlineHeight, outline.height());
             return !outlines.empty()
-                && std::all_of(others.begin(), others.end(), [&](const QRect &other) {
-                       return std::any_of(
-                           outlines.begin(), outlines.end(),
-                           [&](const QRect &outline) { return outline.contains(other); });
+                && std::all_of(others.begin(), others.end(), [&](const auto &other) {
+                       return (other.second && other.first.height() >= outlineHeight)
+                           || std::any_of(outlines.begin(), outlines.end(),
+                                          [&](const QRect &outline) {
+                                              return outline.contains(other.first);
+                                          });
                    });
         };
         const auto finishLine = [&] {
@@ -1391,7 +1398,12 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             box = box.united(mark.box);
             tallest = std::max(tallest, mark.box.height());
             numbers.push_back(mark.number);
-            (mark.outline ? outlines : others).push_back(mark.box);
+            if (mark.outline)
+                outlines.push_back(mark.box);
+            else
+                others.emplace_back(mark.box,
+                                    mark.box.width() <= 2
+                                        && mark.pixels == mark.box.width() * mark.box.height());
         }
         finishLine();
     }
