@@ -130,19 +130,33 @@ QImage opaque(const QImage &image)
     return result;
 }
 
-// Whether a pixel is flat: as its four neighbours are.
-bool isFlat(const QImage &rgb, int x, int y)
+// An opaque image's pixels, for reading many of them quickly.
+struct Pixels
 {
-    const auto pixel
-        = [&](int x, int y) { return reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x]; };
-    const QRgb here = pixel(x, y);
-    return (x == 0 || PixelPass::colourDifference(here, pixel(x - 1, y)) <= flatTolerance)
-        && (x + 1 == rgb.width()
-            || PixelPass::colourDifference(here, pixel(x + 1, y)) <= flatTolerance)
-        && (y == 0 || PixelPass::colourDifference(here, pixel(x, y - 1)) <= flatTolerance)
-        && (y + 1 == rgb.height()
-            || PixelPass::colourDifference(here, pixel(x, y + 1)) <= flatTolerance);
-}
+    explicit Pixels(const QImage &rgb)
+        : bits(rgb.constBits())
+        , stride(rgb.bytesPerLine())
+        , width(rgb.width())
+        , height(rgb.height())
+    { }
+
+    QRgb at(int x, int y) const { return reinterpret_cast<const QRgb *>(bits + y * stride)[x]; }
+    // Whether a pixel is flat: as its four neighbours are.
+    bool isFlat(int x, int y) const
+    {
+        const QRgb here = at(x, y);
+        const auto near = [here](QRgb other) {
+            return PixelPass::colourDifference(here, other) <= flatTolerance;
+        };
+        return (x == 0 || near(at(x - 1, y))) && (x + 1 == width || near(at(x + 1, y)))
+            && (y == 0 || near(at(x, y - 1))) && (y + 1 == height || near(at(x, y + 1)));
+    }
+
+    const uchar *bits;
+    qsizetype stride;
+    int width;
+    int height;
+};
 
 struct Region
 {
@@ -157,11 +171,11 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
 {
     const int width = rgb.width();
     const int height = rgb.height();
-    const auto pixel
-        = [&](int x, int y) { return reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x]; };
+    const Pixels image(rgb);
+    const auto pixel = [&image](int x, int y) { return image.at(x, y); };
     sets.assign(size_t(width) * size_t(height), -1);
     const bool flatFound = visitPixels(width, height, stop, [&](int x, int y) {
-        if (isFlat(rgb, x, y))
+        if (image.isFlat(x, y))
             sets[size_t(y) * size_t(width) + size_t(x)] = y * width + x;
     });
     if (!flatFound)
@@ -312,49 +326,83 @@ void nearestBackground(const std::vector<bool> &background, int width, int heigh
     pass(-1);
 }
 
-// Which pixels lie within reach of where two areas meet (two pixels side by side of two areas).
-std::vector<bool> nearAreasMeeting(const std::vector<std::int32_t> &areas, int width, int height,
-                                   int reach)
+// Where two areas meet: the pixels beside a pixel of another area, and the tiles of tileSize
+// pixels square that hold such a pixel or lie beside one that does.
+class AreasMeeting
 {
-    const auto index = [width](int x, int y) { return size_t(y) * size_t(width) + size_t(x); };
-    // The distance to the nearest meeting, first along the rows, then along the columns too.
-    std::vector<int> distances(areas.size(), reach + 1);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::int32_t area = areas[index(x, y)];
-            if ((x + 1 < width && areas[index(x + 1, y)] != area)
-                || (y + 1 < height && areas[index(x, y + 1)] != area)) {
-                distances[index(x, y)] = 0;
-                if (x + 1 < width)
-                    distances[index(x + 1, y)] = 0;
-                if (y + 1 < height)
-                    distances[index(x, y + 1)] = 0;
+public:
+    static constexpr int tileSize = 8;
+
+    AreasMeeting(const std::vector<std::int32_t> &areas, int width, int height)
+        : m_width(width)
+        , m_height(height)
+        , m_columns((width + tileSize - 1) / tileSize)
+        , m_at(areas.size(), false)
+        , m_tiles(size_t(m_columns) * size_t((height + tileSize - 1) / tileSize), false)
+    {
+        std::vector<bool> holding(m_tiles.size(), false);
+        for (int y = 0; y < height; ++y) {
+            const std::int32_t *row = areas.data() + size_t(y) * size_t(width);
+            for (int x = 0; x < width; ++x) {
+                const bool right = x + 1 < width && row[x + 1] != row[x];
+                const bool below = y + 1 < height && row[x + width] != row[x];
+                if (!right && !below)
+                    continue;
+                m_at[size_t(y) * size_t(width) + size_t(x)] = true;
+                if (right)
+                    m_at[size_t(y) * size_t(width) + size_t(x) + 1] = true;
+                if (below)
+                    m_at[size_t(y + 1) * size_t(width) + size_t(x)] = true;
+                holding[tile(x, y)] = true;
+            }
+        }
+        const int rows = int(m_tiles.size()) / m_columns;
+        for (int ty = 0; ty < rows; ++ty) {
+            for (int tx = 0; tx < m_columns; ++tx) {
+                for (int ny = std::max(0, ty - 1); ny <= std::min(rows - 1, ty + 1); ++ny) {
+                    for (int nx = std::max(0, tx - 1); nx <= std::min(m_columns - 1, tx + 1);
+                         ++nx) {
+                        if (holding[size_t(ny) * size_t(m_columns) + size_t(nx)])
+                            m_tiles[size_t(ty) * size_t(m_columns) + size_t(tx)] = true;
+                    }
+                }
             }
         }
     }
-    for (int y = 0; y < height; ++y) {
-        for (int x = 1; x < width; ++x)
-            distances[index(x, y)]
-                = std::min(distances[index(x, y)], distances[index(x - 1, y)] + 1);
-        for (int x = width - 2; x >= 0; --x)
-            distances[index(x, y)]
-                = std::min(distances[index(x, y)], distances[index(x + 1, y)] + 1);
-    }
-    std::vector<bool> near(areas.size(), false);
-    for (int x = 0; x < width; ++x) {
-        int fromAbove = reach + 1;
-        for (int y = 0; y < height; ++y) {
-            fromAbove = std::min(fromAbove + 1, distances[index(x, y)]);
-            near[index(x, y)] = fromAbove <= reach;
+
+    // Whether the tile of (x, y) may lie within reach of a meeting (reach at most tileSize).
+    bool tileNear(int x, int y) const { return m_tiles[tile(x, y)]; }
+    // Whether a pixel beside another area's lies within reach of (x, y), counted along rows and
+    // columns.
+    bool near(int x, int y, int reach) const
+    {
+        if (!tileNear(x, y))
+            return false;
+        for (int dy = -reach; dy <= reach; ++dy) {
+            const int ny = y + dy;
+            if (ny < 0 || ny >= m_height)
+                continue;
+            const int across = reach - std::abs(dy);
+            for (int nx = std::max(0, x - across); nx <= std::min(m_width - 1, x + across); ++nx) {
+                if (m_at[size_t(ny) * size_t(m_width) + size_t(nx)])
+                    return true;
+            }
         }
-        int fromBelow = reach + 1;
-        for (int y = height - 1; y >= 0; --y) {
-            fromBelow = std::min(fromBelow + 1, distances[index(x, y)]);
-            near[index(x, y)] = near[index(x, y)] || fromBelow <= reach;
-        }
+        return false;
     }
-    return near;
-}
+
+private:
+    size_t tile(int x, int y) const
+    {
+        return size_t(y / tileSize) * size_t(m_columns) + size_t(x / tileSize);
+    }
+
+    int m_width;
+    int m_height;
+    int m_columns;
+    std::vector<bool> m_at;
+    std::vector<bool> m_tiles;
+};
 
 // Which pixels are of letters' strokes reaching into an area from the edge of another, taken
 // into that other area: where white letters on a coloured bar hardly taller than them touch the
@@ -374,8 +422,7 @@ std::vector<bool> strokesAcross(const QImage &rgb, std::vector<bool> &background
     const int width = rgb.width();
     const int height = rgb.height();
     std::vector<bool> inside(background.size(), false);
-    const auto colourAt
-        = [&rgb](int x, int y) { return reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x]; };
+    const Pixels image(rgb);
     // Whether a pixel is of the background of the area of found, or of its colour and of no
     // background (a pocket of it too small to be found as background: between the strokes of a
     // W).
@@ -383,7 +430,7 @@ std::vector<bool> strokesAcross(const QImage &rgb, std::vector<bool> &background
         const size_t index = size_t(y) * size_t(width) + size_t(x);
         return background[index]
             ? areas[index] == areas[size_t(found)]
-            : PixelPass::colourDifference(colourAt(x, y), colourAt(found % width, found / width))
+            : PixelPass::colourDifference(image.at(x, y), image.at(found % width, found / width))
                 <= growTolerance;
     };
     // Going from (x, y) by (dx, dy), past the pixels of no background and those of skipped (the
@@ -404,7 +451,7 @@ std::vector<bool> strokesAcross(const QImage &rgb, std::vector<bool> &background
                   if (areas[size_t(index)] != skipped)
                       return side >= 0 ? -1 : index;
                   // A stroke is thin: none of its own pixels is flat.
-                  if (isFlat(rgb, cx, cy))
+                  if (image.isFlat(cx, cy))
                       return -1;
                   ++own;
               }
@@ -460,25 +507,25 @@ std::vector<bool> strokesAcross(const QImage &rgb, std::vector<bool> &background
         });
     };
     // Only near where two areas meet.
-    const std::vector<bool> meeting = nearAreasMeeting(areas, width, height, edgeReach + 1);
+    const AreasMeeting meeting(areas, width, height);
     std::vector<std::int32_t> queue;
     for (int pass = 0; pass < 2; ++pass) {
         // The pixels the pass looks at, and the area a stroke's pixels are of (none in the
         // second pass).
-        const auto stroke = [&](std::int32_t index) -> std::optional<std::int32_t> {
-            const int x = index % width;
-            const int y = index / width;
-            if (!meeting[size_t(index)] || inside[size_t(index)]
-                || background[size_t(index)] != (pass == 0))
+        const auto stroke = [&](int x, int y) -> std::optional<std::int32_t> {
+            const size_t index = size_t(y) * size_t(width) + size_t(x);
+            if (inside[index] || background[index] != (pass == 0))
                 return std::nullopt;
-            if (pass == 1)
-                return -1;
-            const bool edgeOfOwn = anyBeside(x, y, [&](size_t other) {
-                return !background[other] || areas[other] != areas[size_t(index)];
-            });
-            if (!edgeOfOwn || isFlat(rgb, x, y))
+            if (pass == 0) {
+                const bool edgeOfOwn = anyBeside(x, y, [&](size_t other) {
+                    return !background[other] || areas[other] != areas[index];
+                });
+                if (!edgeOfOwn || image.isFlat(x, y))
+                    return std::nullopt;
+            }
+            if (!meeting.near(x, y, edgeReach + 1))
                 return std::nullopt;
-            return areas[size_t(index)];
+            return pass == 0 ? areas[index] : -1;
         };
         const auto take = [&](std::int32_t index, std::int32_t other) {
             inside[size_t(index)] = true;
@@ -491,13 +538,16 @@ std::vector<bool> strokesAcross(const QImage &rgb, std::vector<bool> &background
             if (stopsAt(y, stop))
                 return inside;
             for (int x = 0; x < width; ++x) {
-                const std::int32_t index = y * width + x;
-                const std::optional<std::int32_t> own = stroke(index);
+                if (!meeting.tileNear(x, y)) {
+                    x += AreasMeeting::tileSize - 1 - x % AreasMeeting::tileSize;
+                    continue;
+                }
+                const std::optional<std::int32_t> own = stroke(x, y);
                 if (!own)
                     continue;
                 const std::int32_t other = within(x, y, *own);
                 if (other >= 0 && meetsSharply(other))
-                    take(index, other);
+                    take(y * width + x, other);
             }
         }
         for (size_t next = 0; next < queue.size(); ++next) {
@@ -505,7 +555,7 @@ std::vector<bool> strokesAcross(const QImage &rgb, std::vector<bool> &background
             const int y = queue[next] / width;
             for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny) {
                 for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
-                    const std::optional<std::int32_t> own = stroke(ny * width + nx);
+                    const std::optional<std::int32_t> own = stroke(nx, ny);
                     if (!own)
                         continue;
                     const std::int32_t other = within(nx, ny, *own);
