@@ -237,11 +237,15 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
             queue.push_back(index);
         }
     }
+    bool joinedAny = false;
     for (size_t next = 0; next < queue.size(); ++next) {
         const std::int32_t index = queue[next];
         const int x = index % width;
         const int y = index / width;
         const QRgb origin = pixel(origins[size_t(index)] % width, origins[size_t(index)] / width);
+        // Two regions meet only where one of them has grown (flat pixels side by side are of
+        // one region).
+        const bool grown = origins[size_t(index)] != index;
         const int beside[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
         for (const auto &[dx, dy] : beside) {
             const int nx = x + dx;
@@ -250,13 +254,15 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
                 continue;
             const std::int32_t other = ny * width + nx;
             if (background[size_t(other)]) {
-                if (sets[size_t(other)] != sets[size_t(index)]
+                if (grown && sets[size_t(other)] != sets[size_t(index)]
                     && PixelPass::colourDifference(pixel(nx, ny), origin) <= growTolerance
                     && PixelPass::colourDifference(
                            origin,
                            pixel(origins[size_t(other)] % width, origins[size_t(other)] / width))
-                        <= growTolerance)
+                        <= growTolerance) {
                     regions.join(sets[size_t(index)], sets[size_t(other)]);
+                    joinedAny = true;
+                }
                 continue;
             }
             if (PixelPass::colourDifference(pixel(nx, ny), origin) > growTolerance)
@@ -267,7 +273,7 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
             queue.push_back(other);
         }
     }
-    for (std::int32_t index = 0; index < std::int32_t(sets.size()); ++index) {
+    for (std::int32_t index = 0; joinedAny && index < std::int32_t(sets.size()); ++index) {
         if (background[size_t(index)])
             sets[size_t(index)] = regions.find(sets[size_t(index)]);
     }
@@ -616,6 +622,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
 
     // Each pixel's distance from its background, for now in ink's bytes, and whether it is
     // lighter than its background.
+    const Pixels drawn(rgb);
     std::vector<bool> lighter(pixels.size(), false);
     for (int y = 0; y < height; ++y) {
         if (stopsAt(y, stop))
@@ -624,9 +631,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         uchar *out = ink.scanLine(y);
         for (int x = 0; x < width; ++x) {
             const std::int32_t near = pixels[size_t(y) * size_t(width) + size_t(x)];
-            const QRgb base = near < 0
-                ? fallback
-                : reinterpret_cast<const QRgb *>(rgb.constScanLine(near / width))[near % width];
+            const QRgb base = near < 0 ? fallback : drawn.at(near % width, near / width);
             out[x] = uchar(PixelPass::colourDifference(row[x], base));
             lighter[size_t(y) * size_t(width) + size_t(x)] = qGray(row[x]) > qGray(base);
         }
@@ -652,10 +657,8 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         }
         return false;
     };
-    const auto colourOf = [&rgb, width](std::int32_t index) {
-        return index < 0
-            ? QRgb(0)
-            : reinterpret_cast<const QRgb *>(rgb.constScanLine(index / width))[index % width];
+    const auto colourOf = [&drawn, width](std::int32_t index) {
+        return index < 0 ? QRgb(0) : drawn.at(index % width, index / width);
     };
     for (int y = 0; y < height; ++y) {
         if (stopsAt(y, stop))
