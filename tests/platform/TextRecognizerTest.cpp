@@ -583,6 +583,15 @@ TEST(TextLayoutTest, LettersBesideASelectedRowKeepTheirDescenders)
     }
 }
 
+TEST(TextLayoutTest, ABarHardlyTallerThanItsLettersIsOneBackground)
+{
+    // A browser's warning in white on a crimson bar whose letters reach from its top edge to
+    // within a pixel of its bottom: the "d" of "build" and the comma below it cut the bar's
+    // flat colour in two, but its sentence is one line.
+    expectOneLine("real/browser-small", QRect(0, 60, 902, 40),
+                  "Warning: you are using a preview build, copying is paused.", 0.5);
+}
+
 TEST(TextLayoutTest, FramesRulesAndPicturesAreNoLines)
 {
     // A frame, rules, the ticks of a clock and a large picture, no letter among them, and the
@@ -692,6 +701,21 @@ TEST(TextLayoutTest, AFullStopOfASinglePixelStaysWithItsLine)
     const QRect around = layout.lines().constFirst().box.adjusted(-4, -4, 8, 4);
     const QImage letters = layout.letters(0, around);
     EXPECT_LT(qGray(letters.pixel(stop - around.topLeft())), 128);
+
+    // A browser's grey small print (10 px): each paragraph's stop a single grey pixel two
+    // pixels after its last letter, further than the room a line's box leaves after it.
+    const Fixture page
+        = fixture(QStringLiteral("real/browser-small")).cropped(QRect(0, 170, 902, 100));
+    ASSERT_FALSE(page.image.isNull());
+    const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(page.image)).lines();
+    for (const char *text : {"Syncing again in eight minutes, or as soon as you copy something.",
+                             "Copyright 2024 Larkspool contributors. Some rights reserved."}) {
+        const std::optional<QRect> truth = page.boxOf(QString::fromLatin1(text));
+        ASSERT_TRUE(truth.has_value()) << text;
+        const QList<QRect> over = linesOver(lines, *truth);
+        ASSERT_EQ(over.size(), 1) << text;
+        EXPECT_GE(over.constFirst().right(), truth->right()) << text;
+    }
 }
 
 TEST(TextLayoutTest, AWindowsTitleIsALineWithoutTheFrameAroundItsBarOrItsButtons)
@@ -700,6 +724,19 @@ TEST(TextLayoutTest, AWindowsTitleIsALineWithoutTheFrameAroundItsBarOrItsButtons
     // down its sides, the buttons at its right end are boxes.
     expectOneLine("real/editor-python", {0, 0, 722, 22},
                   "/tmp/larkspool-capture/pages/rgb.py - Mousepad");
+
+    // Inactive windows' title bars on a desktop: grey buttons in boxes of their own, and the
+    // frame's dark right edge beside them as tall as they are (read as 回回四 |).
+    const Fixture desktop = fixture(QStringLiteral("real/desktop-1080"));
+    ASSERT_FALSE(desktop.image.isNull());
+    const QRect terminalBar(0, 60, 800, 60);
+    expectOneLine("real/desktop-1080", terminalBar, "dev@workstation: ~/larkspool");
+    const Fixture terminal = desktop.cropped(terminalBar);
+    for (const TextLayout::Line &line : TextLayout::of(InkImage::of(terminal.image)).lines())
+        EXPECT_LT(line.box.left(), 600) << line.box.top();
+    const QRect browserButtons(1800, 78, 120, 24);
+    for (const TextLayout::Line &line : TextLayout::of(InkImage::of(desktop.image)).lines())
+        EXPECT_FALSE(line.box.intersects(browserButtons)) << line.box.left();
 }
 
 TEST(TextLayoutTest, ATextCursorIsNoLetterWhileATerminalsBarIs)
@@ -1212,16 +1249,31 @@ TEST_F(TesseractTextRecognizerTest, ATerminalsCaretRowsAreNoChinese)
         << result->text.transcript().toStdString();
 }
 
-TEST_F(TesseractTextRecognizerTest, WhiteLettersOnACrimsonBarKeepTheirDescenders)
+TEST_F(TesseractTextRecognizerTest, WhiteLettersOnACrimsonBarKeepTheirDescendersAndTops)
 {
-    // Mousepad's warning to root: white letters on a crimson bar whose descenders reach a row
-    // above the window's white; they were taken for the bar's edge (Warnina: vou are usinq).
-    const QImage bar = fixture(QStringLiteral("real/editor-python")).image.copy(0, 44, 722, 26);
-    ASSERT_FALSE(bar.isNull());
-    const auto result = recognize(bar);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->text.transcript(),
-              QStringLiteral("Warning: you are using the root account. You may harm your system."));
+    // White letters on a crimson bar hardly taller than them, the window's or page's white
+    // around it: Mousepad's warning to root, whose descenders reach a row above the white below
+    // (they were taken for the bar's edge: Warnina: vou are usinq), and a browser's warning,
+    // whose tops touch the white above (they were grown into it, or taken for the bar's edge:
+    // vvarning ... Dul | IC).
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *text;
+    } cases[] = {
+        {"real/editor-python", QRect(0, 44, 722, 26),
+         "Warning: you are using the root account. You may harm your system."},
+        {"real/browser-small", QRect(0, 64, 902, 36),
+         "Warning: you are using a preview build, copying is paused."},
+    };
+    for (const auto &c : cases) {
+        const QImage bar = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);
+        ASSERT_FALSE(bar.isNull());
+        const auto result = recognize(bar);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->text.transcript(), QString::fromLatin1(c.text)) << c.fixture;
+    }
 }
 
 TEST_F(TesseractTextRecognizerTest, ACheckListsBoxesAreNoTextCheckedOrNot)

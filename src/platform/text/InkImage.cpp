@@ -32,6 +32,8 @@ constexpr int strokeEdge = 4;
 constexpr int growTolerance = 12;
 // A pixel this close to the backgrounds of two areas lies on the edge between them.
 constexpr int edgeReach = 3;
+// A letter's stroke is at most this wide.
+constexpr int strokeWidth = 8;
 // A mark with at least this share (in percent) of its ink lighter than its background and as
 // much darker may be a letter with its shadow.
 constexpr qint64 shadowShare = 5;
@@ -132,6 +134,34 @@ QImage opaque(const QImage &image)
     return result;
 }
 
+// An opaque image's pixels, for reading many of them quickly.
+struct Pixels
+{
+    explicit Pixels(const QImage &rgb)
+        : bits(rgb.constBits())
+        , stride(rgb.bytesPerLine())
+        , width(rgb.width())
+        , height(rgb.height())
+    { }
+
+    QRgb at(int x, int y) const { return reinterpret_cast<const QRgb *>(bits + y * stride)[x]; }
+    // Whether a pixel is flat: as its four neighbours are.
+    bool isFlat(int x, int y) const
+    {
+        const QRgb here = at(x, y);
+        const auto near = [here](QRgb other) {
+            return PixelPass::colourDifference(here, other) <= flatTolerance;
+        };
+        return (x == 0 || near(at(x - 1, y))) && (x + 1 == width || near(at(x + 1, y)))
+            && (y == 0 || near(at(x, y - 1))) && (y + 1 == height || near(at(x, y + 1)));
+    }
+
+    const uchar *bits;
+    qsizetype stride;
+    int width;
+    int height;
+};
+
 struct Region
 {
     qint64 area = 0;
@@ -145,20 +175,11 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
 {
     const int width = rgb.width();
     const int height = rgb.height();
-    const auto pixel
-        = [&](int x, int y) { return reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x]; };
-    // A flat pixel is as its four neighbours are.
+    const Pixels image(rgb);
+    const auto pixel = [&image](int x, int y) { return image.at(x, y); };
     sets.assign(size_t(width) * size_t(height), -1);
     const bool flatFound = visitPixels(width, height, stop, [&](int x, int y) {
-        const QRgb here = pixel(x, y);
-        const bool flat
-            = (x == 0 || PixelPass::colourDifference(here, pixel(x - 1, y)) <= flatTolerance)
-            && (x + 1 == width
-                || PixelPass::colourDifference(here, pixel(x + 1, y)) <= flatTolerance)
-            && (y == 0 || PixelPass::colourDifference(here, pixel(x, y - 1)) <= flatTolerance)
-            && (y + 1 == height
-                || PixelPass::colourDifference(here, pixel(x, y + 1)) <= flatTolerance);
-        if (flat)
+        if (image.isFlat(x, y))
             sets[size_t(y) * size_t(width) + size_t(x)] = y * width + x;
     });
     if (!flatFound)
@@ -280,7 +301,9 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
     // A background reaches further, over the pixels of its own colour that are not flat only
     // for lying beside something else (the thin strips of a selected row between its letters
     // and its edge): each such pixel joins the area of the flat pixel it is reached from, when
-    // its colour is close to that pixel's.
+    // its colour is close to that pixel's. Two regions of one colour that meet so are one area:
+    // a bar hardly taller than its text is cut into regions where letters reach across it from
+    // edge to edge, but it is one background all the same.
     std::vector<std::int32_t> origins;
     std::vector<std::int32_t> queue;
     origins.assign(sets.size(), -1);
@@ -291,11 +314,15 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
             queue.push_back(index);
         }
     }
+    bool joinedAny = false;
     for (size_t next = 0; next < queue.size(); ++next) {
         const std::int32_t index = queue[next];
         const int x = index % width;
         const int y = index / width;
         const QRgb origin = pixel(origins[size_t(index)] % width, origins[size_t(index)] / width);
+        // Two regions meet only where one of them has grown (flat pixels side by side are of
+        // one region).
+        const bool grown = origins[size_t(index)] != index;
         const int beside[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
         for (const auto &[dx, dy] : beside) {
             const int nx = x + dx;
@@ -303,14 +330,29 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
             if (nx < 0 || ny < 0 || nx >= width || ny >= height)
                 continue;
             const std::int32_t other = ny * width + nx;
-            if (background[size_t(other)]
-                || PixelPass::colourDifference(pixel(nx, ny), origin) > growTolerance)
+            if (background[size_t(other)]) {
+                if (grown && sets[size_t(other)] != sets[size_t(index)]
+                    && PixelPass::colourDifference(pixel(nx, ny), origin) <= growTolerance
+                    && PixelPass::colourDifference(
+                           origin,
+                           pixel(origins[size_t(other)] % width, origins[size_t(other)] / width))
+                        <= growTolerance) {
+                    regions.join(sets[size_t(index)], sets[size_t(other)]);
+                    joinedAny = true;
+                }
+                continue;
+            }
+            if (PixelPass::colourDifference(pixel(nx, ny), origin) > growTolerance)
                 continue;
             background[size_t(other)] = true;
             sets[size_t(other)] = sets[size_t(index)];
             origins[size_t(other)] = origins[size_t(index)];
             queue.push_back(other);
         }
+    }
+    for (std::int32_t index = 0; joinedAny && index < std::int32_t(sets.size()); ++index) {
+        if (background[size_t(index)])
+            sets[size_t(index)] = regions.find(sets[size_t(index)]);
     }
     return background;
 }
@@ -367,6 +409,248 @@ void nearestBackground(const std::vector<bool> &background, int width, int heigh
     pass(-1);
 }
 
+// Where two areas meet: the pixels beside a pixel of another area, and the tiles of tileSize
+// pixels square that hold such a pixel or lie beside one that does.
+class AreasMeeting
+{
+public:
+    static constexpr int tileSize = 8;
+
+    AreasMeeting(const std::vector<std::int32_t> &areas, int width, int height)
+        : m_width(width)
+        , m_height(height)
+        , m_columns((width + tileSize - 1) / tileSize)
+        , m_at(areas.size(), false)
+        , m_tiles(size_t(m_columns) * size_t((height + tileSize - 1) / tileSize), false)
+    {
+        std::vector<bool> holding(m_tiles.size(), false);
+        for (int y = 0; y < height; ++y) {
+            const std::int32_t *row = areas.data() + size_t(y) * size_t(width);
+            for (int x = 0; x < width; ++x) {
+                const bool right = x + 1 < width && row[x + 1] != row[x];
+                const bool below = y + 1 < height && row[x + width] != row[x];
+                if (!right && !below)
+                    continue;
+                m_at[size_t(y) * size_t(width) + size_t(x)] = true;
+                if (right)
+                    m_at[size_t(y) * size_t(width) + size_t(x) + 1] = true;
+                if (below)
+                    m_at[size_t(y + 1) * size_t(width) + size_t(x)] = true;
+                holding[tile(x, y)] = true;
+            }
+        }
+        const int rows = int(m_tiles.size()) / m_columns;
+        for (int ty = 0; ty < rows; ++ty) {
+            for (int tx = 0; tx < m_columns; ++tx) {
+                for (int ny = std::max(0, ty - 1); ny <= std::min(rows - 1, ty + 1); ++ny) {
+                    for (int nx = std::max(0, tx - 1); nx <= std::min(m_columns - 1, tx + 1);
+                         ++nx) {
+                        if (holding[size_t(ny) * size_t(m_columns) + size_t(nx)])
+                            m_tiles[size_t(ty) * size_t(m_columns) + size_t(tx)] = true;
+                    }
+                }
+            }
+        }
+    }
+
+    // Whether the tile of (x, y) may lie within reach of a meeting (reach at most tileSize).
+    bool tileNear(int x, int y) const { return m_tiles[tile(x, y)]; }
+    // Whether a pixel beside another area's lies within reach of (x, y), counted along rows and
+    // columns.
+    bool near(int x, int y, int reach) const
+    {
+        if (!tileNear(x, y))
+            return false;
+        for (int dy = -reach; dy <= reach; ++dy) {
+            const int ny = y + dy;
+            if (ny < 0 || ny >= m_height)
+                continue;
+            const int across = reach - std::abs(dy);
+            for (int nx = std::max(0, x - across); nx <= std::min(m_width - 1, x + across); ++nx) {
+                if (m_at[size_t(ny) * size_t(m_width) + size_t(nx)])
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    size_t tile(int x, int y) const
+    {
+        return size_t(y / tileSize) * size_t(m_columns) + size_t(x / tileSize);
+    }
+
+    int m_width;
+    int m_height;
+    int m_columns;
+    std::vector<bool> m_at;
+    std::vector<bool> m_tiles;
+};
+
+// Which pixels are of letters' strokes reaching into an area from the edge of another, taken
+// into that other area: where white letters on a coloured bar hardly taller than them touch the
+// white page above it, their tops would otherwise be grown into the page's background, or taken
+// for the bar's blended edge. A stroke lies between the area's background on both sides along
+// its row or its column, a run of that background on each side longer than the stroke is wide
+// (between a W's strokes, the page's pixels are the strokes'), and none of its pixels is flat.
+// It is found where it crosses a sharp edge (the area's background on both sides of it meeting
+// the other's beside it), then followed along: first its pixels that were taken for background,
+// then those of no background beside them. Each such pixel is measured against the area it lies
+// in.
+std::vector<bool> strokesAcross(const QImage &rgb, std::vector<bool> &background,
+                                std::vector<std::int32_t> &areas,
+                                std::vector<std::int32_t> &nearest,
+                                const std::function<bool()> &stop)
+{
+    const int width = rgb.width();
+    const int height = rgb.height();
+    std::vector<bool> inside(background.size(), false);
+    const Pixels image(rgb);
+    // Whether a pixel is of the background of the area of found, or of its colour and of no
+    // background (a pocket of it too small to be found as background: between the strokes of a
+    // W).
+    const auto sameBackground = [&](int x, int y, std::int32_t found) {
+        const size_t index = size_t(y) * size_t(width) + size_t(x);
+        return background[index]
+            ? areas[index] == areas[size_t(found)]
+            : PixelPass::colourDifference(image.at(x, y), image.at(found % width, found / width))
+                <= growTolerance;
+    };
+    // Going from (x, y) by (dx, dy), past the pixels of no background and those of skipped (the
+    // stroke, counted in own): the first pixel of another area's background (or, once one side
+    // is found, of that side's background), when within a stroke's width; -1 otherwise.
+    const auto pastStroke
+        = [&](int x, int y, int dx, int dy, std::int32_t skipped, std::int32_t side, int &own) {
+              for (int step = 1; step <= strokeWidth; ++step) {
+                  const int cx = x + step * dx;
+                  const int cy = y + step * dy;
+                  if (cx < 0 || cy < 0 || cx >= width || cy >= height)
+                      return -1;
+                  const std::int32_t index = cy * width + cx;
+                  if (side >= 0 && sameBackground(cx, cy, side))
+                      return index;
+                  if (!background[size_t(index)])
+                      continue;
+                  if (areas[size_t(index)] != skipped)
+                      return side >= 0 ? -1 : index;
+                  // A stroke is thin: none of its own pixels is flat.
+                  if (image.isFlat(cx, cy))
+                      return -1;
+                  ++own;
+              }
+              return -1;
+          };
+    // Whether the background from index on by (dx, dy) is that of side for more than count
+    // pixels.
+    const auto runLonger = [&](std::int32_t index, int dx, int dy, int count, std::int32_t side) {
+        const int x = index % width;
+        const int y = index / width;
+        for (int step = 1; step <= count; ++step) {
+            const int cx = x + step * dx;
+            const int cy = y + step * dy;
+            if (cx < 0 || cy < 0 || cx >= width || cy >= height || !sameBackground(cx, cy, side))
+                return false;
+        }
+        return true;
+    };
+    // The background on both sides of (x, y) along a row or a column, when of one area other than
+    // skipped, each side's run of it longer than the stroke's own: the one found first; -1
+    // otherwise (between the strokes of a letter touching the edge, the other area's pixels are
+    // the stroke's).
+    const auto within = [&](int x, int y, std::int32_t skipped) {
+        const int axes[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto &[dx, dy] : axes) {
+            int own = skipped < 0 ? 0 : 1;
+            const std::int32_t before = pastStroke(x, y, -dx, -dy, skipped, -1, own);
+            if (before < 0)
+                continue;
+            const std::int32_t after = pastStroke(x, y, dx, dy, skipped, before, own);
+            if (after >= 0 && runLonger(before, -dx, -dy, own, before)
+                && runLonger(after, dx, dy, own, before))
+                return before;
+        }
+        return -1;
+    };
+    // Whether a pixel beside (x, y) is so.
+    const auto anyBeside = [&](int x, int y, const auto &isSo) {
+        const int beside[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        for (const auto &[dx, dy] : beside) {
+            const int nx = x + dx;
+            const int ny = y + dy;
+            if (nx >= 0 && ny >= 0 && nx < width && ny < height
+                && isSo(size_t(ny) * size_t(width) + size_t(nx)))
+                return true;
+        }
+        return false;
+    };
+    // Whether a background pixel meets another area's beside it, sharply.
+    const auto meetsSharply = [&](std::int32_t index) {
+        return anyBeside(index % width, index / width, [&](size_t other) {
+            return background[other] && areas[other] != areas[size_t(index)];
+        });
+    };
+    // Only near where two areas meet.
+    const AreasMeeting meeting(areas, width, height);
+    std::vector<std::int32_t> queue;
+    for (int pass = 0; pass < 2; ++pass) {
+        // The pixels the pass looks at, and the area a stroke's pixels are of (none in the
+        // second pass).
+        const auto stroke = [&](int x, int y) -> std::optional<std::int32_t> {
+            const size_t index = size_t(y) * size_t(width) + size_t(x);
+            if (inside[index] || background[index] != (pass == 0))
+                return std::nullopt;
+            if (pass == 0) {
+                const bool edgeOfOwn = anyBeside(x, y, [&](size_t other) {
+                    return !background[other] || areas[other] != areas[index];
+                });
+                if (!edgeOfOwn || image.isFlat(x, y))
+                    return std::nullopt;
+            }
+            if (!meeting.near(x, y, edgeReach + 1))
+                return std::nullopt;
+            return pass == 0 ? areas[index] : -1;
+        };
+        const auto take = [&](std::int32_t index, std::int32_t other) {
+            inside[size_t(index)] = true;
+            background[size_t(index)] = false;
+            nearest[size_t(index)] = other;
+            areas[size_t(index)] = areas[size_t(other)];
+            queue.push_back(index);
+        };
+        for (int y = 0; y < height; ++y) {
+            if (stopsAt(y, stop))
+                return inside;
+            for (int x = 0; x < width; ++x) {
+                if (!meeting.tileNear(x, y)) {
+                    x += AreasMeeting::tileSize - 1 - x % AreasMeeting::tileSize;
+                    continue;
+                }
+                const std::optional<std::int32_t> own = stroke(x, y);
+                if (!own)
+                    continue;
+                const std::int32_t other = within(x, y, *own);
+                if (other >= 0 && meetsSharply(other))
+                    take(y * width + x, other);
+            }
+        }
+        for (size_t next = 0; next < queue.size(); ++next) {
+            const int x = queue[next] % width;
+            const int y = queue[next] / width;
+            for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny) {
+                for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
+                    const std::optional<std::int32_t> own = stroke(nx, ny);
+                    if (!own)
+                        continue;
+                    const std::int32_t other = within(nx, ny, *own);
+                    if (other >= 0)
+                        take(ny * width + nx, other);
+                }
+            }
+        }
+    }
+    return inside;
+}
+
 // The colour most pixels of the image have.
 QRgb commonestColour(const QImage &rgb)
 {
@@ -394,7 +678,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     const int width = rgb.width();
     const int height = rgb.height();
     std::vector<std::int32_t> pixels;
-    const std::vector<bool> background = backgroundOf(rgb, pixels, stop);
+    std::vector<bool> background = backgroundOf(rgb, pixels, stop);
     if (stop())
         return {};
     // The background regions' numbers, for the areas of the pixels nearest to them.
@@ -408,12 +692,14 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         const std::int32_t near = pixels[size_t(index)];
         areas[size_t(index)] = near < 0 ? -1 : areas[size_t(near)];
     }
+    const std::vector<bool> inside = strokesAcross(rgb, background, areas, pixels, stop);
     if (stop())
         return {};
     const QRgb fallback = commonestColour(rgb);
 
     // Each pixel's distance from its background, for now in ink's bytes, and whether it is
     // lighter than its background.
+    const Pixels drawn(rgb);
     std::vector<bool> lighter(pixels.size(), false);
     for (int y = 0; y < height; ++y) {
         if (stopsAt(y, stop))
@@ -422,9 +708,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         uchar *out = ink.scanLine(y);
         for (int x = 0; x < width; ++x) {
             const std::int32_t near = pixels[size_t(y) * size_t(width) + size_t(x)];
-            const QRgb base = near < 0
-                ? fallback
-                : reinterpret_cast<const QRgb *>(rgb.constScanLine(near / width))[near % width];
+            const QRgb base = near < 0 ? fallback : drawn.at(near % width, near / width);
             out[x] = uchar(PixelPass::colourDifference(row[x], base));
             lighter[size_t(y) * size_t(width) + size_t(x)] = qGray(row[x]) > qGray(base);
         }
@@ -435,7 +719,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     // Where two background areas meet (the edge of a panel, a selected row, a filled shape),
     // what lies between them in colour is their edge, not ink (but a letter reaching near it,
     // with its own background between it and the other area: the descenders of white letters
-    // on a coloured bar, a row of the bar above the page).
+    // on a coloured bar, a row of the bar above the page; or a stroke reaching across it).
     const auto ownBackgroundBetween = [&](int x, int y, int toX, int toY, std::int32_t own) {
         const int stepX = toX > x ? 1 : toX < x ? -1 : 0;
         const int stepY = toY > y ? 1 : toY < y ? -1 : 0;
@@ -450,10 +734,8 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         }
         return false;
     };
-    const auto colourOf = [&rgb, width](std::int32_t index) {
-        return index < 0
-            ? QRgb(0)
-            : reinterpret_cast<const QRgb *>(rgb.constScanLine(index / width))[index % width];
+    const auto colourOf = [&drawn, width](std::int32_t index) {
+        return index < 0 ? QRgb(0) : drawn.at(index % width, index / width);
     };
     for (int y = 0; y < height; ++y) {
         if (stopsAt(y, stop))
@@ -461,7 +743,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         uchar *row = ink.scanLine(y);
         for (int x = 0; x < width; ++x) {
             const size_t index = size_t(y) * size_t(width) + size_t(x);
-            if (background[index] || row[x] == 0)
+            if (background[index] || row[x] == 0 || inside[index])
                 continue;
             const std::int32_t own = areas[index];
             bool edge = false;

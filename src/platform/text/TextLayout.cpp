@@ -889,6 +889,47 @@ std::unordered_map<std::int32_t, Enclosing> enclosingOf(const InkImage &ink, int
     return enclosing;
 }
 
+// The full stop a line ends in, when too small to be a mark of its row (a single grey pixel
+// of small print) and a little apart from its last letter, is taken into the line: the only
+// mark in the room after the line, within half the text's height of it, a dot on the lower half
+// of the line. A terminal's rows keep their cells.
+void takeInFullStops(QList<TextLayout::Line> &lines, const std::vector<std::int32_t> &labels,
+                     std::vector<std::int32_t> &lineOfMark, std::int32_t noLine, int width,
+                     int height)
+{
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        TextLayout::Line &line = lines[index];
+        if (line.terminal)
+            continue;
+        const int reach = std::max(2, line.textHeight / 2);
+        const int dot = std::max(2, line.textHeight / 4);
+        // The room after the line, with a pixel more to the right and below to see where a mark
+        // in it ends.
+        const QRect room
+            = QRect(line.box.right() + 1, line.box.top(), reach + 1, line.box.height() + 1)
+                  .intersected(QRect(0, 0, width, height));
+        std::int32_t stop = -1;
+        QRect stopBox;
+        bool alone = true;
+        for (int y = room.top(); y <= room.bottom() && alone; ++y) {
+            for (int x = room.left(); x <= room.right() && alone; ++x) {
+                const std::int32_t number = labels[size_t(y) * size_t(width) + size_t(x)];
+                if (number < 0)
+                    continue;
+                alone = (stop < 0 || number == stop) && lineOfMark[size_t(number)] == noLine;
+                stop = number;
+                stopBox |= QRect(x, y, 1, 1);
+            }
+        }
+        if (stop < 0 || !alone || stopBox.right() >= room.right()
+            || stopBox.bottom() >= room.bottom() || stopBox.width() > dot || stopBox.height() > dot
+            || 2 * (stopBox.top() - line.box.top()) < line.box.height())
+            continue;
+        line.box |= stopBox;
+        lineOfMark[size_t(stop)] = std::int32_t(index);
+    }
+}
+
 } // namespace
 
 TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &cancelled)
@@ -1382,14 +1423,21 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         int tallest = 0;
         std::vector<std::int32_t> numbers;
         std::vector<QRect> outlines;
-        std::vector<QRect> others;
-        // Boxes, and what lies in them, are no text: a window's buttons, check boxes.
+        // The other marks, and whether each is a solid bar a pixel or two wide.
+        std::vector<std::pair<QRect, bool>> others;
+        // Boxes, and what lies in them, are no text: a window's buttons, check boxes; nor is the
+        // window's frame beside them, a bar as tall as they are.
         const auto onlyBoxes = [&] {
+            int outlineHeight = 0;
+            for (const QRect &outline : outlines)
+                outlineHeight = std::max(outlineHeight, outline.height());
             return !outlines.empty()
-                && std::all_of(others.begin(), others.end(), [&](const QRect &other) {
-                       return std::any_of(
-                           outlines.begin(), outlines.end(),
-                           [&](const QRect &outline) { return outline.contains(other); });
+                && std::all_of(others.begin(), others.end(), [&](const auto &other) {
+                       return (other.second && other.first.height() >= outlineHeight)
+                           || std::any_of(outlines.begin(), outlines.end(),
+                                          [&](const QRect &outline) {
+                                              return outline.contains(other.first);
+                                          });
                    });
         };
         const auto finishLine = [&] {
@@ -1420,7 +1468,12 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             box = box.united(mark.box);
             tallest = std::max(tallest, mark.box.height());
             numbers.push_back(mark.number);
-            (mark.outline ? outlines : others).push_back(mark.box);
+            if (mark.outline)
+                outlines.push_back(mark.box);
+            else
+                others.emplace_back(mark.box,
+                                    mark.box.width() <= 2
+                                        && mark.pixels == mark.box.width() * mark.box.height());
         }
         finishLine();
     }
@@ -1542,6 +1595,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             layout.m_lineOfMark[size_t(number)] = std::int32_t(sorted.size());
         sorted.append(lines.at(index));
     }
+    takeInFullStops(sorted, labels, layout.m_lineOfMark, noLine, width, ink.pixels().height());
     layout.m_lines = std::move(sorted);
     if (stop())
         return {};
