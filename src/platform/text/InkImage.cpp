@@ -771,6 +771,19 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     // The marks: 8-connected pixels standing out from their background, each with its peak.
     PixelSets marks(pixels);
     const auto level = [&ink](int x, int y) { return ink.constScanLine(y)[x]; };
+    // Calls visit(x, y, index) for every pixel of a mark, row by row; false when stopped.
+    const auto eachMarkPixel = [&](const auto &visit) {
+        for (int y = 0; y < height; ++y) {
+            if (stopsAt(y, stop))
+                return false;
+            for (int x = 0; x < width; ++x) {
+                const std::int32_t index = y * width + x;
+                if (pixels[size_t(index)] >= 0)
+                    visit(x, y, index);
+            }
+        }
+        return true;
+    };
     for (int y = 0; y < height; ++y) {
         if (stopsAt(y, stop))
             return {};
@@ -778,24 +791,17 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
             pixels[size_t(y) * size_t(width) + size_t(x)]
                 = level(x, y) >= markLevel ? y * width + x : -1;
     }
-    for (int y = 0; y < height; ++y) {
-        if (stopsAt(y, stop))
-            return {};
-        for (int x = 0; x < width; ++x) {
-            const std::int32_t index = y * width + x;
-            if (pixels[size_t(index)] < 0)
-                continue;
-            const int next[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-            for (const auto &[dx, dy] : next) {
-                const int nx = x + dx;
-                const int ny = y + dy;
-                if (nx >= 0 && nx < width && ny < height
-                    && pixels[size_t(ny) * size_t(width) + size_t(nx)] >= 0)
-                    marks.join(index, ny * width + nx);
-            }
+    const bool joined = eachMarkPixel([&](int x, int y, std::int32_t index) {
+        const int next[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+        for (const auto &[dx, dy] : next) {
+            const int nx = x + dx;
+            const int ny = y + dy;
+            if (nx >= 0 && nx < width && ny < height
+                && pixels[size_t(ny) * size_t(width) + size_t(nx)] >= 0)
+                marks.join(index, ny * width + nx);
         }
-    }
-    if (stop())
+    });
+    if (!joined || stop())
         return {};
     // A mark both lighter and darker than its background (a letter and its shadow) is the side
     // with the more ink, when the other lies along it (the shadow, a pixel off the letter, blurs
@@ -809,17 +815,11 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         qint64 beside = 0;
     };
     std::unordered_map<std::int32_t, Sides> sides;
-    for (int y = 0; y < height; ++y) {
-        if (stopsAt(y, stop))
-            return {};
-        for (int x = 0; x < width; ++x) {
-            const std::int32_t index = y * width + x;
-            if (pixels[size_t(index)] < 0)
-                continue;
+    if (!eachMarkPixel([&](int x, int y, std::int32_t index) {
             Sides &mark = sides[marks.find(index)];
             (lighter[size_t(index)] ? mark.light : mark.dark) += level(x, y);
-        }
-    }
+        }))
+        return {};
     // The side of the mark to take out: lighter (true) or darker (false); none.
     const auto shadowSide = [&sides](std::int32_t mark) -> std::optional<bool> {
         const Sides &found = sides.at(mark);
@@ -838,57 +838,37 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         return false;
     };
     for (int pass = 0; pass < 2; ++pass) {
-        for (int y = 0; y < height; ++y) {
-            if (stopsAt(y, stop))
-                return {};
-            uchar *row = ink.scanLine(y);
-            for (int x = 0; x < width; ++x) {
-                const std::int32_t index = y * width + x;
-                if (pixels[size_t(index)] < 0)
-                    continue;
+        if (!eachMarkPixel([&](int x, int y, std::int32_t index) {
                 const std::int32_t mark = marks.find(index);
                 const std::optional<bool> side = shadowSide(mark);
                 if (!side || *side != lighter[size_t(index)])
-                    continue;
+                    return;
                 Sides &found = sides.at(mark);
                 if (pass == 0) {
                     ++found.fewer;
                     found.beside += besideOther(x, y, *side) ? 1 : 0;
                 } else if (found.beside * 10 >= found.fewer * 9) {
-                    row[x] = 0;
+                    ink.scanLine(y)[x] = 0;
                 }
-            }
-        }
+            }))
+            return {};
     }
     std::vector<uchar> peaks(pixels.size(), 0);
-    for (int y = 0; y < height; ++y) {
-        if (stopsAt(y, stop))
-            return {};
-        for (int x = 0; x < width; ++x) {
-            const std::int32_t index = y * width + x;
-            if (pixels[size_t(index)] >= 0) {
-                uchar &peak = peaks[size_t(marks.find(index))];
-                peak = std::max(peak, level(x, y));
-            }
-        }
-    }
+    if (!eachMarkPixel([&](int x, int y, std::int32_t index) {
+            uchar &peak = peaks[size_t(marks.find(index))];
+            peak = std::max(peak, level(x, y));
+        }))
+        return {};
     // A mark drawn in two clearly different hues (red and blue) is a picture, an icon: text is
     // drawn in one colour, blended into its background (and maybe a grey shadow) at its edges.
     std::unordered_map<std::int32_t, HueCounts> hues;
-    for (int y = 0; y < height; ++y) {
-        if (stopsAt(y, stop))
-            return {};
-        const auto *colours = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const std::int32_t index = y * width + x;
-            if (pixels[size_t(index)] < 0)
-                continue;
+    if (!eachMarkPixel([&](int x, int y, std::int32_t index) {
             const std::int32_t mark = marks.find(index);
-            const int hue = vividHue(colours[x]);
+            const int hue = vividHue(reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x]);
             if (hue >= 0 && level(x, y) * 2 >= peaks[size_t(mark)])
                 hues[mark].add(hue);
-        }
-    }
+        }))
+        return {};
     for (const auto &[mark, counts] : hues) {
         if (counts.twoHues())
             peaks[size_t(mark)] = 0;
