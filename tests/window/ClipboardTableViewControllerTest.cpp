@@ -6,10 +6,10 @@
 #include "window/Appearance.h"
 #include "window/list/ClipboardTableView.h"
 #include "window/list/EntryActions.h"
-#include "window/list/TagActions.h"
 #include "window/list/FavoriteLimitHint.h"
 #include "window/list/FavoriteLimitHintOverlayView.h"
 #include "window/list/LeavingRowsOverlay.h"
+#include "window/list/TagActions.h"
 #include "window/list/rows/ClipboardRowDelegate.h"
 
 #include <QAbstractItemModelTester>
