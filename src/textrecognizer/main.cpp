@@ -116,12 +116,14 @@ struct PixDeleter
 };
 using PixPointer = std::unique_ptr<Pix, PixDeleter>;
 
-// What the engines of one image share: the lines to read, their answers, and whether to stop.
+// What the engines of one image share: the lines to read, the next one no engine has taken,
+// their answers, and whether to stop.
 struct Work
 {
     const std::vector<unsigned char> *image = nullptr;
     int width = 0;
     std::vector<protocol::LineRequest> lines;
+    std::atomic<std::size_t> next {0};
     std::vector<std::string> answers;
     std::atomic<bool> cancelled {false};
     std::atomic<bool> reading {false};
@@ -175,8 +177,9 @@ public:
         return !m_apis.empty();
     }
 
-    // Reads the lines first, first + step, first + 2 * step... of work until it is cancelled.
-    void read(Work &work, std::size_t first, std::size_t step)
+    // Reads the lines of work no other engine has taken, one at a time (lines differ much in
+    // how long they take), until none is left or the work is cancelled.
+    void read(Work &work)
     {
         tesseract::ETEXT_DESC monitor;
         monitor.cancel = [](void *shared, int) {
@@ -186,8 +189,8 @@ public:
         };
         monitor.cancel_this = &work;
         m_lastLanguage = 0;
-        for (std::size_t index = first; index < work.lines.size() && !work.cancelled;
-             index += step) {
+        for (std::size_t index = work.next++; index < work.lines.size() && !work.cancelled;
+             index = work.next++) {
             const protocol::LineRequest &line = work.lines[index];
             const double scale = double(line.scalePermille) / 1000;
             Reading best;
@@ -513,7 +516,7 @@ private:
         std::vector<std::thread> threads;
         for (std::size_t index = 0; index < m_engines.size(); ++index) {
             threads.emplace_back([this, &work, &running, index] {
-                m_engines[index].read(work, index, m_engines.size());
+                m_engines[index].read(work);
                 --running;
             });
         }
