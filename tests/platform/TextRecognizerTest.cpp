@@ -732,10 +732,12 @@ TEST(TextLayoutTest, AWindowsTitleIsALineWithoutTheFrameAroundItsBarOrItsButtons
     const QRect terminalBar(0, 60, 800, 60);
     expectOneLine("real/desktop-1080", terminalBar, "dev@workstation: ~/larkspool");
     const Fixture terminal = desktop.cropped(terminalBar);
-    for (const TextLayout::Line &line : TextLayout::of(InkImage::of(terminal.image)).lines())
+    const TextLayout terminalLayout = TextLayout::of(InkImage::of(terminal.image));
+    for (const TextLayout::Line &line : terminalLayout.lines())
         EXPECT_LT(line.box.left(), 600) << line.box.top();
     const QRect browserButtons(1800, 78, 120, 24);
-    for (const TextLayout::Line &line : TextLayout::of(InkImage::of(desktop.image)).lines())
+    const TextLayout desktopLayout = TextLayout::of(InkImage::of(desktop.image));
+    for (const TextLayout::Line &line : desktopLayout.lines())
         EXPECT_FALSE(line.box.intersects(browserButtons)) << line.box.left();
 }
 

@@ -170,7 +170,7 @@ struct Region
 
 // Which pixels lie in a background region: a large and thick region of flat colour. For each
 // background pixel, sets becomes the number of its region.
-std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &sets,
+std::vector<bool> backgroundOf(const QImage &rgb, PixelBuffer<std::int32_t> &sets,
                                const std::function<bool()> &stop)
 {
     const int width = rgb.width();
@@ -295,8 +295,13 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
         return {};
     std::vector<bool> background(sets.size(), false);
     for (std::int32_t index = 0; index < std::int32_t(sets.size()); ++index) {
-        if (sets[size_t(index)] >= 0)
-            background[size_t(index)] = backgrounds.contains(regions.find(index));
+        if (sets[size_t(index)] < 0)
+            continue;
+        const std::int32_t root = regions.find(index);
+        if (backgrounds.contains(root)) {
+            background[size_t(index)] = true;
+            sets[size_t(index)] = root;
+        }
     }
     // A background reaches further, over the pixels of its own colour that are not flat only
     // for lying beside something else (the thin strips of a selected row between its letters
@@ -304,16 +309,26 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
     // its colour is close to that pixel's. Two regions of one colour that meet so are one area:
     // a bar hardly taller than its text is cut into regions where letters reach across it from
     // edge to edge, but it is one background all the same.
-    std::vector<std::int32_t> origins;
+    PixelBuffer<std::int32_t> origins;
     std::vector<std::int32_t> queue;
     origins.assign(sets.size(), -1);
-    for (std::int32_t index = 0; index < std::int32_t(sets.size()); ++index) {
-        if (background[size_t(index)]) {
-            sets[size_t(index)] = regions.find(index);
-            origins[size_t(index)] = index;
+    // Only the background's pixels beside others can reach further.
+    const auto besideOthers = [&](int x, int y) {
+        const size_t index = size_t(y) * size_t(width) + size_t(x);
+        return (x > 0 && !background[index - 1]) || (x + 1 < width && !background[index + 1])
+            || (y > 0 && !background[index - size_t(width)])
+            || (y + 1 < height && !background[index + size_t(width)]);
+    };
+    const bool seeded = visitPixels(width, height, stop, [&](int x, int y) {
+        const std::int32_t index = y * width + x;
+        if (!background[size_t(index)])
+            return;
+        origins[size_t(index)] = index;
+        if (besideOthers(x, y))
             queue.push_back(index);
-        }
-    }
+    });
+    if (!seeded)
+        return {};
     bool joinedAny = false;
     for (size_t next = 0; next < queue.size(); ++next) {
         const std::int32_t index = queue[next];
@@ -361,7 +376,7 @@ std::vector<bool> backgroundOf(const QImage &rgb, std::vector<std::int32_t> &set
 // when the image has no background; in two passes over the image, each pixel taking the nearest
 // of its neighbours' nearest.
 void nearestBackground(const std::vector<bool> &background, int width, int height,
-                       std::vector<std::int32_t> &nearest, const std::function<bool()> &stop)
+                       PixelBuffer<std::int32_t> &nearest, const std::function<bool()> &stop)
 {
     nearest.assign(background.size(), -1);
     for (std::int32_t index = 0; index < std::int32_t(background.size()); ++index) {
@@ -416,7 +431,7 @@ class AreasMeeting
 public:
     static constexpr int tileSize = 8;
 
-    AreasMeeting(const std::vector<std::int32_t> &areas, int width, int height)
+    AreasMeeting(const PixelBuffer<std::int32_t> &areas, int width, int height)
         : m_width(width)
         , m_height(height)
         , m_columns((width + tileSize - 1) / tileSize)
@@ -498,8 +513,8 @@ private:
 // then those of no background beside them. Each such pixel is measured against the area it lies
 // in.
 std::vector<bool> strokesAcross(const QImage &rgb, std::vector<bool> &background,
-                                std::vector<std::int32_t> &areas,
-                                std::vector<std::int32_t> &nearest,
+                                PixelBuffer<std::int32_t> &areas,
+                                PixelBuffer<std::int32_t> &nearest,
                                 const std::function<bool()> &stop)
 {
     const int width = rgb.width();
@@ -677,12 +692,12 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         return {};
     const int width = rgb.width();
     const int height = rgb.height();
-    std::vector<std::int32_t> pixels;
+    PixelBuffer<std::int32_t> pixels;
     std::vector<bool> background = backgroundOf(rgb, pixels, stop);
     if (stop())
         return {};
     // The background regions' numbers, for the areas of the pixels nearest to them.
-    std::vector<std::int32_t> areas(pixels.size(), -1);
+    PixelBuffer<std::int32_t> areas(pixels.size(), -1);
     for (std::int32_t index = 0; index < std::int32_t(pixels.size()); ++index) {
         if (background[size_t(index)])
             areas[size_t(index)] = pixels[size_t(index)];
@@ -853,7 +868,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
             }))
             return {};
     }
-    std::vector<uchar> peaks(pixels.size(), 0);
+    PixelBuffer<uchar> peaks(pixels.size(), 0);
     if (!eachMarkPixel([&](int x, int y, std::int32_t index) {
             uchar &peak = peaks[size_t(marks.find(index))];
             peak = std::max(peak, level(x, y));

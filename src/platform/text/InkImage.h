@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PixelBuffer.h"
+
 #include <QImage>
 
 #include <cstdint>
@@ -47,5 +49,5 @@ private:
     QImage m_pixels;
     // The image as drawn (32-bit RGB, opaque).
     QImage m_colours;
-    std::vector<std::int32_t> m_areas;
+    PixelBuffer<std::int32_t> m_areas;
 };

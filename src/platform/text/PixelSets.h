@@ -1,15 +1,16 @@
 #pragma once
 
+#include "PixelBuffer.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 // Disjoint sets over the pixels of an image, kept in parents: each pixel's parent, itself for a
 // set's root, -1 for a pixel in none. A root is the set's first pixel in raster order.
 class PixelSets
 {
 public:
-    explicit PixelSets(std::vector<std::int32_t> &parents)
+    explicit PixelSets(PixelBuffer<std::int32_t> &parents)
         : m_parents(parents)
     { }
 
@@ -31,5 +32,5 @@ public:
     }
 
 private:
-    std::vector<std::int32_t> &m_parents;
+    PixelBuffer<std::int32_t> &m_parents;
 };

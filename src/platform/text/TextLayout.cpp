@@ -88,13 +88,13 @@ struct CellGrid
 
 // The ink's connected parts (8-connected), each in the background area of its first pixel;
 // labels becomes the number of the mark of each pixel (-1 for none).
-std::vector<Mark> marksOf(const InkImage &ink, std::vector<std::int32_t> &labels,
+std::vector<Mark> marksOf(const InkImage &ink, PixelBuffer<std::int32_t> &labels,
                           const std::function<bool()> &stop)
 {
     const QImage &pixels = ink.pixels();
     const int width = pixels.width();
     const int height = pixels.height();
-    std::vector<std::int32_t> &parents = labels;
+    PixelBuffer<std::int32_t> &parents = labels;
     parents.assign(size_t(width) * size_t(height), -1);
     PixelSets sets(parents);
     const auto inked = [&](int x, int y) { return pixels.constScanLine(y)[x] < inkLevel; };
@@ -726,8 +726,8 @@ struct Enclosing
 // four neighbours of the same group; parts becomes the part of each point (-1 for none). The
 // parts of at least minimum points in height and width are large: they are true in the result,
 // and largeBounds holds their bounds.
-std::vector<bool> partsOf(const std::vector<std::int32_t> &groups, int width,
-                          std::vector<std::int32_t> &parts, int minimum,
+std::vector<bool> partsOf(const PixelBuffer<std::int32_t> &groups, int width,
+                          PixelBuffer<std::int32_t> &parts, int minimum,
                           std::unordered_map<std::int32_t, QRect> &largeBounds)
 {
     parts.assign(groups.size(), -1);
@@ -810,13 +810,13 @@ std::unordered_map<std::int32_t, Enclosing> enclosingOf(const InkImage &ink, int
     // The outer background is every area of its colour (the desktop between two windows).
     const QRgb outerColour = colourOf(outer);
     const int minimum = blockRows * usualRow / 2;
-    std::vector<std::int32_t> groups(size_t(width) * size_t(height));
+    PixelBuffer<std::int32_t> groups(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
             groups[size_t(y) * size_t(width) + size_t(x)]
                 = sameColour(colourOf(areaAt(x, y)), outerColour) ? -1 : 0;
     }
-    std::vector<std::int32_t> windows;
+    PixelBuffer<std::int32_t> windows;
     std::unordered_map<std::int32_t, QRect> windowBounds;
     const std::vector<bool> largeWindow = partsOf(groups, width, windows, minimum, windowBounds);
     if (stop())
@@ -860,7 +860,7 @@ std::unordered_map<std::int32_t, Enclosing> enclosingOf(const InkImage &ink, int
                 groups[index] = window;
         }
     }
-    std::vector<std::int32_t> panels;
+    PixelBuffer<std::int32_t> panels;
     std::unordered_map<std::int32_t, QRect> panelBounds;
     const std::vector<bool> largePanel = partsOf(groups, width, panels, minimum, panelBounds);
     if (stop())
@@ -893,7 +893,7 @@ std::unordered_map<std::int32_t, Enclosing> enclosingOf(const InkImage &ink, int
 // of small print) and a little apart from its last letter, is taken into the line: the only
 // mark in the room after the line, within half the text's height of it, a dot on the lower half
 // of the line. A terminal's rows keep their cells.
-void takeInFullStops(QList<TextLayout::Line> &lines, const std::vector<std::int32_t> &labels,
+void takeInFullStops(QList<TextLayout::Line> &lines, const PixelBuffer<std::int32_t> &labels,
                      std::vector<std::int32_t> &lineOfMark, std::int32_t noLine, int width,
                      int height)
 {
@@ -937,7 +937,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     const auto stop = [&cancelled] { return cancelled && cancelled(); };
     if (ink.isNull() || stop())
         return {};
-    std::vector<std::int32_t> labels;
+    PixelBuffer<std::int32_t> labels;
     std::vector<Mark> marks = marksOf(ink, labels, stop);
     if (stop())
         return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PixelBuffer.h"
+
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -66,6 +68,6 @@ private:
     // The mark of each pixel of the ink (-1 for none), and the line of each mark: noLine for
     // specks beside no line (dots, accents), noLetter for frames, rules, pictures and rows that
     // are no text.
-    std::vector<std::int32_t> m_marks;
+    PixelBuffer<std::int32_t> m_marks;
     std::vector<std::int32_t> m_lineOfMark;
 };
