@@ -122,7 +122,7 @@ EOF
 
 # A terminal session: a prompt as bash shows it, each command as typed, its output as the command
 # writes it to a terminal.
-real_session() { # build | python | stats
+real_session() { # build | python | tasks | stats
     local prompt=$'\e[1;32mdev@workstation\e[0m:\e[1;34m~/larkspool\e[0m$ '
     run() { printf '%s%s\n' "$prompt" "$1"; eval "$2" || true; }
     cd "$fixed/larkspool"
@@ -136,6 +136,14 @@ real_session() { # build | python | stats
         run 'cat sizes.json' 'cat sizes.json'
         run 'python3 report.py' 'python3 report.py 2>&1'
         run 'grep -n def report.py' 'grep -n --color=always def report.py'
+        ;;
+    tasks)
+        printf '%s\n' 'write the release notes' 'fix the tray icon at 2x' 'ship 0.3.1 to testers' >todo.txt
+        run 'cat todo.txt' 'cat todo.txt'
+        run 'wc -l todo.txt src/store.c' 'wc -l todo.txt src/store.c'
+        run 'sort todo.txt | head -n 2' 'sort todo.txt | head -n 2'
+        run 'grep -c rows src/store.c' 'grep -c rows src/store.c'
+        run 'echo $((64 * 1024)) bytes free' 'echo $((64 * 1024)) bytes free'
         ;;
     stats)
         run 'column -t entries.txt' 'column -t entries.txt'
@@ -424,6 +432,64 @@ if wanted desktop-4k; then
     add_lxterminal python "$work/desktop-python.txt" 60 100 92 30 light 2
     add_netsurf release-notes 'Release notes' 1700 100 2000 2200 2 1 12 84 1240 52
     "$grab" "$real_out/desktop-4k" "${sources[@]}"
+    close_display
+fi
+
+if wanted zenity-list-tickets; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_zenity Adwaita 60 80 --list --title='Open tickets' --text='Choose a ticket to assign' \
+        --column=Ticket --column=Summary --column=Owner --column=Due --width=560 --height=340 \
+        4102 'Tray icon blurry at 2x' Mira 'Mon 14' 4117 'Paste fails in terminals' Jonas 'Tue 15' \
+        4121 'Search misses pinned items' Aiko 'Wed 16' 4130 'Export history to CSV' Omar 'Thu 17' \
+        4133 'Crash on an empty history' Lena 'Fri 18'
+    xdotool key Down Down
+    lines_to "$work/tickets-text.txt" 'Choose a ticket to assign'
+    lines_to "$work/tickets-rows.txt" 'Ticket Summary Owner Due' '4102 Tray icon blurry at 2x Mira Mon 14' \
+        '4117 Paste fails in terminals Jonas Tue 15' '4121 Search misses pinned items Aiko Wed 16' \
+        '4130 Export history to CSV Omar Thu 17' '4133 Crash on an empty history Lena Fri 18'
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/ok.txt" OK
+    add_title 'Open tickets' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 22 18 "$work/tickets-text.txt"
+    add_rows 14 37 $((w - 28)) 243 18 "$work/tickets-rows.txt"
+    add_rows 377 301 83 28 20 "$work/cancel.txt"
+    add_rows 467 301 84 28 20 "$work/ok.txt"
+    sleep 0.5
+    "$grab" "$real_out/zenity-list-tickets" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+if wanted browser-guide-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_netsurf guide-zh '开发者入门' 40 60 960 640 1 1 12 42 600 26
+    "$grab" "$real_out/browser-guide-zh" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
+    close_display
+fi
+
+# A plain desktop (no compositor) of four programs, each on top of a part of the browser that
+# holds no text: a terminal, an editor and a question.
+if wanted desktop-1080-overlap; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#3b4252'
+    sources=()
+    add_netsurf shortcuts 'Keyboard shortcuts' 700 40 1180 1100 1 1 8 42 400 26
+    add_lxterminal tasks "$work/desktop-tasks.txt" 40 480 100 28 light
+    show_mousepad sync.ini 1020 470 760 330
+    add_mousepad_lines sync.ini
+    show_zenity Adwaita 1100 870 --question --title='Unsaved draft' \
+        --text='Discard the unsaved draft of the weekly report?' --width=420
+    lines_to "$work/question.txt" 'Discard the unsaved draft of the weekly report?'
+    lines_to "$work/no.txt" No
+    lines_to "$work/yes.txt" Yes
+    add_title 'Unsaved draft' $x $y $w $h
+    add_rows 100 6 $((w - 110)) 30 18 "$work/question.txt"
+    add_rows 326 81 78 30 20 "$work/no.txt"
+    add_rows 415 81 78 30 20 "$work/yes.txt"
+    "$grab" "$real_out/desktop-1080-overlap" "${sources[@]}"
     close_display
 fi
 
