@@ -358,6 +358,12 @@ TEST(TextLayoutTest, ARowOfATableOrAListIsOneLineWhileAFormsLabelAndValueAreTwo)
         {"real/browser-en", {0, 220, 480, 130}, "File Size Modified", 0.85},
         {"real/browser-en", {0, 220, 480, 130}, "larkspool-0.2.0.tar.xz 880 KB 12 Dec, 09:30", 0.9},
         {"real/browser-zh", {0, 255, 300, 110}, "校验文件 1 KB 12月13日", 0.85},
+        // A bordered table of two columns, its header grey.
+        {"real/desktop-1080-overlap", {700, 220, 480, 120}, "Key Action", 0.4},
+        {"real/desktop-1080-overlap",
+         {700, 220, 480, 120},
+         "Delete Forget the selected entry",
+         0.85},
         // A list in a dark theme, its selected row inside a dotted focus rectangle.
         {"real/zenity-list-dark", {0, 55, 462, 150}, "Name Folder Items", 0.85},
         {"real/zenity-list-dark", {0, 55, 462, 150}, "Scripts ~/bin 12", 0.85},

@@ -1250,6 +1250,25 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             ++held[size_t(std::upper_bound(lines->begin(), lines->end(), start) - lines->begin())];
         return std::all_of(held.begin(), held.end(), [](int cells) { return cells == 1; });
     };
+    // A row of cells parted by thin lines is a bordered table's (of two columns, too) when a row
+    // near it holds as many cells, starting where its own do, parted by lines in the same places.
+    const auto sameColumns = [&](size_t index, size_t other) {
+        const size_t starts = startsOf(cellRows[index]).size();
+        if (startsOf(cellRows[other]).size() != starts || sharedStarts(index, other) != starts)
+            return false;
+        const std::optional<std::vector<int>> own = columnLines(index);
+        const std::optional<std::vector<int>> theirs = columnLines(other);
+        return own && theirs && !own->empty() && own->size() == theirs->size()
+            && std::equal(own->begin(), own->end(), theirs->begin(),
+                          [](int a, int b) { return std::abs(a - b) <= 1; });
+    };
+    for (size_t index = 0; index < cellRows.size(); ++index) {
+        if (table[index] || startsOf(cellRows[index]).size() < 2
+            || monospaced.at(rows[cellRows[index].front()].area))
+            continue;
+        for (const size_t other : nearCellRows(index))
+            table[index] = table[index] || sameColumns(index, other);
+    }
     // A row of two cells or more, each starting where a cell of a table's row beside it starts,
     // is of the table too (two columns closer than a gutter in a row of three); so is a row of
     // column titles parted by thin lines, over the columns of a table's row, two of them at least
