@@ -504,7 +504,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
     // A form's values line up in a column a little further from their labels than the words of
     // a label are apart, or differ from them in colour (a version in grey, a link in blue beside
     // it), or lie far from their label in a field of nearly the window's colour; two tabs are
-    // parted by their borders; the words of a sentence in a paragraph may line up by chance too.
+    // parted by their borders; the words of a sentence in a paragraph, of a heading and of the
+    // paragraph below it, may line up by chance too.
     const struct
     {
         const char *fixture;
@@ -522,6 +523,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
         {"window-dark-ui", "高级设置"},
         {"dark-11px", "Paste the selected entry into the active window"},
         {"dark-11px", "Pinned entries are never removed automatically."},
+        {"real/browser-guide-zh", "Getting started"},
+        {"real/browser-guide-zh", "先安装 Qt 6 和 Tesseract，然后在项目目录中运行："},
     };
     for (const auto &c : cases)
         expectALineOfItsOwn(c.fixture, c.text);

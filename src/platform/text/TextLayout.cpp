@@ -1366,7 +1366,11 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         }
         // A form's labels and their values: a gap wider than a space between words, where a row
         // above or below has one too, with the text on either side starting where this row's
-        // does.
+        // does, one of the two gaps clearly wider than a space (the words of a heading and of
+        // the paragraph below it may line up by chance).
+        const auto clearlyWide = [](const std::pair<int, int> &gap, const Row &of) {
+            return widthOf(gap) * 3 >= of.band.height() * 2;
+        };
         for (size_t gap = 0; gap < row.gaps.size() && !whole; ++gap) {
             const int value = row.gaps[gap].second + 1;
             const int label = startBefore(row, gap);
@@ -1378,7 +1382,9 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
                     const Row &neighbour = rows[*other];
                     for (size_t theirs = 0; theirs < neighbour.gaps.size() && !aligned; ++theirs)
                         aligned = std::abs(neighbour.gaps[theirs].second + 1 - value) <= 1
-                            && std::abs(startBefore(neighbour, theirs) - label) <= 2;
+                            && std::abs(startBefore(neighbour, theirs) - label) <= 2
+                            && (clearlyWide(row.gaps[gap], row)
+                                || clearlyWide(neighbour.gaps[theirs], neighbour));
                 }
             }
             if (aligned)
