@@ -1130,12 +1130,14 @@ TEST_F(TesseractTextRecognizerTest, ReadsTheWordsOfALineLeftToRight)
     EXPECT_TRUE(docstring) << result->text.transcript().toStdString();
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsLatinLettersWithTheLatinModelUnlessAnotherIsClearlySurer)
+TEST_F(TesseractTextRecognizerTest,
+       ReadsLatinLettersWithTheLatinModelUnlessAnotherIsClearlySurerOrReadsChineseAmongThem)
 {
     // A line of Python on a terminal, which the Chinese model reads a little more surely than the
-    // Latin one, taking its l for an L and its i for an l (Load("slzes.]son")); and a key's lone V
+    // Latin one, taking its l for an L and its i for an l (Load("slzes.]son")); a key's lone V
     // beside its label, which the Latin model reads as "Vv", far less surely than the Chinese one
-    // reads it right.
+    // reads it right; and a table's row of Latin words with a Chinese one, which the Latin model
+    // reads surely but for the Chinese word, read as capitals ("BWA").
     const struct
     {
         const char *fixture;
@@ -1146,6 +1148,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsLatinLettersWithTheLatinModelUnlessAnot
          {0, 105, 740, 85},
          "print(average(load(\"sizes.json\")[\"sizes\"]))"},
         {"window-preferences", {0, 50, 462, 70}, "V"},
+        {"real/browser-guide-zh", {0, 350, 340, 95}, "Debian 12 GCC 12 已测试"},
     };
     for (const auto &c : cases) {
         const QImage part = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);
