@@ -122,7 +122,7 @@ EOF
 
 # A terminal session: a prompt as bash shows it, each command as typed, its output as the command
 # writes it to a terminal.
-real_session() { # build | python | tasks | stats
+real_session() { # build | python | tasks | backup | stats
     local prompt=$'\e[1;32mdev@workstation\e[0m:\e[1;34m~/larkspool\e[0m$ '
     run() { printf '%s%s\n' "$prompt" "$1"; eval "$2" || true; }
     cd "$fixed/larkspool"
@@ -144,6 +144,14 @@ real_session() { # build | python | tasks | stats
         run 'sort todo.txt | head -n 2' 'sort todo.txt | head -n 2'
         run 'grep -c rows src/store.c' 'grep -c rows src/store.c'
         run 'echo $((64 * 1024)) bytes free' 'echo $((64 * 1024)) bytes free'
+        ;;
+    backup)
+        printf '%s\n' '09:40 backup of /home finished on both disks, next run at 21:40 tonight' \
+            '09:52 sync of 1,284 entries to the laptop finished without errors' >backup.log
+        run 'tail -n 2 backup.log' 'tail -n 2 backup.log'
+        run 'date -u -d @1765792800' 'date -u -d @1765792800'
+        run 'seq -s " " 2 2 20' 'seq -s " " 2 2 20'
+        run 'head -n 4 report.py' 'head -n 4 report.py'
         ;;
     stats)
         run 'column -t entries.txt' 'column -t entries.txt'
@@ -490,6 +498,43 @@ if wanted desktop-1080-overlap; then
     add_rows 326 81 78 30 20 "$work/no.txt"
     add_rows 415 81 78 30 20 "$work/yes.txt"
     "$grab" "$real_out/desktop-1080-overlap" "${sources[@]}"
+    close_display
+fi
+
+# A plain desktop (no compositor): a light terminal with long rows and an editor right beside it,
+# both white, a light list with a selected row and an entry dialog whose text is selected.
+if wanted desktop-1080-side; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#5e6a75'
+    sources=()
+    add_lxterminal backup "$work/desktop-backup.txt" 30 60 74 18 light
+    show_mousepad plan.md $((x + w + 4)) 60 620 300
+    add_mousepad_lines plan.md
+    show_zenity Adwaita 1060 420 --entry --title='New folder' --text='Name of the new folder' \
+        --entry-text='Invoices 2026' --width=380
+    lines_to "$work/entry-text.txt" 'Name of the new folder'
+    lines_to "$work/entry-value.txt" 'Invoices 2026'
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/ok.txt" OK
+    add_title 'New folder' $x $y $w $h
+    add_rows 4 6 $((w - 10)) 24 18 "$work/entry-text.txt"
+    add_rows 18 34 200 28 18 "$work/entry-value.txt"
+    add_rows $((w - 183)) $((h - 39)) 83 28 20 "$work/cancel.txt"
+    add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/ok.txt"
+    show_zenity Adwaita 300 500 --list --title='Paired devices' --text='Choose where to send the file' \
+        --column=Device --column=Kind --column=Battery --width=440 --height=300 \
+        'Pixel 7' Phone '82%' 'ThinkPad X1' Laptop '64%' 'Kobo Libra' Reader '91%' \
+        'Galaxy Tab S8' Tablet '37%'
+    xdotool key Down Down
+    lines_to "$work/devices-text.txt" 'Choose where to send the file'
+    lines_to "$work/devices-rows.txt" 'Device Kind Battery' 'Pixel 7 Phone 82%' 'ThinkPad X1 Laptop 64%' \
+        'Kobo Libra Reader 91%' 'Galaxy Tab S8 Tablet 37%'
+    add_title 'Paired devices' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 22 18 "$work/devices-text.txt"
+    add_rows 14 37 $((w - 28)) 200 18 "$work/devices-rows.txt"
+    add_rows $((w - 183)) $((h - 39)) 83 28 20 "$work/cancel.txt"
+    add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/ok.txt"
+    "$grab" "$real_out/desktop-1080-side" "${sources[@]}"
     close_display
 fi
 
