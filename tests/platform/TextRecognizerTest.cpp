@@ -592,6 +592,22 @@ TEST(TextLayoutTest, LettersBesideASelectedRowKeepTheirDescenders)
     }
 }
 
+TEST(TextLayoutTest, SelectedTextInAFieldIsALineOnItsHighlightWhichIsNoInk)
+{
+    // A field's text, selected: white letters on a highlight hardly taller than them, their tops
+    // reaching its edge, too small to be a background of its own. It was one block of ink, the
+    // letters holes in it, and no line at all.
+    const QRect dialog(1040, 400, 420, 170);
+    expectOneLine("real/desktop-1080-side", dialog, "Invoices 2026");
+    const Fixture part = fixture(QStringLiteral("real/desktop-1080-side")).cropped(dialog);
+    const std::optional<QRect> truth = part.boxOf(QStringLiteral("Invoices 2026"));
+    ASSERT_TRUE(truth.has_value());
+    const QImage ink = InkImage::of(part.image).pixels();
+    for (const QPoint &highlight :
+         {truth->topLeft() - QPoint(0, 2), QPoint(truth->center().x(), truth->bottom() + 2)})
+        EXPECT_GT(qGray(ink.pixel(highlight)), 200) << highlight.x() << " " << highlight.y();
+}
+
 TEST(TextLayoutTest, ABarHardlyTallerThanItsLettersIsOneBackground)
 {
     // A browser's warning in white on a crimson bar whose letters reach from its top edge to
