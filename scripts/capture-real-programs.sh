@@ -501,6 +501,20 @@ if wanted desktop-1080-overlap; then
     close_display
 fi
 
+if wanted browser-faq-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_netsurf faq-zh '常见问题' 40 60 900 560 1 1 9 42 333 26
+    # The note within its box of another colour, and the link below it.
+    sed -n 10p "$pages/faq-zh.txt" >"$work/faq-note.txt"
+    sed -n 11p "$pages/faq-zh.txt" >"$work/faq-link.txt"
+    add_rows 16 339 840 22 26 "$work/faq-note.txt"
+    add_rows 4 366 $((w - 24)) 54 26 "$work/faq-link.txt"
+    "$grab" "$real_out/browser-faq-zh" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
+    close_display
+fi
+
 # A plain desktop (no compositor): a light terminal with long rows and an editor right beside it,
 # both white, a light list with a selected row and an entry dialog whose text is selected.
 if wanted desktop-1080-side; then
