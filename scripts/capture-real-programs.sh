@@ -469,6 +469,35 @@ if wanted zenity-list-tickets; then
     close_display
 fi
 
+if wanted zenity-radiolist-light; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_zenity Adwaita 60 80 --list --radiolist --title='Export format' \
+        --text='How should the history be saved?' --column=Pick --column=Format --column=Size \
+        --column=Notes --width=520 --height=300 \
+        FALSE 'Plain text (.txt)' '1.2 MB' 'Text entries only' TRUE 'JSON (.json)' '3.8 MB' \
+        'Everything, with times' FALSE 'CSV (.csv)' '1.9 MB' 'One row per entry' \
+        FALSE 'Archive (.zip)' '41 MB' 'Pictures included'
+    xdotool key Down
+    lines_to "$work/export-text.txt" 'How should the history be saved?'
+    lines_to "$work/export-header.txt" 'Pick Format Size Notes'
+    lines_to "$work/export-rows.txt" 'Plain text (.txt) 1.2 MB Text entries only' \
+        'JSON (.json) 3.8 MB Everything, with times' 'CSV (.csv) 1.9 MB One row per entry' \
+        'Archive (.zip) 41 MB Pictures included'
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/ok.txt" OK
+    add_title 'Export format' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 22 18 "$work/export-text.txt"
+    add_rows 14 37 $((w - 28)) 22 18 "$work/export-header.txt"
+    add_rows 51 61 $((w - 65)) 100 18 "$work/export-rows.txt"
+    add_rows $((w - 183)) $((h - 39)) 83 28 20 "$work/cancel.txt"
+    add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/ok.txt"
+    sleep 0.5
+    "$grab" "$real_out/zenity-radiolist-light" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
 if wanted browser-guide-zh; then
     real_display 1280x800 'DejaVu Sans 10'
     xsetroot -solid '#2d3140'
