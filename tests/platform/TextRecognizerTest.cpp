@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -1304,18 +1306,34 @@ TEST_F(TesseractTextRecognizerTest, WhiteLettersOnACrimsonBarKeepTheirDescenders
     }
 }
 
-TEST_F(TesseractTextRecognizerTest, ACheckListsBoxesAreNoTextCheckedOrNot)
+TEST_F(TesseractTextRecognizerTest, ACheckListsBoxesAndARadioListsButtonsAreNoText)
 {
     // zenity's Chinese check list: an unchecked box, a square with rounded corners framed in
-    // pale grey on the list's white, was read as 口 or 加 before its row.
-    const QImage list = fixture(QStringLiteral("real/zenity-checklist-zh")).image;
-    ASSERT_FALSE(list.isNull());
-    const auto result = recognize(list);
-    ASSERT_TRUE(result.has_value());
-    const QStringList lines = result->text.transcript().split(u'\n');
-    for (const char *row : {"文档工作文件和报告", "图片手机上传的照片", "音乐播放列表和专辑"})
-        EXPECT_TRUE(lines.contains(QString::fromUtf8(row))) << row << " in\n"
-                                                            << lines.join(u'\n').toStdString();
+    // pale grey on the list's white, was read as 口 or 加 before its row. Its radio list: a
+    // button not chosen, a ring in pale grey clearly taller than the letters, was read as ©, O
+    // or @ (the row's words are compared without their spaces).
+    const struct
+    {
+        const char *fixture;
+        std::vector<const char *> rows;
+    } lists[] = {
+        {"real/zenity-checklist-zh",
+         {"文档工作文件和报告", "图片手机上传的照片", "音乐播放列表和专辑"}},
+        {"real/zenity-radiolist-light",
+         {"Plaintext(.txt)1.2MBTextentriesonly", "Archive(.zip)41MBPicturesincluded"}},
+    };
+    for (const auto &list : lists) {
+        const QImage image = fixture(QString::fromLatin1(list.fixture)).image;
+        ASSERT_FALSE(image.isNull());
+        const auto result = recognize(image);
+        ASSERT_TRUE(result.has_value());
+        QStringList lines = result->text.transcript().split(u'\n');
+        for (QString &line : lines)
+            line.remove(QRegularExpression(QStringLiteral("\\s")));
+        for (const char *row : list.rows)
+            EXPECT_TRUE(lines.contains(QString::fromUtf8(row))) << row << " in\n"
+                                                                << lines.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(TesseractTextRecognizerTest, ABlankImageHasNoText)

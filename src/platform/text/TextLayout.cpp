@@ -1001,10 +1001,18 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         const int height = row.band.height();
         row.checkBoxes = FormControls::checkBoxesAlong(
             ink, row.band.adjusted(-std::max(height, usual), 0, 0, 0));
-        const auto isControl = [&](const Mark &mark) {
-            const auto inMark = [&labels, &mark, width](int x, int y) {
+        const auto inMarkOf = [&labels, width](const Mark &mark) {
+            return [&labels, &mark, width](int x, int y) {
                 return labels[size_t(y) * size_t(width) + size_t(x)] == mark.number;
             };
+        };
+        // A radio button leading the row is a check box of its own kind.
+        if (!row.marks.empty()
+            && FormControls::isRadioButton(ink, row.marks.front().box, inMarkOf(row.marks.front()),
+                                           usual))
+            row.checkBoxes.insert(row.checkBoxes.begin(), row.marks.front().box);
+        const auto isControl = [&](const Mark &mark) {
+            const auto inMark = inMarkOf(mark);
             return std::any_of(row.checkBoxes.begin(), row.checkBoxes.end(),
                                [&mark](const QRect &box) { return box.contains(mark.box); })
                 || FormControls::isDropDownArrow(ink, mark.box, inMark, std::max(height, usual));
