@@ -122,7 +122,7 @@ EOF
 
 # A terminal session: a prompt as bash shows it, each command as typed, its output as the command
 # writes it to a terminal.
-real_session() { # build | python | stats
+real_session() { # build | python | tasks | backup | stats
     local prompt=$'\e[1;32mdev@workstation\e[0m:\e[1;34m~/larkspool\e[0m$ '
     run() { printf '%s%s\n' "$prompt" "$1"; eval "$2" || true; }
     cd "$fixed/larkspool"
@@ -136,6 +136,22 @@ real_session() { # build | python | stats
         run 'cat sizes.json' 'cat sizes.json'
         run 'python3 report.py' 'python3 report.py 2>&1'
         run 'grep -n def report.py' 'grep -n --color=always def report.py'
+        ;;
+    tasks)
+        printf '%s\n' 'write the release notes' 'fix the tray icon at 2x' 'ship 0.3.1 to testers' >todo.txt
+        run 'cat todo.txt' 'cat todo.txt'
+        run 'wc -l todo.txt src/store.c' 'wc -l todo.txt src/store.c'
+        run 'sort todo.txt | head -n 2' 'sort todo.txt | head -n 2'
+        run 'grep -c rows src/store.c' 'grep -c rows src/store.c'
+        run 'echo $((64 * 1024)) bytes free' 'echo $((64 * 1024)) bytes free'
+        ;;
+    backup)
+        printf '%s\n' '09:40 backup of /home finished on both disks, next run at 21:40 tonight' \
+            '09:52 sync of 1,284 entries to the laptop finished without errors' >backup.log
+        run 'tail -n 2 backup.log' 'tail -n 2 backup.log'
+        run 'date -u -d @1765792800' 'date -u -d @1765792800'
+        run 'seq -s " " 2 2 20' 'seq -s " " 2 2 20'
+        run 'head -n 4 report.py' 'head -n 4 report.py'
         ;;
     stats)
         run 'column -t entries.txt' 'column -t entries.txt'
@@ -424,6 +440,144 @@ if wanted desktop-4k; then
     add_lxterminal python "$work/desktop-python.txt" 60 100 92 30 light 2
     add_netsurf release-notes 'Release notes' 1700 100 2000 2200 2 1 12 84 1240 52
     "$grab" "$real_out/desktop-4k" "${sources[@]}"
+    close_display
+fi
+
+if wanted zenity-list-tickets; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_zenity Adwaita 60 80 --list --title='Open tickets' --text='Choose a ticket to assign' \
+        --column=Ticket --column=Summary --column=Owner --column=Due --width=560 --height=340 \
+        4102 'Tray icon blurry at 2x' Mira 'Mon 14' 4117 'Paste fails in terminals' Jonas 'Tue 15' \
+        4121 'Search misses pinned items' Aiko 'Wed 16' 4130 'Export history to CSV' Omar 'Thu 17' \
+        4133 'Crash on an empty history' Lena 'Fri 18'
+    xdotool key Down Down
+    lines_to "$work/tickets-text.txt" 'Choose a ticket to assign'
+    lines_to "$work/tickets-rows.txt" 'Ticket Summary Owner Due' '4102 Tray icon blurry at 2x Mira Mon 14' \
+        '4117 Paste fails in terminals Jonas Tue 15' '4121 Search misses pinned items Aiko Wed 16' \
+        '4130 Export history to CSV Omar Thu 17' '4133 Crash on an empty history Lena Fri 18'
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/ok.txt" OK
+    add_title 'Open tickets' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 22 18 "$work/tickets-text.txt"
+    add_rows 14 37 $((w - 28)) 243 18 "$work/tickets-rows.txt"
+    add_rows 377 301 83 28 20 "$work/cancel.txt"
+    add_rows 467 301 84 28 20 "$work/ok.txt"
+    sleep 0.5
+    "$grab" "$real_out/zenity-list-tickets" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+if wanted zenity-radiolist-light; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_zenity Adwaita 60 80 --list --radiolist --title='Export format' \
+        --text='How should the history be saved?' --column=Pick --column=Format --column=Size \
+        --column=Notes --width=520 --height=300 \
+        FALSE 'Plain text (.txt)' '1.2 MB' 'Text entries only' TRUE 'JSON (.json)' '3.8 MB' \
+        'Everything, with times' FALSE 'CSV (.csv)' '1.9 MB' 'One row per entry' \
+        FALSE 'Archive (.zip)' '41 MB' 'Pictures included'
+    xdotool key Down
+    lines_to "$work/export-text.txt" 'How should the history be saved?'
+    lines_to "$work/export-header.txt" 'Pick Format Size Notes'
+    lines_to "$work/export-rows.txt" 'Plain text (.txt) 1.2 MB Text entries only' \
+        'JSON (.json) 3.8 MB Everything, with times' 'CSV (.csv) 1.9 MB One row per entry' \
+        'Archive (.zip) 41 MB Pictures included'
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/ok.txt" OK
+    add_title 'Export format' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 22 18 "$work/export-text.txt"
+    add_rows 14 37 $((w - 28)) 22 18 "$work/export-header.txt"
+    add_rows 51 61 $((w - 65)) 100 18 "$work/export-rows.txt"
+    add_rows $((w - 183)) $((h - 39)) 83 28 20 "$work/cancel.txt"
+    add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/ok.txt"
+    sleep 0.5
+    "$grab" "$real_out/zenity-radiolist-light" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+if wanted browser-guide-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_netsurf guide-zh '开发者入门' 40 60 960 640 1 1 12 42 600 26
+    "$grab" "$real_out/browser-guide-zh" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
+    close_display
+fi
+
+# A plain desktop (no compositor) of four programs, each on top of a part of the browser that
+# holds no text: a terminal, an editor and a question.
+if wanted desktop-1080-overlap; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#3b4252'
+    sources=()
+    add_netsurf shortcuts 'Keyboard shortcuts' 700 40 1180 1100 1 1 8 42 400 26
+    add_lxterminal tasks "$work/desktop-tasks.txt" 40 480 100 28 light
+    show_mousepad sync.ini 1020 470 760 330
+    add_mousepad_lines sync.ini
+    show_zenity Adwaita 1100 870 --question --title='Unsaved draft' \
+        --text='Discard the unsaved draft of the weekly report?' --width=420
+    lines_to "$work/question.txt" 'Discard the unsaved draft of the weekly report?'
+    lines_to "$work/no.txt" No
+    lines_to "$work/yes.txt" Yes
+    add_title 'Unsaved draft' $x $y $w $h
+    add_rows 100 6 $((w - 110)) 30 18 "$work/question.txt"
+    add_rows 326 81 78 30 20 "$work/no.txt"
+    add_rows 415 81 78 30 20 "$work/yes.txt"
+    "$grab" "$real_out/desktop-1080-overlap" "${sources[@]}"
+    close_display
+fi
+
+if wanted browser-faq-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_netsurf faq-zh '常见问题' 40 60 900 560 1 1 9 42 333 26
+    # The note within its box of another colour, and the link below it.
+    sed -n 10p "$pages/faq-zh.txt" >"$work/faq-note.txt"
+    sed -n 11p "$pages/faq-zh.txt" >"$work/faq-link.txt"
+    add_rows 16 339 840 22 26 "$work/faq-note.txt"
+    add_rows 4 366 $((w - 24)) 54 26 "$work/faq-link.txt"
+    "$grab" "$real_out/browser-faq-zh" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
+    close_display
+fi
+
+# A plain desktop (no compositor): a light terminal with long rows and an editor right beside it,
+# both white, a light list with a selected row and an entry dialog whose text is selected.
+if wanted desktop-1080-side; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#5e6a75'
+    sources=()
+    add_lxterminal backup "$work/desktop-backup.txt" 30 60 74 18 light
+    show_mousepad plan.md $((x + w + 4)) 60 620 300
+    add_mousepad_lines plan.md
+    show_zenity Adwaita 1060 420 --entry --title='New folder' --text='Name of the new folder' \
+        --entry-text='Invoices 2026' --width=380
+    lines_to "$work/entry-text.txt" 'Name of the new folder'
+    lines_to "$work/entry-value.txt" 'Invoices 2026'
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/ok.txt" OK
+    add_title 'New folder' $x $y $w $h
+    add_rows 4 6 $((w - 10)) 24 18 "$work/entry-text.txt"
+    add_rows 18 34 200 28 18 "$work/entry-value.txt"
+    add_rows $((w - 183)) $((h - 39)) 83 28 20 "$work/cancel.txt"
+    add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/ok.txt"
+    show_zenity Adwaita 300 500 --list --title='Paired devices' --text='Choose where to send the file' \
+        --column=Device --column=Kind --column=Battery --width=440 --height=300 \
+        'Pixel 7' Phone '82%' 'ThinkPad X1' Laptop '64%' 'Kobo Libra' Reader '91%' \
+        'Galaxy Tab S8' Tablet '37%'
+    xdotool key Down Down
+    lines_to "$work/devices-text.txt" 'Choose where to send the file'
+    lines_to "$work/devices-rows.txt" 'Device Kind Battery' 'Pixel 7 Phone 82%' 'ThinkPad X1 Laptop 64%' \
+        'Kobo Libra Reader 91%' 'Galaxy Tab S8 Tablet 37%'
+    add_title 'Paired devices' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 22 18 "$work/devices-text.txt"
+    add_rows 14 37 $((w - 28)) 200 18 "$work/devices-rows.txt"
+    add_rows $((w - 183)) $((h - 39)) 83 28 20 "$work/cancel.txt"
+    add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/ok.txt"
+    "$grab" "$real_out/desktop-1080-side" "${sources[@]}"
     close_display
 fi
 

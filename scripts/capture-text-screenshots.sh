@@ -33,11 +33,14 @@
 # (bench/data/ui-text-real/, and held out from tuning bench/data/ui-text-real-held-out/), with the
 # programs they need (lxterminal, zenity, mousepad, netsurf-gtk, Noto Sans CJK), each as it is set
 # up out of the box but for its font, colours and size: lxterminal light and dark with a compiler's
-# errors and a Python traceback, zenity forms, lists with a selected row and a Chinese check list,
-# mousepad with Python code, netsurf-gtk with English and Chinese pages (bench/data/real-pages:
-# headings, paragraphs with links, a bordered table, a list, grey small print, a coloured bar), a
-# 10 px GTK list, and whole desktops of a terminal beside a browser at 1920x1080 under xcompmgr and
-# at 3840x2160 scaled twice (GDK_SCALE=2), in light and dark GTK themes (Adwaita, Adwaita:dark).
+# errors and a Python traceback, zenity forms, lists with a selected row, a radio list, an entry
+# with its text selected and a Chinese check list, mousepad with Python code, netsurf-gtk with
+# English and Chinese pages (bench/data/real-pages: headings, paragraphs with links, a bordered
+# table, a list, grey small print, a coloured bar, English sentences, names, a command and an
+# address among Chinese text), a 10 px GTK list, and whole desktops of a terminal beside a browser
+# at 1920x1080 under xcompmgr and at 3840x2160 scaled twice (GDK_SCALE=2), and of several
+# programs side by side or overlapping at 1920x1080 without a compositor, in light and dark GTK
+# themes (Adwaita, Adwaita:dark).
 # Their truth is the text the programs are given to show, one line per line they draw it on (a
 # table's row is one line, its cells in order), written before any recognition; each line's box
 # is found in the picture within the part of the window that shows it (grab_text_fixture

@@ -241,7 +241,7 @@ public:
                 // words wrongly at one scale and not at the next.
                 if (!readLatinAgainNearby(*bestApi, work, line, scale, monitor, &best))
                     return;
-            } else if (!best.ideographic && bestLanguage != 0) {
+            } else if (!best.ideographic && bestLanguage != 0 && !holdsWordsOfBoth(best)) {
                 // A line of Latin letters that another language's model read clearly surer than
                 // the first's (which was unsure of it at this size) is read again in the first:
                 // the other model reads a path's slashes as letters (file:/// as file:W).
@@ -267,7 +267,52 @@ private:
         // take at least as much of it as Latin letters do (an ideograph is as wide as two). A
         // line of Latin letters read with a few ideographs among them is not.
         bool ideographic = false;
+        // Where its words lie across the line (in the image's pixels), how sure of each the
+        // engine is and whether it holds ideographs.
+        struct Word
+        {
+            long left = 0;
+            long right = 0;
+            double confidence = 0;
+            bool ideographs = false;
+        };
+        std::vector<Word> spans;
     };
+
+    // Whether a reading holds words of Latin letters and words of ideographs, each read surely.
+    static bool holdsWordsOfBoth(const Reading &reading)
+    {
+        const auto any = [&reading](bool ideographs) {
+            return std::any_of(reading.spans.begin(), reading.spans.end(),
+                               [&](const auto &word) { return word.ideographs == ideographs; });
+        };
+        return !reading.ideographic && any(true) && any(false)
+            && reading.lowest >= protocol::unsureWordConfidence;
+    }
+
+    // Whether mixed, a reading of a line of Latin words and Chinese ones (a table's row, a
+    // product's name in a sentence), is to be kept over latin, the Latin model's reading of it,
+    // which is unsure of every word where mixed reads ideographs (it reads them as a few
+    // capitals); the Latin model's reading keeps a Latin line that the other model reads with a
+    // stray ideograph or two.
+    static bool mixedOver(const Reading &mixed, const Reading &latin)
+    {
+        if (!holdsWordsOfBoth(mixed) || mixed.confidence <= latin.confidence)
+            return false;
+        return std::all_of(mixed.spans.begin(), mixed.spans.end(), [&latin](const auto &word) {
+            if (!word.ideographs)
+                return true;
+            bool under = false;
+            for (const auto &other : latin.spans) {
+                if (other.left > word.right || other.right < word.left)
+                    continue;
+                if (other.confidence >= protocol::unsureWordConfidence)
+                    return false;
+                under = true;
+            }
+            return under;
+        });
+    }
 
     // The confidence a reading is weighed by against the others: Chinese read as Latin comes out
     // as a few capitals of fair confidence, so the reading in Chinese characters is given the
@@ -279,10 +324,14 @@ private:
 
     // Whether reading, in the language of the set at index language, weighs more than other, in
     // otherLanguage; of two readings in Latin letters, the one in the first language of the set is
-    // given the benefit of the doubt.
+    // given the benefit of the doubt, but for one of Latin and Chinese words it is unsure of.
     static bool surer(const Reading &reading, std::size_t language, const Reading &other,
                       std::size_t otherLanguage)
     {
+        if (otherLanguage == 0 && language != 0 && mixedOver(reading, other))
+            return true;
+        if (language == 0 && otherLanguage != 0 && mixedOver(other, reading))
+            return false;
         const bool bothLatin = !reading.ideographic && !other.ideographic;
         const auto benefit
             = [bothLatin](std::size_t of) { return bothLatin && of == 0 ? latinMargin : 0.0; };
@@ -406,10 +455,16 @@ private:
                     + ' ' + std::to_string(int(wordConfidence)) + ' ' + oneLine(word.get()) + '\n';
                 confidence += double(wordConfidence);
                 reading.lowest = std::min(reading.lowest, double(wordConfidence));
+                int left = 0, top = 0, right = 0, bottom = 0;
+                it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom);
+                reading.spans.push_back({long(line.left) + std::lround((left - border) / scale),
+                                         long(line.left) + std::lround((right - border) / scale),
+                                         double(wordConfidence), false});
                 if (word) {
                     const auto [wordIdeographs, wordLetters] = ideographsAndLetters(word.get());
                     ideographs += wordIdeographs;
                     letters += wordLetters;
+                    reading.spans.back().ideographs = wordIdeographs > 0;
                 }
                 ++reading.words;
             }

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -358,6 +360,12 @@ TEST(TextLayoutTest, ARowOfATableOrAListIsOneLineWhileAFormsLabelAndValueAreTwo)
         {"real/browser-en", {0, 220, 480, 130}, "File Size Modified", 0.85},
         {"real/browser-en", {0, 220, 480, 130}, "larkspool-0.2.0.tar.xz 880 KB 12 Dec, 09:30", 0.9},
         {"real/browser-zh", {0, 255, 300, 110}, "校验文件 1 KB 12月13日", 0.85},
+        // A bordered table of two columns, its header grey.
+        {"real/desktop-1080-overlap", {700, 220, 480, 120}, "Key Action", 0.4},
+        {"real/desktop-1080-overlap",
+         {700, 220, 480, 120},
+         "Delete Forget the selected entry",
+         0.85},
         // A list in a dark theme, its selected row inside a dotted focus rectangle.
         {"real/zenity-list-dark", {0, 55, 462, 150}, "Name Folder Items", 0.85},
         {"real/zenity-list-dark", {0, 55, 462, 150}, "Scripts ~/bin 12", 0.85},
@@ -498,7 +506,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
     // A form's values line up in a column a little further from their labels than the words of
     // a label are apart, or differ from them in colour (a version in grey, a link in blue beside
     // it), or lie far from their label in a field of nearly the window's colour; two tabs are
-    // parted by their borders; the words of a sentence in a paragraph may line up by chance too.
+    // parted by their borders; the words of a sentence in a paragraph, of a heading and of the
+    // paragraph below it, may line up by chance too.
     const struct
     {
         const char *fixture;
@@ -516,6 +525,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
         {"window-dark-ui", "高级设置"},
         {"dark-11px", "Paste the selected entry into the active window"},
         {"dark-11px", "Pinned entries are never removed automatically."},
+        {"real/browser-guide-zh", "Getting started"},
+        {"real/browser-guide-zh", "先安装 Qt 6 和 Tesseract，然后在项目目录中运行："},
     };
     for (const auto &c : cases)
         expectALineOfItsOwn(c.fixture, c.text);
@@ -581,6 +592,22 @@ TEST(TextLayoutTest, LettersBesideASelectedRowKeepTheirDescenders)
         ASSERT_EQ(over.size(), 1) << text.toStdString();
         EXPECT_GE(over.constFirst().bottom() + 1, box.bottom()) << text.toStdString();
     }
+}
+
+TEST(TextLayoutTest, SelectedTextInAFieldIsALineOnItsHighlightWhichIsNoInk)
+{
+    // A field's text, selected: white letters on a highlight hardly taller than them, their tops
+    // reaching its edge, too small to be a background of its own. It was one block of ink, the
+    // letters holes in it, and no line at all.
+    const QRect dialog(1040, 400, 420, 170);
+    expectOneLine("real/desktop-1080-side", dialog, "Invoices 2026");
+    const Fixture part = fixture(QStringLiteral("real/desktop-1080-side")).cropped(dialog);
+    const std::optional<QRect> truth = part.boxOf(QStringLiteral("Invoices 2026"));
+    ASSERT_TRUE(truth.has_value());
+    const QImage ink = InkImage::of(part.image).pixels();
+    for (const QPoint &highlight :
+         {truth->topLeft() - QPoint(0, 2), QPoint(truth->center().x(), truth->bottom() + 2)})
+        EXPECT_GT(qGray(ink.pixel(highlight)), 200) << highlight.x() << " " << highlight.y();
 }
 
 TEST(TextLayoutTest, ABarHardlyTallerThanItsLettersIsOneBackground)
@@ -1123,12 +1150,14 @@ TEST_F(TesseractTextRecognizerTest, ReadsTheWordsOfALineLeftToRight)
     EXPECT_TRUE(docstring) << result->text.transcript().toStdString();
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsLatinLettersWithTheLatinModelUnlessAnotherIsClearlySurer)
+TEST_F(TesseractTextRecognizerTest,
+       ReadsLatinLettersWithTheLatinModelUnlessAnotherIsClearlySurerOrReadsChineseAmongThem)
 {
     // A line of Python on a terminal, which the Chinese model reads a little more surely than the
-    // Latin one, taking its l for an L and its i for an l (Load("slzes.]son")); and a key's lone V
+    // Latin one, taking its l for an L and its i for an l (Load("slzes.]son")); a key's lone V
     // beside its label, which the Latin model reads as "Vv", far less surely than the Chinese one
-    // reads it right.
+    // reads it right; and a table's row of Latin words with a Chinese one, which the Latin model
+    // reads surely but for the Chinese word, read as capitals ("BWA").
     const struct
     {
         const char *fixture;
@@ -1139,6 +1168,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsLatinLettersWithTheLatinModelUnlessAnot
          {0, 105, 740, 85},
          "print(average(load(\"sizes.json\")[\"sizes\"]))"},
         {"window-preferences", {0, 50, 462, 70}, "V"},
+        {"real/browser-guide-zh", {0, 350, 340, 95}, "Debian 12 GCC 12 已测试"},
     };
     for (const auto &c : cases) {
         const QImage part = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);
@@ -1278,18 +1308,34 @@ TEST_F(TesseractTextRecognizerTest, WhiteLettersOnACrimsonBarKeepTheirDescenders
     }
 }
 
-TEST_F(TesseractTextRecognizerTest, ACheckListsBoxesAreNoTextCheckedOrNot)
+TEST_F(TesseractTextRecognizerTest, ACheckListsBoxesAndARadioListsButtonsAreNoText)
 {
     // zenity's Chinese check list: an unchecked box, a square with rounded corners framed in
-    // pale grey on the list's white, was read as 口 or 加 before its row.
-    const QImage list = fixture(QStringLiteral("real/zenity-checklist-zh")).image;
-    ASSERT_FALSE(list.isNull());
-    const auto result = recognize(list);
-    ASSERT_TRUE(result.has_value());
-    const QStringList lines = result->text.transcript().split(u'\n');
-    for (const char *row : {"文档工作文件和报告", "图片手机上传的照片", "音乐播放列表和专辑"})
-        EXPECT_TRUE(lines.contains(QString::fromUtf8(row))) << row << " in\n"
-                                                            << lines.join(u'\n').toStdString();
+    // pale grey on the list's white, was read as 口 or 加 before its row. Its radio list: a
+    // button not chosen, a ring in pale grey clearly taller than the letters, was read as ©, O
+    // or @ (the row's words are compared without their spaces).
+    const struct
+    {
+        const char *fixture;
+        std::vector<const char *> rows;
+    } lists[] = {
+        {"real/zenity-checklist-zh",
+         {"文档工作文件和报告", "图片手机上传的照片", "音乐播放列表和专辑"}},
+        {"real/zenity-radiolist-light",
+         {"Plaintext(.txt)1.2MBTextentriesonly", "Archive(.zip)41MBPicturesincluded"}},
+    };
+    for (const auto &list : lists) {
+        const QImage image = fixture(QString::fromLatin1(list.fixture)).image;
+        ASSERT_FALSE(image.isNull());
+        const auto result = recognize(image);
+        ASSERT_TRUE(result.has_value());
+        QStringList lines = result->text.transcript().split(u'\n');
+        for (QString &line : lines)
+            line.remove(QRegularExpression(QStringLiteral("\\s")));
+        for (const char *row : list.rows)
+            EXPECT_TRUE(lines.contains(QString::fromUtf8(row))) << row << " in\n"
+                                                                << lines.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(TesseractTextRecognizerTest, ABlankImageHasNoText)

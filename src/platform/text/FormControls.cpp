@@ -121,6 +121,48 @@ std::vector<QRect> checkBoxesAlong(const InkImage &ink, const QRect &band)
     return boxes;
 }
 
+bool isRadioButton(const InkImage &ink, const QRect &box,
+                   const std::function<bool(int x, int y)> &inMark, int letterHeight)
+{
+    const int side = box.height();
+    if (std::abs(box.width() - side) > 1 || 4 * side < 5 * letterHeight || side > 2 * letterHeight
+        || box.left() < 2 || box.right() + 2 >= ink.pixels().width())
+        return false;
+    const QPoint middle = box.center();
+    // Round: the ring through the middle of each side of its bounds, none in their corners;
+    // hollow.
+    const auto near = [&](int x, int y) {
+        return inMark(x, y) || inMark(x + 1, y) || inMark(x - 1, y) || inMark(x, y + 1)
+            || inMark(x, y - 1);
+    };
+    if (!near(box.left() + 1, middle.y()) || !near(box.right() - 1, middle.y())
+        || !near(middle.x(), box.top() + 1) || !near(middle.x(), box.bottom() - 1))
+        return false;
+    for (const QPoint &corner :
+         {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()}) {
+        if (inMark(corner.x(), corner.y()))
+            return false;
+    }
+    if (inMark(middle.x(), middle.y()))
+        return false;
+    // Of no character: its ring at its strongest pale against the background around it, or its
+    // inside (between the ring and a dot within it) of another colour than that background.
+    const QRgb outside = ink.colourAt(box.left() - 2, middle.y());
+    int strongest = 0;
+    for (int x = box.left(); x <= box.right(); ++x) {
+        if (inMark(x, middle.y()))
+            strongest = std::max(strongest,
+                                 PixelPass::colourDifference(ink.colourAt(x, middle.y()), outside));
+    }
+    int inner = box.left();
+    while (inner < middle.x() && inMark(inner, middle.y()) == inMark(box.left(), middle.y()))
+        ++inner;
+    while (inner < middle.x() && inMark(inner, middle.y()))
+        ++inner;
+    const QRgb inside = ink.colourAt(inner, middle.y());
+    return strongest < textContrast || !same(inside, outside);
+}
+
 bool isDropDownArrow(const InkImage &ink, const QRect &box,
                      const std::function<bool(int x, int y)> &inMark, int textHeight)
 {

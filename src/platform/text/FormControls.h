@@ -8,9 +8,10 @@
 class InkImage;
 
 // The controls of a form drawn beside its text that a text-recognition engine would read as
-// letters: check boxes, whose mark reads as "V", and the arrows of drop-down lists, which read as
-// "~". They are found by their form in the colours the screenshot was drawn in, not only in its
-// ink, as the frames of check boxes are often too pale to be ink.
+// letters: check boxes, whose mark reads as "V", radio buttons, which read as "O" or "©", and the
+// arrows of drop-down lists, which read as "~". They are found by their form in the colours the
+// screenshot was drawn in, not only in its ink, as the frames of check boxes are often too pale to
+// be ink.
 namespace FormControls {
 
 // The check boxes along the band of a row of text: squares about as high as its letters, framed
@@ -19,6 +20,13 @@ namespace FormControls {
 // that a character drawn as a square (口) is no check box. Each box is found once, in the
 // image's pixels, left to right.
 std::vector<QRect> checkBoxesAlong(const InkImage &ink, const QRect &band);
+
+// Whether a mark within box (inMark tells its pixels) is a radio button: a ring clearly taller
+// than the letters (letterHeight), round, hollow, and of no character: its ring pale, as no
+// text is drawn (a button not chosen), or its inside of a colour of its own (the chosen one, on
+// a selected row), unlike a round letter (O) drawn strongly on the background around it.
+bool isRadioButton(const InkImage &ink, const QRect &box,
+                   const std::function<bool(int x, int y)> &inMark, int letterHeight);
 
 // Whether a mark within box (inMark tells its pixels) is the arrow of a drop-down list: a wide,
 // low triangle or chevron pointing down, each row of it narrower than the one above, with the

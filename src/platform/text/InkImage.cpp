@@ -37,6 +37,13 @@ constexpr int strokeWidth = 8;
 // A mark with at least this share (in percent) of its ink lighter than its background and as
 // much darker may be a letter with its shadow.
 constexpr qint64 shadowShare = 5;
+// A highlight behind selected text is a letter high at least, this many times as wide as high
+// at least, and covers this share (in percent) of its bounds at least, in one colour, leaving
+// this share at least to its letters.
+constexpr int highlightMinimumHeight = 8;
+constexpr int highlightAspect = 3;
+constexpr qint64 highlightCover = 50;
+constexpr qint64 highlightLetters = 10;
 
 // A colour this far between its strongest and weakest channel is vivid...
 constexpr int vividChroma = 96;
@@ -903,6 +910,73 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
             }
             const int peak = peaks[size_t(marks.find(index))];
             row[x] = peak < inkContrast ? 255 : uchar(255 - std::min(255, distance * 255 / peak));
+        }
+    }
+    // Text selected in a field: letters of the field's colour cut out of a highlight too small to
+    // be a background of its own (hardly taller than them, their tops reaching its edge), which
+    // is ink. A box of ink of one colour along its edges (but where a letter touches one), its
+    // first row a run of it, that holds other colours (letters) is such a highlight: within it,
+    // what differs from its colour is the ink, at the strength of the clearest, and the
+    // highlight none.
+    const auto alikeTo = [&drawn](int x, int y, QRgb colour) {
+        return PixelPass::colourDifference(drawn.at(x, y), colour) < markLevel;
+    };
+    std::vector<QRect> highlights;
+    const auto highlightFrom = [&](int left, int right, int top) {
+        const QRgb colour = drawn.at(left, top);
+        int bottom = top;
+        while (bottom + 1 < height
+               && (alikeTo(left, bottom + 1, colour) || alikeTo(right, bottom + 1, colour)))
+            ++bottom;
+        const QRect box(QPoint(left, top), QPoint(right, bottom));
+        if (box.height() < highlightMinimumHeight || box.width() < highlightAspect * box.height())
+            return;
+        qint64 alike = 0;
+        qint64 edge = 0;
+        int clearest = 0;
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = left; x <= right; ++x) {
+                const int distance = PixelPass::colourDifference(drawn.at(x, y), colour);
+                const bool same = distance < markLevel;
+                alike += same ? 1 : 0;
+                edge += same && (y == top || y == bottom || x == left || x == right) ? 1 : 0;
+                clearest = std::max(clearest, distance);
+            }
+        }
+        const qint64 area = qint64(box.width()) * box.height();
+        if (alike * 100 < highlightCover * area || (area - alike) * 100 < highlightLetters * area
+            || edge * 10 < 9 * 2 * qint64(box.width() + box.height() - 2))
+            return;
+        for (int y = top; y <= bottom; ++y) {
+            uchar *row = ink.scanLine(y);
+            for (int x = left; x <= right; ++x) {
+                const int distance = PixelPass::colourDifference(drawn.at(x, y), colour);
+                row[x] = distance < markLevel
+                    ? 255
+                    : uchar(255 - std::min(255, distance * 255 * 5 / (clearest * 4)));
+            }
+        }
+        highlights.push_back(box);
+    };
+    for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return {};
+        for (int x = 0; x < width;) {
+            const size_t index = size_t(y) * size_t(width) + size_t(x);
+            if (pixels[index] < 0) {
+                ++x;
+                continue;
+            }
+            const QRgb colour = drawn.at(x, y);
+            int end = x;
+            while (end + 1 < width && pixels[index + size_t(end + 1 - x)] >= 0
+                   && alikeTo(end + 1, y, colour))
+                ++end;
+            const bool within = std::any_of(highlights.begin(), highlights.end(),
+                                            [&](const QRect &box) { return box.contains(x, y); });
+            if (end - x + 1 >= highlightAspect * highlightMinimumHeight && !within)
+                highlightFrom(x, end, y);
+            x = end + 1;
         }
     }
     InkImage result;

@@ -1001,10 +1001,18 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         const int height = row.band.height();
         row.checkBoxes = FormControls::checkBoxesAlong(
             ink, row.band.adjusted(-std::max(height, usual), 0, 0, 0));
-        const auto isControl = [&](const Mark &mark) {
-            const auto inMark = [&labels, &mark, width](int x, int y) {
+        const auto inMarkOf = [&labels, width](const Mark &mark) {
+            return [&labels, &mark, width](int x, int y) {
                 return labels[size_t(y) * size_t(width) + size_t(x)] == mark.number;
             };
+        };
+        // A radio button leading the row is a check box of its own kind.
+        if (!row.marks.empty()
+            && FormControls::isRadioButton(ink, row.marks.front().box, inMarkOf(row.marks.front()),
+                                           usual))
+            row.checkBoxes.insert(row.checkBoxes.begin(), row.marks.front().box);
+        const auto isControl = [&](const Mark &mark) {
+            const auto inMark = inMarkOf(mark);
             return std::any_of(row.checkBoxes.begin(), row.checkBoxes.end(),
                                [&mark](const QRect &box) { return box.contains(mark.box); })
                 || FormControls::isDropDownArrow(ink, mark.box, inMark, std::max(height, usual));
@@ -1250,6 +1258,25 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             ++held[size_t(std::upper_bound(lines->begin(), lines->end(), start) - lines->begin())];
         return std::all_of(held.begin(), held.end(), [](int cells) { return cells == 1; });
     };
+    // A row of cells parted by thin lines is a bordered table's (of two columns, too) when a row
+    // near it holds as many cells, starting where its own do, parted by lines in the same places.
+    const auto sameColumns = [&](size_t index, size_t other) {
+        const size_t starts = startsOf(cellRows[index]).size();
+        if (startsOf(cellRows[other]).size() != starts || sharedStarts(index, other) != starts)
+            return false;
+        const std::optional<std::vector<int>> own = columnLines(index);
+        const std::optional<std::vector<int>> theirs = columnLines(other);
+        return own && theirs && !own->empty() && own->size() == theirs->size()
+            && std::equal(own->begin(), own->end(), theirs->begin(),
+                          [](int a, int b) { return std::abs(a - b) <= 1; });
+    };
+    for (size_t index = 0; index < cellRows.size(); ++index) {
+        if (table[index] || startsOf(cellRows[index]).size() < 2
+            || monospaced.at(rows[cellRows[index].front()].area))
+            continue;
+        for (const size_t other : nearCellRows(index))
+            table[index] = table[index] || sameColumns(index, other);
+    }
     // A row of two cells or more, each starting where a cell of a table's row beside it starts,
     // is of the table too (two columns closer than a gutter in a row of three); so is a row of
     // column titles parted by thin lines, over the columns of a table's row, two of them at least
@@ -1347,7 +1374,11 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         }
         // A form's labels and their values: a gap wider than a space between words, where a row
         // above or below has one too, with the text on either side starting where this row's
-        // does.
+        // does, one of the two gaps clearly wider than a space (the words of a heading and of
+        // the paragraph below it may line up by chance).
+        const auto clearlyWide = [](const std::pair<int, int> &gap, const Row &of) {
+            return widthOf(gap) * 3 >= of.band.height() * 2;
+        };
         for (size_t gap = 0; gap < row.gaps.size() && !whole; ++gap) {
             const int value = row.gaps[gap].second + 1;
             const int label = startBefore(row, gap);
@@ -1359,7 +1390,9 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
                     const Row &neighbour = rows[*other];
                     for (size_t theirs = 0; theirs < neighbour.gaps.size() && !aligned; ++theirs)
                         aligned = std::abs(neighbour.gaps[theirs].second + 1 - value) <= 1
-                            && std::abs(startBefore(neighbour, theirs) - label) <= 2;
+                            && std::abs(startBefore(neighbour, theirs) - label) <= 2
+                            && (clearlyWide(row.gaps[gap], row)
+                                || clearlyWide(neighbour.gaps[theirs], neighbour));
                 }
             }
             if (aligned)
