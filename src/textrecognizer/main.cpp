@@ -68,6 +68,8 @@ constexpr double minimumIdeographHeight = 0.5;
 // ... when its confidence reaches Larkspool's minimum, or when it holds at least this many words
 // (a label whose fine strokes the engine misses at its size; a picture comes out as a word or two).
 constexpr std::size_t unsureIdeographWords = 3;
+// The room around a word read again on its own, in the image's pixels.
+constexpr long wordRoom = 2;
 
 bool readExactly(void *data, std::size_t size)
 {
@@ -248,6 +250,8 @@ public:
                 if (!readLatinAgainNearby(*m_apis[0], work, line, scale, monitor, &best))
                     return;
             }
+            if (bestLanguage != 0 && !readLatinWordsAlone(work, line, scale, monitor, &best))
+                return;
             work.answers[index] = std::string(protocol::line) + '\n' + best.text;
         }
         for (const auto &api : m_apis)
@@ -275,6 +279,12 @@ private:
             long right = 0;
             double confidence = 0;
             bool ideographs = false;
+            // Whether it is of Latin letters (two at least, and no ideograph), what it reads, and
+            // where its words and symbols begin and end in text.
+            bool latin = false;
+            std::string text;
+            std::size_t begin = 0;
+            std::size_t end = 0;
         };
         std::vector<Word> spans;
     };
@@ -357,6 +367,71 @@ private:
                 ++ideographs;
         }
         return {ideographs, letters};
+    }
+
+    // text with the full-width forms of ASCII's characters (a Chinese comma) as ASCII's, and no
+    // spaces.
+    static std::string halfWidth(const std::string &text)
+    {
+        std::string result;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (byte == 0xEF && i + 2 < text.size()) {
+                const unsigned code = (byte & 0x0FU) << 12
+                    | (static_cast<unsigned char>(text[i + 1]) & 0x3FU) << 6
+                    | (static_cast<unsigned char>(text[i + 2]) & 0x3FU);
+                if (code >= 0xFF01 && code <= 0xFF5E) {
+                    result += char(code - 0xFEE0);
+                    i += 2;
+                    continue;
+                }
+            }
+            if (byte != ' ')
+                result += text[i];
+        }
+        return result;
+    }
+
+    // Reads each word of Latin letters that best, read in another language than the first and
+    // holding Chinese characters, is unsure of again on its own in the first language, and takes
+    // that reading in its place when it reads otherwise and is not clearly less sure: the Chinese
+    // model reads an address's slashes in a sentence as a letter (https:// as https:W), which the
+    // Latin model reads right on its own. False when the work was cancelled.
+    bool readLatinWordsAlone(Work &work, const protocol::LineRequest &line, double scale,
+                             tesseract::ETEXT_DESC &monitor, Reading *best)
+    {
+        if (std::none_of(best->spans.begin(), best->spans.end(),
+                         [](const Reading::Word &word) { return word.ideographs; }))
+            return true;
+        // best's text up to the end of the last word replaced, with the readings in their place.
+        std::string text;
+        std::size_t kept = 0;
+        for (const Reading::Word &word : best->spans) {
+            if (!word.latin || word.confidence >= sureConfidence)
+                continue;
+            protocol::LineRequest alone = line;
+            const long left = std::max(long(line.left), word.left - wordRoom);
+            const long right = std::min(long(line.left + line.width) - 1, word.right + wordRoom);
+            if (right <= left)
+                continue;
+            alone.left = std::uint32_t(left);
+            alone.width = std::uint32_t(right - left + 1);
+            std::optional<Reading> reading = readLine(*m_apis[0], work, alone, scale, monitor);
+            if (!reading)
+                return false;
+            std::string read;
+            for (const Reading::Word &readWord : reading->spans)
+                read += readWord.text;
+            if (reading->ideographic || reading->words == 0
+                || reading->confidence + latinMargin <= word.confidence
+                || halfWidth(read) == halfWidth(word.text))
+                continue;
+            text += best->text.substr(kept, word.begin - kept) + reading->text;
+            kept = word.end;
+        }
+        if (kept > 0)
+            best->text = text + best->text.substr(kept);
+        return true;
     }
 
     // Reads a line of Latin letters again half a step smaller and larger than scale, and keeps
@@ -449,6 +524,7 @@ private:
         int tallest = int(std::lround(line.textHeight * scale));
         do {
             if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
+                const std::size_t begin = reading.text.size();
                 const std::unique_ptr<char[]> word(it->GetUTF8Text(tesseract::RIL_WORD));
                 const float wordConfidence = it->Confidence(tesseract::RIL_WORD);
                 reading.text += std::string(protocol::word) + ' ' + boxAt(*it, tesseract::RIL_WORD)
@@ -457,20 +533,27 @@ private:
                 reading.lowest = std::min(reading.lowest, double(wordConfidence));
                 int left = 0, top = 0, right = 0, bottom = 0;
                 it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom);
-                reading.spans.push_back({long(line.left) + std::lround((left - border) / scale),
-                                         long(line.left) + std::lround((right - border) / scale),
-                                         double(wordConfidence), false});
+                reading.spans.push_back(
+                    {.left = long(line.left) + std::lround((left - border) / scale),
+                     .right = long(line.left) + std::lround((right - border) / scale),
+                     .confidence = double(wordConfidence),
+                     .begin = begin,
+                     .end = begin});
                 if (word) {
                     const auto [wordIdeographs, wordLetters] = ideographsAndLetters(word.get());
                     ideographs += wordIdeographs;
                     letters += wordLetters;
                     reading.spans.back().ideographs = wordIdeographs > 0;
+                    reading.spans.back().latin = wordIdeographs == 0 && wordLetters >= 2;
+                    reading.spans.back().text = word.get();
                 }
                 ++reading.words;
             }
             const std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
             reading.text += std::string(protocol::symbol) + ' ' + boxAt(*it, tesseract::RIL_SYMBOL)
                 + ' ' + oneLine(symbol.get()) + '\n';
+            if (!reading.spans.empty())
+                reading.spans.back().end = reading.text.size();
             int left = 0, top = 0, right = 0, bottom = 0;
             it->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom);
             tallest = std::max(tallest, bottom - top);

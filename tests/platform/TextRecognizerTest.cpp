@@ -1208,6 +1208,21 @@ TEST_F(TesseractTextRecognizerTest, ReadsAPathTheLatinModelIsUnsureOfAtHalfAStep
               QStringLiteral("file:///tmp/larkspool-capture/pages/release-notes.html"));
 }
 
+TEST_F(TesseractTextRecognizerTest, ReadsAnAddressInAChineseSentenceWithTheLatinModel)
+{
+    // NetSurf's Chinese page: the Chinese model reads the sentence, but the slashes of the
+    // address in it as a letter (https:Wexample.org); the Latin model reads the address alone
+    // right.
+    const QImage sentence
+        = fixture(QStringLiteral("real/browser-guide-zh")).image.copy(0, 276, 600, 36);
+    ASSERT_FALSE(sentence.isNull());
+    const auto result = recognize(sentence);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text.transcript().remove(u' ').normalized(QString::NormalizationForm_KC),
+              QStringLiteral("源代码位于https://example.org/larkspool,欢迎提交补丁。"))
+        << result->text.transcript().toStdString();
+}
+
 TEST_F(TesseractTextRecognizerTest, ReadsAWindowsTitleAloneBesideItsIconAndButtons)
 {
     // The title bars of NetSurf and Mousepad under openbox: white letters with a dark shadow on a
