@@ -259,6 +259,14 @@ add_mousepad_lines() { # FILE
     add_rows 2 50 $((w - 20)) $((h - 54)) 40 "$pages/$1"
 }
 
+# zenity's Cancel and OK buttons at the bottom right of its dialog at x y, w × h.
+add_zenity_buttons() {
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/ok.txt" OK
+    add_rows $((w - 183)) $((h - 39)) 83 28 20 "$work/cancel.txt"
+    add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/ok.txt"
+}
+
 only=${2:-}
 # Whether the picture NAME is to be taken now (all, or the one named after "real").
 wanted() { [ -z "$only" ] || [ "$only" = "$1" ]; }
@@ -348,13 +356,10 @@ if wanted zenity-list-dark; then
     lines_to "$work/list-text.txt" 'Pick a folder to open'
     lines_to "$work/list-rows.txt" 'Name Folder Items' 'Scripts ~/bin 12' 'Pictures ~/Pictures 248' \
         'Reports ~/Documents/reports 31' 'Downloads ~/Downloads 1093' 'Music ~/Music/playlists 57'
-    lines_to "$work/cancel.txt" Cancel
-    lines_to "$work/ok.txt" OK
     add_title 'Recent folders' $x $y $w $h
     add_rows 4 10 $((w - 10)) 22 18 "$work/list-text.txt"
     add_rows 14 37 432 243 18 "$work/list-rows.txt"
-    add_rows 277 291 83 28 20 "$work/cancel.txt"
-    add_rows 367 291 84 28 20 "$work/ok.txt"
+    add_zenity_buttons
     sleep 0.5
     "$grab" "$real_out/zenity-list-dark" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
@@ -457,13 +462,10 @@ if wanted zenity-list-tickets; then
     lines_to "$work/tickets-rows.txt" 'Ticket Summary Owner Due' '4102 Tray icon blurry at 2x Mira Mon 14' \
         '4117 Paste fails in terminals Jonas Tue 15' '4121 Search misses pinned items Aiko Wed 16' \
         '4130 Export history to CSV Omar Thu 17' '4133 Crash on an empty history Lena Fri 18'
-    lines_to "$work/cancel.txt" Cancel
-    lines_to "$work/ok.txt" OK
     add_title 'Open tickets' $x $y $w $h
     add_rows 4 10 $((w - 10)) 22 18 "$work/tickets-text.txt"
     add_rows 14 37 $((w - 28)) 243 18 "$work/tickets-rows.txt"
-    add_rows 377 301 83 28 20 "$work/cancel.txt"
-    add_rows 467 301 84 28 20 "$work/ok.txt"
+    add_zenity_buttons
     sleep 0.5
     "$grab" "$real_out/zenity-list-tickets" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
@@ -485,14 +487,11 @@ if wanted zenity-radiolist-light; then
     lines_to "$work/export-rows.txt" 'Plain text (.txt) 1.2 MB Text entries only' \
         'JSON (.json) 3.8 MB Everything, with times' 'CSV (.csv) 1.9 MB One row per entry' \
         'Archive (.zip) 41 MB Pictures included'
-    lines_to "$work/cancel.txt" Cancel
-    lines_to "$work/ok.txt" OK
     add_title 'Export format' $x $y $w $h
     add_rows 4 10 $((w - 10)) 22 18 "$work/export-text.txt"
     add_rows 14 37 $((w - 28)) 22 18 "$work/export-header.txt"
     add_rows 51 61 $((w - 65)) 100 18 "$work/export-rows.txt"
-    add_rows $((w - 183)) $((h - 39)) 83 28 20 "$work/cancel.txt"
-    add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/ok.txt"
+    add_zenity_buttons
     sleep 0.5
     "$grab" "$real_out/zenity-radiolist-light" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
@@ -557,13 +556,10 @@ if wanted desktop-1080-side; then
         --entry-text='Invoices 2026' --width=380
     lines_to "$work/entry-text.txt" 'Name of the new folder'
     lines_to "$work/entry-value.txt" 'Invoices 2026'
-    lines_to "$work/cancel.txt" Cancel
-    lines_to "$work/ok.txt" OK
     add_title 'New folder' $x $y $w $h
     add_rows 4 6 $((w - 10)) 24 18 "$work/entry-text.txt"
     add_rows 18 34 200 28 18 "$work/entry-value.txt"
-    add_rows $((w - 183)) $((h - 39)) 83 28 20 "$work/cancel.txt"
-    add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/ok.txt"
+    add_zenity_buttons
     show_zenity Adwaita 300 500 --list --title='Paired devices' --text='Choose where to send the file' \
         --column=Device --column=Kind --column=Battery --width=440 --height=300 \
         'Pixel 7' Phone '82%' 'ThinkPad X1' Laptop '64%' 'Kobo Libra' Reader '91%' \
@@ -575,8 +571,7 @@ if wanted desktop-1080-side; then
     add_title 'Paired devices' $x $y $w $h
     add_rows 4 10 $((w - 10)) 22 18 "$work/devices-text.txt"
     add_rows 14 37 $((w - 28)) 200 18 "$work/devices-rows.txt"
-    add_rows $((w - 183)) $((h - 39)) 83 28 20 "$work/cancel.txt"
-    add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/ok.txt"
+    add_zenity_buttons
     "$grab" "$real_out/desktop-1080-side" "${sources[@]}"
     close_display
 fi
