@@ -348,6 +348,17 @@ private:
         return weight(reading) + benefit(language) > weight(other) + benefit(otherLanguage);
     }
 
+    // The character of three bytes UTF-8 text holds at i (the Basic Multilingual Plane from
+    // U+0800: ideographs, full-width forms), or 0 when none begins there.
+    static unsigned threeByteCharacterAt(const std::string &text, std::size_t i)
+    {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xF0) != 0xE0 || i + 2 >= text.size())
+            return 0;
+        return (byte & 0x0FU) << 12 | (static_cast<unsigned char>(text[i + 1]) & 0x3FU) << 6
+            | (static_cast<unsigned char>(text[i + 2]) & 0x3FU);
+    }
+
     // How many characters of the CJK blocks (from U+2E80 up to the private use area) and how
     // many Latin letters UTF-8 text holds.
     static std::pair<std::size_t, std::size_t> ideographsAndLetters(const std::string &text)
@@ -358,11 +369,7 @@ private:
             const auto byte = static_cast<unsigned char>(text[i]);
             if (std::isalpha(byte) != 0)
                 ++letters;
-            if ((byte & 0xF0) != 0xE0 || i + 2 >= text.size())
-                continue;
-            const unsigned code = (byte & 0x0FU) << 12
-                | (static_cast<unsigned char>(text[i + 1]) & 0x3FU) << 6
-                | (static_cast<unsigned char>(text[i + 2]) & 0x3FU);
+            const unsigned code = threeByteCharacterAt(text, i);
             if (code >= 0x2E80 && code < 0xE000)
                 ++ideographs;
         }
@@ -375,18 +382,13 @@ private:
     {
         std::string result;
         for (std::size_t i = 0; i < text.size(); ++i) {
-            const auto byte = static_cast<unsigned char>(text[i]);
-            if (byte == 0xEF && i + 2 < text.size()) {
-                const unsigned code = (byte & 0x0FU) << 12
-                    | (static_cast<unsigned char>(text[i + 1]) & 0x3FU) << 6
-                    | (static_cast<unsigned char>(text[i + 2]) & 0x3FU);
-                if (code >= 0xFF01 && code <= 0xFF5E) {
-                    result += char(code - 0xFEE0);
-                    i += 2;
-                    continue;
-                }
+            const unsigned code = threeByteCharacterAt(text, i);
+            if (code >= 0xFF01 && code <= 0xFF5E) {
+                result += char(code - 0xFEE0);
+                i += 2;
+                continue;
             }
-            if (byte != ' ')
+            if (text[i] != ' ')
                 result += text[i];
         }
         return result;
