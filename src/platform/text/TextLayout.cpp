@@ -481,6 +481,26 @@ bool isRingIcon(const Row &row, const std::function<bool(int x, int y)> &inMark)
     return false;
 }
 
+// How many marks leading a row are a picture (a dialog's icon beside its text): a mark at least
+// twice as tall as every mark after it, with those within its bounds, clearly apart from what
+// follows (no letter is twice as tall as the rest of its row and set apart from it). None (0)
+// when the row starts with no picture.
+size_t leadingPicture(const Row &row)
+{
+    const QRect &box = row.marks.front().box;
+    size_t inside = 1;
+    while (inside < row.marks.size() && box.contains(row.marks[inside].box))
+        ++inside;
+    if (inside == row.marks.size()
+        || row.marks[inside].box.left() - box.right() <= std::max(box.width() / 4, 2))
+        return 0;
+    for (size_t i = inside; i < row.marks.size(); ++i) {
+        if (2 * row.marks[i].box.height() > box.height())
+            return 0;
+    }
+    return inside;
+}
+
 // Where the cells of a row start: at its first mark, at each of its check boxes and after each
 // of its gaps wider than a space between words.
 std::vector<int> cellStarts(const Row &row)
@@ -1044,7 +1064,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             break;
         }
     }
-    // A list's bullet and an icon drawn as a ring leading a row are no letters.
+    // A list's bullet, an icon drawn as a ring and a picture leading a row are no letters.
     for (Row &row : rows) {
         if (monospaced.at(row.area) || row.marks.size() < 2)
             continue;
@@ -1058,6 +1078,8 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             while (leading < row.marks.size()
                    && row.marks.front().box.contains(row.marks[leading].box))
                 ++leading;
+        } else {
+            leading = leadingPicture(row);
         }
         if (leading == 0 || leading == row.marks.size())
             continue;
