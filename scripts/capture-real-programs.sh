@@ -639,14 +639,19 @@ if wanted desktop-1080-max; then
     add_rows 60 0 $((w - 64)) 40 18 "$work/question.txt"
     add_rows $((w - 183)) $((h - 39)) 83 28 20 "$work/no.txt"
     add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/yes.txt"
-    lines_to "$work/hidden-left.txt" 'Meetings never start before half past nine and never run over fifty minut' \
-        'If you work from another time zone, write your hours in the shared calen' \
-        'Holidays go into the same calendar at least two weeks ahead, except for'
-    lines_to "$work/hidden-right.txt" 'next room or make a cup of tea.' 'atch them every Sunday night.' \
-        'd about on the morning itself.'
-    sources+=(--rows $((page_x + 4)) $((y - 21)) $((x - 1 - page_x - 4)) 100 40 "$work/hidden-left.txt")
-    sources+=(--rows $((x + w + 1)) $((y - 21)) $((page_x + page_w - 24 - x - w - 1)) 100 40 \
-        "$work/hidden-right.txt")
+    # The three hidden lines, 31 pixels apart from the question's top: each end of each a line
+    # (and block) of its own, read in the page's order.
+    hidden_left=('Meetings never start before half past nine and never run over fifty minut'
+        'If you work from another time zone, write your hours in the shared calen'
+        'Holidays go into the same calendar at least two weeks ahead, except for')
+    hidden_right=('next room or make a cup of tea.' 'atch them every Sunday night.' 'd about on the morning itself.')
+    for i in 0 1 2; do
+        lines_to "$work/hidden-left-$i.txt" "${hidden_left[$i]}"
+        lines_to "$work/hidden-right-$i.txt" "${hidden_right[$i]}"
+        sources+=(--rows $((page_x + 4)) $((y - 21 + 31 * i)) $((x - 1 - page_x - 4)) 31 40 "$work/hidden-left-$i.txt")
+        sources+=(--rows $((x + w + 1)) $((y - 21 + 31 * i)) $((page_x + page_w - 24 - x - w - 1)) 31 40 \
+            "$work/hidden-right-$i.txt")
+    done
     "$grab" "$real_out/desktop-1080-max" "${sources[@]}"
     close_display
 fi
