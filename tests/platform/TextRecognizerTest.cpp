@@ -438,6 +438,16 @@ TEST(TextLayoutTest, ADialogsIconIsNoLetterOfTheTextBesideIt)
                   "Entries older than 90 days take 412 MB. Remov");
 }
 
+TEST(TextLayoutTest, ALetterTouchingTheFrameOfAWindowOverItStaysInItsLine)
+{
+    // The last t of the line touches the edge of the title bar of a dialog over the page.
+    expectALineOfItsOwn(
+        "real/desktop-1080-max",
+        "Meetings never start before half past nine and never run over fifty minut");
+    // The rounded sides of a drop-down list's frame are no letters of its value.
+    expectALineOfItsOwn("settings-zh-0", "简体中文");
+}
+
 TEST(TextLayoutTest, ATableBetweenAPagesParagraphsComesBetweenThem)
 {
     // A browser's page: its table's header is grey and each cell a background of its own, yet
