@@ -240,21 +240,24 @@ void peelLettersOffFrames(std::vector<Mark> &marks, PixelBuffer<std::int32_t> &l
 {
     const int longRun = 3 * usual;
     const int width = ink.pixels().width();
-    std::unordered_map<std::int32_t, std::vector<QPoint>> framePixels;
+    std::map<std::int32_t, std::vector<QPoint>> framePixels;
+    std::vector<bool> isFrame(marks.size(), false);
     for (const Mark &mark : marks) {
         const QRect &box = mark.box;
         if (std::max(box.width(), box.height()) >= 2 * longRun
             && qint64(mark.pixels) <= 8 * qint64(box.width() + box.height())
-            && !mayBeLetter(mark, usual))
+            && !mayBeLetter(mark, usual)) {
             framePixels[mark.number];
+            isFrame[size_t(mark.number)] = true;
+        }
     }
     if (framePixels.empty())
         return;
     for (int y = 0; y < ink.pixels().height(); ++y) {
         for (int x = 0; x < width; ++x) {
-            const auto found = framePixels.find(labels[size_t(y) * size_t(width) + size_t(x)]);
-            if (found != framePixels.end())
-                found->second.push_back({x, y});
+            const std::int32_t number = labels[size_t(y) * size_t(width) + size_t(x)];
+            if (number >= 0 && isFrame[size_t(number)])
+                framePixels[number].push_back({x, y});
         }
     }
     for (auto &[number, points] : framePixels) {
