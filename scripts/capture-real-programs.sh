@@ -259,6 +259,22 @@ add_mousepad_lines() { # FILE
     add_rows 2 50 $((w - 20)) $((h - 54)) 40 "$pages/$1"
 }
 
+# xterm at X Y, COLUMNS x ROWS, in DejaVu Sans Mono at SIZE points, FOREGROUND on BACKGROUND,
+# titled TITLE, showing FILE (of bench/data/real-pages) without a cursor. Sets x y w h to its
+# client rectangle.
+show_xterm() { # FILE TITLE X Y COLUMNS ROWS SIZE FOREGROUND BACKGROUND
+    local id
+    mkdir -p "$fixed/pages"
+    cp "$pages/$1" "$fixed/pages/"
+    xterm -fa 'DejaVu Sans Mono' -fs "$7" -fg "$8" -bg "$9" -geometry "$5x$6" -T "$2" \
+        -e sh -c "printf '\\033[?25l'; cat $fixed/pages/$1; exec sleep 600" >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    id=$(last_window)
+    read -r x y w h <<<"$(place "$id" "$3" "$4")"
+    sleep 0.5
+    add_title "$2" $x $y $w $h
+}
+
 # zenity's Cancel and OK buttons at the bottom right of its dialog at x y, w × h.
 add_zenity_buttons() {
     lines_to "$work/cancel.txt" Cancel
@@ -573,6 +589,121 @@ if wanted desktop-1080-side; then
     add_rows 14 37 $((w - 28)) 200 18 "$work/devices-rows.txt"
     add_zenity_buttons
     "$grab" "$real_out/desktop-1080-side" "${sources[@]}"
+    close_display
+fi
+
+# A plain desktop (no compositor): a dark xterm with its own font and an editor right against it,
+# their lines at the same heights with a single border between them, and below a dark page in
+# the browser with an information dialog over its right part, their lines at the same heights.
+if wanted desktop-1080-abut; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#434c5e'
+    sources=()
+    show_xterm journal.log 'dev@kestrel: journal' 16 40 78 12 9 '#d0d4d8' '#15191d'
+    add_rows 0 0 "$w" "$h" 30 "$pages/journal.log"
+    show_mousepad meeting.txt $((x + w + 2)) 40 560 300
+    add_mousepad_lines meeting.txt
+    # The browser reaches below the screen: its status bar, which tells how long the page took,
+    # is not on it. The dialog hides its right part, 70 pixels right of the page's longest line.
+    add_netsurf mirrors 'Mirror status' 16 420 760 700 1
+    add_rows 4 42 $((576 - x - 5)) 258 26 "$pages/mirrors.txt"
+    show_zenity Adwaita 576 506 --info --title='Sync finished' --no-wrap \
+        --text='The history of this laptop now matches the one on the desktop.'
+    lines_to "$work/info.txt" 'The history of this laptop now matches the one on the desktop.'
+    add_title 'Sync finished' $x $y $w $h
+    add_rows 60 0 $((w - 64)) $((h - 50)) 18 "$work/info.txt"
+    lines_to "$work/ok.txt" OK
+    add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/ok.txt"
+    "$grab" "$real_out/desktop-1080-abut" "${sources[@]}"
+    close_display
+fi
+
+# A plain desktop (no compositor): the browser maximised on a page of long lines, a dark question
+# on top of it hiding the middle of three of them. What is left of a hidden line on either side of
+# the question is a line of its own, of the characters shown whole.
+if wanted desktop-1080-max; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#20242a'
+    sources=()
+    add_netsurf handbook 'Team handbook' 0 21 1920 1059 1 1 5 42 245 40 10 11 390 1000 40
+    read -r page_x page_y page_w <<<"$x $y $w"
+    # The heading beside the question's bottom edge.
+    sed -n 9p "$pages/handbook.txt" >"$work/handbook-heading.txt"
+    add_rows 4 340 500 49 40 "$work/handbook-heading.txt"
+    show_zenity Adwaita:dark 640 285 --question --title='Close all tabs?' --no-wrap \
+        --text='You are about to close 14 tabs. Close them all?'
+    add_title 'Close all tabs?' $x $y $w $h
+    lines_to "$work/question.txt" 'You are about to close 14 tabs. Close them all?'
+    lines_to "$work/no.txt" No
+    lines_to "$work/yes.txt" Yes
+    add_rows 60 0 $((w - 64)) 40 18 "$work/question.txt"
+    add_rows $((w - 183)) $((h - 39)) 83 28 20 "$work/no.txt"
+    add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/yes.txt"
+    # The three hidden lines, 31 pixels apart from the question's top: each end of each a line
+    # (and block) of its own, read in the page's order.
+    hidden_left=('Meetings never start before half past nine and never run over fifty minut'
+        'If you work from another time zone, write your hours in the shared calen'
+        'Holidays go into the same calendar at least two weeks ahead, except for')
+    hidden_right=('next room or make a cup of tea.' 'atch them every Sunday night.' 'd about on the morning itself.')
+    for i in 0 1 2; do
+        lines_to "$work/hidden-left-$i.txt" "${hidden_left[$i]}"
+        lines_to "$work/hidden-right-$i.txt" "${hidden_right[$i]}"
+        sources+=(--rows $((page_x + 4)) $((y - 21 + 31 * i)) $((x - 1 - page_x - 4)) 31 40 "$work/hidden-left-$i.txt")
+        sources+=(--rows $((x + w + 1)) $((y - 21 + 31 * i)) $((page_x + page_w - 24 - x - w - 1)) 31 40 \
+            "$work/hidden-right-$i.txt")
+    done
+    "$grab" "$real_out/desktop-1080-max" "${sources[@]}"
+    close_display
+fi
+
+# A plain desktop (no compositor): dialogs cascaded, light and dark, each hiding the end of the
+# one below, beside a light xterm and a dark list a few pixels from it.
+if wanted desktop-1080-cascade; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#6b5b4e'
+    sources=()
+    show_zenity Adwaita 60 80 --info --title='Backup done' --no-wrap \
+        --text='The nightly backup of 2,318 entries finished at 02:14 without errors.'
+    read -r info_x info_y <<<"$x $y"
+    show_zenity Adwaita:dark 440 96 --question --title='Remove old entries?' --no-wrap \
+        --text='Entries older than 90 days take 412 MB. Remove them now?'
+    read -r question_x question_y question_w question_h <<<"$x $y $w $h"
+    show_zenity Adwaita 820 112 --entry --title='Rename device' --text='New name for this device' \
+        --entry-text='kestrel-laptop' --width=360
+    # What each dialog shows left of the one above it (whose frame starts at 440 and 820): its
+    # title, the characters of its text shown whole and the question's first button.
+    lines_to "$work/info.txt" 'The nightly backup of 2,318 entries finished at'
+    lines_to "$work/question.txt" 'Entries older than 90 days take 412 MB. Remov'
+    lines_to "$work/no.txt" No
+    sources+=(--line $((info_x + 22)) $((info_y - 18)) 439 $((info_y - 2)) 'Backup done')
+    sources+=(--rows $((info_x + 60)) "$info_y" $((439 - info_x - 60)) 40 18 "$work/info.txt")
+    sources+=(--line $((question_x + 22)) $((question_y - 18)) 819 $((question_y - 2)) 'Remove old entries?')
+    sources+=(--rows $((question_x + 60)) "$question_y" $((819 - question_x - 60)) 40 18 "$work/question.txt")
+    sources+=(--rows $((question_x + question_w - 183)) $((question_y + question_h - 39)) \
+        $((819 - question_x - question_w + 183)) 28 20 "$work/no.txt")
+    lines_to "$work/rename-text.txt" 'New name for this device'
+    lines_to "$work/rename-value.txt" 'kestrel-laptop'
+    add_title 'Rename device' $x $y $w $h
+    add_rows 4 6 $((w - 10)) 24 18 "$work/rename-text.txt"
+    add_rows 18 34 200 28 18 "$work/rename-value.txt"
+    add_zenity_buttons
+    show_xterm meeting.txt 'dev@kestrel: notes' 60 600 44 10 11 '#1a1a1a' '#fdf6e3'
+    add_rows 0 0 "$w" "$h" 30 "$pages/meeting.txt"
+    show_zenity Adwaita:dark $((x + w + 6)) 560 --list --title='Recent pastes' --text='Pasted today' \
+        --column=Time --column=Into --column=Text --width=520 --height=300 \
+        '09:12' Terminal 'ssh dev@10.0.0.7' '09:40' Mousepad 'Next review: 22 Dec' \
+        '10:05' NetSurf 'https://example.org/lag' '10:31' Terminal 'git log --oneline'
+    xdotool key Down Down
+    lines_to "$work/pastes-text.txt" 'Pasted today'
+    lines_to "$work/pastes-rows.txt" 'Time Into Text' '09:12 Terminal ssh dev@10.0.0.7' \
+        '09:40 Mousepad Next review: 22 Dec' '10:05 NetSurf https://example.org/lag' \
+        '10:31 Terminal git log --oneline'
+    add_title 'Recent pastes' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 22 18 "$work/pastes-text.txt"
+    add_rows 14 37 $((w - 28)) 200 18 "$work/pastes-rows.txt"
+    add_zenity_buttons
+    sleep 0.5
+    "$grab" "$real_out/desktop-1080-cascade" "${sources[@]}"
     close_display
 fi
 

@@ -40,7 +40,10 @@
 # address among Chinese text), a 10 px GTK list, and whole desktops of a terminal beside a browser
 # at 1920x1080 under xcompmgr and at 3840x2160 scaled twice (GDK_SCALE=2), and of several
 # programs side by side or overlapping at 1920x1080 without a compositor, in light and dark GTK
-# themes (Adwaita, Adwaita:dark).
+# themes (Adwaita, Adwaita:dark): windows edge to edge with their lines at the same heights,
+# xterm in its own colours and size, cascaded dialogs each hiding the end of the text below it
+# and a maximised browser under a question (a hidden line's visible ends are lines of their own,
+# of the characters shown whole).
 # Their truth is the text the programs are given to show, one line per line they draw it on (a
 # table's row is one line, its cells in order), written before any recognition; each line's box
 # is found in the picture within the part of the window that shows it (grab_text_fixture

@@ -70,7 +70,8 @@ int difference(QRgb a, QRgb b)
                      std::abs(qBlue(a) - qBlue(b))});
 }
 
-// The colour most pixels of the area have.
+// The colour most pixels of the area have (of equally common ones the lowest, whatever order
+// the hash holds them in).
 QRgb commonest(const QImage &image, const QRect &area)
 {
     QHash<QRgb, int> counts;
@@ -80,7 +81,7 @@ QRgb commonest(const QImage &image, const QRect &area)
     QRgb background = 0;
     int most = -1;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
+        if (it.value() > most || (it.value() == most && it.key() < background)) {
             most = it.value();
             background = it.key();
         }

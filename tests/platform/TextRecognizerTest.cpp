@@ -428,6 +428,26 @@ TEST(TextLayoutTest, ALinkStaysInItsSentenceWhileABulletAndARingIconAreNoLetters
     expectALineOfItsOwn("light-12px", "忽略来自密码管理器的复制");
 }
 
+TEST(TextLayoutTest, ADialogsIconIsNoLetterOfTheTextBesideIt)
+{
+    // Dark dialogs, their icon (a diamond around a question mark) three times as tall as their
+    // text, on a desktop of a page and of dialogs cascaded.
+    expectOneLine("real/desktop-1080-max", {600, 270, 500, 160},
+                  "You are about to close 14 tabs. Close them all?");
+    expectOneLine("real/desktop-1080-cascade", {440, 110, 380, 80},
+                  "Entries older than 90 days take 412 MB. Remov");
+}
+
+TEST(TextLayoutTest, ALetterTouchingTheFrameOfAWindowOverItStaysInItsLine)
+{
+    // The last t of the line touches the edge of the title bar of a dialog over the page.
+    expectALineOfItsOwn(
+        "real/desktop-1080-max",
+        "Meetings never start before half past nine and never run over fifty minut");
+    // The rounded sides of a drop-down list's frame are no letters of its value.
+    expectALineOfItsOwn("settings-zh-0", "简体中文");
+}
+
 TEST(TextLayoutTest, ATableBetweenAPagesParagraphsComesBetweenThem)
 {
     // A browser's page: its table's header is grey and each cell a background of its own, yet

@@ -22,6 +22,8 @@ const Reading fileNames {QStringLiteral("crt1.o libEGL.so.1 ‘count_rows’"),
 const Reading caret {QStringLiteral("^"), QStringLiteral("人")};
 // A capital read as its small letter, a bar as an l.
 const Reading capitals {QStringLiteral("Shift+V | ;"), QStringLiteral("Shift+v l ;")};
+// A zero with a dot inside, alone, read as an at sign.
+const Reading zero {QStringLiteral("upgraded, 0 removed"), QStringLiteral("upgraded, @ removed")};
 // Marks the engine leaves out after a word, each shown in misread as unread (the row's first
 // word gives the grid's pitch).
 constexpr QChar unread = u'\uFFFF';
@@ -178,8 +180,9 @@ QFont fontOf(const QString &family, QFont::StyleHint hint)
 TEST(TerminalGlyphCheckTest, readsLookAlikesOfATerminalRowAsItsFontDrawsThem)
 {
     const QFont monospace = fontOf(QStringLiteral("monospace"), QFont::Monospace);
-    const Reading row {fileNames.shown + u' ' + caret.shown + u' ' + capitals.shown,
-                       fileNames.misread + u' ' + caret.misread + u' ' + capitals.misread};
+    const Reading row {
+        fileNames.shown + u' ' + caret.shown + u' ' + capitals.shown + u' ' + zero.shown,
+        fileNames.misread + u' ' + caret.misread + u' ' + capitals.misread + u' ' + zero.misread};
     EXPECT_EQ(checked(drawRow(row, monospace, true)), row.shown);
 }
 

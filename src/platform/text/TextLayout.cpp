@@ -229,6 +229,138 @@ bool mayBeLetter(const Mark &mark, int usual)
              && qint64(mark.pixels) * 100 < 15 * qint64(width) * height);
 }
 
+// The letters touching a window's frame (a page's text cut off by the edge of a window over it)
+// as marks of their own: of each thin mark that can be no letter, far longer than one (a frame),
+// the pixels on none of its straight runs three letters long nor on a straight run hanging from
+// one of them, in their connected parts, each as large as a letter at most, no thin line itself
+// (a column's border) and no side of the frame from one end of it to the other (the rounded side
+// of a field). labels takes their numbers.
+void peelLettersOffFrames(std::vector<Mark> &marks, PixelBuffer<std::int32_t> &labels,
+                          const InkImage &ink, int usual)
+{
+    const int longRun = 3 * usual;
+    const int width = ink.pixels().width();
+    std::map<std::int32_t, std::vector<QPoint>> framePixels;
+    std::vector<bool> isFrame(marks.size(), false);
+    for (const Mark &mark : marks) {
+        const QRect &box = mark.box;
+        if (std::max(box.width(), box.height()) >= 2 * longRun
+            && qint64(mark.pixels) <= 8 * qint64(box.width() + box.height())
+            && !mayBeLetter(mark, usual)) {
+            framePixels[mark.number];
+            isFrame[size_t(mark.number)] = true;
+        }
+    }
+    if (framePixels.empty())
+        return;
+    for (int y = 0; y < ink.pixels().height(); ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::int32_t number = labels[size_t(y) * size_t(width) + size_t(x)];
+            if (number >= 0 && isFrame[size_t(number)])
+                framePixels[number].push_back({x, y});
+        }
+    }
+    for (auto &[number, points] : framePixels) {
+        const QRect frame = marks[size_t(number)].box;
+        // The straight runs across (points are in rows, left to right) and down, as [first, end)
+        // of the points in their order.
+        std::vector<size_t> rowOrder(points.size());
+        std::iota(rowOrder.begin(), rowOrder.end(), size_t(0));
+        std::vector<size_t> columnOrder = rowOrder;
+        std::sort(columnOrder.begin(), columnOrder.end(), [&points](size_t a, size_t b) {
+            return std::pair(points[a].x(), points[a].y())
+                < std::pair(points[b].x(), points[b].y());
+        });
+        const auto runsOf = [&points](const std::vector<size_t> &order, QPoint step) {
+            std::vector<std::pair<size_t, size_t>> runs;
+            size_t first = 0;
+            for (size_t i = 1; i <= order.size(); ++i) {
+                if (i < order.size() && points[order[i]] == points[order[i - 1]] + step)
+                    continue;
+                runs.emplace_back(first, i);
+                first = i;
+            }
+            return runs;
+        };
+        const auto across = runsOf(rowOrder, {1, 0});
+        const auto down = runsOf(columnOrder, {0, 1});
+        // The pixels on long runs, and on the runs hanging from either end of one of the other
+        // direction (the side of a title bar below the frame's top).
+        std::vector<bool> longAcross(points.size(), false);
+        std::vector<bool> longDown(points.size(), false);
+        const auto markLong
+            = [longRun](const std::vector<size_t> &order, const auto &runs, std::vector<bool> &on) {
+                  for (const auto &[first, end] : runs) {
+                      for (size_t i = first; int(end - first) >= longRun && i < end; ++i)
+                          on[order[i]] = true;
+                  }
+              };
+        markLong(rowOrder, across, longAcross);
+        markLong(columnOrder, down, longDown);
+        std::vector<bool> onRun(points.size(), false);
+        const auto markHanging = [&onRun](const std::vector<size_t> &order, const auto &runs,
+                                          const std::vector<bool> &from,
+                                          const std::vector<bool> &own) {
+            for (const auto &[first, end] : runs) {
+                const bool hangs = end - first >= 3 && (from[order[first]] || from[order[end - 1]]);
+                for (size_t i = first; i < end; ++i)
+                    onRun[order[i]] = onRun[order[i]] || hangs || own[order[i]];
+            }
+        };
+        markHanging(columnOrder, down, longAcross, longDown);
+        markHanging(rowOrder, across, longDown, longAcross);
+        // The other pixels in connected parts (8-connected), by a walk from each.
+        std::unordered_map<qint64, size_t> rest;
+        const auto key = [](int x, int y) { return (qint64(y) << 32) | quint32(x); };
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (!onRun[i])
+                rest.emplace(key(points[i].x(), points[i].y()), i);
+        }
+        std::vector<bool> seen(points.size(), false);
+        for (const auto &[start, first] : rest) {
+            if (seen[first])
+                continue;
+            std::vector<size_t> part {first};
+            seen[first] = true;
+            for (size_t next = 0; next < part.size(); ++next) {
+                const QPoint p = points[part[next]];
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const auto neighbour = rest.find(key(p.x() + dx, p.y() + dy));
+                        if (neighbour != rest.end() && !seen[neighbour->second]) {
+                            seen[neighbour->second] = true;
+                            part.push_back(neighbour->second);
+                        }
+                    }
+                }
+            }
+            Mark letter {std::int32_t(marks.size()), QRect(), int(part.size()),
+                         ink.areaAt(points[first].x(), points[first].y())};
+            for (const size_t index : part)
+                letter.box |= QRect(points[index], QSize(1, 1));
+            const bool side
+                = (letter.box.top() <= frame.top() + 2 && letter.box.bottom() >= frame.bottom() - 2)
+                || (letter.box.left() <= frame.left() + 2
+                    && letter.box.right() >= frame.right() - 2);
+            if (side || letter.box.height() > 2 * usual || letter.box.width() > 2 * usual
+                || std::min(letter.box.width(), letter.box.height()) < 3
+                || !mayBeLetter(letter, usual))
+                continue;
+            for (const size_t index : part) {
+                const QPoint p = points[index];
+                labels[size_t(p.y()) * size_t(width) + size_t(p.x())] = letter.number;
+                const int level = ink.pixels().constScanLine(p.y())[p.x()];
+                if (level < letter.strongest) {
+                    letter.strongest = level;
+                    letter.colour = ink.colourAt(p.x(), p.y());
+                }
+                letter.weakest = std::max(letter.weakest, level);
+            }
+            marks.push_back(letter);
+        }
+    }
+}
+
 int sharedHeight(const QRect &a, const QRect &b)
 {
     return std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
@@ -479,6 +611,26 @@ bool isRingIcon(const Row &row, const std::function<bool(int x, int y)> &inMark)
         return holds && inner.left() - box.right() > box.width() / 4;
     }
     return false;
+}
+
+// How many marks leading a row are a picture (a dialog's icon beside its text): a mark at least
+// twice as tall as every mark after it, with those within its bounds, clearly apart from what
+// follows (no letter is twice as tall as the rest of its row and set apart from it). None (0)
+// when the row starts with no picture.
+size_t leadingPicture(const Row &row)
+{
+    const QRect &box = row.marks.front().box;
+    size_t inside = 1;
+    while (inside < row.marks.size() && box.contains(row.marks[inside].box))
+        ++inside;
+    if (inside == row.marks.size()
+        || row.marks[inside].box.left() - box.right() <= std::max(box.width() / 4, 2))
+        return 0;
+    for (size_t i = inside; i < row.marks.size(); ++i) {
+        if (2 * row.marks[i].box.height() > box.height())
+            return 0;
+    }
+    return inside;
 }
 
 // Where the cells of a row start: at its first mark, at each of its check boxes and after each
@@ -941,10 +1093,11 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     std::vector<Mark> marks = marksOf(ink, labels, stop);
     if (stop())
         return {};
-    const size_t markCount = marks.size();
     const int usual = usualHeight(marks);
     if (usual == 0 || stop())
         return {};
+    peelLettersOffFrames(marks, labels, ink, usual);
+    const size_t markCount = marks.size();
     // The marks that are no letter: what cannot be one (but specks, which may be the dots of
     // letters), and the rows that are no text.
     std::vector<std::int32_t> noLetters;
@@ -1044,7 +1197,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             break;
         }
     }
-    // A list's bullet and an icon drawn as a ring leading a row are no letters.
+    // A list's bullet, an icon drawn as a ring and a picture leading a row are no letters.
     for (Row &row : rows) {
         if (monospaced.at(row.area) || row.marks.size() < 2)
             continue;
@@ -1058,6 +1211,8 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             while (leading < row.marks.size()
                    && row.marks.front().box.contains(row.marks[leading].box))
                 ++leading;
+        } else {
+            leading = leadingPicture(row);
         }
         if (leading == 0 || leading == row.marks.size())
             continue;
