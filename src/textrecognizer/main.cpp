@@ -68,6 +68,11 @@ constexpr double minimumIdeographHeight = 0.5;
 // ... when its confidence reaches Larkspool's minimum, or when it holds at least this many words
 // (a label whose fine strokes the engine misses at its size; a picture comes out as a word or two).
 constexpr std::size_t unsureIdeographWords = 3;
+// A word the Latin model reads with less confidence than this may be Chinese characters (which it
+// reads as a few capitals); a reading of it on its own in Chinese characters at least this sure
+// takes its place.
+constexpr double doubtfulLatinWord = 70;
+constexpr double sureIdeographWord = 80;
 // The room around a word read again on its own, in the image's pixels.
 constexpr long wordRoom = 2;
 
@@ -252,6 +257,9 @@ public:
             }
             if (bestLanguage != 0 && !readLatinWordsAlone(work, line, scale, monitor, &best))
                 return;
+            if (bestLanguage == 0 && !line.terminal
+                && !readIdeographWordsAlone(work, line, scale, monitor, &best))
+                return;
             work.answers[index] = std::string(protocol::line) + '\n' + best.text;
         }
         for (const auto &api : m_apis)
@@ -405,11 +413,53 @@ private:
         if (std::none_of(best->spans.begin(), best->spans.end(),
                          [](const Reading::Word &word) { return word.ideographs; }))
             return true;
+        return readWordsAlone(
+            *m_apis[0], work, line, scale, monitor, best,
+            [](const Reading::Word &word) {
+                return word.latin && word.confidence < sureConfidence;
+            },
+            [](const Reading::Word &word, const Reading &reading) {
+                std::string read;
+                for (const Reading::Word &readWord : reading.spans)
+                    read += readWord.text;
+                return !reading.ideographic && reading.confidence + latinMargin > word.confidence
+                    && halfWidth(read) != halfWidth(word.text);
+            });
+    }
+
+    // Reads each word that best, read in the first language, is doubtful of again on its own in
+    // the second, and takes a sure reading of Chinese characters in its place: in a table's row
+    // of Latin words and Chinese ones, the Chinese model, reading the whole row, puts a quote in
+    // the wide gap before a cell and is unsure of it, while the Latin model reads the Chinese
+    // cell as a few capitals. False when the work was cancelled.
+    bool readIdeographWordsAlone(Work &work, const protocol::LineRequest &line, double scale,
+                                 tesseract::ETEXT_DESC &monitor, Reading *best)
+    {
+        if (m_apis.size() < 2)
+            return true;
+        return readWordsAlone(
+            *m_apis[1], work, line, scale, monitor, best,
+            [](const Reading::Word &word) {
+                return !word.ideographs && word.confidence < doubtfulLatinWord;
+            },
+            [](const Reading::Word &, const Reading &reading) {
+                return reading.ideographic && reading.confidence >= sureIdeographWord;
+            });
+    }
+
+    // Reads each word of best that wanted picks again on its own with api, and puts that reading
+    // in its place when better says so. False when the work was cancelled.
+    template<typename Wanted, typename Better>
+    static bool readWordsAlone(tesseract::TessBaseAPI &api, Work &work,
+                               const protocol::LineRequest &line, double scale,
+                               tesseract::ETEXT_DESC &monitor, Reading *best, Wanted wanted,
+                               Better better)
+    {
         // best's text up to the end of the last word replaced, with the readings in their place.
         std::string text;
         std::size_t kept = 0;
         for (const Reading::Word &word : best->spans) {
-            if (!word.latin || word.confidence >= sureConfidence)
+            if (!wanted(word))
                 continue;
             protocol::LineRequest alone = line;
             const long left = std::max(long(line.left), word.left - wordRoom);
@@ -418,15 +468,10 @@ private:
                 continue;
             alone.left = std::uint32_t(left);
             alone.width = std::uint32_t(right - left + 1);
-            std::optional<Reading> reading = readLine(*m_apis[0], work, alone, scale, monitor);
+            std::optional<Reading> reading = readLine(api, work, alone, scale, monitor);
             if (!reading)
                 return false;
-            std::string read;
-            for (const Reading::Word &readWord : reading->spans)
-                read += readWord.text;
-            if (reading->ideographic || reading->words == 0
-                || reading->confidence + latinMargin <= word.confidence
-                || halfWidth(read) == halfWidth(word.text))
+            if (reading->words == 0 || !better(word, *reading))
                 continue;
             text += best->text.substr(kept, word.begin - kept) + reading->text;
             kept = word.end;

@@ -1156,8 +1156,9 @@ TEST_F(TesseractTextRecognizerTest,
     // A line of Python on a terminal, which the Chinese model reads a little more surely than the
     // Latin one, taking its l for an L and its i for an l (Load("slzes.]son")); a key's lone V
     // beside its label, which the Latin model reads as "Vv", far less surely than the Chinese one
-    // reads it right; and a table's row of Latin words with a Chinese one, which the Latin model
-    // reads surely but for the Chinese word, read as capitals ("BWA").
+    // reads it right; and a table's rows of Latin words with a Chinese one, which the Latin model
+    // reads surely but for the Chinese word, read as capitals ("BWA", "FARA", "Mi"), while the
+    // Chinese model, reading the whole row, is unsure of the cell after a wide gap (“Protocol).
     const struct
     {
         const char *fixture;
@@ -1169,6 +1170,8 @@ TEST_F(TesseractTextRecognizerTest,
          "print(average(load(\"sizes.json\")[\"sizes\"]))"},
         {"window-preferences", {0, 50, 462, 70}, "V"},
         {"real/browser-guide-zh", {0, 350, 340, 95}, "Debian 12 GCC 12 已测试"},
+        {"real/browser-sync-zh", {0, 386, 540, 100}, "Port Protocol 用途"},
+        {"real/browser-sync-zh", {0, 386, 540, 100}, "7401 TCP 传输条目"},
     };
     for (const auto &c : cases) {
         const QImage part = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);
