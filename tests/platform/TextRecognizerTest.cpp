@@ -562,6 +562,13 @@ TEST(TextLayoutTest, CheckBoxesAndDropDownArrowsAreNoTextWhileRealLettersStay)
     for (const auto &c : cases)
         expectALineOfItsOwn(c.fixture, c.text);
 
+    // zenity's light check list: a checked box on the selected row, filled with a tone of the
+    // row's colour and framed by the row's dotted focus rectangle, its white tick read as "vv":
+    // the row starts at its file's name. The digits of another row's date are no box.
+    for (const char *row :
+         {"~/Downloads/old/ 1.2 GB 2026-10-15", "notes (copy).txt 4 KB 2026-12-02"})
+        expectOneLine("real/zenity-checklist-files", {0, 100, 542, 100}, row);
+
     // A text ending in a V in a field whose frame closes right after it: the V is no arrow.
     Fixture field = fixture(QStringLiteral("light-12px"));
     ASSERT_FALSE(field.image.isNull());
