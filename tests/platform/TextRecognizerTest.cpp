@@ -568,6 +568,10 @@ TEST(TextLayoutTest, CheckBoxesAndDropDownArrowsAreNoTextWhileRealLettersStay)
     for (const char *row :
          {"~/Downloads/old/ 1.2 GB 2026-10-15", "notes (copy).txt 4 KB 2026-12-02"})
         expectOneLine("real/zenity-checklist-files", {0, 100, 542, 100}, row);
+    // Its radio list: the chosen button on the selected row, a white dot on a ring of the row's
+    // colour, was read as "@"; it lies in the column of the buttons of the rows around it.
+    expectOneLine("real/zenity-radiolist-light", {0, 50, 522, 150},
+                  "JSON (.json) 3.8 MB Everything, with times");
 
     // A text ending in a V in a field whose frame closes right after it: the V is no arrow.
     Fixture field = fixture(QStringLiteral("light-12px"));

@@ -1027,6 +1027,39 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         for (const Mark &mark : row.marks)
             row.band |= mark.box;
     }
+    // A mark leading a row within the column of the check boxes or radio buttons of a row just
+    // above or below it, apart from the row's text, is one too, drawn otherwise: a checked box
+    // filled with the accent colour, or on a selected row a chosen button's dot on a ring of the
+    // row's colour. It starts a cell of the row as a box does.
+    {
+        std::vector<std::pair<QRect, QRect>> controls; // each box, and its row's band
+        for (const Row &row : rows) {
+            for (const QRect &box : row.checkBoxes)
+                controls.emplace_back(box, row.band);
+        }
+        for (Row &row : rows) {
+            if (controls.empty() || row.marks.size() < 2 || !row.checkBoxes.empty())
+                continue;
+            const QRect lead = row.marks.front().box;
+            const bool inColumn
+                = std::any_of(controls.begin(), controls.end(), [&](const auto &control) {
+                      const auto &[box, band] = control;
+                      const int apart = std::max(band.top() - row.band.bottom(),
+                                                 row.band.top() - band.bottom());
+                      return apart >= 0 && apart <= 2 * box.height() && box.left() <= lead.left()
+                          && lead.right() <= box.right() && lead.height() <= box.height()
+                          && row.marks[1].box.left() > box.right() + box.width() / 2;
+                  });
+            if (!inColumn)
+                continue;
+            noLetters.push_back(row.marks.front().number);
+            row.checkBoxes.push_back(lead);
+            row.marks.erase(row.marks.begin());
+            row.band = QRect();
+            for (const Mark &mark : row.marks)
+                row.band |= mark.box;
+        }
+    }
     std::erase_if(rows, [](const Row &row) { return row.marks.empty(); });
     // A text cursor leading or ending a row is no letter.
     for (Row &row : rows) {
