@@ -69,8 +69,8 @@ constexpr double minimumIdeographHeight = 0.5;
 // (a label whose fine strokes the engine misses at its size; a picture comes out as a word or two).
 constexpr std::size_t unsureIdeographWords = 3;
 // A word the Latin model reads with less confidence than this may be Chinese characters (which it
-// reads as a few capitals); a reading of it on its own in Chinese characters at least this sure
-// takes its place.
+// reads as a few capitals) or hold a stray mark; a reading of it on its own in Chinese characters
+// at least this sure takes its place.
 constexpr double doubtfulLatinWord = 70;
 constexpr double sureIdeographWord = 80;
 // The room around a word read again on its own, in the image's pixels.
@@ -258,7 +258,7 @@ public:
             if (bestLanguage != 0 && !readLatinWordsAlone(work, line, scale, monitor, &best))
                 return;
             if (bestLanguage == 0 && !line.terminal
-                && !readIdeographWordsAlone(work, line, scale, monitor, &best))
+                && !readDoubtfulWordsAlone(work, line, scale, monitor, &best))
                 return;
             work.answers[index] = std::string(protocol::line) + '\n' + best.text;
         }
@@ -384,6 +384,19 @@ private:
         return {ideographs, letters};
     }
 
+    // Whether every character of part is in text, in the same order.
+    static bool withinOrder(const std::string &part, const std::string &text)
+    {
+        std::size_t at = 0;
+        for (const char c : part) {
+            at = text.find(c, at);
+            if (at == std::string::npos)
+                return false;
+            ++at;
+        }
+        return true;
+    }
+
     // text with the full-width forms of ASCII's characters (a Chinese comma) as ASCII's, and no
     // spaces.
     static std::string halfWidth(const std::string &text)
@@ -414,11 +427,11 @@ private:
                          [](const Reading::Word &word) { return word.ideographs; }))
             return true;
         return readWordsAlone(
-            *m_apis[0], work, line, scale, monitor, best,
+            {m_apis[0].get()}, work, line, scale, monitor, best,
             [](const Reading::Word &word) {
                 return word.latin && word.confidence < sureConfidence;
             },
-            [](const Reading::Word &word, const Reading &reading) {
+            [](const Reading::Word &word, const Reading &reading, std::size_t) {
                 std::string read;
                 for (const Reading::Word &readWord : reading.spans)
                     read += readWord.text;
@@ -427,30 +440,39 @@ private:
             });
     }
 
-    // Reads each word that best, read in the first language, is doubtful of again on its own in
-    // the second, and takes a sure reading of Chinese characters in its place: in a table's row
-    // of Latin words and Chinese ones, the Chinese model, reading the whole row, puts a quote in
-    // the wide gap before a cell and is unsure of it, while the Latin model reads the Chinese
-    // cell as a few capitals. False when the work was cancelled.
-    bool readIdeographWordsAlone(Work &work, const protocol::LineRequest &line, double scale,
-                                 tesseract::ETEXT_DESC &monitor, Reading *best)
+    // Reads each word that best, read in the first language, is doubtful of again on its own,
+    // and takes in its place a sure reading of Chinese characters in the second language: in a
+    // table's row of Latin words and Chinese ones, the Chinese model, reading the whole row, puts
+    // a quote in the wide gap before a cell and is unsure of it, while the Latin model reads the
+    // Chinese cell as a few capitals. Or, else, a sure reading in the first language of the same
+    // characters but for some it had read too (a stray full stop after a number, 3.1. MB). False
+    // when the work was cancelled.
+    bool readDoubtfulWordsAlone(Work &work, const protocol::LineRequest &line, double scale,
+                                tesseract::ETEXT_DESC &monitor, Reading *best)
     {
         if (m_apis.size() < 2)
             return true;
         return readWordsAlone(
-            *m_apis[1], work, line, scale, monitor, best,
+            {m_apis[1].get(), m_apis[0].get()}, work, line, scale, monitor, best,
             [](const Reading::Word &word) {
                 return !word.ideographs && word.confidence < doubtfulLatinWord;
             },
-            [](const Reading::Word &, const Reading &reading) {
-                return reading.ideographic && reading.confidence >= sureIdeographWord;
+            [](const Reading::Word &word, const Reading &reading, std::size_t n) {
+                if (n == 0)
+                    return reading.ideographic && reading.confidence >= sureIdeographWord;
+                std::string read;
+                for (const Reading::Word &readWord : reading.spans)
+                    read += readWord.text;
+                return !reading.ideographic && reading.confidence >= sureConfidence
+                    && read.size() < word.text.size() && withinOrder(read, word.text);
             });
     }
 
-    // Reads each word of best that wanted picks again on its own with api, and puts that reading
-    // in its place when better says so. False when the work was cancelled.
+    // Reads each word of best that wanted picks again on its own with each of apis in turn, and
+    // puts the first reading better says so of (given the api's place in apis) in its place.
+    // False when the work was cancelled.
     template<typename Wanted, typename Better>
-    static bool readWordsAlone(tesseract::TessBaseAPI &api, Work &work,
+    static bool readWordsAlone(const std::vector<tesseract::TessBaseAPI *> &apis, Work &work,
                                const protocol::LineRequest &line, double scale,
                                tesseract::ETEXT_DESC &monitor, Reading *best, Wanted wanted,
                                Better better)
@@ -468,13 +490,16 @@ private:
                 continue;
             alone.left = std::uint32_t(left);
             alone.width = std::uint32_t(right - left + 1);
-            std::optional<Reading> reading = readLine(api, work, alone, scale, monitor);
-            if (!reading)
-                return false;
-            if (reading->words == 0 || !better(word, *reading))
-                continue;
-            text += best->text.substr(kept, word.begin - kept) + reading->text;
-            kept = word.end;
+            for (std::size_t n = 0; n < apis.size(); ++n) {
+                std::optional<Reading> reading = readLine(*apis[n], work, alone, scale, monitor);
+                if (!reading)
+                    return false;
+                if (reading->words == 0 || !better(word, *reading, n))
+                    continue;
+                text += best->text.substr(kept, word.begin - kept) + reading->text;
+                kept = word.end;
+                break;
+            }
         }
         if (kept > 0)
             best->text = text + best->text.substr(kept);

@@ -1209,6 +1209,20 @@ TEST_F(TesseractTextRecognizerTest, ReadsALineItReadsUnsurelyAtHalfAStepSmallerO
         << result->text.transcript().toStdString();
 }
 
+TEST_F(TesseractTextRecognizerTest, AWordReadWithAStrayMarkInARowIsReadAgainAlone)
+{
+    // zenity's check list: reading the row whole, the Latin model reads a file's size with a stray
+    // full stop (3.1. MB), unsurely; read alone, surely, without it.
+    const QImage rows
+        = fixture(QStringLiteral("real/zenity-checklist-files")).image.copy(0, 100, 542, 100);
+    ASSERT_FALSE(rows.isNull());
+    const auto result = recognize(rows);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->text.transcript().split(u'\n').contains(
+        QStringLiteral("IMG_2041.jpg 3.1 MB 2026-12-09")))
+        << result->text.transcript().toStdString();
+}
+
 TEST_F(TesseractTextRecognizerTest, ReadsAPathTheLatinModelIsUnsureOfAtHalfAStepLarger)
 {
     // A browser's address bar at twice the scale: the Chinese model, surer than the Latin one at
