@@ -1212,15 +1212,26 @@ TEST_F(TesseractTextRecognizerTest, ReadsALineItReadsUnsurelyAtHalfAStepSmallerO
 TEST_F(TesseractTextRecognizerTest, AWordReadWithAStrayMarkInARowIsReadAgainAlone)
 {
     // zenity's check list: reading the row whole, the Latin model reads a file's size with a stray
-    // full stop (3.1. MB), unsurely; read alone, surely, without it.
-    const QImage rows
-        = fixture(QStringLiteral("real/zenity-checklist-files")).image.copy(0, 100, 542, 100);
-    ASSERT_FALSE(rows.isNull());
-    const auto result = recognize(rows);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_TRUE(result->text.transcript().split(u'\n').contains(
-        QStringLiteral("IMG_2041.jpg 3.1 MB 2026-12-09")))
-        << result->text.transcript().toStdString();
+    // full stop (3.1. MB), unsurely; read alone, surely, without it. A table's row of a Chinese
+    // cell and a Latin one, read by the Chinese model: a share with a stray 9 ((989%)).
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *line;
+    } cases[] = {
+        {"real/zenity-checklist-files", {0, 100, 542, 100}, "IMG_2041.jpg 3.1 MB 2026-12-09"},
+        {"real/browser-troubleshoot-zh", {0, 352, 340, 85}, "图片没有保存 Disk is full (98%)"},
+    };
+    for (const auto &c : cases) {
+        const QImage part = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);
+        ASSERT_FALSE(part.isNull());
+        const auto result = recognize(part);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->text.transcript().split(u'\n').contains(QString::fromUtf8(c.line)))
+            << c.line << " in\n"
+            << result->text.transcript().toStdString();
+    }
 }
 
 TEST_F(TesseractTextRecognizerTest, ReadsAPathTheLatinModelIsUnsureOfAtHalfAStepLarger)
