@@ -779,11 +779,12 @@ TEST(TextLayoutTest, AWindowsTitleIsALineWithoutTheFrameAroundItsBarOrItsButtons
         EXPECT_FALSE(line.box.intersects(browserButtons)) << line.box.left();
 }
 
-TEST(TextLayoutTest, ATextCursorIsNoLetterWhileATerminalsBarIs)
+TEST(TextLayoutTest, ATextCursorOrABlocksBarIsNoLetterWhileATerminalsBarIs)
 {
     // A text cursor after a field's text and at the start of an editor's line (a solid bar a
-    // pixel wide, as tall as the line with its spacing); gcc's bars before its carets, as tall
-    // as a character, at the middle of their cells.
+    // pixel wide, as tall as the line with its spacing); a page's bar, three pixels wide and
+    // coloured, beside a line of code (read as an l); gcc's bars before its carets, as tall as a
+    // character, at the middle of their cells.
     const struct
     {
         const char *fixture;
@@ -798,6 +799,7 @@ TEST(TextLayoutTest, ATextCursorIsNoLetterWhileATerminalsBarIs)
          "\"\"\"Colour helpers for the preview panel.\"\"\"",
          5,
          389},
+        {"real/browser-troubleshoot-zh", {0, 300, 400, 80}, "larkspool --reset-hotkeys", 21, 181},
         {"real/terminal-dark", {0, 225, 740, 140}, "|                ^", 53, 193},
     };
     for (const auto &c : cases) {

@@ -389,25 +389,28 @@ void findGaps(Row &row)
     }
 }
 
-// Whether the mark leading (or, last, ending) a row is a text cursor (an I-beam): an upright bar
-// a pixel or two wide, solid and of one strength all along (not smoothed at its ends as a
-// character's stroke is), as tall as a line with its spacing, which is clearly more than the
-// usual height of the letters and reaches above and below all the row's other marks (a
-// character's bar, from the top of the capitals to the bottom of the descenders, does not). On a
-// grid of cells it lies between two cells, where no character's middle lies.
-bool isTextCursor(const Row &row, bool last, int usual, const CellGrid &grid)
+// Whether the mark leading (or, last, ending) a row is a text cursor (an I-beam) or a bar drawn
+// beside a block of text (a line of code's, a quote's): an upright bar a pixel or two wide (a
+// bar half as tall again as the row's other marks together, up to a third of the letters'
+// height), solid and of one strength all along (not smoothed at its ends as a character's
+// stroke is), as tall as a line with its spacing, which is clearly more than the usual height
+// of the letters and reaches above and below all the row's other marks (a character's bar, from
+// the top of the capitals to the bottom of the descenders, does not). On a grid of cells it lies
+// between two cells, where no character's middle lies.
+bool isCursorOrBar(const Row &row, bool last, int usual, const CellGrid &grid)
 {
     constexpr int oneStrength = 16;
     const Mark &mark = last ? row.marks.back() : row.marks.front();
     const QRect &box = mark.box;
-    if (box.width() > std::max(1, usual / 10) || 10 * box.height() < 13 * usual
-        || mark.pixels != box.width() * box.height() || mark.weakest - mark.strongest > oneStrength)
-        return false;
     QRect others;
     for (const Mark &other : row.marks) {
         if (other.number != mark.number)
             others |= other.box;
     }
+    const bool bar = 2 * box.height() >= 3 * others.height() && 3 * box.width() <= usual;
+    if ((box.width() > std::max(1, usual / 10) && !bar) || 10 * box.height() < 13 * usual
+        || mark.pixels != box.width() * box.height() || mark.weakest - mark.strongest > oneStrength)
+        return false;
     if (box.top() >= others.top() || box.bottom() <= others.bottom())
         return false;
     if (grid.pitch == 0)
@@ -1061,12 +1064,12 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         }
     }
     std::erase_if(rows, [](const Row &row) { return row.marks.empty(); });
-    // A text cursor leading or ending a row is no letter.
+    // A text cursor or a block's bar leading or ending a row is no letter.
     for (Row &row : rows) {
         if (row.marks.size() < 2)
             continue;
         for (const bool last : {false, true}) {
-            if (!isTextCursor(row, last, usualIn(row.area), grids.at(row.area)))
+            if (!isCursorOrBar(row, last, usualIn(row.area), grids.at(row.area)))
                 continue;
             const Mark &end = last ? row.marks.back() : row.marks.front();
             noLetters.push_back(end.number);
