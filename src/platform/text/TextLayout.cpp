@@ -195,6 +195,39 @@ int usualHeight(const std::vector<Mark> &marks)
     return *quartile;
 }
 
+// Whether a mark is a block: as high as a letter or more, upright but no more than three times
+// as high as wide (a character cell), at least half as wide as a letter is high, and solid (a
+// terminal's cursor; not the stem of a bold l, even of a heading's large letters, nor a stroke
+// of a Chinese character).
+bool isBlock(const Mark &mark, int usual)
+{
+    const int width = mark.box.width();
+    const int height = mark.box.height();
+    return height * 3 >= usual * 2 && width * 2 >= usual && height * 2 >= width * 3
+        && height <= 3 * width && qint64(mark.pixels) * 10 >= 9 * qint64(width) * height;
+}
+
+// The blocks among marks that are the stems of an i, a dot as wide as each just above it (the i
+// of a bold heading far larger than the usual letters).
+std::vector<std::int32_t> stemsOfI(const std::vector<Mark> &marks, int usual)
+{
+    std::vector<std::int32_t> stems;
+    for (const Mark &stem : marks) {
+        if (!isBlock(stem, usual))
+            continue;
+        const QRect &box = stem.box;
+        const bool dotted = std::any_of(marks.begin(), marks.end(), [&box](const Mark &dot) {
+            const QRect &over = dot.box;
+            return over.bottom() < box.top() && box.top() - over.bottom() <= box.width()
+                && std::abs(over.left() - box.left()) <= 1
+                && std::abs(over.right() - box.right()) <= 1 && over.height() <= box.width() + 1;
+        });
+        if (dotted)
+            stems.push_back(stem.number);
+    }
+    return stems;
+}
+
 // Whether a mark may be part of a letter: no speck, rule, block, frame or picture.
 bool mayBeLetter(const Mark &mark, int usual)
 {
@@ -217,12 +250,7 @@ bool mayBeLetter(const Mark &mark, int usual)
     if (height >= 2 * usual
         && (width <= thin || (2 * width <= usual && 2 * mark.pixels <= 5 * height)))
         return false;
-    // A block: as high as a letter or more, upright but no more than three times as high as
-    // wide (a character cell), at least half as wide as a letter is high, and solid (a
-    // terminal's cursor; not the stem of a bold l, even of a heading's large letters, nor a
-    // stroke of a Chinese character).
-    if (height * 3 >= usual * 2 && width * 2 >= usual && height * 2 >= width * 3
-        && height <= 3 * width && qint64(mark.pixels) * 10 >= 9 * qint64(width) * height)
+    if (isBlock(mark, usual))
         return false;
     // A frame: large and hollow.
     return !(height >= 3 * usual / 2 && width >= 3 * usual / 2
@@ -957,8 +985,10 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     std::erase_if(marks, [&dotted](const Mark &mark) {
         return std::find(dotted.begin(), dotted.end(), mark.number) != dotted.end();
     });
-    std::erase_if(marks, [usual, &noLetters](const Mark &mark) {
-        if (mayBeLetter(mark, usual))
+    const std::vector<std::int32_t> stems = stemsOfI(marks, usual);
+    std::erase_if(marks, [usual, &noLetters, &stems](const Mark &mark) {
+        if (mayBeLetter(mark, usual)
+            || std::find(stems.begin(), stems.end(), mark.number) != stems.end())
             return false;
         if (mark.pixels >= 2)
             noLetters.push_back(mark.number);
