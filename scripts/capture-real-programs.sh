@@ -708,6 +708,56 @@ if wanted desktop-1080-cascade; then
 fi
 
 # Held out from tuning.
+# A Chinese page in small type with English in many forms: a grey caption, a heading, a list
+# item, a label's value, bold, italic, code, table cells and a link.
+if wanted browser-troubleshoot-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    # The line of code has a bar at its left, shorter than the letters' rule length elsewhere.
+    add_netsurf troubleshoot-zh '故障排除' 40 60 820 620 1 1 10 42 303 26 11 11 303 333 20 12 16 333 590 26
+    "$grab" "$real_out/browser-troubleshoot-zh" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
+    close_display
+fi
+
+# A Chinese page in large type, English beside it as a paragraph, a heading, a list item, table
+# cells, a line of code on a dark block, a serif quote and grey small print.
+if wanted browser-sync-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_netsurf sync-zh '同步与备份' 40 50 980 720 1 1 16 42 690 26
+    "$grab" "$real_out/browser-sync-zh" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
+    close_display
+fi
+
+# A light check list of four columns (sizes, dates, paths), its selected row the last one.
+if wanted zenity-checklist-files; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_zenity Adwaita 60 80 --list --checklist --title='Clean up downloads' \
+        --text='Select the files to move to the trash' --column=Remove --column=File --column=Size \
+        --column=Modified --width=540 --height=330 \
+        TRUE 'setup-2.4.1.tar.gz' '18.6 MB' '2026-11-30' FALSE 'notes (copy).txt' '4 KB' '2026-12-02' \
+        TRUE 'IMG_2041.jpg' '3.1 MB' '2026-12-09' FALSE 'report-final-v2.pdf' '926 KB' '2026-12-11' \
+        TRUE '~/Downloads/old/' '1.2 GB' '2026-10-15'
+    xdotool key Down Down Down Down
+    lines_to "$work/files-text.txt" 'Select the files to move to the trash'
+    lines_to "$work/files-header.txt" 'Remove File Size Modified'
+    lines_to "$work/files-rows.txt" 'setup-2.4.1.tar.gz 18.6 MB 2026-11-30' 'notes (copy).txt 4 KB 2026-12-02' \
+        'IMG_2041.jpg 3.1 MB 2026-12-09' 'report-final-v2.pdf 926 KB 2026-12-11' \
+        '~/Downloads/old/ 1.2 GB 2026-10-15'
+    add_title 'Clean up downloads' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 22 18 "$work/files-text.txt"
+    add_rows 14 37 $((w - 28)) 22 18 "$work/files-header.txt"
+    add_rows 80 61 $((w - 94)) 124 18 "$work/files-rows.txt"
+    add_zenity_buttons
+    sleep 0.5
+    "$grab" "$real_out/zenity-checklist-files" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
 if wanted terminal-dark-stats; then
     real_display 1280x800 'DejaVu Sans 10'
     xsetroot -solid '#2d3140'

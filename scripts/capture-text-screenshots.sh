@@ -34,10 +34,12 @@
 # programs they need (lxterminal, zenity, mousepad, netsurf-gtk, Noto Sans CJK), each as it is set
 # up out of the box but for its font, colours and size: lxterminal light and dark with a compiler's
 # errors and a Python traceback, zenity forms, lists with a selected row, a radio list, an entry
-# with its text selected and a Chinese check list, mousepad with Python code, netsurf-gtk with
-# English and Chinese pages (bench/data/real-pages: headings, paragraphs with links, a bordered
-# table, a list, grey small print, a coloured bar, English sentences, names, a command and an
-# address among Chinese text), a 10 px GTK list, and whole desktops of a terminal beside a browser
+# with its text selected, a Chinese check list and a check list of files with sizes and dates,
+# mousepad with Python code, netsurf-gtk with English and Chinese pages (bench/data/real-pages:
+# headings, paragraphs with links, a bordered table, a list, grey small print, a coloured bar,
+# code on a dark block, English sentences, headings, list items, table cells, bold, italic and
+# serif lines, names, a command and an address among Chinese text, in small and large type), a
+# 10 px GTK list, and whole desktops of a terminal beside a browser
 # at 1920x1080 under xcompmgr and at 3840x2160 scaled twice (GDK_SCALE=2), and of several
 # programs side by side or overlapping at 1920x1080 without a compositor, in light and dark GTK
 # themes (Adwaita, Adwaita:dark): windows edge to edge with their lines at the same heights,

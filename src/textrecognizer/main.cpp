@@ -68,6 +68,11 @@ constexpr double minimumIdeographHeight = 0.5;
 // ... when its confidence reaches Larkspool's minimum, or when it holds at least this many words
 // (a label whose fine strokes the engine misses at its size; a picture comes out as a word or two).
 constexpr std::size_t unsureIdeographWords = 3;
+// A word the Latin model reads with less confidence than this may be Chinese characters (which it
+// reads as a few capitals) or hold a stray mark; a reading of it on its own in Chinese characters
+// at least this sure takes its place.
+constexpr double doubtfulWord = 70;
+constexpr double sureIdeographWord = 80;
 // The room around a word read again on its own, in the image's pixels.
 constexpr long wordRoom = 2;
 
@@ -252,6 +257,9 @@ public:
             }
             if (bestLanguage != 0 && !readLatinWordsAlone(work, line, scale, monitor, &best))
                 return;
+            if (bestLanguage == 0 && !line.terminal
+                && !readDoubtfulWordsAlone(work, line, scale, monitor, &best))
+                return;
             work.answers[index] = std::string(protocol::line) + '\n' + best.text;
         }
         for (const auto &api : m_apis)
@@ -376,6 +384,38 @@ private:
         return {ideographs, letters};
     }
 
+    // The text of a reading's words, one after the other.
+    static std::string wordsOf(const Reading &reading)
+    {
+        std::string text;
+        for (const Reading::Word &word : reading.spans)
+            text += word.text;
+        return text;
+    }
+
+    // Whether reading, of a doubtful word read on its own, is a sure reading of the word's
+    // characters but for some it was read with too (a stray full stop after a number, a quote
+    // in the wide gap before a cell).
+    static bool withoutStrayMarks(const Reading::Word &word, const Reading &reading)
+    {
+        const std::string read = wordsOf(reading);
+        return word.confidence < doubtfulWord && reading.confidence >= sureConfidence
+            && read.size() < word.text.size() && withinOrder(read, word.text);
+    }
+
+    // Whether every character of part is in text, in the same order.
+    static bool withinOrder(const std::string &part, const std::string &text)
+    {
+        std::size_t at = 0;
+        for (const char c : part) {
+            at = text.find(c, at);
+            if (at == std::string::npos)
+                return false;
+            ++at;
+        }
+        return true;
+    }
+
     // text with the full-width forms of ASCII's characters (a Chinese comma) as ASCII's, and no
     // spaces.
     static std::string halfWidth(const std::string &text)
@@ -398,18 +438,69 @@ private:
     // holding Chinese characters, is unsure of again on its own in the first language, and takes
     // that reading in its place when it reads otherwise and is not clearly less sure: the Chinese
     // model reads an address's slashes in a sentence as a letter (https:// as https:W), which the
-    // Latin model reads right on its own. False when the work was cancelled.
+    // Latin model reads right on its own. Each word it is doubtful of, but on a terminal's row, is
+    // read alone in the first language and then in the other, and a sure reading of its
+    // characters but for some it had read too takes its place (a stray digit, (989%)). False
+    // when the work was cancelled.
     bool readLatinWordsAlone(Work &work, const protocol::LineRequest &line, double scale,
                              tesseract::ETEXT_DESC &monitor, Reading *best)
     {
         if (std::none_of(best->spans.begin(), best->spans.end(),
                          [](const Reading::Word &word) { return word.ideographs; }))
             return true;
+        const bool terminal = line.terminal;
+        return readWordsAlone(
+            {m_apis[0].get(), m_apis.back().get()}, work, line, scale, monitor, best,
+            [terminal](const Reading::Word &word, std::size_t n) {
+                return (n == 0 && word.latin && word.confidence < sureConfidence)
+                    || (!terminal && word.confidence < doubtfulWord);
+            },
+            [terminal](const Reading::Word &word, const Reading &reading, std::size_t n) {
+                const bool latin = n == 0 && word.latin && !reading.ideographic
+                    && reading.confidence + latinMargin > word.confidence
+                    && halfWidth(wordsOf(reading)) != halfWidth(word.text);
+                return latin || (!terminal && withoutStrayMarks(word, reading));
+            });
+    }
+
+    // Reads each word that best, read in the first language, is doubtful of again on its own,
+    // and takes in its place a sure reading of Chinese characters in the second language: in a
+    // table's row of Latin words and Chinese ones, the Chinese model, reading the whole row, puts
+    // a quote in the wide gap before a cell and is unsure of it, while the Latin model reads the
+    // Chinese cell as a few capitals. Or, else, a sure reading in the first language of the same
+    // characters but for some it had read too (a stray full stop after a number, 3.1. MB). False
+    // when the work was cancelled.
+    bool readDoubtfulWordsAlone(Work &work, const protocol::LineRequest &line, double scale,
+                                tesseract::ETEXT_DESC &monitor, Reading *best)
+    {
+        if (m_apis.size() < 2)
+            return true;
+        return readWordsAlone(
+            {m_apis[1].get(), m_apis[0].get()}, work, line, scale, monitor, best,
+            [](const Reading::Word &word, std::size_t) {
+                return !word.ideographs && word.confidence < doubtfulWord;
+            },
+            [](const Reading::Word &word, const Reading &reading, std::size_t n) {
+                if (n == 0)
+                    return reading.ideographic && reading.confidence >= sureIdeographWord;
+                return !reading.ideographic && withoutStrayMarks(word, reading);
+            });
+    }
+
+    // Reads each word of best that wanted picks again on its own with each of apis in turn while
+    // wanted says so (given the api's place in apis), and puts the first reading better says so
+    // of in its place. False when the work was cancelled.
+    template<typename Wanted, typename Better>
+    static bool readWordsAlone(const std::vector<tesseract::TessBaseAPI *> &apis, Work &work,
+                               const protocol::LineRequest &line, double scale,
+                               tesseract::ETEXT_DESC &monitor, Reading *best, Wanted wanted,
+                               Better better)
+    {
         // best's text up to the end of the last word replaced, with the readings in their place.
         std::string text;
         std::size_t kept = 0;
         for (const Reading::Word &word : best->spans) {
-            if (!word.latin || word.confidence >= sureConfidence)
+            if (!wanted(word, 0))
                 continue;
             protocol::LineRequest alone = line;
             const long left = std::max(long(line.left), word.left - wordRoom);
@@ -418,18 +509,16 @@ private:
                 continue;
             alone.left = std::uint32_t(left);
             alone.width = std::uint32_t(right - left + 1);
-            std::optional<Reading> reading = readLine(*m_apis[0], work, alone, scale, monitor);
-            if (!reading)
-                return false;
-            std::string read;
-            for (const Reading::Word &readWord : reading->spans)
-                read += readWord.text;
-            if (reading->ideographic || reading->words == 0
-                || reading->confidence + latinMargin <= word.confidence
-                || halfWidth(read) == halfWidth(word.text))
-                continue;
-            text += best->text.substr(kept, word.begin - kept) + reading->text;
-            kept = word.end;
+            for (std::size_t n = 0; n < apis.size() && wanted(word, n); ++n) {
+                std::optional<Reading> reading = readLine(*apis[n], work, alone, scale, monitor);
+                if (!reading)
+                    return false;
+                if (reading->words == 0 || !better(word, *reading, n))
+                    continue;
+                text += best->text.substr(kept, word.begin - kept) + reading->text;
+                kept = word.end;
+                break;
+            }
         }
         if (kept > 0)
             best->text = text + best->text.substr(kept);

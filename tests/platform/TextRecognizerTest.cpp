@@ -582,6 +582,17 @@ TEST(TextLayoutTest, CheckBoxesAndDropDownArrowsAreNoTextWhileRealLettersStay)
     for (const auto &c : cases)
         expectALineOfItsOwn(c.fixture, c.text);
 
+    // zenity's light check list: a checked box on the selected row, filled with a tone of the
+    // row's colour and framed by the row's dotted focus rectangle, its white tick read as "vv":
+    // the row starts at its file's name. The digits of another row's date are no box.
+    for (const char *row :
+         {"~/Downloads/old/ 1.2 GB 2026-10-15", "notes (copy).txt 4 KB 2026-12-02"})
+        expectOneLine("real/zenity-checklist-files", {0, 100, 542, 100}, row);
+    // Its radio list: the chosen button on the selected row, a white dot on a ring of the row's
+    // colour, was read as "@"; it lies in the column of the buttons of the rows around it.
+    expectOneLine("real/zenity-radiolist-light", {0, 50, 522, 150},
+                  "JSON (.json) 3.8 MB Everything, with times");
+
     // A text ending in a V in a field whose frame closes right after it: the V is no arrow.
     Fixture field = fixture(QStringLiteral("light-12px"));
     ASSERT_FALSE(field.image.isNull());
@@ -788,11 +799,12 @@ TEST(TextLayoutTest, AWindowsTitleIsALineWithoutTheFrameAroundItsBarOrItsButtons
         EXPECT_FALSE(line.box.intersects(browserButtons)) << line.box.left();
 }
 
-TEST(TextLayoutTest, ATextCursorIsNoLetterWhileATerminalsBarIs)
+TEST(TextLayoutTest, ATextCursorOrABlocksBarIsNoLetterWhileATerminalsBarIs)
 {
     // A text cursor after a field's text and at the start of an editor's line (a solid bar a
-    // pixel wide, as tall as the line with its spacing); gcc's bars before its carets, as tall
-    // as a character, at the middle of their cells.
+    // pixel wide, as tall as the line with its spacing); a page's bar, three pixels wide and
+    // coloured, beside a line of code (read as an l); gcc's bars before its carets, as tall as a
+    // character, at the middle of their cells.
     const struct
     {
         const char *fixture;
@@ -807,6 +819,7 @@ TEST(TextLayoutTest, ATextCursorIsNoLetterWhileATerminalsBarIs)
          "\"\"\"Colour helpers for the preview panel.\"\"\"",
          5,
          389},
+        {"real/browser-troubleshoot-zh", {0, 300, 400, 80}, "larkspool --reset-hotkeys", 21, 181},
         {"real/terminal-dark", {0, 225, 740, 140}, "|                ^", 53, 193},
     };
     for (const auto &c : cases) {
@@ -1176,8 +1189,9 @@ TEST_F(TesseractTextRecognizerTest,
     // A line of Python on a terminal, which the Chinese model reads a little more surely than the
     // Latin one, taking its l for an L and its i for an l (Load("slzes.]son")); a key's lone V
     // beside its label, which the Latin model reads as "Vv", far less surely than the Chinese one
-    // reads it right; and a table's row of Latin words with a Chinese one, which the Latin model
-    // reads surely but for the Chinese word, read as capitals ("BWA").
+    // reads it right; and a table's rows of Latin words with a Chinese one, which the Latin model
+    // reads surely but for the Chinese word, read as capitals ("BWA", "FARA", "Mi"), while the
+    // Chinese model, reading the whole row, is unsure of the cell after a wide gap (“Protocol).
     const struct
     {
         const char *fixture;
@@ -1189,6 +1203,8 @@ TEST_F(TesseractTextRecognizerTest,
          "print(average(load(\"sizes.json\")[\"sizes\"]))"},
         {"window-preferences", {0, 50, 462, 70}, "V"},
         {"real/browser-guide-zh", {0, 350, 340, 95}, "Debian 12 GCC 12 已测试"},
+        {"real/browser-sync-zh", {0, 386, 540, 100}, "Port Protocol 用途"},
+        {"real/browser-sync-zh", {0, 386, 540, 100}, "7401 TCP 传输条目"},
     };
     for (const auto &c : cases) {
         const QImage part = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);
@@ -1213,6 +1229,31 @@ TEST_F(TesseractTextRecognizerTest, ReadsALineItReadsUnsurelyAtHalfAStepSmallerO
     EXPECT_TRUE(result->text.transcript().split(u'\n').contains(
         QStringLiteral("\"\"\"rgb_to_abc(r, g, b) --> a, b, c\"\"\"")))
         << result->text.transcript().toStdString();
+}
+
+TEST_F(TesseractTextRecognizerTest, AWordReadWithAStrayMarkInARowIsReadAgainAlone)
+{
+    // zenity's check list: reading the row whole, the Latin model reads a file's size with a stray
+    // full stop (3.1. MB), unsurely; read alone, surely, without it. A table's row of a Chinese
+    // cell and a Latin one, read by the Chinese model: a share with a stray 9 ((989%)).
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *line;
+    } cases[] = {
+        {"real/zenity-checklist-files", {0, 100, 542, 100}, "IMG_2041.jpg 3.1 MB 2026-12-09"},
+        {"real/browser-troubleshoot-zh", {0, 352, 340, 85}, "图片没有保存 Disk is full (98%)"},
+    };
+    for (const auto &c : cases) {
+        const QImage part = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);
+        ASSERT_FALSE(part.isNull());
+        const auto result = recognize(part);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->text.transcript().split(u'\n').contains(QString::fromUtf8(c.line)))
+            << c.line << " in\n"
+            << result->text.transcript().toStdString();
+    }
 }
 
 TEST_F(TesseractTextRecognizerTest, ReadsAPathTheLatinModelIsUnsureOfAtHalfAStepLarger)

@@ -43,7 +43,11 @@ bool runOf(const InkImage &ink, int x, int y, int dx, int dy, int count, QRgb co
 }
 
 // The check box whose left edge runs through x, y, of a side from minSide to maxSide pixels.
-std::optional<QRect> checkBoxAt(const InkImage &ink, int x, int y, int minSide, int maxSide)
+// A dotted one is filled with a colour of its own and framed by pixels of several colours, each
+// standing out from both sides of the frame: a box on a selected row, the row's dotted focus
+// rectangle drawn over its frame.
+std::optional<QRect> checkBoxAt(const InkImage &ink, int x, int y, int minSide, int maxSide,
+                                bool dotted)
 {
     const int width = ink.pixels().width();
     const int height = ink.pixels().height();
@@ -52,13 +56,28 @@ std::optional<QRect> checkBoxAt(const InkImage &ink, int x, int y, int minSide, 
     const QRgb frame = ink.colourAt(x, y);
     const QRgb outside = ink.colourAt(x - 1, y);
     const QRgb inside = ink.colourAt(x + 1, y);
-    if (!standsOut(frame, outside) || !standsOut(frame, inside))
+    if (!standsOut(frame, outside) || !standsOut(frame, inside)
+        || (dotted
+            && (x < 2 || !same(ink.colourAt(x - 2, y), outside) || same(inside, outside)
+                || PixelPass::colourDifference(inside, outside) >= textContrast)))
         return std::nullopt;
+    const auto ofFrame = [&](int px, int py) {
+        const QRgb colour = ink.colourAt(px, py);
+        return dotted ? standsOut(colour, outside) && standsOut(colour, inside)
+                      : same(colour, frame);
+    };
+    const auto frameRun = [&](int fromX, int fromY, int dx, int dy, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (!ofFrame(fromX + i * dx, fromY + i * dy))
+                return false;
+        }
+        return true;
+    };
     int up = y;
-    while (up > 0 && y - up < maxSide && same(ink.colourAt(x, up - 1), frame))
+    while (up > 0 && y - up < maxSide && ofFrame(x, up - 1))
         --up;
     int down = y;
-    while (down + 1 < height && down - y < maxSide && same(ink.colourAt(x, down + 1), frame))
+    while (down + 1 < height && down - y < maxSide && ofFrame(x, down + 1))
         ++down;
     // The corners may be smoothed into another colour, or rounded: the top and bottom sides
     // start as far in as they lie beyond the straight part of the left one.
@@ -75,9 +94,17 @@ std::optional<QRect> checkBoxAt(const InkImage &ink, int x, int y, int minSide, 
             if (side < minSide || side > maxSide || top < 1 || bottom + 1 >= height
                 || right + 1 >= width)
                 continue;
-            if (!runOf(ink, right, up, 0, 1, down - up + 1, frame)
-                || !runOf(ink, x + topCorner, top, 1, 0, side - 2 * topCorner, frame)
-                || !runOf(ink, x + bottomCorner, bottom, 1, 0, side - 2 * bottomCorner, frame))
+            if (!frameRun(right, up, 0, 1, down - up + 1)
+                || !frameRun(x + topCorner, top, 1, 0, side - 2 * topCorner)
+                || !frameRun(x + bottomCorner, bottom, 1, 0, side - 2 * bottomCorner))
+                continue;
+            // The fill of a dotted box is of one colour of its own along its top, above its
+            // mark (it may fade into the row's colour towards its bottom).
+            const QRgb fill = ink.colourAt(x + 2, top + 2);
+            if (dotted
+                && (same(fill, outside)
+                    || PixelPass::colourDifference(fill, outside) >= textContrast
+                    || !runOf(ink, x + 2, top + 2, 1, 0, side - 4, fill)))
                 continue;
             if (!standsOut(frame, ink.colourAt(right + 1, y))
                 || !standsOut(frame, ink.colourAt(middle, top - 1))
@@ -113,7 +140,10 @@ std::vector<QRect> checkBoxesAlong(const InkImage &ink, const QRect &band)
     const int maxSide = 3 * textHeight / 2 + 1;
     const int y = within.center().y();
     for (int x = within.left(); x <= within.right(); ++x) {
-        if (const std::optional<QRect> box = checkBoxAt(ink, x, y, minSide, maxSide)) {
+        std::optional<QRect> box = checkBoxAt(ink, x, y, minSide, maxSide, false);
+        if (!box)
+            box = checkBoxAt(ink, x, y, minSide, maxSide, true);
+        if (box) {
             boxes.push_back(*box);
             x = box->right();
         }

@@ -200,6 +200,39 @@ int usualHeight(const std::vector<Mark> &marks)
     return *quartile;
 }
 
+// Whether a mark is a block: as high as a letter or more, upright but no more than three times
+// as high as wide (a character cell), at least half as wide as a letter is high, and solid (a
+// terminal's cursor; not the stem of a bold l, even of a heading's large letters, nor a stroke
+// of a Chinese character).
+bool isBlock(const Mark &mark, int usual)
+{
+    const int width = mark.box.width();
+    const int height = mark.box.height();
+    return height * 3 >= usual * 2 && width * 2 >= usual && height * 2 >= width * 3
+        && height <= 3 * width && qint64(mark.pixels) * 10 >= 9 * qint64(width) * height;
+}
+
+// The blocks among marks that are the stems of an i, a dot as wide as each just above it (the i
+// of a bold heading far larger than the usual letters).
+std::vector<std::int32_t> stemsOfI(const std::vector<Mark> &marks, int usual)
+{
+    std::vector<std::int32_t> stems;
+    for (const Mark &stem : marks) {
+        if (!isBlock(stem, usual))
+            continue;
+        const QRect &box = stem.box;
+        const bool dotted = std::any_of(marks.begin(), marks.end(), [&box](const Mark &dot) {
+            const QRect &over = dot.box;
+            return over.bottom() < box.top() && box.top() - over.bottom() <= box.width()
+                && std::abs(over.left() - box.left()) <= 1
+                && std::abs(over.right() - box.right()) <= 1 && over.height() <= box.width() + 1;
+        });
+        if (dotted)
+            stems.push_back(stem.number);
+    }
+    return stems;
+}
+
 // Whether a mark may be part of a letter: no speck, rule, block, frame or picture.
 bool mayBeLetter(const Mark &mark, int usual)
 {
@@ -222,12 +255,7 @@ bool mayBeLetter(const Mark &mark, int usual)
     if (height >= 2 * usual
         && (width <= thin || (2 * width <= usual && 2 * mark.pixels <= 5 * height)))
         return false;
-    // A block: as high as a letter or more, upright but no more than three times as high as
-    // wide (a character cell), at least half as wide as a letter is high, and solid (a
-    // terminal's cursor; not the stem of a bold l, even of a heading's large letters, nor a
-    // stroke of a Chinese character).
-    if (height * 3 >= usual * 2 && width * 2 >= usual && height * 2 >= width * 3
-        && height <= 3 * width && qint64(mark.pixels) * 10 >= 9 * qint64(width) * height)
+    if (isBlock(mark, usual))
         return false;
     // A frame: large and hollow.
     return !(height >= 3 * usual / 2 && width >= 3 * usual / 2
@@ -537,25 +565,28 @@ void findGaps(Row &row)
     }
 }
 
-// Whether the mark leading (or, last, ending) a row is a text cursor (an I-beam): an upright bar
-// a pixel or two wide, solid and of one strength all along (not smoothed at its ends as a
-// character's stroke is), as tall as a line with its spacing, which is clearly more than the
-// usual height of the letters and reaches above and below all the row's other marks (a
-// character's bar, from the top of the capitals to the bottom of the descenders, does not). On a
-// grid of cells it lies between two cells, where no character's middle lies.
-bool isTextCursor(const Row &row, bool last, int usual, const CellGrid &grid)
+// Whether the mark leading (or, last, ending) a row is a text cursor (an I-beam) or a bar drawn
+// beside a block of text (a line of code's, a quote's): an upright bar a pixel or two wide (a
+// bar half as tall again as the row's other marks together, up to a third of the letters'
+// height), solid and of one strength all along (not smoothed at its ends as a character's
+// stroke is), as tall as a line with its spacing, which is clearly more than the usual height
+// of the letters and reaches above and below all the row's other marks (a character's bar, from
+// the top of the capitals to the bottom of the descenders, does not). On a grid of cells it lies
+// between two cells, where no character's middle lies.
+bool isCursorOrBar(const Row &row, bool last, int usual, const CellGrid &grid)
 {
     constexpr int oneStrength = 16;
     const Mark &mark = last ? row.marks.back() : row.marks.front();
     const QRect &box = mark.box;
-    if (box.width() > std::max(1, usual / 10) || 10 * box.height() < 13 * usual
-        || mark.pixels != box.width() * box.height() || mark.weakest - mark.strongest > oneStrength)
-        return false;
     QRect others;
     for (const Mark &other : row.marks) {
         if (other.number != mark.number)
             others |= other.box;
     }
+    const bool bar = 2 * box.height() >= 3 * others.height() && 3 * box.width() <= usual;
+    if ((box.width() > std::max(1, usual / 10) && !bar) || 10 * box.height() < 13 * usual
+        || mark.pixels != box.width() * box.height() || mark.weakest - mark.strongest > oneStrength)
+        return false;
     if (box.top() >= others.top() || box.bottom() <= others.bottom())
         return false;
     if (grid.pitch == 0)
@@ -1123,8 +1154,10 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     std::erase_if(marks, [&dotted](const Mark &mark) {
         return std::find(dotted.begin(), dotted.end(), mark.number) != dotted.end();
     });
-    std::erase_if(marks, [usual, &noLetters](const Mark &mark) {
-        if (mayBeLetter(mark, usual))
+    const std::vector<std::int32_t> stems = stemsOfI(marks, usual);
+    std::erase_if(marks, [usual, &noLetters, &stems](const Mark &mark) {
+        if (mayBeLetter(mark, usual)
+            || std::find(stems.begin(), stems.end(), mark.number) != stems.end())
             return false;
         if (mark.pixels >= 2)
             noLetters.push_back(mark.number);
@@ -1196,13 +1229,46 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         for (const Mark &mark : row.marks)
             row.band |= mark.box;
     }
+    // A mark leading a row within the column of the check boxes or radio buttons of a row just
+    // above or below it, apart from the row's text, is one too, drawn otherwise: a checked box
+    // filled with the accent colour, or on a selected row a chosen button's dot on a ring of the
+    // row's colour. It starts a cell of the row as a box does.
+    {
+        std::vector<std::pair<QRect, QRect>> controls; // each box, and its row's band
+        for (const Row &row : rows) {
+            for (const QRect &box : row.checkBoxes)
+                controls.emplace_back(box, row.band);
+        }
+        for (Row &row : rows) {
+            if (controls.empty() || row.marks.size() < 2 || !row.checkBoxes.empty())
+                continue;
+            const QRect lead = row.marks.front().box;
+            const bool inColumn
+                = std::any_of(controls.begin(), controls.end(), [&](const auto &control) {
+                      const auto &[box, band] = control;
+                      const int apart = std::max(band.top() - row.band.bottom(),
+                                                 row.band.top() - band.bottom());
+                      return apart >= 0 && apart <= 2 * box.height() && box.left() <= lead.left()
+                          && lead.right() <= box.right() && lead.height() <= box.height()
+                          && row.marks[1].box.left() > box.right() + box.width() / 2;
+                  });
+            if (!inColumn)
+                continue;
+            noLetters.push_back(row.marks.front().number);
+            row.checkBoxes.push_back(lead);
+            row.marks.erase(row.marks.begin());
+            row.band = QRect();
+            for (const Mark &mark : row.marks)
+                row.band |= mark.box;
+        }
+    }
     std::erase_if(rows, [](const Row &row) { return row.marks.empty(); });
-    // A text cursor leading or ending a row is no letter.
+    // A text cursor or a block's bar leading or ending a row is no letter.
     for (Row &row : rows) {
         if (row.marks.size() < 2)
             continue;
         for (const bool last : {false, true}) {
-            if (!isTextCursor(row, last, usualIn(row.area), grids.at(row.area)))
+            if (!isCursorOrBar(row, last, usualIn(row.area), grids.at(row.area)))
                 continue;
             const Mark &end = last ? row.marks.back() : row.marks.front();
             noLetters.push_back(end.number);

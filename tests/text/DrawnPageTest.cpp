@@ -1,0 +1,58 @@
+#include "platform/text/TesseractTextRecognizer.h"
+#include "support/TestSupport.h"
+
+#include <QFont>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The text read on image.
+QString transcriptOf(const QImage &image)
+{
+    TesseractTextRecognizer::Options options;
+    options.deadline = std::chrono::minutes(10);
+    TesseractTextRecognizer recognizer(options);
+    std::optional<TextRecognizer::Result> result;
+    recognizer.recognize({}, image, TextRecognizer::Priority::UserInitiated,
+                         [&result](const TextRecognizer::Result &r) { result = r; });
+    if (!waitUntil([&] { return result.has_value(); }, 120s))
+        return {};
+    return result->text.transcript();
+}
+
+TEST(DrawnPageTest, ReadsTheIsOfALargeBoldHeadingOverSmallPrint)
+{
+    // A 32 px bold heading, its stems solid as a browser draws them, over a page of 10 px print:
+    // the stems of its i's, as solid and upright as a cursor's block against the page's letters,
+    // were left out of its line, which read "Qu’ck start gu`de".
+    QImage page(520, 190, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.setPen(Qt::black);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(32);
+        font.setBold(true);
+        font.setStyleStrategy(QFont::NoAntialias);
+        painter.setFont(font);
+        painter.drawText(QPoint(12, 40), QStringLiteral("Quick start guide"));
+        font.setPixelSize(10);
+        font.setBold(false);
+        font.setStyleStrategy(QFont::PreferDefault);
+        painter.setFont(font);
+        for (int line = 0; line < 8; ++line)
+            painter.drawText(
+                QPoint(12, 66 + 15 * line),
+                QStringLiteral("Copy once, paste anywhere: line %1 of the notes.").arg(line + 1));
+    }
+    const QString transcript = transcriptOf(page);
+    EXPECT_EQ(transcript.split(u'\n').value(0), QStringLiteral("Quick start guide"))
+        << transcript.toStdString();
+}
+
+} // namespace
