@@ -186,6 +186,20 @@ TEST(TerminalGlyphCheckTest, readsLookAlikesOfATerminalRowAsItsFontDrawsThem)
     EXPECT_EQ(checked(drawRow(row, monospace, true)), row.shown);
 }
 
+// A terminal draws its font at a size of its own, whose strokes fall on other pixels than those
+// of the size whose advance is nearest its cells': it may round the font's advance up to whole
+// pixels (11 pixels on cells of 7, 16 pixels on cells of 10).
+TEST(TerminalGlyphCheckTest, readsLookAlikesAtTheSizeTheTerminalDrawsItsFontAt)
+{
+    const Reading row {fileNames.shown + u' ' + zero.shown,
+                       fileNames.misread + u' ' + zero.misread};
+    for (const int pixels : {11, 16}) {
+        QFont monospace = fontOf(QStringLiteral("monospace"), QFont::Monospace);
+        monospace.setPixelSize(pixels);
+        EXPECT_EQ(checked(drawRow(row, monospace, true)), row.shown) << pixels << " pixels";
+    }
+}
+
 TEST(TerminalGlyphCheckTest, addsTheMarksLeftOutAfterAWord)
 {
     const QFont monospace = fontOf(QStringLiteral("monospace"), QFont::Monospace);

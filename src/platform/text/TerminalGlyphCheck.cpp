@@ -98,9 +98,10 @@ QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return {};
     const double pitch = cellPitch(rows);
-    const int pixelSize = pitch > 0 ? MonospaceGlyphs::pixelSizeForPitch(pitch) : 0;
-    if (pixelSize <= 0)
+    const std::optional<double> fitting = pitch > 0 ? fittingPixelSize(rows, pitch) : std::nullopt;
+    if (!fitting)
         return {};
+    const double pixelSize = *fitting;
     for (const Row &readRow : rows) {
         if (readRow.unsure || leavesInkUnread(readRow)) {
             if (std::optional<RecognizedLine> line = readCells(readRow.page, pitch, pixelSize)) {
@@ -174,7 +175,7 @@ bool TerminalGlyphCheck::leavesInkUnread(const Row &row) const
 }
 
 std::optional<RecognizedLine> TerminalGlyphCheck::readCells(const QRect &rect, double pitch,
-                                                            int pixelSize)
+                                                            double pixelSize)
 {
     const QRect row = rect.intersected(m_page.rect());
     if (row.isEmpty())
@@ -345,7 +346,7 @@ bool TerminalGlyphCheck::joinNeighbouringWords(Row &row, double pitch)
 }
 
 bool TerminalGlyphCheck::correct(RecognizedSymbol &symbol, const QRect &box, const QRect &row,
-                                 double pitch, int pixelSize)
+                                 double pitch, double pixelSize)
 {
     const std::u32string_view set = lookAlikesOf(symbol.text);
     if (set.empty())
@@ -361,7 +362,7 @@ bool TerminalGlyphCheck::correct(RecognizedSymbol &symbol, const QRect &box, con
     return true;
 }
 
-bool TerminalGlyphCheck::appendMissedMarks(const Row &row, double pitch, int pixelSize)
+bool TerminalGlyphCheck::appendMissedMarks(const Row &row, double pitch, double pixelSize)
 {
     const int step = int(std::lround(pitch));
     if (step < 1)
@@ -400,7 +401,7 @@ bool TerminalGlyphCheck::appendMissedMarks(const Row &row, double pitch, int pix
 }
 
 std::optional<char32_t> TerminalGlyphCheck::bestMatch(std::u32string_view set, const CellInk &seen,
-                                                      int pixelSize, double good)
+                                                      double pixelSize, double good)
 {
     if (seen.ink.isNull())
         return std::nullopt;
@@ -421,6 +422,69 @@ std::optional<char32_t> TerminalGlyphCheck::bestMatch(std::u32string_view set, c
         }
     }
     if (bestMismatch > good || bestMismatch > clearlyBetter * otherMismatch)
+        return std::nullopt;
+    return best;
+}
+
+std::optional<double> TerminalGlyphCheck::fittingPixelSize(const QList<Row> &rows, double pitch)
+{
+    const QList<double> sizes = MonospaceGlyphs::pixelSizesForPitch(pitch);
+    if (sizes.isEmpty())
+        return std::nullopt;
+    // The symbols of the rows read surely as a character of a terminal that has no look-alike,
+    // with their cells' ink: at most samples of them, taken evenly along the rows.
+    struct Sample
+    {
+        char32_t character = 0;
+        QRect box;
+        QRect row;
+    };
+    std::vector<Sample> read;
+    for (const Row &row : rows) {
+        if (row.unsure)
+            continue;
+        qsizetype index = 0;
+        for (const RecognizedWord &word : std::as_const(row.line->words)) {
+            for (const RecognizedSymbol &symbol : word.symbols) {
+                const QRect &box = row.symbolBoxes.at(index++);
+                const QList<uint> characters = symbol.text.toUcs4();
+                if (characters.size() == 1
+                    && cellCharacters.find(char32_t(characters.first()))
+                        != std::u32string_view::npos
+                    && lookAlikesOf(symbol.text).empty())
+                    read.push_back({char32_t(characters.first()), box, row.page});
+            }
+        }
+    }
+    constexpr std::size_t samples = 48;
+    std::vector<std::pair<char32_t, CellInk>> seen;
+    const std::size_t stride = std::max<std::size_t>(1, (read.size() + samples - 1) / samples);
+    for (std::size_t i = 0; i < read.size() && seen.size() < samples; i += stride) {
+        CellInk ink = cellInk(read[i].box, read[i].row, pitch);
+        if (!ink.ink.isNull())
+            seen.emplace_back(read[i].character, std::move(ink));
+    }
+    if (seen.empty())
+        return sizes.first();
+    // The size whose drawings of the characters read differ least from their cells in all. A
+    // row in another font, whose drawings match its symbols worse on the whole than a look-alike's
+    // drawing must match its symbol, is no terminal's.
+    double best = sizes.first();
+    double bestMismatch = std::numeric_limits<double>::infinity();
+    for (const double size : sizes) {
+        double total = 0;
+        for (const auto &[character, ink] : seen) {
+            double least = 1;
+            for (const QImage &drawn : m_glyphs.inks(character, size))
+                least = std::min(least, mismatch(drawn, ink));
+            total += least;
+        }
+        if (total < bestMismatch) {
+            bestMismatch = total;
+            best = size;
+        }
+    }
+    if (bestMismatch > goodMismatch * double(seen.size()))
         return std::nullopt;
     return best;
 }
