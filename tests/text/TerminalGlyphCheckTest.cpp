@@ -231,6 +231,19 @@ TEST(TerminalGlyphCheckTest, readsTheRowsTheEngineCouldNotReadCellByCell)
             .isEmpty());
 }
 
+// Characters that fill their cells (an M, a W, whose outer strokes are smoothed to faint ink) are
+// read cell by cell whole.
+TEST(TerminalGlyphCheckTest, readsCharactersFillingTheirCellsCellByCell)
+{
+    for (const int pixels : {12, 13, 16}) {
+        QFont monospace = fontOf(QStringLiteral("monospace"), QFont::Monospace);
+        monospace.setPixelSize(pixels);
+        EXPECT_EQ(readUnread({QStringLiteral("511M 6.1M W")}, monospace),
+                  QStringList {QStringLiteral("511M 6.1M W")})
+            << pixels << " pixels";
+    }
+}
+
 // A row the engine read unsurely, or whose marks it left partly out (the tildes under a caret
 // taken for a comma), is read cell by cell when every cell can be; one of letters the font reads
 // no better is left as the engine read it.

@@ -92,7 +92,8 @@ TEST(TerminalScreenshotTest, ReadsTheZerosAndOnesOfXtermsAtTheSizesTheyDrawTheir
 {
     // xterm draws DejaVu Sans Mono at 10 points as 13 1/3 pixels on cells of 8 (dark) and at 12
     // points as 16 pixels on cells of 10 (light): the engine read the ones of sda1 as l, the zero
-    // of enp0s31f6 as an at sign and wlp0s20f3 not at all.
+    // of enp0s31f6 as an at sign and wlp0s20f3 not at all; it left out the zero of nvme0n1p1, whose
+    // row is read cell by cell then, the M of 511M filling its cell.
     const struct
     {
         QRect part;
@@ -102,7 +103,8 @@ TEST(TerminalScreenshotTest, ReadsTheZerosAndOnesOfXtermsAtTheSizesTheyDrawTheir
          {"/dev/sda1 916G 410G 460G 48% /media/archive",
           "Dec 17 10:01:07 osprey kernel: [ 1010.220] sda: sda1",
           "Dec 17 10:01:09 osprey kernel: [ 1011.003] EXT4-fs (sda1): mounted filesystem",
-          "Dec 17 10:01:10 osprey udisksd[1016]: Mounted /dev/sda1 at /media/archive"}},
+          "Dec 17 10:01:10 osprey udisksd[1016]: Mounted /dev/sda1 at /media/archive",
+          "/dev/nvme0n1p1 511M 6.1M 505M 2% /boot/efi"}},
         {{555, 480, 615, 85}, {"enp0s31f6 UP 192.168.10.101/24", "wlp0s20f3 DOWN"}},
     };
     for (const auto &c : cases) {

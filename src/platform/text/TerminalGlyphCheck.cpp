@@ -36,6 +36,8 @@ constexpr double clearlyBetter = 0.5;
 constexpr std::u32string_view missedMarks = U",.;:~";
 // A cell holds a mark when its darkest pixel is at least this much ink (0 to 255).
 constexpr int strongInk = 128;
+// Ink fainter than this is no part of a character read cell by cell.
+constexpr int faintInk = 32;
 // A cell's ink is where it reaches this much of its darkest pixel's.
 constexpr int inkLevel = 96;
 // A symbol's ink and a drawing are compared this many pixels around their aligned centres.
@@ -206,6 +208,41 @@ std::optional<RecognizedLine> TerminalGlyphCheck::readCells(const QRect &rect, d
     }
     if (cells.empty())
         return std::nullopt;
+    const auto faintlyInked = [&](int column) {
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            if (m_page.constScanLine(y)[column] < 255 - faintInk)
+                return true;
+        }
+        return false;
+    };
+    // A cell between two that holds faint ink only (a thin underscore) is no space: the row is
+    // left as read.
+    for (size_t i = 1; i < cells.size(); ++i) {
+        const Cell &before = cells[i - 1];
+        for (int skipped = before.index + 1; skipped < cells[i].index; ++skipped) {
+            const double centre
+                = centreOf(before.left, before.right) + (skipped - before.index) * pitch;
+            for (int x = int(std::lround(centre - pitch / 4));
+                 x <= int(std::lround(centre + pitch / 4)); ++x) {
+                if (faintlyInked(x))
+                    return std::nullopt;
+            }
+        }
+    }
+    // Each cell takes in the fainter ink right beside its strong ink (the smoothed outer strokes
+    // of an M, which fills its cell), up to its neighbours' and as wide as a cell at most.
+    const int cellWidth = int(std::lround(pitch));
+    for (size_t i = 0; i < cells.size(); ++i) {
+        Cell &cell = cells[i];
+        const int first = i > 0 ? cells[i - 1].right + 1 : row.left();
+        const int last = i + 1 < cells.size() ? cells[i + 1].left - 1 : row.right();
+        while (cell.left > first && cell.right - cell.left + 1 < cellWidth
+               && faintlyInked(cell.left - 1))
+            --cell.left;
+        while (cell.right < last && cell.right - cell.left + 1 < cellWidth
+               && faintlyInked(cell.right + 1))
+            ++cell.right;
+    }
     RecognizedLine line;
     for (size_t i = 0; i < cells.size(); ++i) {
         const Cell &cell = cells[i];
