@@ -22,8 +22,9 @@ const Reading fileNames {QStringLiteral("crt1.o libEGL.so.1 ‘count_rows’"),
 const Reading caret {QStringLiteral("^"), QStringLiteral("人")};
 // A capital read as its small letter, a bar as an l.
 const Reading capitals {QStringLiteral("Shift+V | ;"), QStringLiteral("Shift+v l ;")};
-// A zero with a dot inside, alone, read as an at sign.
-const Reading zero {QStringLiteral("upgraded, 0 removed"), QStringLiteral("upgraded, @ removed")};
+// A zero with a dot inside, alone, read as an at sign or a copyright sign.
+const Reading zero {QStringLiteral("upgraded, 0 removed, 0 held"),
+                    QStringLiteral("upgraded, @ removed, \u00a9 held")};
 // Marks the engine leaves out after a word, each shown in misread as unread (the row's first
 // word gives the grid's pitch).
 constexpr QChar unread = u'\uFFFF';
