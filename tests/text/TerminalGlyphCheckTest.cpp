@@ -207,6 +207,27 @@ TEST(TerminalGlyphCheckTest, addsTheMarksLeftOutAfterAWord)
     EXPECT_EQ(checked(drawRow(missedMarks, monospace, true)), missedMarks.shown);
 }
 
+// Words the engine parts within a run of characters filling neighbouring cells are one: a bracket
+// right after a letter (NetworkManager[733]) is apart from it by more than its own ink shows.
+TEST(TerminalGlyphCheckTest, joinsWordsPartedBetweenNeighbouringCells)
+{
+    const QString shown = QStringLiteral("NetworkManager[733]: wlan0 up");
+    for (const int pixels : {12, 13, 14, 16}) {
+        QFont monospace = fontOf(QStringLiteral("monospace"), QFont::Monospace);
+        monospace.setPixelSize(pixels);
+        DrawnRow row = drawRow({shown, shown}, monospace, true);
+        // Read as NetworkManager [733]: wlan0 up.
+        RecognizedWord &word = row.line.words.first();
+        const qsizetype bracket = word.text.indexOf(u'[');
+        RecognizedWord after {word.text.mid(bracket), {}, word.symbols.mid(bracket)};
+        word.text.truncate(bracket);
+        word.symbols.resize(bracket);
+        row.line.words.insert(1, after);
+        row.line.text = joinRecognizedWords(row.line.words);
+        EXPECT_EQ(checked(row), shown) << pixels << " pixels";
+    }
+}
+
 // Another font draws the look-alikes otherwise than the terminal's (a caret, alike in every font,
 // is no look-alike there).
 TEST(TerminalGlyphCheckTest, leavesARowInAnotherFontAsRead)

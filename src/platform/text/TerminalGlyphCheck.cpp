@@ -37,6 +37,9 @@ constexpr double clearlyBetter = 0.5;
 constexpr std::u32string_view missedMarks = U",.;:~";
 // A cell holds a mark when its darkest pixel is at least this much ink (0 to 255).
 constexpr int strongInk = 128;
+// Two symbols whose centres are less than this many cells apart are in neighbouring cells (a
+// space leaves a cell empty between them, two cells apart).
+constexpr double neighbouringCells = 1.25;
 // Ink fainter than this is no part of a character read cell by cell.
 constexpr int faintInk = 32;
 // A cell's ink is where it reaches this much of its darkest pixel's.
@@ -370,7 +373,8 @@ bool TerminalGlyphCheck::joinNeighbouringWords(Row &row, double pitch)
         }
         const QRect last = row.symbolBoxes.at(index - 1);
         const QRect next = row.symbolBoxes.at(index);
-        if ((next.left() - last.right() - 1) * 3 >= pitch) {
+        const double centres = (next.left() + next.right() - last.left() - last.right()) / 2.0;
+        if ((next.left() - last.right() - 1) * 3 >= pitch && centres >= neighbouringCells * pitch) {
             ++w;
             continue;
         }

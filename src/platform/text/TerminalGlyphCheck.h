@@ -68,8 +68,9 @@ private:
     // the two of __name__ as one) that many underscores; whether it made any.
     bool splitWideUnderscores(Row &row, double pitch) const;
     // Joins two words the engine parted with no empty cell between them, their letters a third
-    // of a cell apart at most (a space leaves a cell empty, and a space of proportional text is
-    // wider too): i f is if; whether it joined any.
+    // of a cell apart at most or in neighbouring cells (a space leaves a cell empty, and a space
+    // of proportional text is wider too): i f is if, NetworkManager [733] is NetworkManager[733];
+    // whether it joined any.
     static bool joinNeighbouringWords(Row &row, double pitch);
     bool correct(RecognizedSymbol &symbol, const QRect &box, const QRect &row, double pitch,
                  double pixelSize);
