@@ -707,6 +707,20 @@ if wanted desktop-1080-cascade; then
     close_display
 fi
 
+# Two xterms of DejaVu Sans Mono, as xterm draws it at 10 points (dark) and at 12 points (light, its
+# own colours): disks and the kernel's log, a ping and the addresses of the network.
+if wanted terminal-xterm; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#39404a'
+    sources=()
+    show_xterm storage.log 'dev@osprey: ~' 24 40 82 15 10 '#dcdfe4' '#1b1f24'
+    add_rows 0 0 "$w" "$h" 30 "$pages/storage.log"
+    show_xterm ping.log 'dev@osprey: ~/src' 560 350 60 12 12 black white
+    add_rows 0 0 "$w" "$h" 30 "$pages/ping.log"
+    "$grab" "$real_out/terminal-xterm" "${sources[@]}"
+    close_display
+fi
+
 # Held out from tuning.
 # A Chinese page in small type with English in many forms: a grey caption, a heading, a list
 # item, a label's value, bold, italic, code, table cells and a link.

@@ -22,8 +22,9 @@ const Reading fileNames {QStringLiteral("crt1.o libEGL.so.1 ‘count_rows’"),
 const Reading caret {QStringLiteral("^"), QStringLiteral("人")};
 // A capital read as its small letter, a bar as an l.
 const Reading capitals {QStringLiteral("Shift+V | ;"), QStringLiteral("Shift+v l ;")};
-// A zero with a dot inside, alone, read as an at sign.
-const Reading zero {QStringLiteral("upgraded, 0 removed"), QStringLiteral("upgraded, @ removed")};
+// A zero with a dot inside, alone, read as an at sign or a copyright sign.
+const Reading zero {QStringLiteral("upgraded, 0 removed, 0 held"),
+                    QStringLiteral("upgraded, @ removed, \u00a9 held")};
 // Marks the engine leaves out after a word, each shown in misread as unread (the row's first
 // word gives the grid's pitch).
 constexpr QChar unread = u'\uFFFF';
@@ -186,10 +187,45 @@ TEST(TerminalGlyphCheckTest, readsLookAlikesOfATerminalRowAsItsFontDrawsThem)
     EXPECT_EQ(checked(drawRow(row, monospace, true)), row.shown);
 }
 
+// A terminal draws its font at a size of its own, whose strokes fall on other pixels than those
+// of the size whose advance is nearest its cells': it may round the font's advance up to whole
+// pixels (11 pixels on cells of 7, 16 pixels on cells of 10).
+TEST(TerminalGlyphCheckTest, readsLookAlikesAtTheSizeTheTerminalDrawsItsFontAt)
+{
+    const Reading row {fileNames.shown + u' ' + zero.shown,
+                       fileNames.misread + u' ' + zero.misread};
+    for (const int pixels : {11, 16}) {
+        QFont monospace = fontOf(QStringLiteral("monospace"), QFont::Monospace);
+        monospace.setPixelSize(pixels);
+        EXPECT_EQ(checked(drawRow(row, monospace, true)), row.shown) << pixels << " pixels";
+    }
+}
+
 TEST(TerminalGlyphCheckTest, addsTheMarksLeftOutAfterAWord)
 {
     const QFont monospace = fontOf(QStringLiteral("monospace"), QFont::Monospace);
     EXPECT_EQ(checked(drawRow(missedMarks, monospace, true)), missedMarks.shown);
+}
+
+// Words the engine parts within a run of characters filling neighbouring cells are one: a bracket
+// right after a letter (NetworkManager[733]) is apart from it by more than its own ink shows.
+TEST(TerminalGlyphCheckTest, joinsWordsPartedBetweenNeighbouringCells)
+{
+    const QString shown = QStringLiteral("NetworkManager[733]: wlan0 up");
+    for (const int pixels : {12, 13, 14, 16}) {
+        QFont monospace = fontOf(QStringLiteral("monospace"), QFont::Monospace);
+        monospace.setPixelSize(pixels);
+        DrawnRow row = drawRow({shown, shown}, monospace, true);
+        // Read as NetworkManager [733]: wlan0 up.
+        RecognizedWord &word = row.line.words.first();
+        const qsizetype bracket = word.text.indexOf(u'[');
+        RecognizedWord after {word.text.mid(bracket), {}, word.symbols.mid(bracket)};
+        word.text.truncate(bracket);
+        word.symbols.resize(bracket);
+        row.line.words.insert(1, after);
+        row.line.text = joinRecognizedWords(row.line.words);
+        EXPECT_EQ(checked(row), shown) << pixels << " pixels";
+    }
 }
 
 // Another font draws the look-alikes otherwise than the terminal's (a caret, alike in every font,
@@ -215,6 +251,19 @@ TEST(TerminalGlyphCheckTest, readsTheRowsTheEngineCouldNotReadCellByCell)
     EXPECT_TRUE(
         readUnread({QStringLiteral("────────────"), QStringLiteral("剪贴板历史")}, monospace)
             .isEmpty());
+}
+
+// Characters that fill their cells (an M, a W, whose outer strokes are smoothed to faint ink) are
+// read cell by cell whole.
+TEST(TerminalGlyphCheckTest, readsCharactersFillingTheirCellsCellByCell)
+{
+    for (const int pixels : {12, 13, 16}) {
+        QFont monospace = fontOf(QStringLiteral("monospace"), QFont::Monospace);
+        monospace.setPixelSize(pixels);
+        EXPECT_EQ(readUnread({QStringLiteral("511M 6.1M W")}, monospace),
+                  QStringList {QStringLiteral("511M 6.1M W")})
+            << pixels << " pixels";
+    }
 }
 
 // A row the engine read unsurely, or whose marks it left partly out (the tildes under a caret

@@ -88,6 +88,36 @@ TEST(TerminalScreenshotTest, ReadsTheCaretAndTildeRowsUnderErrors)
     }
 }
 
+TEST(TerminalScreenshotTest, ReadsTheZerosAndOnesOfXtermsAtTheSizesTheyDrawTheirFontAt)
+{
+    // xterm draws DejaVu Sans Mono at 10 points as 13 1/3 pixels on cells of 8 (dark) and at 12
+    // points as 16 pixels on cells of 10 (light): the engine read the ones of sda1 as l, the zero
+    // of enp0s31f6 as an at sign and wlp0s20f3 not at all; it left out the zero of nvme0n1p1, whose
+    // row is read cell by cell then, the M of 511M filling its cell.
+    const struct
+    {
+        QRect part;
+        std::vector<const char *> rows;
+    } cases[] = {
+        {{0, 126, 690, 125},
+         {"/dev/sda1 916G 410G 460G 48% /media/archive",
+          "Dec 17 10:01:07 osprey kernel: [ 1010.220] sda: sda1",
+          "Dec 17 10:01:09 osprey kernel: [ 1011.003] EXT4-fs (sda1): mounted filesystem",
+          "Dec 17 10:01:10 osprey udisksd[1016]: Mounted /dev/sda1 at /media/archive",
+          "/dev/nvme0n1p1 511M 6.1M 505M 2% /boot/efi"}},
+        {{555, 480, 615, 85}, {"enp0s31f6 UP 192.168.10.101/24", "wlp0s20f3 DOWN"}},
+    };
+    for (const auto &c : cases) {
+        const QStringList rows = readRows(QStringLiteral("terminal-xterm"), c.part);
+        ASSERT_FALSE(rows.isEmpty()) << c.part.y();
+        for (const char *row : c.rows) {
+            EXPECT_TRUE(rows.contains(QString::fromUtf8(row).remove(u' ')))
+                << row << " in\n"
+                << rows.join(u'\n').toStdString();
+        }
+    }
+}
+
 TEST(TerminalScreenshotTest, ReadsAnEditorsDoubleUnderscoresAndWordsCellByCell)
 {
     // Mousepad's code in a monospace font: the engine read the two underscores of __name__, one

@@ -2,8 +2,8 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
-#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +12,8 @@ namespace {
 
 // Ink fainter than this is the font's smoothing around a stroke, not the stroke.
 constexpr int inkThreshold = 32;
+// The sizes of a pitch are this many to a pixel.
+constexpr int sizeSteps = 3;
 
 QFont monospaceFont(int pixelSize, QFont::Weight weight,
                     QFont::HintingPreference hinting = QFont::PreferDefaultHinting)
@@ -26,18 +28,24 @@ QFont monospaceFont(int pixelSize, QFont::Weight weight,
 
 // The character drawn in font, dark on white like the page, as ink cropped to its ink; null
 // when it leaves no ink.
-QImage drawnInk(const QString &text, const QFont &font)
+QImage drawnInk(char32_t character, const QRawFont &font)
 {
-    const QFontMetrics metrics(font);
-    const int margin = metrics.height();
-    QImage canvas(metrics.horizontalAdvance(text) + 2 * margin, metrics.height() + 2 * margin,
-                  QImage::Format_RGB32);
+    const QList<quint32> glyphs = font.glyphIndexesForString(QString::fromUcs4(&character, 1));
+    if (glyphs.size() != 1)
+        return {};
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions({QPointF(0, 0)});
+    // The glyph drawn on its baseline, an em below the canvas's top and above its bottom, an em
+    // from its left.
+    const int em = int(std::ceil(font.pixelSize())) + 1;
+    QImage canvas(3 * em, 3 * em, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     {
         QPainter painter(&canvas);
-        painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawText(QPoint(margin, margin + metrics.ascent()), text);
+        painter.drawGlyphRun(QPointF(em, 2 * em), run);
     }
     QImage ink(canvas.size(), QImage::Format_Grayscale8);
     QRect inked;
@@ -55,15 +63,42 @@ QImage drawnInk(const QString &text, const QFont &font)
 
 } // namespace
 
-int MonospaceGlyphs::pixelSizeForPitch(double pitch)
+QList<double> MonospaceGlyphs::pixelSizesForPitch(double pitch)
 {
     constexpr int referenceSize = 100;
     const double advance
         = QFontMetricsF(monospaceFont(referenceSize, QFont::Normal)).horizontalAdvance(u'0');
-    return advance > 0 ? std::max(1, int(std::lround(pitch * referenceSize / advance))) : 0;
+    if (advance <= 0 || pitch <= 0)
+        return {};
+    const double exact = pitch * referenceSize / advance;
+    const double halfPixel = 0.5 * referenceSize / advance;
+    QList<double> sizes;
+    for (int step = int(std::ceil((exact - halfPixel) * sizeSteps));
+         step <= int(std::floor((exact + halfPixel) * sizeSteps)); ++step) {
+        if (step > 0)
+            sizes.append(double(step) / sizeSteps);
+    }
+    if (sizes.isEmpty())
+        sizes.append(std::max(1.0, std::round(exact * sizeSteps) / sizeSteps));
+    std::stable_sort(sizes.begin(), sizes.end(), [exact](double a, double b) {
+        return std::abs(a - exact) < std::abs(b - exact);
+    });
+    return sizes;
 }
 
-const QList<QImage> &MonospaceGlyphs::inks(char32_t character, int pixelSize)
+const QRawFont &MonospaceGlyphs::rawFont(double pixelSize, QFont::Weight weight,
+                                         QFont::HintingPreference hinting)
+{
+    const auto key = std::tuple(pixelSize, weight, hinting);
+    const auto found = m_fonts.find(key);
+    if (found != m_fonts.end())
+        return found->second;
+    QRawFont font = QRawFont::fromFont(monospaceFont(int(std::lround(pixelSize)), weight, hinting));
+    font.setPixelSize(pixelSize);
+    return m_fonts.emplace(key, std::move(font)).first->second;
+}
+
+const QList<QImage> &MonospaceGlyphs::inks(char32_t character, double pixelSize)
 {
     const auto key = std::pair(pixelSize, character);
     const auto found = m_inks.find(key);
@@ -75,11 +110,11 @@ const QList<QImage> &MonospaceGlyphs::inks(char32_t character, int pixelSize)
         // pixels.
         for (const QFont::HintingPreference hinting :
              {QFont::PreferDefaultHinting, QFont::PreferFullHinting}) {
-            const QFont font = monospaceFont(pixelSize, weight, hinting);
+            const QRawFont &font = rawFont(pixelSize, weight, hinting);
             // A character the font lacks would be drawn in another font, no terminal's.
-            if (!QRawFont::fromFont(font).supportsCharacter(character))
+            if (!font.isValid() || !font.supportsCharacter(character))
                 continue;
-            const QImage ink = drawnInk(QString::fromUcs4(&character, 1), font);
+            const QImage ink = drawnInk(character, font);
             if (!ink.isNull())
                 inks.append(ink);
         }

@@ -14,13 +14,14 @@ namespace {
 
 // Characters the engine takes for one another on a terminal (人, which no monospace font draws,
 // for a caret; an s for the dollar of a shell's prompt, an I or an l for a bar, an L for an l, an
-// at sign for a zero with a dot inside, a small letter for its capital of the same form).
+// at sign or a copyright sign for a zero with a dot inside, a small letter for its capital of the
+// same form).
 constexpr std::array lookAlikes {
-    std::u32string_view(U"l1LI|"),    std::u32string_view(U"$sS"),
-    std::u32string_view(U"0oO@"),     std::u32string_view(U"'\u2019\u2018"),
-    std::u32string_view(U"^A\u4eba"), std::u32string_view(U"cC"),
-    std::u32string_view(U"uU"),       std::u32string_view(U"vV"),
-    std::u32string_view(U"wW"),       std::u32string_view(U"xX"),
+    std::u32string_view(U"l1LI|"),      std::u32string_view(U"$sS"),
+    std::u32string_view(U"0oO@\u00a9"), std::u32string_view(U"'\u2019\u2018"),
+    std::u32string_view(U"^A\u4eba"),   std::u32string_view(U"cC"),
+    std::u32string_view(U"uU"),         std::u32string_view(U"vV"),
+    std::u32string_view(U"wW"),         std::u32string_view(U"xX"),
     std::u32string_view(U"zZ"),
 };
 
@@ -36,6 +37,11 @@ constexpr double clearlyBetter = 0.5;
 constexpr std::u32string_view missedMarks = U",.;:~";
 // A cell holds a mark when its darkest pixel is at least this much ink (0 to 255).
 constexpr int strongInk = 128;
+// Two symbols whose centres are less than this many cells apart are in neighbouring cells (a
+// space leaves a cell empty between them, two cells apart).
+constexpr double neighbouringCells = 1.25;
+// Ink fainter than this is no part of a character read cell by cell.
+constexpr int faintInk = 32;
 // A cell's ink is where it reaches this much of its darkest pixel's.
 constexpr int inkLevel = 96;
 // A symbol's ink and a drawing are compared this many pixels around their aligned centres.
@@ -98,9 +104,10 @@ QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return {};
     const double pitch = cellPitch(rows);
-    const int pixelSize = pitch > 0 ? MonospaceGlyphs::pixelSizeForPitch(pitch) : 0;
-    if (pixelSize <= 0)
+    const std::optional<double> fitting = pitch > 0 ? fittingPixelSize(rows, pitch) : std::nullopt;
+    if (!fitting)
         return {};
+    const double pixelSize = *fitting;
     for (const Row &readRow : rows) {
         if (readRow.unsure || leavesInkUnread(readRow)) {
             if (std::optional<RecognizedLine> line = readCells(readRow.page, pitch, pixelSize)) {
@@ -174,7 +181,7 @@ bool TerminalGlyphCheck::leavesInkUnread(const Row &row) const
 }
 
 std::optional<RecognizedLine> TerminalGlyphCheck::readCells(const QRect &rect, double pitch,
-                                                            int pixelSize)
+                                                            double pixelSize)
 {
     const QRect row = rect.intersected(m_page.rect());
     if (row.isEmpty())
@@ -205,6 +212,41 @@ std::optional<RecognizedLine> TerminalGlyphCheck::readCells(const QRect &rect, d
     }
     if (cells.empty())
         return std::nullopt;
+    const auto faintlyInked = [&](int column) {
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            if (m_page.constScanLine(y)[column] < 255 - faintInk)
+                return true;
+        }
+        return false;
+    };
+    // A cell between two that holds faint ink only (a thin underscore) is no space: the row is
+    // left as read.
+    for (size_t i = 1; i < cells.size(); ++i) {
+        const Cell &before = cells[i - 1];
+        for (int skipped = before.index + 1; skipped < cells[i].index; ++skipped) {
+            const double centre
+                = centreOf(before.left, before.right) + (skipped - before.index) * pitch;
+            for (int x = int(std::lround(centre - pitch / 4));
+                 x <= int(std::lround(centre + pitch / 4)); ++x) {
+                if (faintlyInked(x))
+                    return std::nullopt;
+            }
+        }
+    }
+    // Each cell takes in the fainter ink right beside its strong ink (the smoothed outer strokes
+    // of an M, which fills its cell), up to its neighbours' and as wide as a cell at most.
+    const int cellWidth = int(std::lround(pitch));
+    for (size_t i = 0; i < cells.size(); ++i) {
+        Cell &cell = cells[i];
+        const int first = i > 0 ? cells[i - 1].right + 1 : row.left();
+        const int last = i + 1 < cells.size() ? cells[i + 1].left - 1 : row.right();
+        while (cell.left > first && cell.right - cell.left + 1 < cellWidth
+               && faintlyInked(cell.left - 1))
+            --cell.left;
+        while (cell.right < last && cell.right - cell.left + 1 < cellWidth
+               && faintlyInked(cell.right + 1))
+            ++cell.right;
+    }
     RecognizedLine line;
     for (size_t i = 0; i < cells.size(); ++i) {
         const Cell &cell = cells[i];
@@ -331,7 +373,8 @@ bool TerminalGlyphCheck::joinNeighbouringWords(Row &row, double pitch)
         }
         const QRect last = row.symbolBoxes.at(index - 1);
         const QRect next = row.symbolBoxes.at(index);
-        if ((next.left() - last.right() - 1) * 3 >= pitch) {
+        const double centres = (next.left() + next.right() - last.left() - last.right()) / 2.0;
+        if ((next.left() - last.right() - 1) * 3 >= pitch && centres >= neighbouringCells * pitch) {
             ++w;
             continue;
         }
@@ -345,7 +388,7 @@ bool TerminalGlyphCheck::joinNeighbouringWords(Row &row, double pitch)
 }
 
 bool TerminalGlyphCheck::correct(RecognizedSymbol &symbol, const QRect &box, const QRect &row,
-                                 double pitch, int pixelSize)
+                                 double pitch, double pixelSize)
 {
     const std::u32string_view set = lookAlikesOf(symbol.text);
     if (set.empty())
@@ -361,7 +404,7 @@ bool TerminalGlyphCheck::correct(RecognizedSymbol &symbol, const QRect &box, con
     return true;
 }
 
-bool TerminalGlyphCheck::appendMissedMarks(const Row &row, double pitch, int pixelSize)
+bool TerminalGlyphCheck::appendMissedMarks(const Row &row, double pitch, double pixelSize)
 {
     const int step = int(std::lround(pitch));
     if (step < 1)
@@ -400,7 +443,7 @@ bool TerminalGlyphCheck::appendMissedMarks(const Row &row, double pitch, int pix
 }
 
 std::optional<char32_t> TerminalGlyphCheck::bestMatch(std::u32string_view set, const CellInk &seen,
-                                                      int pixelSize, double good)
+                                                      double pixelSize, double good)
 {
     if (seen.ink.isNull())
         return std::nullopt;
@@ -421,6 +464,69 @@ std::optional<char32_t> TerminalGlyphCheck::bestMatch(std::u32string_view set, c
         }
     }
     if (bestMismatch > good || bestMismatch > clearlyBetter * otherMismatch)
+        return std::nullopt;
+    return best;
+}
+
+std::optional<double> TerminalGlyphCheck::fittingPixelSize(const QList<Row> &rows, double pitch)
+{
+    const QList<double> sizes = MonospaceGlyphs::pixelSizesForPitch(pitch);
+    if (sizes.isEmpty())
+        return std::nullopt;
+    // The symbols of the rows read surely as a character of a terminal that has no look-alike,
+    // with their cells' ink: at most samples of them, taken evenly along the rows.
+    struct Sample
+    {
+        char32_t character = 0;
+        QRect box;
+        QRect row;
+    };
+    std::vector<Sample> read;
+    for (const Row &row : rows) {
+        if (row.unsure)
+            continue;
+        qsizetype index = 0;
+        for (const RecognizedWord &word : std::as_const(row.line->words)) {
+            for (const RecognizedSymbol &symbol : word.symbols) {
+                const QRect &box = row.symbolBoxes.at(index++);
+                const QList<uint> characters = symbol.text.toUcs4();
+                if (characters.size() == 1
+                    && cellCharacters.find(char32_t(characters.first()))
+                        != std::u32string_view::npos
+                    && lookAlikesOf(symbol.text).empty())
+                    read.push_back({char32_t(characters.first()), box, row.page});
+            }
+        }
+    }
+    constexpr std::size_t samples = 48;
+    std::vector<std::pair<char32_t, CellInk>> seen;
+    const std::size_t stride = std::max<std::size_t>(1, (read.size() + samples - 1) / samples);
+    for (std::size_t i = 0; i < read.size() && seen.size() < samples; i += stride) {
+        CellInk ink = cellInk(read[i].box, read[i].row, pitch);
+        if (!ink.ink.isNull())
+            seen.emplace_back(read[i].character, std::move(ink));
+    }
+    if (seen.empty())
+        return sizes.first();
+    // The size whose drawings of the characters read differ least from their cells in all. A
+    // row in another font, whose drawings match its symbols worse on the whole than a look-alike's
+    // drawing must match its symbol, is no terminal's.
+    double best = sizes.first();
+    double bestMismatch = std::numeric_limits<double>::infinity();
+    for (const double size : sizes) {
+        double total = 0;
+        for (const auto &[character, ink] : seen) {
+            double least = 1;
+            for (const QImage &drawn : m_glyphs.inks(character, size))
+                least = std::min(least, mismatch(drawn, ink));
+            total += least;
+        }
+        if (total < bestMismatch) {
+            bestMismatch = total;
+            best = size;
+        }
+    }
+    if (bestMismatch > goodMismatch * double(seen.size()))
         return std::nullopt;
     return best;
 }

@@ -18,12 +18,13 @@
 // quote for a straight one, a caret for an A; a monospace font draws each of them clearly apart.
 // A symbol read as one of a set of look-alikes becomes the one of its set whose drawing matches
 // its ink clearly best, when that drawing matches it well too: a terminal in another font, which
-// the drawings do not match, is left as read. Marks the engine leaves out right after a word (a
-// comma, the tildes under a compiler error) are added the same way, and a character read twice in
-// one cell is read once. A row the engine could not read at all, read unsurely or left ink of
-// unread (a row of carets and tildes under an error) is read cell by cell: each character cell
-// holding ink is the character of the font whose drawing matches it clearly best, and the row is
-// read so only when every cell is.
+// the drawings do not match, is left as read. The font is drawn at the size, of those that advance
+// by the grid's pitch, whose drawings match the other symbols read on the rows best. Marks the
+// engine leaves out right after a word (a comma, the tildes under a compiler error) are added the
+// same way, and a character read twice in one cell is read once. A row the engine could not read at
+// all, read unsurely or left ink of unread (a row of carets and tildes under an error) is read cell
+// by cell: each character cell holding ink is the character of the font whose drawing matches it
+// clearly best, and the row is read so only when every cell is.
 //
 // Drawing the font needs a QGuiApplication (its font database): without one, nothing changes.
 class TerminalGlyphCheck
@@ -67,24 +68,28 @@ private:
     // the two of __name__ as one) that many underscores; whether it made any.
     bool splitWideUnderscores(Row &row, double pitch) const;
     // Joins two words the engine parted with no empty cell between them, their letters a third
-    // of a cell apart at most (a space leaves a cell empty, and a space of proportional text is
-    // wider too): i f is if; whether it joined any.
+    // of a cell apart at most or in neighbouring cells (a space leaves a cell empty, and a space
+    // of proportional text is wider too): i f is if, NetworkManager [733] is NetworkManager[733];
+    // whether it joined any.
     static bool joinNeighbouringWords(Row &row, double pitch);
     bool correct(RecognizedSymbol &symbol, const QRect &box, const QRect &row, double pitch,
-                 int pixelSize);
+                 double pixelSize);
     // Appends to each word of the row the marks in the cells right after it that the engine left
     // out; whether it appended any.
-    bool appendMissedMarks(const Row &row, double pitch, int pixelSize);
+    bool appendMissedMarks(const Row &row, double pitch, double pixelSize);
     // The runs of columns holding strong ink within the row's rectangle on the page.
     std::vector<std::pair<int, int>> inkRuns(const QRect &row) const;
     // Whether the row holds ink beside all the symbols the engine read on it (marks it left out).
     bool leavesInkUnread(const Row &row) const;
     // The row within rect on the page read cell by cell; none unless every cell is read.
-    std::optional<RecognizedLine> readCells(const QRect &rect, double pitch, int pixelSize);
+    std::optional<RecognizedLine> readCells(const QRect &rect, double pitch, double pixelSize);
     // The candidate whose drawing matches the ink clearly best, and well (differing in at most
     // the share good of their ink); none when none does.
-    std::optional<char32_t> bestMatch(std::u32string_view set, const CellInk &seen, int pixelSize,
-                                      double good);
+    std::optional<char32_t> bestMatch(std::u32string_view set, const CellInk &seen,
+                                      double pixelSize, double good);
+    // Of the font's pixel sizes that advance by the pitch, the one whose drawings match the
+    // symbols read on the rows best; none when the rows are in another font.
+    std::optional<double> fittingPixelSize(const QList<Row> &rows, double pitch);
 
     // The ink of the cell as wide as the pitch centred on box, as high as row; only the columns
     // from the first to the second of inkColumns, when given.
