@@ -216,6 +216,55 @@ TEST(InkImageTest, TexturesAndFaintShadesAreNoInk)
     EXPECT_TRUE(InkImage::of(image, [] { return true; }).isNull());
 }
 
+TEST(InkImageTest, PaleGreyTextIsInkToItsThinnestStrokes)
+{
+    // A page's hints in #c0c0c0, whose thin stems (the l and i of "letters", "typing", the dots
+    // of 没) stand out less than the rest of their letters: each column of a line holding a pixel
+    // at least two thirds as far from the page as the line's strongest holds ink.
+    const Fixture page = fixture(QStringLiteral("real/browser-keys-zh")).cropped({0, 60, 500, 440});
+    ASSERT_FALSE(page.image.isNull());
+    const InkImage ink = InkImage::of(page.image);
+    const QRgb paper = page.image.pixel(4, 4);
+    for (const QString &text : {QStringLiteral("Search the history by typing a few letters"),
+                                QStringLiteral("没有固定的条目")}) {
+        SCOPED_TRACE(text.toStdString());
+        const std::optional<QRect> box = page.boxOf(text);
+        ASSERT_TRUE(box.has_value());
+        const auto contrast
+            = [&](int x, int y) { return qGray(paper) - qGray(page.image.pixel(x, y)); };
+        int strongest = 0;
+        for (int y = box->top(); y <= box->bottom(); ++y)
+            for (int x = box->left(); x <= box->right(); ++x)
+                strongest = std::max(strongest, contrast(x, y));
+        int strokes = 0;
+        int inked = 0;
+        for (int x = box->left(); x <= box->right(); ++x) {
+            bool stroke = false;
+            bool inkedColumn = false;
+            for (int y = box->top(); y <= box->bottom(); ++y) {
+                stroke = stroke || contrast(x, y) * 3 >= strongest * 2;
+                inkedColumn = inkedColumn || qGray(ink.pixels().pixel(x, y)) < 128;
+            }
+            strokes += stroke ? 1 : 0;
+            inked += stroke && inkedColumn ? 1 : 0;
+        }
+        EXPECT_GT(strokes, 50);
+        EXPECT_EQ(inked, strokes);
+    }
+    // A lone pale frame, and pale specks beside dark letters, stay no ink.
+    QImage image = drawnText(Qt::black, Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setPen(QColor(204, 204, 204));
+        painter.drawRect(QRect(image.width() - 40, 10, 24, 16));
+        painter.fillRect(QRect(strokeOfTwoLines() + QPoint(-6, 0), QSize(2, 2)),
+                         QColor(210, 210, 210));
+    }
+    const InkImage framed = InkImage::of(image);
+    EXPECT_GT(qGray(framed.pixels().pixel(image.width() - 40, 18)), 220);
+    EXPECT_GT(qGray(framed.pixels().pixel(strokeOfTwoLines() + QPoint(-6, 0))), 220);
+}
+
 TEST(InkImageTest, AnIconInTwoColoursIsNoInkButShadowedTextIs)
 {
     // On a window's title bar: an icon of a red cross with a blue bar across it, and a white
