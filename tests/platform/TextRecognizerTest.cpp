@@ -477,6 +477,42 @@ TEST(TextLayoutTest, ALinkStaysInItsSentenceWhileABulletAndARingIconAreNoLetters
     expectALineOfItsOwn("light-12px", "忽略来自密码管理器的复制");
 }
 
+TEST(TextLayoutTest, AKeyCapsBoxIsNoLetterOfItsSentence)
+{
+    // Keys' names in grey boxes within English and Chinese sentences: each sentence is one line,
+    // and no side of a box (an upright run of ink taller than the letters) is among its letters,
+    // where it reads as a bracket.
+    const QRect page(0, 60, 500, 440);
+    const char *sentences[]
+        = {"Press Ctrl+C to copy, then open the history.", "按 Esc 键关闭窗口，条目不会丢失。",
+           "输入名称后按 回车 保存。", "Use Ctrl+P to pin or unpin the selected entry."};
+    for (const char *text : sentences)
+        expectOneLine("real/browser-keys-zh", page, text);
+    const Fixture part = fixture(QStringLiteral("real/browser-keys-zh")).cropped(page);
+    ASSERT_FALSE(part.image.isNull());
+    const TextLayout layout = TextLayout::of(InkImage::of(part.image));
+    for (const char *text : sentences) {
+        SCOPED_TRACE(text);
+        const std::optional<QRect> truth = part.boxOf(QString::fromUtf8(text));
+        ASSERT_TRUE(truth.has_value());
+        const auto line
+            = std::find_if(layout.lines().cbegin(), layout.lines().cend(),
+                           [&](const TextLayout::Line &l) { return l.box.intersects(*truth); });
+        ASSERT_NE(line, layout.lines().cend());
+        const QRect around = truth->adjusted(-2, -2, 2, 2);
+        const QImage letters = layout.letters(line - layout.lines().cbegin(), around);
+        int longest = 0;
+        for (int x = 0; x < letters.width(); ++x) {
+            int run = 0;
+            for (int y = 0; y < letters.height(); ++y) {
+                run = qGray(letters.pixel(x, y)) < 128 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        }
+        EXPECT_LT(longest, 16);
+    }
+}
+
 TEST(TextLayoutTest, ADialogsIconIsNoLetterOfTheTextBesideIt)
 {
     // Dark dialogs, their icon (a diamond around a question mark) three times as tall as their
