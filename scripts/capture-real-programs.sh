@@ -772,6 +772,18 @@ if wanted zenity-checklist-files; then
     close_display
 fi
 
+# A Chinese page of key caps in English and Chinese sentences, letter-spaced capital labels and
+# a heading (their letters apart by thin spaces: netsurf draws no CSS letter-spacing), and pale
+# grey text: a date, hints and a footer.
+if wanted browser-keys-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_netsurf keys-zh '快捷键与提示' 40 60 860 620 1 1 14 42 560 26
+    "$grab" "$real_out/browser-keys-zh" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
+    close_display
+fi
+
 if wanted terminal-dark-stats; then
     real_display 1280x800 'DejaVu Sans 10'
     xsetroot -solid '#2d3140'

@@ -216,6 +216,55 @@ TEST(InkImageTest, TexturesAndFaintShadesAreNoInk)
     EXPECT_TRUE(InkImage::of(image, [] { return true; }).isNull());
 }
 
+TEST(InkImageTest, PaleGreyTextIsInkToItsThinnestStrokes)
+{
+    // A page's hints in #c0c0c0, whose thin stems (the l and i of "letters", "typing", the dots
+    // of 没) stand out less than the rest of their letters: each column of a line holding a pixel
+    // at least two thirds as far from the page as the line's strongest holds ink.
+    const Fixture page = fixture(QStringLiteral("real/browser-keys-zh")).cropped({0, 60, 500, 440});
+    ASSERT_FALSE(page.image.isNull());
+    const InkImage ink = InkImage::of(page.image);
+    const QRgb paper = page.image.pixel(4, 4);
+    for (const QString &text : {QStringLiteral("Search the history by typing a few letters"),
+                                QStringLiteral("没有固定的条目")}) {
+        SCOPED_TRACE(text.toStdString());
+        const std::optional<QRect> box = page.boxOf(text);
+        ASSERT_TRUE(box.has_value());
+        const auto contrast
+            = [&](int x, int y) { return qGray(paper) - qGray(page.image.pixel(x, y)); };
+        int strongest = 0;
+        for (int y = box->top(); y <= box->bottom(); ++y)
+            for (int x = box->left(); x <= box->right(); ++x)
+                strongest = std::max(strongest, contrast(x, y));
+        int strokes = 0;
+        int inked = 0;
+        for (int x = box->left(); x <= box->right(); ++x) {
+            bool stroke = false;
+            bool inkedColumn = false;
+            for (int y = box->top(); y <= box->bottom(); ++y) {
+                stroke = stroke || contrast(x, y) * 3 >= strongest * 2;
+                inkedColumn = inkedColumn || qGray(ink.pixels().pixel(x, y)) < 128;
+            }
+            strokes += stroke ? 1 : 0;
+            inked += stroke && inkedColumn ? 1 : 0;
+        }
+        EXPECT_GT(strokes, 50);
+        EXPECT_EQ(inked, strokes);
+    }
+    // A lone pale frame, and pale specks beside dark letters, stay no ink.
+    QImage image = drawnText(Qt::black, Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setPen(QColor(204, 204, 204));
+        painter.drawRect(QRect(image.width() - 40, 10, 24, 16));
+        painter.fillRect(QRect(strokeOfTwoLines() + QPoint(-6, 0), QSize(2, 2)),
+                         QColor(210, 210, 210));
+    }
+    const InkImage framed = InkImage::of(image);
+    EXPECT_GT(qGray(framed.pixels().pixel(image.width() - 40, 18)), 220);
+    EXPECT_GT(qGray(framed.pixels().pixel(strokeOfTwoLines() + QPoint(-6, 0))), 220);
+}
+
 TEST(InkImageTest, AnIconInTwoColoursIsNoInkButShadowedTextIs)
 {
     // On a window's title bar: an icon of a red cross with a blue bar across it, and a white
@@ -426,6 +475,42 @@ TEST(TextLayoutTest, ALinkStaysInItsSentenceWhileABulletAndARingIconAreNoLetters
                   "file:///tmp/larkspool-capture/pages/release-notes.html");
     // A character leading a row is no icon, though round and holding strokes of its own.
     expectALineOfItsOwn("light-12px", "忽略来自密码管理器的复制");
+}
+
+TEST(TextLayoutTest, AKeyCapsBoxIsNoLetterOfItsSentence)
+{
+    // Keys' names in grey boxes within English and Chinese sentences: each sentence is one line,
+    // and no side of a box (an upright run of ink taller than the letters) is among its letters,
+    // where it reads as a bracket.
+    const QRect page(0, 60, 500, 440);
+    const char *sentences[]
+        = {"Press Ctrl+C to copy, then open the history.", "按 Esc 键关闭窗口，条目不会丢失。",
+           "输入名称后按 回车 保存。", "Use Ctrl+P to pin or unpin the selected entry."};
+    for (const char *text : sentences)
+        expectOneLine("real/browser-keys-zh", page, text);
+    const Fixture part = fixture(QStringLiteral("real/browser-keys-zh")).cropped(page);
+    ASSERT_FALSE(part.image.isNull());
+    const TextLayout layout = TextLayout::of(InkImage::of(part.image));
+    for (const char *text : sentences) {
+        SCOPED_TRACE(text);
+        const std::optional<QRect> truth = part.boxOf(QString::fromUtf8(text));
+        ASSERT_TRUE(truth.has_value());
+        const auto line
+            = std::find_if(layout.lines().cbegin(), layout.lines().cend(),
+                           [&](const TextLayout::Line &l) { return l.box.intersects(*truth); });
+        ASSERT_NE(line, layout.lines().cend());
+        const QRect around = truth->adjusted(-2, -2, 2, 2);
+        const QImage letters = layout.letters(line - layout.lines().cbegin(), around);
+        int longest = 0;
+        for (int x = 0; x < letters.width(); ++x) {
+            int run = 0;
+            for (int y = 0; y < letters.height(); ++y) {
+                run = qGray(letters.pixel(x, y)) < 128 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        }
+        EXPECT_LT(longest, 16);
+    }
 }
 
 TEST(TextLayoutTest, ADialogsIconIsNoLetterOfTheTextBesideIt)

@@ -26,6 +26,12 @@ constexpr qint64 backgroundThickness = 4;
 constexpr int markLevel = 16;
 // ... and a mark is ink when its strongest pixel is at least this far from its background.
 constexpr int inkContrast = 56;
+// Pale text stands out less: a mark at least the first far from its background is a pale letter
+// beside one at least the second far (see paleLetters).
+constexpr int paleContrast = 32;
+constexpr int paleInk = 40;
+// A pale letter is at most this many pixels high and four times as wide.
+constexpr int paleLetterHeight = 64;
 // The outline of a large character's stroke lies within this many pixels of the page around it.
 constexpr int strokeEdge = 4;
 // A pixel this close in colour to the background it touches is of that background.
@@ -686,6 +692,51 @@ QRgb commonestColour(const QImage &rgb)
         ->first;
 }
 
+// A mark that may be a pale letter: its bounds and how far its strongest pixel lies from its
+// background.
+struct PaleMark
+{
+    std::int32_t mark = 0;
+    QRect box;
+    int peak = 0;
+};
+
+// The marks among those given that are letters of pale text (light grey on white: a date, a
+// hint, a footer), standing out less than ink does and the thin stems of their letters (an l, an
+// i) the least: those below inkContrast beside a mark along a line of text (sharing half the
+// lower one's height, apart by no more than the taller one's height) that stands out paleInk at
+// least and no more than twice as far as they do. A lone pale mark (the edge of a frame, a faint
+// texture) and pale smudges beside clearly darker letters stay no ink.
+std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
+{
+    std::sort(marks.begin(), marks.end(),
+              [](const PaleMark &a, const PaleMark &b) { return a.box.left() < b.box.left(); });
+    const auto lightsUp = [](const PaleMark &pale, const PaleMark &other) {
+        const int lower = std::min(pale.box.height(), other.box.height());
+        const int taller = std::max(pale.box.height(), other.box.height());
+        const int shared = std::min(pale.box.bottom(), other.box.bottom())
+            - std::max(pale.box.top(), other.box.top()) + 1;
+        const int apart = std::max(pale.box.left(), other.box.left())
+            - std::min(pale.box.right(), other.box.right()) - 1;
+        return pale.peak < inkContrast && other.peak >= paleInk && other.peak <= 2 * pale.peak
+            && shared * 2 >= lower && apart <= taller;
+    };
+    std::unordered_set<std::int32_t> letters;
+    for (size_t first = 0; first < marks.size(); ++first) {
+        const PaleMark &a = marks[first];
+        for (size_t second = first + 1; second < marks.size()
+             && marks[second].box.left() <= a.box.right() + paleLetterHeight + 1;
+             ++second) {
+            const PaleMark &b = marks[second];
+            if (lightsUp(a, b))
+                letters.insert(a.mark);
+            if (lightsUp(b, a))
+                letters.insert(b.mark);
+        }
+    }
+    return letters;
+}
+
 } // namespace
 
 InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelled)
@@ -895,6 +946,20 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         if (counts.twoHues())
             peaks[size_t(mark)] = 0;
     }
+    std::unordered_map<std::int32_t, QRect> paleBounds;
+    if (!eachMarkPixel([&](int x, int y, std::int32_t index) {
+            const std::int32_t mark = marks.find(index);
+            const int peak = peaks[size_t(mark)];
+            if (peak >= paleContrast && peak < 2 * inkContrast)
+                paleBounds[mark] |= QRect(x, y, 1, 1);
+        }))
+        return {};
+    std::vector<PaleMark> pale;
+    for (const auto &[mark, box] : paleBounds) {
+        if (box.height() <= paleLetterHeight && box.width() <= 4 * paleLetterHeight)
+            pale.push_back({mark, box, peaks[size_t(mark)]});
+    }
+    const std::unordered_set<std::int32_t> paleInkMarks = paleLetters(std::move(pale));
     // Ink at full strength from four fifths of its mark's peak; marks that never stand out
     // clearly, and the faint fringes around marks, stay (almost) white.
     for (int y = 0; y < height; ++y) {
@@ -908,8 +973,11 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
                 row[x] = uchar(255 - std::min(255, distance * 2));
                 continue;
             }
-            const int peak = peaks[size_t(marks.find(index))];
-            row[x] = peak < inkContrast ? 255 : uchar(255 - std::min(255, distance * 255 / peak));
+            const std::int32_t mark = marks.find(index);
+            const int peak = peaks[size_t(mark)];
+            row[x] = peak < inkContrast && !paleInkMarks.contains(mark)
+                ? 255
+                : uchar(255 - std::min(255, distance * 255 / peak));
         }
     }
     // Text selected in a field: letters of the field's colour cut out of a highlight too small to

@@ -1693,6 +1693,8 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         int tallest = 0;
         std::vector<std::int32_t> numbers;
         std::vector<QRect> outlines;
+        // The line's marks' bounds and colours, by their numbers.
+        std::vector<std::pair<QRect, QRgb>> looks;
         // The other marks, and whether each is a solid bar a pixel or two wide.
         std::vector<std::pair<QRect, bool>> others;
         // Boxes, and what lies in them, are no text: a window's buttons, check boxes; nor is the
@@ -1710,6 +1712,34 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
                                           });
                    });
         };
+        // The box around a key's name in a sentence (a key cap), or around a word, drawn in
+        // another colour than the letters it holds, is no letter: it reads as brackets.
+        const auto dropKeyCaps = [&] {
+            std::vector<std::int32_t> frames;
+            for (size_t index = 0; index < numbers.size(); ++index) {
+                const auto &[frame, colour] = looks[index];
+                const bool holdsOther
+                    = std::any_of(looks.begin(), looks.end(), [&](const auto &inner) {
+                          return inner.first != frame && frame.contains(inner.first)
+                              && PixelPass::colourDifference(inner.second, colour) >= otherColour;
+                      });
+                if (std::find(outlines.begin(), outlines.end(), frame) != outlines.end()
+                    && holdsOther)
+                    frames.push_back(numbers[index]);
+            }
+            if (frames.empty())
+                return;
+            box = QRect();
+            std::vector<std::int32_t> kept;
+            for (size_t index = 0; index < numbers.size(); ++index) {
+                if (std::find(frames.begin(), frames.end(), numbers[index]) == frames.end()) {
+                    kept.push_back(numbers[index]);
+                    box |= looks[index].first;
+                }
+            }
+            numbers = std::move(kept);
+            noLetters.insert(noLetters.end(), frames.begin(), frames.end());
+        };
         const auto finishLine = [&] {
             // A terminal's row of marks lower than letters is text too (the carets and tildes
             // under a compiler's or an interpreter's error).
@@ -1717,6 +1747,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             if ((tallest * 2 >= areaUsual || (terminal && numbers.size() > 1))
                 && (numbers.size() > 1 || tallest * 10 >= std::min(usualRow, areaUsual) * 8)
                 && !onlyBoxes()) {
+                dropKeyCaps();
                 lines.append({box, box.height(), terminal, row.area});
                 lineMarks.push_back(numbers);
             } else {
@@ -1727,6 +1758,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             numbers.clear();
             outlines.clear();
             others.clear();
+            looks.clear();
         };
         size_t cut = 0;
         for (const Mark &mark : row.marks) {
@@ -1738,6 +1770,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             box = box.united(mark.box);
             tallest = std::max(tallest, mark.box.height());
             numbers.push_back(mark.number);
+            looks.emplace_back(mark.box, mark.colour);
             if (mark.outline)
                 outlines.push_back(mark.box);
             else
