@@ -2,6 +2,7 @@
 #include "platform/text/RecognitionImage.h"
 #include "platform/text/TesseractTextRecognizer.h"
 #include "platform/text/TextLayout.h"
+#include "support/RecognizedText.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -1056,13 +1057,7 @@ using Phase = TesseractTextRecognizer::Phase;
 class TesseractTextRecognizerTest : public ::testing::Test
 {
 protected:
-    static TesseractTextRecognizer::Options options()
-    {
-        // A busy test machine must not run into the time limit meant for users' images.
-        TesseractTextRecognizer::Options options;
-        options.deadline = std::chrono::minutes(10);
-        return options;
-    }
+    static TesseractTextRecognizer::Options options() { return testRecognizerOptions(); }
 
     static void SetUpTestSuite()
     {
@@ -1073,11 +1068,7 @@ protected:
     static std::optional<TextRecognizer::Result>
     recognize(const QImage &image, TesseractTextRecognizer &recognizer = *s_recognizer)
     {
-        std::optional<TextRecognizer::Result> result;
-        recognizer.recognize({}, image, TextRecognizer::Priority::UserInitiated,
-                             [&result](const TextRecognizer::Result &r) { result = r; });
-        waitUntil([&] { return result.has_value(); }, 120s);
-        return result;
+        return recognizedText(recognizer, image);
     }
 
     static std::unique_ptr<TesseractTextRecognizer> s_recognizer;

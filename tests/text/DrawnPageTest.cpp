@@ -1,5 +1,4 @@
-#include "platform/text/TesseractTextRecognizer.h"
-#include "support/TestSupport.h"
+#include "support/RecognizedText.h"
 
 #include <QFont>
 #include <QPainter>
@@ -7,22 +6,14 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-using namespace std::chrono_literals;
-
 namespace {
 
 // The text read on image.
 QString transcriptOf(const QImage &image)
 {
-    TesseractTextRecognizer::Options options;
-    options.deadline = std::chrono::minutes(10);
-    TesseractTextRecognizer recognizer(options);
-    std::optional<TextRecognizer::Result> result;
-    recognizer.recognize({}, image, TextRecognizer::Priority::UserInitiated,
-                         [&result](const TextRecognizer::Result &r) { result = r; });
-    if (!waitUntil([&] { return result.has_value(); }, 120s))
-        return {};
-    return result->text.transcript();
+    TesseractTextRecognizer recognizer(testRecognizerOptions());
+    const std::optional<TextRecognizer::Result> result = recognizedText(recognizer, image);
+    return result ? result->text.transcript() : QString();
 }
 
 TEST(DrawnPageTest, ReadsTheIsOfALargeBoldHeadingOverSmallPrint)

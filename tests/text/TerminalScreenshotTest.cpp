@@ -1,12 +1,9 @@
-#include "platform/text/TesseractTextRecognizer.h"
-#include "support/TestSupport.h"
+#include "support/RecognizedText.h"
 
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 #include <optional>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -19,13 +16,9 @@ QStringList readLines(const QString &fixture, const QRect &rect = {})
         image = image.copy(rect);
     if (image.isNull())
         return {};
-    TesseractTextRecognizer::Options options;
-    options.deadline = std::chrono::minutes(10);
-    TesseractTextRecognizer recognizer(options);
-    std::optional<TextRecognizer::Result> result;
-    recognizer.recognize({}, image, TextRecognizer::Priority::UserInitiated,
-                         [&result](const TextRecognizer::Result &r) { result = r; });
-    if (!waitUntil([&] { return result.has_value(); }, 120s))
+    TesseractTextRecognizer recognizer(testRecognizerOptions());
+    const std::optional<TextRecognizer::Result> result = recognizedText(recognizer, image);
+    if (!result)
         return {};
     QStringList lines;
     for (const RecognizedLine &line : std::as_const(result->text.lines))
