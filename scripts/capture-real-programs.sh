@@ -283,6 +283,19 @@ add_zenity_buttons() {
     add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/ok.txt"
 }
 
+# A page alone in the browser on a 1280x800 desktop, grabbed down to the top of its status bar
+# as NAME; the arguments after NAME are add_netsurf's.
+shoot_page() { # NAME PAGE TITLE X Y W H SCALE [FIRST LAST TOP BOTTOM RULE]...
+    local name=$1
+    shift
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_netsurf "$@"
+    "$grab" "$real_out/$name" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
+    close_display
+}
+
 only=${2:-}
 # Whether the picture NAME is to be taken now (all, or the one named after "real").
 wanted() { [ -z "$only" ] || [ "$only" = "$1" ]; }
@@ -305,32 +318,12 @@ if wanted terminal-dark; then
     close_display
 fi
 
-if wanted browser-en; then
-    real_display 1280x800 'DejaVu Sans 10'
-    xsetroot -solid '#2d3140'
-    sources=()
-    add_netsurf release-notes 'Release notes' 40 60 960 640 1 1 12 42 600 26
-    "$grab" "$real_out/browser-en" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
-    close_display
-fi
+wanted browser-en && shoot_page browser-en release-notes 'Release notes' 40 60 960 640 1 1 12 42 600 26
 
-if wanted browser-zh; then
-    real_display 1280x800 'DejaVu Sans 10'
-    xsetroot -solid '#2d3140'
-    sources=()
-    add_netsurf release-notes-zh '发布说明' 40 60 960 680 1 1 1 42 118 200 2 11 118 640 26
-    "$grab" "$real_out/browser-zh" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
-    close_display
-fi
+wanted browser-zh && shoot_page browser-zh release-notes-zh '发布说明' 40 60 960 680 1 1 1 42 118 200 \
+    2 11 118 640 26
 
-if wanted browser-small; then
-    real_display 1280x800 'DejaVu Sans 10'
-    xsetroot -solid '#2d3140'
-    sources=()
-    add_netsurf status 'Sync status' 40 60 900 420 1 1 8 42 380 200
-    "$grab" "$real_out/browser-small" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
-    close_display
-fi
+wanted browser-small && shoot_page browser-small status 'Sync status' 40 60 900 420 1 1 8 42 380 200
 
 if wanted zenity-form; then
     real_display 1280x800 'DejaVu Sans 10'
@@ -513,14 +506,7 @@ if wanted zenity-radiolist-light; then
     close_display
 fi
 
-if wanted browser-guide-zh; then
-    real_display 1280x800 'DejaVu Sans 10'
-    xsetroot -solid '#2d3140'
-    sources=()
-    add_netsurf guide-zh '开发者入门' 40 60 960 640 1 1 12 42 600 26
-    "$grab" "$real_out/browser-guide-zh" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
-    close_display
-fi
+wanted browser-guide-zh && shoot_page browser-guide-zh guide-zh '开发者入门' 40 60 960 640 1 1 12 42 600 26
 
 # A plain desktop (no compositor) of four programs, each on top of a part of the browser that
 # holds no text: a terminal, an editor and a question.
@@ -721,29 +707,15 @@ if wanted terminal-xterm; then
     close_display
 fi
 
-# Held out from tuning.
 # A Chinese page in small type with English in many forms: a grey caption, a heading, a list
 # item, a label's value, bold, italic, code, table cells and a link.
-if wanted browser-troubleshoot-zh; then
-    real_display 1280x800 'DejaVu Sans 10'
-    xsetroot -solid '#2d3140'
-    sources=()
-    # The line of code has a bar at its left, shorter than the letters' rule length elsewhere.
-    add_netsurf troubleshoot-zh '故障排除' 40 60 820 620 1 1 10 42 303 26 11 11 303 333 20 12 16 333 590 26
-    "$grab" "$real_out/browser-troubleshoot-zh" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
-    close_display
-fi
+# The line of code has a bar at its left, shorter than the letters' rule length elsewhere.
+wanted browser-troubleshoot-zh && shoot_page browser-troubleshoot-zh troubleshoot-zh '故障排除' \
+    40 60 820 620 1 1 10 42 303 26 11 11 303 333 20 12 16 333 590 26
 
 # A Chinese page in large type, English beside it as a paragraph, a heading, a list item, table
 # cells, a line of code on a dark block, a serif quote and grey small print.
-if wanted browser-sync-zh; then
-    real_display 1280x800 'DejaVu Sans 10'
-    xsetroot -solid '#2d3140'
-    sources=()
-    add_netsurf sync-zh '同步与备份' 40 50 980 720 1 1 16 42 690 26
-    "$grab" "$real_out/browser-sync-zh" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
-    close_display
-fi
+wanted browser-sync-zh && shoot_page browser-sync-zh sync-zh '同步与备份' 40 50 980 720 1 1 16 42 690 26
 
 # A light check list of four columns (sizes, dates, paths), its selected row the last one.
 if wanted zenity-checklist-files; then
@@ -775,15 +747,9 @@ fi
 # A Chinese page of key caps in English and Chinese sentences, letter-spaced capital labels and
 # a heading (their letters apart by thin spaces: netsurf draws no CSS letter-spacing), and pale
 # grey text: a date, hints and a footer.
-if wanted browser-keys-zh; then
-    real_display 1280x800 'DejaVu Sans 10'
-    xsetroot -solid '#2d3140'
-    sources=()
-    add_netsurf keys-zh '快捷键与提示' 40 60 860 620 1 1 14 42 560 26
-    "$grab" "$real_out/browser-keys-zh" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
-    close_display
-fi
+wanted browser-keys-zh && shoot_page browser-keys-zh keys-zh '快捷键与提示' 40 60 860 620 1 1 14 42 560 26
 
+# Held out from tuning.
 if wanted terminal-dark-stats; then
     real_display 1280x800 'DejaVu Sans 10'
     xsetroot -solid '#2d3140'
