@@ -934,29 +934,27 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         return {};
     // A mark drawn in two clearly different hues (red and blue) is a picture, an icon: text is
     // drawn in one colour, blended into its background (and maybe a grey shadow) at its edges.
+    // The same pass bounds the marks that may be pale letters.
     std::unordered_map<std::int32_t, HueCounts> hues;
+    std::unordered_map<std::int32_t, QRect> paleBounds;
     if (!eachMarkPixel([&](int x, int y, std::int32_t index) {
             const std::int32_t mark = marks.find(index);
+            const int peak = peaks[size_t(mark)];
             const int hue = vividHue(reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x]);
-            if (hue >= 0 && level(x, y) * 2 >= peaks[size_t(mark)])
+            if (hue >= 0 && level(x, y) * 2 >= peak)
                 hues[mark].add(hue);
+            if (peak >= paleContrast && peak < 2 * inkContrast)
+                paleBounds[mark] |= QRect(x, y, 1, 1);
         }))
         return {};
     for (const auto &[mark, counts] : hues) {
         if (counts.twoHues())
             peaks[size_t(mark)] = 0;
     }
-    std::unordered_map<std::int32_t, QRect> paleBounds;
-    if (!eachMarkPixel([&](int x, int y, std::int32_t index) {
-            const std::int32_t mark = marks.find(index);
-            const int peak = peaks[size_t(mark)];
-            if (peak >= paleContrast && peak < 2 * inkContrast)
-                paleBounds[mark] |= QRect(x, y, 1, 1);
-        }))
-        return {};
     std::vector<PaleMark> pale;
     for (const auto &[mark, box] : paleBounds) {
-        if (box.height() <= paleLetterHeight && box.width() <= 4 * paleLetterHeight)
+        if (peaks[size_t(mark)] >= paleContrast && box.height() <= paleLetterHeight
+            && box.width() <= 4 * paleLetterHeight)
             pale.push_back({mark, box, peaks[size_t(mark)]});
     }
     const std::unordered_set<std::int32_t> paleInkMarks = paleLetters(std::move(pale));
