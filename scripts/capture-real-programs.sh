@@ -749,6 +749,108 @@ fi
 # grey text: a date, hints and a footer.
 wanted browser-keys-zh && shoot_page browser-keys-zh keys-zh '快捷键与提示' 40 60 860 620 1 1 14 42 560 26
 
+# A plain desktop (no compositor) in another GTK font: a dark form whose labels lie a few pixels
+# left of their fields (their borders hardly darker than the dialog), a light form, a dark
+# question with buttons of its own, a dark entry whose text is selected, and an editor.
+if wanted desktop-1080-forms; then
+    real_display 1920x1080 'Nimbus Sans 10'
+    xsetroot -solid '#4c566a'
+    sources=()
+    show_mousepad packing.txt 980 60 700 300
+    add_mousepad_lines packing.txt
+    show_zenity Adwaita:dark 60 60 --forms --title='Delivery details' --text='Where should the parcel go?' \
+        --add-entry='Recipient' --add-entry='Street and number' --add-entry='Postcode' \
+        --add-entry='Phone number' --add-entry='Delivery notes' --width=500
+    xdotool type --delay 20 'Ines Carvalho'
+    xdotool key Tab
+    xdotool type --delay 20 'Rua das Flores 28'
+    xdotool key Tab
+    xdotool type --delay 20 '1200-195 Lisboa'
+    xdotool key Tab
+    xdotool type --delay 20 '+351 912 345 678'
+    xdotool key Tab
+    xdotool type --delay 20 'Ring twice'
+    lines_to "$work/delivery-heading.txt" 'Where should the parcel go?'
+    lines_to "$work/delivery-labels.txt" 'Recipient' 'Street and number' 'Postcode' 'Phone number' \
+        'Delivery notes'
+    lines_to "$work/delivery-values.txt" 'Ines Carvalho' 'Rua das Flores 28' '1200-195 Lisboa' \
+        '+351 912 345 678' 'Ring twice'
+    add_title 'Delivery details' $x $y $w $h
+    add_rows 4 0 300 22 18 "$work/delivery-heading.txt"
+    add_rows 14 34 120 190 18 "$work/delivery-labels.txt"
+    add_rows 141 34 160 190 18 "$work/delivery-values.txt"
+    add_zenity_buttons
+    show_zenity Adwaita 60 520 --forms --title='Invite a colleague' --text='Who else should see the board?' \
+        --add-entry='Email address' --add-entry='Role' --width=440
+    xdotool type --delay 20 'lena.fischer@example.org'
+    xdotool key Tab
+    xdotool type --delay 20 'Reviewer'
+    lines_to "$work/invite-heading.txt" 'Who else should see the board?'
+    lines_to "$work/invite-labels.txt" 'Email address' 'Role'
+    lines_to "$work/invite-values.txt" 'lena.fischer@example.org' 'Reviewer'
+    add_title 'Invite a colleague' $x $y $w $h
+    add_rows 4 0 300 22 18 "$work/invite-heading.txt"
+    add_rows 14 34 96 80 18 "$work/invite-labels.txt"
+    add_rows 116 34 160 80 18 "$work/invite-values.txt"
+    add_zenity_buttons
+    show_zenity Adwaita:dark 980 520 --question --title='File already exists' --ok-label='Replace' \
+        --cancel-label='Keep both' --no-wrap --text='A file named budget-2027.ods is already in Documents.'
+    lines_to "$work/exists.txt" 'A file named budget-2027.ods is already in Documents.'
+    lines_to "$work/keep.txt" 'Keep both'
+    lines_to "$work/replace.txt" Replace
+    add_title 'File already exists' $x $y $w $h
+    add_rows 60 0 $((w - 64)) 40 18 "$work/exists.txt"
+    add_rows 200 $((h - 39)) 95 28 20 "$work/keep.txt"
+    add_rows 298 $((h - 39)) 100 28 20 "$work/replace.txt"
+    show_zenity Adwaita:dark 980 760 --entry --title='Rename tag' --text='New name for the tag' \
+        --entry-text='receipts-2026' --width=360
+    lines_to "$work/tag-text.txt" 'New name for the tag'
+    lines_to "$work/tag-value.txt" 'receipts-2026'
+    add_title 'Rename tag' $x $y $w $h
+    add_rows 4 6 $((w - 10)) 24 18 "$work/tag-text.txt"
+    add_rows 18 34 200 28 18 "$work/tag-value.txt"
+    add_zenity_buttons
+    sleep 0.5
+    "$grab" "$real_out/desktop-1080-forms" "${sources[@]}"
+    close_display
+fi
+
+# A plain desktop (no compositor) in a smaller GTK font: a page with a bordered table in the
+# browser and, right of it, a dark list whose rows lie at the heights of the table's rows, and a
+# light question below.
+if wanted desktop-1080-orders; then
+    real_display 1920x1080 'DejaVu Sans 9'
+    xsetroot -solid '#2e3440'
+    sources=()
+    # The browser reaches below the screen: its status bar, which tells how long the page took,
+    # is not on it.
+    add_netsurf orders 'Open orders' 30 50 760 1100 1 1 8 42 370 26
+    show_zenity Adwaita:dark 820 150 --list --title='Couriers' --text='Pick the courier for A-2302' \
+        --column=Courier --column=Pickup --column=Price --width=440 --height=300 \
+        'Rapid Parcel' '14:00' '9.80' 'CityCycle' '15:30' '6.50' 'Northline Freight' 'tomorrow' '21.00' \
+        'Post Office' '17:00' '5.20'
+    xdotool key Down Down
+    lines_to "$work/couriers-text.txt" 'Pick the courier for A-2302'
+    lines_to "$work/couriers-rows.txt" 'Courier Pickup Price' 'Rapid Parcel 14:00 9.80' 'CityCycle 15:30 6.50' \
+        'Northline Freight tomorrow 21.00' 'Post Office 17:00 5.20'
+    add_title 'Couriers' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 22 18 "$work/couriers-text.txt"
+    add_rows 14 37 $((w - 28)) 200 18 "$work/couriers-rows.txt"
+    add_zenity_buttons
+    show_zenity Adwaita 820 600 --question --title='Print labels?' --no-wrap \
+        --text='Print the shipping labels for the four orders now?'
+    lines_to "$work/labels-question.txt" 'Print the shipping labels for the four orders now?'
+    lines_to "$work/no.txt" No
+    lines_to "$work/yes.txt" Yes
+    add_title 'Print labels?' $x $y $w $h
+    add_rows 60 0 $((w - 64)) 40 18 "$work/labels-question.txt"
+    add_rows $((w - 183)) $((h - 39)) 83 28 20 "$work/no.txt"
+    add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/yes.txt"
+    sleep 0.5
+    "$grab" "$real_out/desktop-1080-orders" "${sources[@]}"
+    close_display
+fi
+
 # Held out from tuning.
 if wanted terminal-dark-stats; then
     real_display 1280x800 'DejaVu Sans 10'
