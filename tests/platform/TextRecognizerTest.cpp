@@ -605,6 +605,12 @@ TEST(TextLayoutTest, RowsStayWholeColumnsAndWindowsApart)
     ASSERT_EQ(windows.size(), 2);
     for (const TextLayout::Line &line : windows)
         EXPECT_TRUE(line.box.right() < 500 || line.box.left() > 510) << line.box.left();
+
+    // A page's bordered table beside a dark list of another window, two of their rows on one
+    // height: the table's outer border is no line between cells of one row.
+    for (const char *text : {"A-2291 Harbour Books 12 Tue 15 Dec", "Rapid Parcel 14:00 9.80",
+                             "A-2302 Northwind Bikes 48 Wed 16 Dec", "Post Office 17:00 5.20"})
+        expectOneLine("real/desktop-1080-orders", {20, 150, 1240, 195}, text, 0.85);
 }
 
 TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)

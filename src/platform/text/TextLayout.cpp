@@ -872,6 +872,31 @@ std::optional<int> dividerIn(const InkImage &ink, const QRect &band, const std::
     return std::nullopt;
 }
 
+// Whether the gap of a row of text (its band) holds nothing but the words of other rows (their
+// spans), thin lines and the backgrounds either side of it along the row's middle: the lines
+// between the cells of a table, not the edges of two windows side by side.
+bool onlyLinesIn(const InkImage &ink, const QRect &band, const std::pair<int, int> &gap,
+                 const std::vector<std::pair<int, int>> &words)
+{
+    const int middle = band.center().y();
+    const QRgb before = ink.colourAt(gap.first + 1, middle);
+    const QRgb after = ink.colourAt(gap.second - 1, middle);
+    int run = 0;
+    for (int at = gap.first + 1; at < gap.second; ++at) {
+        const QRgb colour = ink.colourAt(at, middle);
+        const bool inWord = std::any_of(words.begin(), words.end(), [at](const auto &word) {
+            return word.first <= at && at <= word.second;
+        });
+        run = !inWord && PixelPass::colourDifference(colour, before) >= dividerContrast
+                && PixelPass::colourDifference(colour, after) >= dividerContrast
+            ? run + 1
+            : 0;
+        if (run >= dividerReach)
+            return false;
+    }
+    return true;
+}
+
 // Whether the row's marks right of x are all boxes and what lies in them.
 bool onlyBoxesAfter(const Row &row, int x)
 {
@@ -1359,13 +1384,21 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     // header). Two cells beside two are a form's labels and values, or two columns of text.
     std::vector<std::vector<size_t>> cellRows;
     {
-        // Whether a thin line down the gap between the two rows parts them.
+        // Whether a thin line down the gap between the two rows parts them, with nothing else
+        // between them but other rows' text, thin lines and backgrounds.
         const auto partedByLine = [&](const Row &one, const Row &other) {
             const Row &left = one.band.left() < other.band.left() ? one : other;
             const Row &right = &left == &one ? other : one;
-            return dividerIn(ink, left.band | right.band,
-                             {left.band.right() + 1, right.band.left() - 1})
-                .has_value();
+            const QRect band = left.band | right.band;
+            const std::pair<int, int> gap {left.band.right() + 1, right.band.left() - 1};
+            if (!dividerIn(ink, band, gap))
+                return false;
+            std::vector<std::pair<int, int>> words;
+            for (const Row &between : rows) {
+                if (sharedHeight(between.band, band) > 0)
+                    words.emplace_back(between.band.left(), between.band.right());
+            }
+            return onlyLinesIn(ink, band, gap, words);
         };
         std::vector<bool> taken(rows.size(), false);
         for (size_t index = 0; index < rows.size(); ++index) {
