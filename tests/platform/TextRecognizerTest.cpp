@@ -434,6 +434,11 @@ TEST(TextLayoutTest, ARowOfATableOrAListIsOneLineWhileAFormsLabelAndValueAreTwo)
     // the fields' edges (the labels' boxes hold the left edge of the frame around them).
     for (const char *text : {"Full name", "Ada Lovelace", "Email address", "ada@example.org"})
         expectOneLine("real/zenity-form", {0, 22, 522, 200}, text, 0.75);
+    // So are those of a dark form, a few pixels apart: its fields are a shade darker than the
+    // dialog, within borders too little darker to part them from it.
+    for (const char *text :
+         {"Street and number", "Rua das Flores 28", "Delivery notes", "Ring twice"})
+        expectOneLine("real/desktop-1080-forms", {50, 55, 520, 320}, text, 0.75);
 }
 
 TEST(TextLayoutTest, ACheckListsHeaderComesWithItsRows)

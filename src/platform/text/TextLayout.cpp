@@ -849,14 +849,17 @@ void joinTerminalSpecks(std::vector<Row> &rows,
 
 // Where a thin line of one colour runs down a gap of a row of text (its band) across its whole
 // height, with the row's background either side of it (the borders of two tabs side by side, of
-// a table's columns): the line's left edge; none when there is none.
+// a table's columns), or with one of nearly the background's colour on its right, the line and
+// both backgrounds reaching half the row's height above and below it (the border of a field a
+// shade darker than the window beside its label; not a key cap's box around its name): the
+// line's left edge; none when there is none.
 std::optional<int> dividerIn(const InkImage &ink, const QRect &band, const std::pair<int, int> &gap)
 {
     const int middle = band.center().y();
     const QRgb background = ink.colourAt(gap.first + 1, middle);
-    const int top = std::max(band.top() - 1, 0);
-    const int bottom = std::min(band.bottom() + 1, ink.pixels().height() - 1);
-    const auto columnOf = [&](int x, QRgb colour) {
+    const auto columnOf = [&](int x, QRgb colour, int reach) {
+        const int top = std::max(band.top() - reach, 0);
+        const int bottom = std::min(band.bottom() + reach, ink.pixels().height() - 1);
         for (int y = top; y <= bottom; ++y) {
             if (PixelPass::colourDifference(ink.colourAt(x, y), colour) >= sameColour)
                 return false;
@@ -865,8 +868,15 @@ std::optional<int> dividerIn(const InkImage &ink, const QRect &band, const std::
     };
     for (int x = gap.first + dividerReach; x <= gap.second - dividerReach; ++x) {
         const QRgb line = ink.colourAt(x, middle);
-        if (PixelPass::colourDifference(line, background) >= dividerContrast && columnOf(x, line)
-            && columnOf(x - dividerReach, background) && columnOf(x + dividerReach, background))
+        const QRgb beyond = ink.colourAt(x + dividerReach, middle);
+        const bool same = PixelPass::colourDifference(beyond, background) < sameColour;
+        const QRgb right = same ? background : beyond;
+        const int reach = same ? 1 : std::max(1, band.height() / 2);
+        if (PixelPass::colourDifference(line, background) >= dividerContrast
+            && PixelPass::colourDifference(line, right) >= dividerContrast
+            && PixelPass::colourDifference(right, background) < dividerContrast
+            && columnOf(x, line, reach) && columnOf(x - dividerReach, background, reach)
+            && columnOf(x + dividerReach, right, reach))
             return x;
     }
     return std::nullopt;
