@@ -427,13 +427,23 @@ TEST(TextLayoutTest, ARowOfATableOrAListIsOneLineWhileAFormsLabelAndValueAreTwo)
         // boxes' column, neither starts where they do nor has a background of its own (too
         // small a cell).
         {"real/zenity-checklist-zh", {0, 22, 482, 190}, "同步 文件夹 说明", 0.9},
+        // A list of two columns without a header, in its box: its first row, one in the
+        // middle, its selected row and its last.
+        {"real/zenity-list-contacts", {0, 22, 442, 250}, "Ada Byron ada.byron@example.org", 0.9},
+        {"real/zenity-list-contacts", {0, 22, 442, 250}, "Linus Berg l.berg@kernel-mail.net", 0.9},
+        {"real/zenity-list-contacts", {0, 22, 442, 250}, "Mei Tanaka mei_tanaka@example.jp", 0.9},
+        {"real/zenity-list-contacts", {0, 22, 442, 250}, "Zoe Clark zoe@clark.example", 0.9},
     };
     for (const auto &row : rows)
         expectOneLine(row.fixture, row.part, row.text, row.share);
     // A form's labels and the values in their fields beside them are lines of their own, without
-    // the fields' edges (the labels' boxes hold the left edge of the frame around them).
+    // the fields' edges (the labels' boxes hold the left edge of the frame around them); so are
+    // labels and plain values on the window's background, however close their rows.
     for (const char *text : {"Full name", "Ada Lovelace", "Email address", "ada@example.org"})
         expectOneLine("real/zenity-form", {0, 22, 522, 200}, text, 0.75);
+    for (const char *text :
+         {"Current Usage", "Regular History 0/1000 items", "Disk Usage", "0 bytes"})
+        expectOneLine("settings-en-1", {0, 0, 762, 566}, text, 0.75);
 }
 
 TEST(TextLayoutTest, ACheckListsHeaderComesWithItsRows)
