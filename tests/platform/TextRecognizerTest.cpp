@@ -1411,6 +1411,23 @@ TEST_F(TesseractTextRecognizerTest, AQuoteReadOnTheEdgeOfACharacterIsDropped)
         << lines.join(u'\n').toStdString();
 }
 
+TEST_F(TesseractTextRecognizerTest, AMarkReadWhereThePageHoldsNoInkIsDropped)
+{
+    // A selected row of a list of names and addresses in DejaVu Serif: the engine reads a quote
+    // in the blank gap before the address.
+    const QImage list
+        = fixture(QStringLiteral("real/zenity-list-contacts")).image.copy(0, 22, 442, 250);
+    ASSERT_FALSE(list.isNull());
+    const auto result = recognize(list);
+    ASSERT_TRUE(result.has_value());
+    const QStringList lines = result->text.transcript().split(u'\n');
+    const auto row = std::find_if(lines.begin(), lines.end(), [](const QString &line) {
+        return line.startsWith(QLatin1String("Mei Tanaka"));
+    });
+    ASSERT_NE(row, lines.end()) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(row->startsWith(QLatin1String("Mei Tanaka mei"))) << row->toStdString();
+}
+
 TEST_F(TesseractTextRecognizerTest, ReadsASelectedRowInsideItsDottedFocusRectangle)
 {
     // A list in Adwaita's dark theme: the row chosen with the keyboard is selected and framed by

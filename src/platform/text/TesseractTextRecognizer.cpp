@@ -29,6 +29,8 @@ namespace {
 
 namespace protocol = RecognitionProtocol;
 using Clock = std::chrono::steady_clock;
+// A pixel of the page (dark letters on white) darker than this is ink, a letter's faint edge too.
+constexpr uchar faintInk = 192;
 
 struct Job
 {
@@ -192,10 +194,29 @@ private:
         m_symbolBoxes = std::move(boxes);
     }
 
+    // Whether a box of the page holds no ink: none of its pixels is darker than a letter's
+    // faintest edge.
+    bool blank(const QRect &pageBox) const
+    {
+        const QImage &page = m_image.pixels();
+        const QRect box = pageBox & page.rect();
+        if (box.isEmpty())
+            return false;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            const uchar *row = page.constScanLine(y);
+            if (std::any_of(row + box.left(), row + box.right() + 1,
+                            [](uchar grey) { return grey < faintInk; }))
+                return false;
+        }
+        return true;
+    }
+
     // A quote, a bracket or a bar read within the box of a symbol beside it in its word and at
     // most half as wide (a quote read on the edge of a 1, a bracket between the slash and t of
-    // /tmp, bold and touching in a small title) is that symbol's ink read twice: it is dropped.
-    void dropMarksWithinSymbols()
+    // /tmp, bold and touching in a small title) is that symbol's ink read twice, and one read
+    // where the page holds no ink (in the wide gap before a list's cell) is read from nothing:
+    // it is dropped.
+    void dropStrayMarks()
     {
         static const QString marks = QStringLiteral("\"'\u2018\u2019\u201C\u201D[]|");
         qsizetype first = 0;
@@ -213,7 +234,7 @@ private:
                         && symbol.box.right() <= beside.right() + 1
                         && 2 * symbol.box.width() <= beside.width();
                 };
-                if (!within(i - 1) && !within(i + 1))
+                if (!within(i - 1) && !within(i + 1) && !blank(m_symbolBoxes.value(first + i)))
                     continue;
                 word.symbols.removeAt(i);
                 if (first + i < m_symbolBoxes.size())
@@ -235,7 +256,7 @@ private:
             && std::accumulate(m_confidences.begin(), m_confidences.end(), 0)
                 >= requiredConfidence() * int(m_confidences.size())) {
             orderWords();
-            dropMarksWithinSymbols();
+            dropStrayMarks();
             m_line->text = joinRecognizedWords(m_line->words);
             for (const RecognizedWord &word : std::as_const(m_line->words))
                 m_line->box = m_line->box.united(word.box);
