@@ -1428,6 +1428,28 @@ TEST_F(TesseractTextRecognizerTest, AMarkReadWhereThePageHoldsNoInkIsDropped)
     EXPECT_TRUE(row->startsWith(QLatin1String("Mei Tanaka mei"))) << row->toStdString();
 }
 
+TEST_F(TesseractTextRecognizerTest, ReadsAnUnderscoreTheEngineTakesForASpaceButNoneUnderALink)
+{
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *text;
+    } lines[] = {
+        // A selected row of a list in DejaVu Serif.
+        {"real/zenity-list-contacts", {0, 120, 442, 40}, "Mei Tanaka mei_tanaka@example.jp"},
+        // A link on a page, underlined as low as an underscore lies.
+        {"real/browser-sync-zh", {0, 610, 400, 45}, "Learn more about encryption"},
+    };
+    for (const auto &line : lines) {
+        const auto result
+            = recognize(fixture(QString::fromLatin1(line.fixture)).image.copy(line.part));
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->text.transcript().split(u'\n').contains(QString::fromUtf8(line.text)))
+            << result->text.transcript().toStdString();
+    }
+}
+
 TEST_F(TesseractTextRecognizerTest, ReadsASelectedRowInsideItsDottedFocusRectangle)
 {
     // A list in Adwaita's dark theme: the row chosen with the keyboard is selected and framed by
