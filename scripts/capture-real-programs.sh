@@ -848,6 +848,59 @@ if wanted desktop-1080-orders; then
     add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/yes.txt"
     sleep 0.5
     "$grab" "$real_out/desktop-1080-orders" "${sources[@]}"
+# A light list in Nimbus Sans under a text of two lines: short column names, host names,
+# addresses, percentages and times, its selected row the first one.
+if wanted zenity-list-servers; then
+    real_display 1280x800 'Nimbus Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_zenity Adwaita 60 80 --list --title='Build farm' \
+        --text=$'Servers of the build farm, checked every minute.\nPick one to open a shell on it.' \
+        --column='#' --column=Host --column=Address --column=Load --column=Checked --width=560 --height=340 \
+        1 'build-01.lan' '192.168.4.11' '37%' '09:41' 2 'build-02.lan' '192.168.4.12' '88%' '09:41' \
+        3 'arm-runner.lan' '192.168.4.27' '5%' '09:40' 4 'cache.example.net' '10.0.0.3' '61%' '09:38' \
+        5 'win-tests.lan' '192.168.4.40' '100%' '09:12'
+    xdotool key Down Up
+    lines_to "$work/servers-text.txt" 'Servers of the build farm, checked every minute.' \
+        'Pick one to open a shell on it.'
+    lines_to "$work/servers-rows.txt" '# Host Address Load Checked' '1 build-01.lan 192.168.4.11 37% 09:41' \
+        '2 build-02.lan 192.168.4.12 88% 09:41' '3 arm-runner.lan 192.168.4.27 5% 09:40' \
+        '4 cache.example.net 10.0.0.3 61% 09:38' '5 win-tests.lan 192.168.4.40 100% 09:12'
+    add_title 'Build farm' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 34 18 "$work/servers-text.txt"
+    add_rows 14 55 $((w - 28)) 200 18 "$work/servers-rows.txt"
+    add_zenity_buttons
+    sleep 0.5
+    "$grab" "$real_out/zenity-list-servers" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# A light list in DejaVu Serif without its header, two columns of names and e-mail addresses,
+# longer than its window (a scroll bar beside it), its selected row in the middle.
+if wanted zenity-list-contacts; then
+    real_display 1280x800 'DejaVu Serif 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    # Scroll bars shown at all times, as with the overlay scroll bars turned off.
+    GTK_OVERLAY_SCROLLING=0 show_zenity Adwaita 60 80 --list --hide-header --title='Share link' \
+        --text='Who should get the link?' --column=Name --column=Address --width=440 --height=290 \
+        'Ada Byron' 'ada.byron@example.org' 'Grace Hopper' 'grace@navy.example.mil' \
+        'Linus Berg' 'l.berg@kernel-mail.net' 'Mei Tanaka' 'mei_tanaka@example.jp' \
+        'Omar Haddad' 'omar+lists@haddad.dev' 'Sofia Rossi' 'sofia.rossi@studio-rossi.it' \
+        'Tom O'"'"'Neill' 'tom.oneill@example.ie' 'Yusuf Demir' 'ydemir@example.com.tr' \
+        'Zoe Clark' 'zoe@clark.example' 'Hana Novak' 'hana.novak@example.cz'
+    xdotool key Down Down Down
+    lines_to "$work/contacts-text.txt" 'Who should get the link?'
+    lines_to "$work/contacts-rows.txt" 'Ada Byron ada.byron@example.org' 'Grace Hopper grace@navy.example.mil' \
+        'Linus Berg l.berg@kernel-mail.net' 'Mei Tanaka mei_tanaka@example.jp' \
+        'Omar Haddad omar+lists@haddad.dev' 'Sofia Rossi sofia.rossi@studio-rossi.it' \
+        "Tom O'Neill tom.oneill@example.ie" 'Yusuf Demir ydemir@example.com.tr' 'Zoe Clark zoe@clark.example'
+    add_title 'Share link' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 22 18 "$work/contacts-text.txt"
+    add_rows 14 37 $((w - 50)) 200 18 "$work/contacts-rows.txt"
+    add_zenity_buttons
+    sleep 0.5
+    "$grab" "$real_out/zenity-list-contacts" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi
 

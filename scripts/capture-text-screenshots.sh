@@ -33,7 +33,8 @@
 # (bench/data/ui-text-real/, and held out from tuning bench/data/ui-text-real-held-out/), with the
 # programs they need (lxterminal, zenity, mousepad, netsurf-gtk, Noto Sans CJK), each as it is set
 # up out of the box but for its font, colours and size: lxterminal light and dark with a compiler's
-# errors and a Python traceback, zenity forms, lists with a selected row, a radio list, an entry
+# errors and a Python traceback, zenity forms, lists with a selected row (in DejaVu Sans, Nimbus
+# Sans and DejaVu Serif, one without its header and longer than its window), a radio list, an entry
 # with its text selected, a Chinese check list and a check list of files with sizes and dates,
 # mousepad with Python code, netsurf-gtk with English and Chinese pages (bench/data/real-pages:
 # headings, paragraphs with links, a bordered table, a list, grey small print, a coloured bar,

@@ -427,13 +427,23 @@ TEST(TextLayoutTest, ARowOfATableOrAListIsOneLineWhileAFormsLabelAndValueAreTwo)
         // boxes' column, neither starts where they do nor has a background of its own (too
         // small a cell).
         {"real/zenity-checklist-zh", {0, 22, 482, 190}, "同步 文件夹 说明", 0.9},
+        // A list of two columns without a header, in its box: its first row, one in the
+        // middle, its selected row and its last.
+        {"real/zenity-list-contacts", {0, 22, 442, 250}, "Ada Byron ada.byron@example.org", 0.9},
+        {"real/zenity-list-contacts", {0, 22, 442, 250}, "Linus Berg l.berg@kernel-mail.net", 0.9},
+        {"real/zenity-list-contacts", {0, 22, 442, 250}, "Mei Tanaka mei_tanaka@example.jp", 0.9},
+        {"real/zenity-list-contacts", {0, 22, 442, 250}, "Zoe Clark zoe@clark.example", 0.9},
     };
     for (const auto &row : rows)
         expectOneLine(row.fixture, row.part, row.text, row.share);
     // A form's labels and the values in their fields beside them are lines of their own, without
-    // the fields' edges (the labels' boxes hold the left edge of the frame around them).
+    // the fields' edges (the labels' boxes hold the left edge of the frame around them); so are
+    // labels and plain values on the window's background, however close their rows.
     for (const char *text : {"Full name", "Ada Lovelace", "Email address", "ada@example.org"})
         expectOneLine("real/zenity-form", {0, 22, 522, 200}, text, 0.75);
+    for (const char *text :
+         {"Current Usage", "Regular History 0/1000 items", "Disk Usage", "0 bytes"})
+        expectOneLine("settings-en-1", {0, 0, 762, 566}, text, 0.75);
     // So are those of a dark form, a few pixels apart: its fields are a shade darker than the
     // dialog, within borders too little darker to part them from it.
     for (const char *text :
@@ -1410,6 +1420,45 @@ TEST_F(TesseractTextRecognizerTest, AQuoteReadOnTheEdgeOfACharacterIsDropped)
         line.remove(u' ');
     EXPECT_TRUE(lines.contains(QStringLiteral("校验文件1KB12月13日")))
         << lines.join(u'\n').toStdString();
+}
+
+TEST_F(TesseractTextRecognizerTest, AMarkReadWhereThePageHoldsNoInkIsDropped)
+{
+    // A selected row of a list of names and addresses in DejaVu Serif: the engine reads a quote
+    // in the blank gap before the address.
+    const QImage list
+        = fixture(QStringLiteral("real/zenity-list-contacts")).image.copy(0, 22, 442, 250);
+    ASSERT_FALSE(list.isNull());
+    const auto result = recognize(list);
+    ASSERT_TRUE(result.has_value());
+    const QStringList lines = result->text.transcript().split(u'\n');
+    const auto row = std::find_if(lines.begin(), lines.end(), [](const QString &line) {
+        return line.startsWith(QLatin1String("Mei Tanaka"));
+    });
+    ASSERT_NE(row, lines.end()) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(row->startsWith(QLatin1String("Mei Tanaka mei"))) << row->toStdString();
+}
+
+TEST_F(TesseractTextRecognizerTest, ReadsAnUnderscoreTheEngineTakesForASpaceButNoneUnderALink)
+{
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *text;
+    } lines[] = {
+        // A selected row of a list in DejaVu Serif.
+        {"real/zenity-list-contacts", {0, 120, 442, 40}, "Mei Tanaka mei_tanaka@example.jp"},
+        // A link on a page, underlined as low as an underscore lies.
+        {"real/browser-sync-zh", {0, 610, 400, 45}, "Learn more about encryption"},
+    };
+    for (const auto &line : lines) {
+        const auto result
+            = recognize(fixture(QString::fromLatin1(line.fixture)).image.copy(line.part));
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->text.transcript().split(u'\n').contains(QString::fromUtf8(line.text)))
+            << result->text.transcript().toStdString();
+    }
 }
 
 TEST_F(TesseractTextRecognizerTest, ReadsASelectedRowInsideItsDottedFocusRectangle)

@@ -46,4 +46,32 @@ TEST(DrawnPageTest, ReadsTheIsOfALargeBoldHeadingOverSmallPrint)
         << transcript.toStdString();
 }
 
+TEST(DrawnPageTest, ReadsTheUnderscoresOfNamesButNoneUnderAnUnderline)
+{
+    // Names and paths in a serif face at the size of a list's text, the engine reading their
+    // thin underscores as spaces, and an underlined link, its line as low as an underscore and
+    // crossed by descenders.
+    const QStringList names {QStringLiteral("Mei Tanaka mei_tanaka@example.jp"),
+                             QStringLiteral("Open ~/notes/draft_two.md or ~/plans_2027.txt"),
+                             QStringLiteral("Run backup_home at night")};
+    const QString link = QStringLiteral("Pay by July or sign up");
+    QImage page(460, 40 + 24 * int(names.size()), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.setPen(Qt::black);
+        QFont font(QStringLiteral("DejaVu Serif"));
+        font.setPixelSize(13);
+        painter.setFont(font);
+        for (int line = 0; line < names.size(); ++line)
+            painter.drawText(QPoint(12, 24 + 24 * line), names.at(line));
+        font.setUnderline(true);
+        painter.setFont(font);
+        painter.setPen(QColor(0x1a, 0x5f, 0xb4));
+        painter.drawText(QPoint(12, 24 + 24 * int(names.size())), link);
+    }
+    const QString transcript = transcriptOf(page);
+    EXPECT_EQ(transcript, (names + QStringList {link}).join(u'\n')) << transcript.toStdString();
+}
+
 } // namespace

@@ -29,6 +29,10 @@ namespace {
 
 namespace protocol = RecognitionProtocol;
 using Clock = std::chrono::steady_clock;
+// A pixel of the page (dark letters on white) darker than this is ink, a letter's faint edge too.
+constexpr uchar faintInk = 192;
+// ... and darker than this the body of a stroke.
+constexpr uchar strokeInk = 128;
 
 struct Job
 {
@@ -192,10 +196,29 @@ private:
         m_symbolBoxes = std::move(boxes);
     }
 
+    // Whether a box of the page holds no ink: none of its pixels is darker than a letter's
+    // faintest edge.
+    bool blank(const QRect &pageBox) const
+    {
+        const QImage &page = m_image.pixels();
+        const QRect box = pageBox & page.rect();
+        if (box.isEmpty())
+            return false;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            const uchar *row = page.constScanLine(y);
+            if (std::any_of(row + box.left(), row + box.right() + 1,
+                            [](uchar grey) { return grey < faintInk; }))
+                return false;
+        }
+        return true;
+    }
+
     // A quote, a bracket or a bar read within the box of a symbol beside it in its word and at
     // most half as wide (a quote read on the edge of a 1, a bracket between the slash and t of
-    // /tmp, bold and touching in a small title) is that symbol's ink read twice: it is dropped.
-    void dropMarksWithinSymbols()
+    // /tmp, bold and touching in a small title) is that symbol's ink read twice, and one read
+    // where the page holds no ink (in the wide gap before a list's cell) is read from nothing:
+    // it is dropped.
+    void dropStrayMarks()
     {
         static const QString marks = QStringLiteral("\"'\u2018\u2019\u201C\u201D[]|");
         qsizetype first = 0;
@@ -213,7 +236,7 @@ private:
                         && symbol.box.right() <= beside.right() + 1
                         && 2 * symbol.box.width() <= beside.width();
                 };
-                if (!within(i - 1) && !within(i + 1))
+                if (!within(i - 1) && !within(i + 1) && !blank(m_symbolBoxes.value(first + i)))
                     continue;
                 word.symbols.removeAt(i);
                 if (first + i < m_symbolBoxes.size())
@@ -229,13 +252,108 @@ private:
         }
     }
 
+    // Two words of a line of proportional text read apart where an underscore joins them (the
+    // engine reads a thin underscore as a space: mei_tanaka as mei tanaka) are one word with the
+    // underscore: right of the first word's last letter, two pixels' gap at most from it, runs a
+    // stroke a pixel or two high below the line's baseline (where most of its letters end) and a
+    // third of its letters' height long at least, up to two pixels' gap from the second word's
+    // first letter, and not on under the first word's last letter (an underline).
+    void joinWordsOverUnderscores()
+    {
+        QList<RecognizedWord> &words = m_line->words;
+        if (!m_placement || m_placement->terminal || words.size() < 2 || m_symbolBoxes.size() < 2)
+            return;
+        const QImage &page = m_image.pixels();
+        const QRect line = m_placement->page & page.rect();
+        std::vector<int> bottoms;
+        for (const QRect &box : std::as_const(m_symbolBoxes))
+            bottoms.push_back(box.bottom());
+        std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+        const int baseline = bottoms[bottoms.size() / 2];
+        // What a column of the line holds: nothing, a thin stroke below the baseline, or more.
+        enum class Column
+        {
+            blank,
+            underscore,
+            letter
+        };
+        const auto inkBelowBaseline = [&](int x) {
+            for (int y = baseline + 1; y <= line.bottom(); ++y) {
+                if (page.constScanLine(y)[x] < strokeInk)
+                    return true;
+            }
+            return false;
+        };
+        const auto columnAt = [&](int x) {
+            int top = line.bottom() + 1, bottom = line.top() - 1;
+            for (int y = line.top(); y <= line.bottom(); ++y) {
+                if (page.constScanLine(y)[x] < strokeInk) {
+                    top = std::min(top, y);
+                    bottom = y;
+                }
+            }
+            if (bottom < top)
+                return Column::blank;
+            return top > baseline && bottom - top < 2 ? Column::underscore : Column::letter;
+        };
+        const int longest = std::max(3, m_placement->textHeight / 3);
+        qsizetype firstSymbol = 0;
+        for (qsizetype w = 0; w + 1 < words.size(); ++w) {
+            RecognizedWord &word = words[w];
+            const qsizetype next = firstSymbol + word.symbols.size();
+            if (word.symbols.isEmpty() || words.at(w + 1).symbols.isEmpty()
+                || next >= m_symbolBoxes.size()) {
+                firstSymbol = next;
+                continue;
+            }
+            const QRect last = m_symbolBoxes.at(next - 1) & line;
+            const QRect following = m_symbolBoxes.at(next) & line;
+            if (last.isEmpty() || following.isEmpty()) {
+                firstSymbol = next;
+                continue;
+            }
+            int x = last.left();
+            const auto skip = [&](Column kind, int most) {
+                const int from = x;
+                while (x <= following.right() && x - from < most && columnAt(x) == kind)
+                    ++x;
+                return x - from;
+            };
+            skip(Column::blank, last.width());
+            skip(Column::letter, line.width());
+            skip(Column::blank, 2);
+            const int start = x;
+            const int run = skip(Column::underscore, line.width());
+            skip(Column::blank, 2);
+            // An underline runs on under the letters, which an underscore leaves free.
+            int under = 0;
+            for (int column = last.left(); column < start; ++column)
+                under += inkBelowBaseline(column) ? 1 : 0;
+            if (run < longest || x > following.right() || columnAt(x) != Column::letter
+                || 2 * under > start - last.left()) {
+                firstSymbol = next;
+                continue;
+            }
+            const QRect underscore(start, baseline + 1, run, line.bottom() - baseline);
+            RecognizedWord joined = words.takeAt(w + 1);
+            word.text += QLatin1Char('_') + joined.text;
+            word.symbols.append({QStringLiteral("_"), m_image.toOriginal(underscore)});
+            word.symbols.append(joined.symbols);
+            word.box |= joined.box;
+            m_symbolBoxes.insert(next, underscore);
+            m_confidences.pop_back();
+            --w; // the joined word may join the next one too
+        }
+    }
+
     void finishLine()
     {
         if (m_line && !m_line->words.isEmpty()
             && std::accumulate(m_confidences.begin(), m_confidences.end(), 0)
                 >= requiredConfidence() * int(m_confidences.size())) {
             orderWords();
-            dropMarksWithinSymbols();
+            dropStrayMarks();
+            joinWordsOverUnderscores();
             m_line->text = joinRecognizedWords(m_line->words);
             for (const RecognizedWord &word : std::as_const(m_line->words))
                 m_line->box = m_line->box.united(word.box);

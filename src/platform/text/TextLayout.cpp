@@ -1503,6 +1503,36 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         for (const size_t other : nearCellRows(index))
             table[index] = table[index] || sharedStarts(index, other) >= 3;
     }
+    // A row of two cells on one background inside a panel (a list's box; no field's box around
+    // either cell, as around a form's values, and not the window's own background, as a form's
+    // labels and plain values lie on) is a list's of two columns when two rows of cells near it,
+    // each closer to the next than the letters are high as a list's rows are, hold two cells
+    // on one background in a panel too, starting where its own do.
+    const auto twoCellsInAList = [&](size_t index) {
+        const std::vector<size_t> &members = cellRows[index];
+        const std::int32_t area = rows[members.front()].area;
+        return startsOf(members).size() == 2 && enclosingOfArea(area).second >= 0
+            && std::all_of(members.begin(), members.end(),
+                           [&](size_t m) { return rows[m].area == area; });
+    };
+    for (size_t index = 0; index < cellRows.size(); ++index) {
+        if (table[index] || !twoCellsInAList(index)
+            || monospaced.at(rows[cellRows[index].front()].area))
+            continue;
+        const QRect band = bandOf(cellRows[index]);
+        const std::vector<size_t> near = nearCellRows(index);
+        table[index] = std::count_if(near.begin(), near.end(),
+                                     [&](size_t other) {
+                                         const QRect theirs = bandOf(cellRows[other]);
+                                         const int between = std::max(theirs.top() - band.bottom(),
+                                                                      band.top() - theirs.bottom())
+                                             - 1;
+                                         return twoCellsInAList(other)
+                                             && sharedStarts(index, other) == 2
+                                             && between < std::min(band.height(), theirs.height());
+                                     })
+            >= 2;
+    }
     // The thin lines down a row of cells that part each of its cells from the next (the borders
     // of a table's column titles), left to right; none when a cell is not parted by one.
     const auto columnLines = [&](size_t index) -> std::optional<std::vector<int>> {
