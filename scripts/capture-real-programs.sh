@@ -749,6 +749,12 @@ fi
 # grey text: a date, hints and a footer.
 wanted browser-keys-zh && shoot_page browser-keys-zh keys-zh '快捷键与提示' 40 60 860 620 1 1 14 42 560 26
 
+# A Chinese page with its English in DejaVu Serif: a breadcrumb, a date and footers in small pale
+# grey (#999 to #ccc, 11 to 13 px), acronyms in capitals, a file name with its version, an English
+# note in a grey box and an English sentence.
+wanted browser-downloads-zh && shoot_page browser-downloads-zh downloads-zh '下载与版本' \
+    40 60 820 560 1 1 11 42 500 26
+
 # Held out from tuning.
 if wanted terminal-dark-stats; then
     real_display 1280x800 'DejaVu Sans 10'
