@@ -903,6 +903,11 @@ if wanted zenity-list-contacts; then
     "$grab" "$real_out/zenity-list-contacts" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi
+# A Chinese page with its English in DejaVu Serif: a breadcrumb, a date and footers in small pale
+# grey (#999 to #ccc, 11 to 13 px), acronyms in capitals, a file name with its version, an English
+# note in a grey box and an English sentence.
+wanted browser-downloads-zh && shoot_page browser-downloads-zh downloads-zh '下载与版本' \
+    40 60 820 560 1 1 11 42 500 26
 
 # Held out from tuning.
 if wanted terminal-dark-stats; then
