@@ -848,6 +848,9 @@ if wanted desktop-1080-orders; then
     add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/yes.txt"
     sleep 0.5
     "$grab" "$real_out/desktop-1080-orders" "${sources[@]}"
+    close_display
+fi
+
 # A light list in Nimbus Sans under a text of two lines: short column names, host names,
 # addresses, percentages and times, its selected row the first one.
 if wanted zenity-list-servers; then
@@ -903,6 +906,7 @@ if wanted zenity-list-contacts; then
     "$grab" "$real_out/zenity-list-contacts" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi
+
 # A Chinese page with its English in DejaVu Serif: a breadcrumb, a date and footers in small pale
 # grey (#999 to #ccc, 11 to 13 px), acronyms in capitals, a file name with its version, an English
 # note in a grey box and an English sentence.
