@@ -906,6 +906,34 @@ TEST(TextLayoutTest, AWindowsTitleIsALineWithoutTheFrameAroundItsBarOrItsButtons
         EXPECT_FALSE(line.box.intersects(browserButtons)) << line.box.left();
 }
 
+TEST(TextLayoutTest, AWindowsIconAtTheEdgeOfItsTitleBarIsNoLine)
+{
+    // The title bars of zenity's question dialogs under openbox, inactive, on desktops: a small
+    // blue diamond holding a question mark at the bar's left edge (read as 令), far from the grey
+    // title in the bar's middle.
+    const struct
+    {
+        const char *fixture;
+        QRect bar;
+        const char *title;
+        QRect icon;
+    } bars[] = {
+        {"real/desktop-1080-forms", {981, 519, 270, 20}, "File already exists", {986, 524, 12, 12}},
+        {"real/desktop-1080-cascade",
+         {441, 97, 380, 18},
+         "Remove old entries?",
+         {446, 100, 12, 12}},
+    };
+    for (const auto &c : bars) {
+        expectOneLine(c.fixture, c.bar, c.title);
+        const QImage bar = fixture(QString::fromLatin1(c.fixture)).image.copy(c.bar);
+        ASSERT_FALSE(bar.isNull());
+        const QRect icon = c.icon.translated(-c.bar.topLeft());
+        for (const TextLayout::Line &line : TextLayout::of(InkImage::of(bar)).lines())
+            EXPECT_FALSE(line.box.intersects(icon)) << c.fixture << " " << line.box.left();
+    }
+}
+
 TEST(TextLayoutTest, ATextCursorOrABlocksBarIsNoLetterWhileATerminalsBarIs)
 {
     // A text cursor after a field's text and at the start of an editor's line (a solid bar a

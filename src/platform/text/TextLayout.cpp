@@ -33,6 +33,8 @@ constexpr int gutterRows = 2;
 constexpr int columnGap = 9;
 // Words whose colours differ this much in a channel are of two colours.
 constexpr int otherColour = 96;
+// A window's icon differs this much in a channel from the letters of the title beside it.
+constexpr int iconColour = 48;
 // A line parting two words differs this much in a channel from the background around it, which
 // lies this many pixels either side of it; pixels closer than the third are of one colour.
 constexpr int dividerContrast = 16;
@@ -680,6 +682,24 @@ size_t leadingPicture(const Row &row)
     return inside;
 }
 
+// Whether a mark leading a row is a window's icon before its title: one mark about as wide as
+// high, in a colour clearly of its own beside every mark after it (a coloured picture before a
+// grey or white title), and far apart from them (the icon sits at the bar's edge, the title in
+// its middle; a word or a table's cell in the colour of a link lies nearer to what follows it, or
+// is of more than one mark).
+bool isTitleIcon(const Row &row)
+{
+    const Mark &icon = row.marks.front();
+    const QRect &box = icon.box;
+    const Mark &next = row.marks[1];
+    if (4 * box.width() < 3 * box.height() || 4 * box.height() < 3 * box.width()
+        || next.box.left() - box.right() <= farApart * row.band.height())
+        return false;
+    return std::all_of(row.marks.begin() + 1, row.marks.end(), [&icon](const Mark &mark) {
+        return PixelPass::colourDifference(mark.colour, icon.colour) >= iconColour;
+    });
+}
+
 // Where the cells of a row start: at its first mark, at each of its check boxes and after each
 // of its gaps wider than a space between words.
 std::vector<int> cellStarts(const Row &row)
@@ -1314,7 +1334,8 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             break;
         }
     }
-    // A list's bullet, an icon drawn as a ring and a picture leading a row are no letters.
+    // A list's bullet, an icon drawn as a ring, a window's icon and a picture leading a row are
+    // no letters.
     for (Row &row : rows) {
         if (monospaced.at(row.area) || row.marks.size() < 2)
             continue;
@@ -1328,6 +1349,8 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             while (leading < row.marks.size()
                    && row.marks.front().box.contains(row.marks[leading].box))
                 ++leading;
+        } else if (isTitleIcon(row)) {
+            leading = 1;
         } else {
             leading = leadingPicture(row);
         }
