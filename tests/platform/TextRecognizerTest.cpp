@@ -1527,7 +1527,9 @@ TEST_F(TesseractTextRecognizerTest, WhiteLettersOnACrimsonBarKeepTheirDescenders
     // around it: Mousepad's warning to root, whose descenders reach a row above the white below
     // (they were taken for the bar's edge: Warnina: vou are usinq), and a browser's warning,
     // whose tops touch the white above (they were grown into it, or taken for the bar's edge:
-    // vvarning ... Dul | IC).
+    // vvarning ... Dul | IC). On a desktop, Mousepad's bar starts right under the page's white:
+    // the stem of harm's h touches it, and beside its arch the bar between them is narrower than
+    // at its top (only the top was ink: ^arm).
     const struct
     {
         const char *fixture;
@@ -1538,6 +1540,8 @@ TEST_F(TesseractTextRecognizerTest, WhiteLettersOnACrimsonBarKeepTheirDescenders
          "Warning: you are using the root account. You may harm your system."},
         {"real/browser-small", QRect(0, 64, 902, 36),
          "Warning: you are using a preview build, copying is paused."},
+        {"real/desktop-1080-forms", QRect(990, 98, 680, 28),
+         "Warning: you are using the root account. You may harm your system."},
     };
     for (const auto &c : cases) {
         const QImage bar = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);

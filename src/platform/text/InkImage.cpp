@@ -582,10 +582,11 @@ std::vector<bool> strokesAcross(const QImage &rgb, std::vector<bool> &background
         return true;
     };
     // The background on both sides of (x, y) along a row or a column, when of one area other than
-    // skipped, each side's run of it longer than the stroke's own: the one found first; -1
-    // otherwise (between the strokes of a letter touching the edge, the other area's pixels are
-    // the stroke's).
-    const auto within = [&](int x, int y, std::int32_t skipped) {
+    // skipped, each side's run of it longer than the stroke's own where a stroke is found (seed):
+    // the one found first; -1 otherwise (between the strokes of a letter touching the edge, the
+    // other area's pixels are the stroke's). A stroke once found goes on between narrower runs
+    // (an h's stem beside its arch).
+    const auto within = [&](int x, int y, std::int32_t skipped, bool seed) {
         const int axes[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
         for (const auto &[dx, dy] : axes) {
             int own = skipped < 0 ? 0 : 1;
@@ -593,8 +594,9 @@ std::vector<bool> strokesAcross(const QImage &rgb, std::vector<bool> &background
             if (before < 0)
                 continue;
             const std::int32_t after = pastStroke(x, y, dx, dy, skipped, before, own);
-            if (after >= 0 && runLonger(before, -dx, -dy, own, before)
-                && runLonger(after, dx, dy, own, before))
+            const int run = seed ? own : 0;
+            if (after >= 0 && runLonger(before, -dx, -dy, run, before)
+                && runLonger(after, dx, dy, run, before))
                 return before;
         }
         return -1;
@@ -617,13 +619,14 @@ std::vector<bool> strokesAcross(const QImage &rgb, std::vector<bool> &background
             return background[other] && areas[other] != areas[size_t(index)];
         });
     };
-    // Only near where two areas meet.
+    // Strokes are found only near where two areas meet, then followed as far as they reach (the
+    // stem of an h all down the bar, not only its top by the edge).
     const AreasMeeting meeting(areas, width, height);
     std::vector<std::int32_t> queue;
     for (int pass = 0; pass < 2; ++pass) {
-        // The pixels the pass looks at, and the area a stroke's pixels are of (none in the
-        // second pass).
-        const auto stroke = [&](int x, int y) -> std::optional<std::int32_t> {
+        // The pixels the pass looks at (seed: where a stroke is found), and the area a stroke's
+        // pixels are of (none in the second pass).
+        const auto stroke = [&](int x, int y, bool seed) -> std::optional<std::int32_t> {
             const size_t index = size_t(y) * size_t(width) + size_t(x);
             if (inside[index] || background[index] != (pass == 0))
                 return std::nullopt;
@@ -634,7 +637,7 @@ std::vector<bool> strokesAcross(const QImage &rgb, std::vector<bool> &background
                 if (!edgeOfOwn || image.isFlat(x, y))
                     return std::nullopt;
             }
-            if (!meeting.near(x, y, edgeReach + 1))
+            if (seed && !meeting.near(x, y, edgeReach + 1))
                 return std::nullopt;
             return pass == 0 ? areas[index] : -1;
         };
@@ -653,10 +656,10 @@ std::vector<bool> strokesAcross(const QImage &rgb, std::vector<bool> &background
                     x += AreasMeeting::tileSize - 1 - x % AreasMeeting::tileSize;
                     continue;
                 }
-                const std::optional<std::int32_t> own = stroke(x, y);
+                const std::optional<std::int32_t> own = stroke(x, y, true);
                 if (!own)
                     continue;
-                const std::int32_t other = within(x, y, *own);
+                const std::int32_t other = within(x, y, *own, true);
                 if (other >= 0 && meetsSharply(other))
                     take(y * width + x, other);
             }
@@ -666,10 +669,10 @@ std::vector<bool> strokesAcross(const QImage &rgb, std::vector<bool> &background
             const int y = queue[next] / width;
             for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny) {
                 for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
-                    const std::optional<std::int32_t> own = stroke(nx, ny);
+                    const std::optional<std::int32_t> own = stroke(nx, ny, false);
                     if (!own)
                         continue;
-                    const std::int32_t other = within(nx, ny, *own);
+                    const std::int32_t other = within(nx, ny, *own, false);
                     if (other >= 0)
                         take(ny * width + nx, other);
                 }
