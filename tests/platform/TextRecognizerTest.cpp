@@ -665,7 +665,7 @@ TEST(TextLayoutTest, CheckBoxesAndDropDownArrowsAreNoTextWhileRealLettersStay)
     // whose mark lies a word's gap before the label; drop-down lists whose arrow lies close after
     // the text. A check box's frame is too pale to be ink, its mark is not. Neither mark nor arrow
     // is part of a line: each line spans its label alone. A V in text stays, and so does a 口,
-    // drawn as a square.
+    // drawn as a square, and the O of a large bold serif heading, a ring as a radio button is.
     const struct
     {
         const char *fixture;
@@ -685,6 +685,7 @@ TEST(TextLayoutTest, CheckBoxesAndDropDownArrowsAreNoTextWhileRealLettersStay)
         {"window-paragraphs", "Press Super+Shift+V to open the history, type to search it,"},
         {"light-12px", "将所选条目粘贴到当前窗口"},
         {"dark-12px", "将所选条目粘贴到当前窗口"},
+        {"real/desktop-1080-orders", "Open orders"},
     };
     for (const auto &c : cases)
         expectALineOfItsOwn(c.fixture, c.text);

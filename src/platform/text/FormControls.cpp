@@ -176,7 +176,9 @@ bool isRadioButton(const InkImage &ink, const QRect &box,
     if (inMark(middle.x(), middle.y()))
         return false;
     // Of no character: its ring at its strongest pale against the background around it, or its
-    // inside (between the ring and a dot within it) of another colour than that background.
+    // inside (between the ring and a dot within it) of another colour than that background all
+    // the way to its middle (inside a character's ring, only the blended edge of the ring
+    // differs: a bold serif O).
     const QRgb outside = ink.colourAt(box.left() - 2, middle.y());
     int strongest = 0;
     for (int x = box.left(); x <= box.right(); ++x) {
@@ -189,8 +191,10 @@ bool isRadioButton(const InkImage &ink, const QRect &box,
         ++inner;
     while (inner < middle.x() && inMark(inner, middle.y()))
         ++inner;
-    const QRgb inside = ink.colourAt(inner, middle.y());
-    return strongest < textContrast || !same(inside, outside);
+    bool otherInside = true;
+    for (int x = inner; x <= middle.x() && otherInside; ++x)
+        otherInside = !same(ink.colourAt(x, middle.y()), outside);
+    return strongest < textContrast || otherInside;
 }
 
 bool isDropDownArrow(const InkImage &ink, const QRect &box,
