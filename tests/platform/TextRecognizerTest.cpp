@@ -737,16 +737,34 @@ TEST(TextLayoutTest, SelectedTextInAFieldIsALineOnItsHighlightWhichIsNoInk)
 {
     // A field's text, selected: white letters on a highlight hardly taller than them, their tops
     // reaching its edge, too small to be a background of its own. It was one block of ink, the
-    // letters holes in it, and no line at all.
-    const QRect dialog(1040, 400, 420, 170);
-    expectOneLine("real/desktop-1080-side", dialog, "Invoices 2026");
-    const Fixture part = fixture(QStringLiteral("real/desktop-1080-side")).cropped(dialog);
-    const std::optional<QRect> truth = part.boxOf(QStringLiteral("Invoices 2026"));
-    ASSERT_TRUE(truth.has_value());
-    const QImage ink = InkImage::of(part.image).pixels();
-    for (const QPoint &highlight :
-         {truth->topLeft() - QPoint(0, 2), QPoint(truth->center().x(), truth->bottom() + 2)})
-        EXPECT_GT(qGray(ink.pixel(highlight)), 200) << highlight.x() << " " << highlight.y();
+    // letters holes in it, and no line at all. In a dark dialog, a highlight just as tall as the
+    // letters: the dot of an i and the tops of the digits part its first row.
+    const struct
+    {
+        const char *fixture;
+        QRect dialog;
+        const char *text;
+        std::vector<QPoint> highlight; // in the fixture
+    } fields[] = {
+        {"real/desktop-1080-side",
+         {1040, 400, 420, 170},
+         "Invoices 2026",
+         {{1083, 485}, {1127, 498}}},
+        {"real/desktop-1080-forms",
+         {985, 780, 360, 120},
+         "receipts-2026",
+         {{1003, 823}, {1040, 836}, {1081, 836}}},
+    };
+    for (const auto &c : fields) {
+        expectOneLine(c.fixture, c.dialog, c.text);
+        const Fixture part = fixture(QString::fromLatin1(c.fixture)).cropped(c.dialog);
+        ASSERT_FALSE(part.image.isNull());
+        const QImage ink = InkImage::of(part.image).pixels();
+        for (const QPoint &highlight : c.highlight) {
+            const QPoint at = highlight - c.dialog.topLeft();
+            EXPECT_GT(qGray(ink.pixel(at)), 200) << c.fixture << " " << at.x() << " " << at.y();
+        }
+    }
 }
 
 TEST(TextLayoutTest, ABarHardlyTallerThanItsLettersIsOneBackground)

@@ -983,10 +983,10 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     }
     // Text selected in a field: letters of the field's colour cut out of a highlight too small to
     // be a background of its own (hardly taller than them, their tops reaching its edge), which
-    // is ink. A box of ink of one colour along its edges (but where a letter touches one), its
-    // first row a run of it, that holds other colours (letters) is such a highlight: within it,
-    // what differs from its colour is the ink, at the strength of the clearest, and the
-    // highlight none.
+    // is ink. A box of ink of one colour along four fifths of its edges at least (letters touch
+    // them: digits as tall as it), its first row a run of it, that holds other colours (letters)
+    // is such a highlight: within it, what differs from its colour is the ink, at the strength of
+    // the clearest, and the highlight none.
     const auto alikeTo = [&drawn](int x, int y, QRgb colour) {
         return PixelPass::colourDifference(drawn.at(x, y), colour) < markLevel;
     };
@@ -997,6 +997,13 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         while (bottom + 1 < height
                && (alikeTo(left, bottom + 1, colour) || alikeTo(right, bottom + 1, colour)))
             ++bottom;
+        // Letters as tall as the highlight part its first row where they touch it: it goes on
+        // as far as its first or its last row does.
+        while (left > 0 && (alikeTo(left - 1, top, colour) || alikeTo(left - 1, bottom, colour)))
+            --left;
+        while (right + 1 < width
+               && (alikeTo(right + 1, top, colour) || alikeTo(right + 1, bottom, colour)))
+            ++right;
         const QRect box(QPoint(left, top), QPoint(right, bottom));
         if (box.height() < highlightMinimumHeight || box.width() < highlightAspect * box.height())
             return;
@@ -1014,7 +1021,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         }
         const qint64 area = qint64(box.width()) * box.height();
         if (alike * 100 < highlightCover * area || (area - alike) * 100 < highlightLetters * area
-            || edge * 10 < 9 * 2 * qint64(box.width() + box.height() - 2))
+            || edge * 5 < 4 * 2 * qint64(box.width() + box.height() - 2))
             return;
         for (int y = top; y <= bottom; ++y) {
             uchar *row = ink.scanLine(y);
