@@ -975,6 +975,23 @@ TEST(TextLayoutTest, TheDotOfAnIJustAboveItsRowIsItsOwnNotAnUnderscoreOfTheRowAb
     EXPECT_EQ(ownLines, 1);
 }
 
+TEST(TextLayoutTest, ALineOfLargerPrintTakesInTheTopStrokesOfItsCharacters)
+{
+    // A browser's Chinese page at 13 px with a word at 15 px alone on its line, 注意: the dot of
+    // 注 and the top of 意 lie a pale pixel above the rest of them, the word as a whole taller
+    // than the page's usual letters. Left out, the line is read as other characters or not at
+    // all.
+    const Fixture part
+        = fixture(QStringLiteral("real/browser-contents-zh")).cropped(QRect(0, 170, 500, 230));
+    ASSERT_FALSE(part.image.isNull());
+    const std::optional<QRect> truth = part.boxOf(u"注意");
+    ASSERT_TRUE(truth.has_value());
+    const QList<QRect> over = linesOver(TextLayout::of(InkImage::of(part.image)).lines(), *truth);
+    ASSERT_EQ(over.size(), 1);
+    EXPECT_LE(over.constFirst().top(), truth->top() + 1);
+    EXPECT_GE(over.constFirst().bottom(), truth->bottom() - 1);
+}
+
 TEST(TextLayoutTest, ALabelsLineTakesInThePaleTopStrokesOfItsCharacters)
 {
     // Short Chinese labels of a settings window at 11, 12 and 13 px, a column each, in bands 40

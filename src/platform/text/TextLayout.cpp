@@ -436,6 +436,12 @@ void takeInTopStrokes(std::vector<Row> &rows, int usual)
             });
         });
     };
+    // A line of larger print (up to twice the usual letters' height, not a picture) takes in
+    // strokes a third of its own height above it.
+    const auto tallest = [usual](const Row &row) {
+        const int own = row.band.height();
+        return own <= 2 * usual ? std::max(usual, own + own / 3) : usual;
+    };
     for (const size_t index : lowestFirst) {
         Row &strokes = rows[index];
         Row *below = nullptr;
@@ -444,7 +450,7 @@ void takeInTopStrokes(std::vector<Row> &rows, int usual)
                 || row.area != strokes.area || row.band.top() <= strokes.band.top()
                 || row.band.bottom() <= strokes.band.bottom()
                 || row.band.top() - strokes.band.bottom() - 1 > strokeGap
-                || row.band.bottom() - strokes.band.top() + 1 > usual || !over(strokes, row))
+                || row.band.bottom() - strokes.band.top() + 1 > tallest(row) || !over(strokes, row))
                 continue;
             if (!below || row.band.top() < below->band.top())
                 below = &row;
