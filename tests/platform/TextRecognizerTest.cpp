@@ -1264,6 +1264,36 @@ TEST_F(TesseractTextRecognizerTest, ReadsALargeBoldHeadingWhole)
     }
 }
 
+TEST_F(TesseractTextRecognizerTest, ReadsAWordOfTwoChineseCharactersAloneOnItsLine)
+{
+    // Bold two-character headings alone on their lines on a browser's page at 13 px, and a
+    // settings page's heading beside its sidebar's item and its window's title: the engine's
+    // search for lines finds none in them, or a character alone. The icons of a settings page,
+    // read as one line each, come out as a character or two and stay no text.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *word;
+        qsizetype count;
+    } cases[] = {
+        {"real/browser-contents-zh", {0, 195, 400, 120}, "目录", 1},
+        {"real/browser-contents-zh", {0, 195, 400, 120}, "步骤", 1},
+        {"settings-zh-0", {}, "通用", 3},
+        {"settings-zh-4", {}, "目", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fixture << ": " << c.word);
+        const QImage image = fixture(QString::fromLatin1(c.fixture)).image;
+        ASSERT_FALSE(image.isNull());
+        const auto result = recognize(c.part.isNull() ? image : image.copy(c.part));
+        ASSERT_TRUE(result.has_value());
+        const QStringList lines = result->text.transcript().split(u'\n');
+        EXPECT_EQ(lines.count(QString::fromUtf8(c.word)), c.count)
+            << result->text.transcript().toStdString();
+    }
+}
+
 TEST_F(TesseractTextRecognizerTest, ReadsASmallChineseLabelAtTheSizeItIsSurestAt)
 {
     // A dark dialog's 13 px label "文件夹": at the size that suits its Latin neighbours the
