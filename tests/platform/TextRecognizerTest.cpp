@@ -992,6 +992,26 @@ TEST(TextLayoutTest, ALineOfLargerPrintTakesInTheTopStrokesOfItsCharacters)
     EXPECT_GE(over.constFirst().bottom(), truth->bottom() - 1);
 }
 
+TEST(TextLayoutTest, TheBarOnTheLeftOfATintedTipBoxIsNoPartOfItsLine)
+{
+    // Tip boxes of a browser's page in Noto Sans CJK at 18 px: a 4 px bar, blue or amber, on the
+    // left of a tinted box, as tall as the box, beside a line of Chinese or English (led by an
+    // icon, or by a glyph the font lacks drawn as a box). The bar borders the page's white on
+    // one side and the box's tint on the other, so its ink is a little stronger on one side.
+    // Taken into the line, it makes a line of twice the text's height that reads as nothing.
+    const QImage image(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/tinted-tip-boxes.png"));
+    ASSERT_FALSE(image.isNull());
+    constexpr int barRight = 10;
+    int textLines = 0;
+    for (const TextLayout::Line &line : TextLayout::of(InkImage::of(image)).lines()) {
+        SCOPED_TRACE(testing::Message() << line.box.x() << "," << line.box.y() << " "
+                                        << line.box.width() << "x" << line.box.height());
+        EXPECT_FALSE(line.box.left() <= barRight && line.box.width() > 4 * barRight);
+        textLines += line.box.left() > barRight + 4 ? 1 : 0;
+    }
+    EXPECT_EQ(textLines, 5);
+}
+
 TEST(TextLayoutTest, ALabelsLineTakesInThePaleTopStrokesOfItsCharacters)
 {
     // Short Chinese labels of a settings window at 11, 12 and 13 px, a column each, in bands 40

@@ -581,7 +581,9 @@ void findGaps(Row &row)
 // between two cells, where no character's middle lies.
 bool isCursorOrBar(const Row &row, bool last, int usual, const CellGrid &grid)
 {
-    constexpr int oneStrength = 16;
+    // A bar between two backgrounds (the page's and a tinted box's) is inked a little more
+    // strongly on one side than on the other.
+    constexpr int oneStrength = 32;
     const Mark &mark = last ? row.marks.back() : row.marks.front();
     const QRect &box = mark.box;
     QRect others;
