@@ -913,6 +913,12 @@ fi
 wanted browser-downloads-zh && shoot_page browser-downloads-zh downloads-zh '下载与版本' \
     40 60 820 560 1 1 11 42 500 26
 
+# A Chinese help page as the system's fonts draw it (13 px): a header bar, a breadcrumb, short bold
+# headings of two characters alone on their lines, a numbered list, a lone word at 15 px, a tip in
+# a tinted box with a bar on its left and the links to the previous and next pages.
+wanted browser-contents-zh && shoot_page browser-contents-zh contents-zh '剪贴板历史' \
+    40 60 960 680 1 1 13 42 620 26
+
 # Held out from tuning.
 if wanted terminal-dark-stats; then
     real_display 1280x800 'DejaVu Sans 10'

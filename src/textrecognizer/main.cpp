@@ -73,6 +73,9 @@ constexpr std::size_t unsureIdeographWords = 3;
 // at least this sure takes its place.
 constexpr double doubtfulWord = 70;
 constexpr double sureIdeographWord = 80;
+// A line at most this many times as wide as it is high holds a few characters at most: a word
+// alone, which the engine may find no line in.
+constexpr std::uint32_t shortWordWidth = 4;
 // The room around a word read again on its own, in the image's pixels.
 constexpr long wordRoom = 2;
 
@@ -227,6 +230,10 @@ public:
                 if (sure)
                     break;
             }
+            if (!line.terminal && line.width <= shortWordWidth * line.height
+                && best.confidence < protocol::minimumLineConfidence
+                && !readAsOneLine(work, line, scale, monitor, &best, &bestLanguage))
+                return;
             m_lastLanguage = bestLanguage;
             tesseract::TessBaseAPI *bestApi = m_apis[bestLanguage].get();
             if (best.ideographic && best.confidence < sureConfidence && scale > 1
@@ -522,6 +529,31 @@ private:
         }
         if (kept > 0)
             best->text = text + best->text.substr(kept);
+        return true;
+    }
+
+    // Reads a line that no language's reading could keep again in each language as one line of
+    // text as it stands, without the engine's own search for lines in it: that search finds none
+    // in a word of two large bold Chinese characters alone (目录, 步骤), or only a character of
+    // it. A reading of two Chinese characters or more and no Latin letter is kept when surer
+    // (read so, an icon or a picture comes out as a character or as Latin letters). False when
+    // the work was cancelled or failed.
+    bool readAsOneLine(Work &work, const protocol::LineRequest &line, double scale,
+                       tesseract::ETEXT_DESC &monitor, Reading *best, std::size_t *bestLanguage)
+    {
+        for (std::size_t language = 0; language < m_apis.size(); ++language) {
+            tesseract::TessBaseAPI &api = *m_apis[language];
+            api.SetPageSegMode(tesseract::PSM_RAW_LINE);
+            std::optional<Reading> reading = readLine(api, work, line, scale, monitor);
+            api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+            if (!reading)
+                return false;
+            const auto [ideographs, letters] = ideographsAndLetters(wordsOf(*reading));
+            if (ideographs >= 2 && letters == 0 && reading->confidence > best->confidence) {
+                *best = std::move(*reading);
+                *bestLanguage = language;
+            }
+        }
         return true;
     }
 

@@ -1022,6 +1022,43 @@ TEST(TextLayoutTest, TheDotOfAnIJustAboveItsRowIsItsOwnNotAnUnderscoreOfTheRowAb
     EXPECT_EQ(ownLines, 1);
 }
 
+TEST(TextLayoutTest, ALineOfLargerPrintTakesInTheTopStrokesOfItsCharacters)
+{
+    // A browser's Chinese page at 13 px with a word at 15 px alone on its line, 注意: the dot of
+    // 注 and the top of 意 lie a pale pixel above the rest of them, the word as a whole taller
+    // than the page's usual letters. Left out, the line is read as other characters or not at
+    // all.
+    const Fixture part
+        = fixture(QStringLiteral("real/browser-contents-zh")).cropped(QRect(0, 170, 500, 230));
+    ASSERT_FALSE(part.image.isNull());
+    const std::optional<QRect> truth = part.boxOf(u"注意");
+    ASSERT_TRUE(truth.has_value());
+    const QList<QRect> over = linesOver(TextLayout::of(InkImage::of(part.image)).lines(), *truth);
+    ASSERT_EQ(over.size(), 1);
+    EXPECT_LE(over.constFirst().top(), truth->top() + 1);
+    EXPECT_GE(over.constFirst().bottom(), truth->bottom() - 1);
+}
+
+TEST(TextLayoutTest, TheBarOnTheLeftOfATintedTipBoxIsNoPartOfItsLine)
+{
+    // Tip boxes of a browser's page in Noto Sans CJK at 18 px: a 4 px bar, blue or amber, on the
+    // left of a tinted box, as tall as the box, beside a line of Chinese or English (led by an
+    // icon, or by a glyph the font lacks drawn as a box). The bar borders the page's white on
+    // one side and the box's tint on the other, so its ink is a little stronger on one side.
+    // Taken into the line, it makes a line of twice the text's height that reads as nothing.
+    const QImage image(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/tinted-tip-boxes.png"));
+    ASSERT_FALSE(image.isNull());
+    constexpr int barRight = 10;
+    int textLines = 0;
+    for (const TextLayout::Line &line : TextLayout::of(InkImage::of(image)).lines()) {
+        SCOPED_TRACE(testing::Message() << line.box.x() << "," << line.box.y() << " "
+                                        << line.box.width() << "x" << line.box.height());
+        EXPECT_FALSE(line.box.left() <= barRight && line.box.width() > 4 * barRight);
+        textLines += line.box.left() > barRight + 4 ? 1 : 0;
+    }
+    EXPECT_EQ(textLines, 5);
+}
+
 TEST(TextLayoutTest, ALabelsLineTakesInThePaleTopStrokesOfItsCharacters)
 {
     // Short Chinese labels of a settings window at 11, 12 and 13 px, a column each, in bands 40
@@ -1291,6 +1328,36 @@ TEST_F(TesseractTextRecognizerTest, ReadsALargeBoldHeadingWhole)
         const auto result = recognize(part);
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(result->text.transcript(), QString::fromUtf8(heading.text));
+    }
+}
+
+TEST_F(TesseractTextRecognizerTest, ReadsAWordOfTwoChineseCharactersAloneOnItsLine)
+{
+    // Bold two-character headings alone on their lines on a browser's page at 13 px, and a
+    // settings page's heading beside its sidebar's item and its window's title: the engine's
+    // search for lines finds none in them, or a character alone. The icons of a settings page,
+    // read as one line each, come out as a character or two and stay no text.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *word;
+        qsizetype count;
+    } cases[] = {
+        {"real/browser-contents-zh", {0, 195, 400, 120}, "目录", 1},
+        {"real/browser-contents-zh", {0, 195, 400, 120}, "步骤", 1},
+        {"settings-zh-0", {}, "通用", 3},
+        {"settings-zh-4", {}, "目", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fixture << ": " << c.word);
+        const QImage image = fixture(QString::fromLatin1(c.fixture)).image;
+        ASSERT_FALSE(image.isNull());
+        const auto result = recognize(c.part.isNull() ? image : image.copy(c.part));
+        ASSERT_TRUE(result.has_value());
+        const QStringList lines = result->text.transcript().split(u'\n');
+        EXPECT_EQ(lines.count(QString::fromUtf8(c.word)), c.count)
+            << result->text.transcript().toStdString();
     }
 }
 

@@ -438,6 +438,12 @@ void takeInTopStrokes(std::vector<Row> &rows, int usual)
             });
         });
     };
+    // A line of larger print (up to twice the usual letters' height, not a picture) takes in
+    // strokes a third of its own height above it.
+    const auto tallest = [usual](const Row &row) {
+        const int own = row.band.height();
+        return own <= 2 * usual ? std::max(usual, own + own / 3) : usual;
+    };
     for (const size_t index : lowestFirst) {
         Row &strokes = rows[index];
         Row *below = nullptr;
@@ -446,7 +452,7 @@ void takeInTopStrokes(std::vector<Row> &rows, int usual)
                 || row.area != strokes.area || row.band.top() <= strokes.band.top()
                 || row.band.bottom() <= strokes.band.bottom()
                 || row.band.top() - strokes.band.bottom() - 1 > strokeGap
-                || row.band.bottom() - strokes.band.top() + 1 > usual || !over(strokes, row))
+                || row.band.bottom() - strokes.band.top() + 1 > tallest(row) || !over(strokes, row))
                 continue;
             if (!below || row.band.top() < below->band.top())
                 below = &row;
@@ -577,7 +583,9 @@ void findGaps(Row &row)
 // between two cells, where no character's middle lies.
 bool isCursorOrBar(const Row &row, bool last, int usual, const CellGrid &grid)
 {
-    constexpr int oneStrength = 16;
+    // A bar between two backgrounds (the page's and a tinted box's) is inked a little more
+    // strongly on one side than on the other.
+    constexpr int oneStrength = 32;
     const Mark &mark = last ? row.marks.back() : row.marks.front();
     const QRect &box = mark.box;
     QRect others;
