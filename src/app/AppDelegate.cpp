@@ -185,6 +185,10 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::applicationDidBecomeActive()
 {
+    // The history window coming up makes the application active itself: shown again then, late
+    // on a busy desktop, it would take the focus back from a window the user has gone to since.
+    if (m_searchWindow && m_searchWindow->isVisible() && !m_searchWindow->isHideAnimationInFlight())
+        return;
     if (!m_settingsWindow || !m_settingsWindow->isVisible())
         showClipboardHistoryWindow();
 }

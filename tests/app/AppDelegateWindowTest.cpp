@@ -319,6 +319,13 @@ TEST_F(AppDelegateTest, BecomingActiveShowsTheHistoryUnlessTheSettingsAreOnScree
         EXPECT_EQ(windowCount(), c.shows ? 1u : 0u);
         delegate.reset();
     }
+    // The history window on screen is what made the application active: it is not shown again.
+    searchWindows.clear();
+    launch();
+    delegate->showClipboardHistoryWindow();
+    window().calls.clear();
+    delegate->applicationDidBecomeActive();
+    EXPECT_TRUE(window().calls.isEmpty()) << window().calls.join(u' ').toStdString();
 }
 
 TEST_F(AppDelegateTest, TheSettingsWindowHidesTheHistoryAndIsBuiltOnce)

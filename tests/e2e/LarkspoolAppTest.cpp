@@ -88,11 +88,15 @@ TEST_F(LarkspoolApp, RunsInTheTrayCapturesCopiesAnswersItsHotKeyAndKeepsTheLastC
             << app.lines().join(u'\n').toStdString();
     }
 
-    ASSERT_EQ(runOutsideClient(QStringLiteral("xdotool"),
-                               {QStringLiteral("key"), QStringLiteral("super+shift+v")}),
-              QByteArray());
-    EXPECT_TRUE(app.waitForLine(QStringLiteral("Hotkey triggered")));
-    EXPECT_TRUE(app.waitForLine(QStringLiteral("Showing clipboard history window..."), 2));
+    // The hot key puts the history window, which the click brought up, away and brings it back.
+    for (const int press : {1, 2}) {
+        ASSERT_EQ(runOutsideClient(QStringLiteral("xdotool"),
+                                   {QStringLiteral("key"), QStringLiteral("super+shift+v")}),
+                  QByteArray());
+        EXPECT_TRUE(app.waitForLine(QStringLiteral("Hotkey triggered"), press));
+    }
+    EXPECT_TRUE(app.waitForLine(QStringLiteral("Showing clipboard history window..."), 2))
+        << app.lines().join(u'\n').toStdString();
     EXPECT_FALSE(showsLarkspoolBubble());
 
     // The copy right before the logout reaches the disk.
