@@ -549,29 +549,47 @@ TEST(TextLayoutTest, ALetterTouchingTheFrameOfAWindowOverItStaysInItsLine)
     expectALineOfItsOwn("settings-zh-0", "简体中文");
 }
 
-TEST(TextLayoutTest, ATableBetweenAPagesParagraphsComesBetweenThem)
+TEST(TextLayoutTest, ATableOrAListBetweenLinesOfTextComesBetweenThem)
 {
-    // A browser's page: its table's header is grey and each cell a background of its own, yet
-    // the table is read where it stands, after the heading above it and before the one below.
-    const Fixture page = fixture(QStringLiteral("real/browser-en"));
-    ASSERT_FALSE(page.image.isNull());
-    const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(page.image)).lines();
-    const auto placeOf = [&](const char *text) {
-        const std::optional<QRect> truth = page.boxOf(QString::fromUtf8(text));
-        for (qsizetype i = 0; truth && i < lines.size(); ++i) {
-            if (lines[i].box.intersects(*truth))
-                return i;
-        }
-        return qsizetype(-1);
+    // The lines of the truth from the first to the last come out one after the other, though
+    // those between lie on backgrounds of their own:
+    const struct
+    {
+        const char *fixture;
+        const char *first;
+        const char *last;
+    } cases[] = {
+        // a browser's table, its header grey and each cell a background of its own, after the
+        // heading above it and before the one below;
+        {"real/browser-en", "Downloads", "What changed"},
+        // a dialog's list in its box, with a scroll bar beside it, after the dialog's question
+        // and before its buttons.
+        {"real/zenity-list-contacts", "Who should get the link?", "Cancel"},
     };
-    const qsizetype downloads = placeOf("Downloads");
-    const qsizetype header = placeOf("File Size Modified");
-    const qsizetype last = placeOf("checksums.txt 1 KB 12 Dec, 09:45");
-    const qsizetype changed = placeOf("What changed");
-    ASSERT_GE(downloads, 0);
-    EXPECT_EQ(header, downloads + 1);
-    EXPECT_EQ(last, header + 3);
-    EXPECT_EQ(changed, last + 1);
+    for (const auto &[name, first, last] : cases) {
+        const Fixture page = fixture(QString::fromUtf8(name));
+        ASSERT_FALSE(page.image.isNull()) << name;
+        const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(page.image)).lines();
+        const auto placeOf = [&](const QRect &truth) {
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (lines[i].box.intersects(truth))
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+        const auto from = std::find_if(page.lines.cbegin(), page.lines.cend(), [&](const auto &l) {
+            return l.second == QString::fromUtf8(first);
+        });
+        const auto to = std::find_if(from, page.lines.cend(), [&](const auto &l) {
+            return l.second == QString::fromUtf8(last);
+        });
+        ASSERT_NE(to, page.lines.cend()) << name;
+        const qsizetype start = placeOf(from->first);
+        ASSERT_GE(start, 0) << name;
+        for (auto line = from + 1; line != to + 1; ++line)
+            EXPECT_EQ(placeOf(line->first), start + (line - from))
+                << name << ": " << line->second.toStdString();
+    }
 }
 
 TEST(TextLayoutTest, RowsStayWholeColumnsAndWindowsApart)

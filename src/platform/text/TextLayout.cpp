@@ -11,6 +11,7 @@
 #include <map>
 #include <numeric>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -1911,12 +1912,17 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     // A panel within the text of its window's own background, its own text above and below it
     // and none beside it, is part of that text (a table between a page's paragraphs), not a
     // block of its own (a side bar, a terminal beside a list); so is a window within the text
-    // of no window (the page a screenshot of a browser's window holds).
+    // of no window (the page a screenshot of a browser's window holds), and the one panel of
+    // such a window without text of its own (a list's box between a dialog's question and its
+    // buttons).
     std::map<std::int32_t, std::vector<QRect>> ownLines;
+    std::map<std::int32_t, std::set<std::int32_t>> panelsWithText;
     for (const Line &line : std::as_const(lines)) {
         const Enclosing around = enclosingOfLine(line);
         if (around.panel < 0)
             ownLines[around.window].push_back(line.box);
+        else
+            panelsWithText[around.window].insert(around.panel);
     }
     // Whether the box lies within the text of the lines, between them and beside none.
     const auto withinText = [&ownLines](std::int32_t owner, const QRect &box) {
@@ -1935,8 +1941,12 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     };
     const auto enclosingLine = [&](const Line &line) {
         Enclosing around = enclosingOfLine(line);
-        if (around.window >= 0 && around.panel < 0 && withinText(-1, around.windowBox))
-            around.window = -1;
+        const auto panels = panelsWithText.find(around.window);
+        const bool onePanelAlone = !ownLines.contains(around.window)
+            && panels != panelsWithText.end() && panels->second.size() == 1;
+        if (around.window >= 0 && (around.panel < 0 || onePanelAlone)
+            && withinText(-1, around.windowBox))
+            around = {};
         else if (around.panel >= 0 && withinText(around.window, around.panelBox))
             around.panel = -1;
         return around;
