@@ -840,6 +840,16 @@ TEST(TextLayoutTest, FramesRulesAndPicturesAreNoLines)
         = linesOver(TextLayout::of(InkImage::of(desktop.image)).lines(), *title);
     ASSERT_EQ(over.size(), 1);
     EXPECT_LT(over.constFirst().right(), 1610);
+
+    // A browser's toolbar over a page in larger print than its own: the left edge of the search
+    // field, beside the address and twice as tall as its letters, is no line.
+    const QImage browser(
+        QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/toolbar-beside-larger-print.png"));
+    ASSERT_FALSE(browser.isNull());
+    const QList<TextLayout::Line> browserLines = TextLayout::of(InkImage::of(browser)).lines();
+    EXPECT_EQ(browserLines.size(), 7);
+    for (const TextLayout::Line &line : browserLines)
+        EXPECT_GT(line.box.width(), 4) << line.box.x() << "," << line.box.y();
 }
 
 TEST(TextLayoutTest, EachLineHoldsItsOwnLettersAloneAndATerminalsRowsAreEnlargedAlike)

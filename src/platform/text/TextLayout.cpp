@@ -1685,6 +1685,8 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     TextLayout layout;
     QList<Line> lines;
     std::vector<std::vector<std::int32_t>> lineMarks;
+    // Whether each line is a lone bar a pixel or two wide.
+    std::vector<bool> loneBars;
     for (size_t index = 0; index < rows.size(); ++index) {
         Row &row = rows[index];
         const int height = row.band.height();
@@ -1855,6 +1857,8 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
                 dropKeyCaps();
                 lines.append({box, box.height(), terminal, row.area});
                 lineMarks.push_back(numbers);
+                loneBars.push_back(!terminal && numbers.size() == 1 && others.size() == 1
+                                   && others.front().second);
             } else {
                 noLetters.insert(noLetters.end(), numbers.begin(), numbers.end());
             }
@@ -1884,6 +1888,22 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
                                         && mark.pixels == mark.box.width() * mark.box.height());
         }
         finishLine();
+    }
+    // A lone bar half again as tall as the text of a line beside it is no letter but the edge
+    // of a field or a frame beside that text (it would read as "|").
+    for (qsizetype index = lines.size(); index-- > 0;) {
+        const QRect bar = lines.at(index).box;
+        const bool besideText = loneBars[size_t(index)]
+            && std::any_of(lines.begin(), lines.end(), [&](const Line &line) {
+                                    return line.box != bar && sharedHeight(line.box, bar) > 0
+                                        && 2 * bar.height() >= 3 * line.textHeight;
+                                });
+        if (!besideText)
+            continue;
+        noLetters.insert(noLetters.end(), lineMarks[size_t(index)].begin(),
+                         lineMarks[size_t(index)].end());
+        lines.removeAt(index);
+        lineMarks.erase(lineMarks.begin() + index);
     }
     // A terminal's rows are of one font: they take the usual height of its rows alike (whatever
     // their ascenders and descenders), so that their letters are enlarged alike.
