@@ -919,6 +919,12 @@ wanted browser-downloads-zh && shoot_page browser-downloads-zh downloads-zh '下
 wanted browser-contents-zh && shoot_page browser-contents-zh contents-zh '剪贴板历史' \
     40 60 960 680 1 1 13 42 620 26
 
+# A short Chinese help page in larger print than the browser's own (16 px, headings of 21 and
+# 26 px) in the system's fonts, its questions ending in a full-width question mark, and an English
+# sentence.
+wanted browser-quickstart-zh && shoot_page browser-quickstart-zh quickstart-zh '快速入门' \
+    40 60 960 680 1 1 7 42 620 26
+
 # Held out from tuning.
 if wanted terminal-dark-stats; then
     real_display 1280x800 'DejaVu Sans 10'
