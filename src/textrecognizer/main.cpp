@@ -78,6 +78,8 @@ constexpr double sureIdeographWord = 80;
 constexpr std::uint32_t shortWordWidth = 4;
 // The room around a word read again on its own, in the image's pixels.
 constexpr long wordRoom = 2;
+// A pixel of a line darker than this is ink (the letters come dark on white).
+constexpr unsigned char inkLevel = 192;
 
 bool readExactly(void *data, std::size_t size)
 {
@@ -262,6 +264,9 @@ public:
                 if (!readLatinAgainNearby(*m_apis[0], work, line, scale, monitor, &best))
                     return;
             }
+            if (best.ideographic && !line.terminal
+                && !readUnreadEndAgain(*bestApi, work, line, scale, monitor, &best))
+                return;
             if (bestLanguage != 0 && !readLatinWordsAlone(work, line, scale, monitor, &best))
                 return;
             if (bestLanguage == 0 && !line.terminal
@@ -552,6 +557,51 @@ private:
             if (ideographs >= 2 && letters == 0 && reading->confidence > best->confidence) {
                 *best = std::move(*reading);
                 *bestLanguage = language;
+            }
+        }
+        return true;
+    }
+
+    // The right of the last column of the line that holds ink (a pixel darker than a letter's
+    // faint edge), in the image's pixels; the line's left when none does.
+    static long inkRightOf(const Work &work, const protocol::LineRequest &line)
+    {
+        for (std::uint32_t x = line.width; x-- > 0;) {
+            for (std::uint32_t y = 0; y < line.height; ++y) {
+                if ((*work.image)[std::size_t(line.top + y) * std::size_t(work.width) + line.left
+                                  + x]
+                    < inkLevel)
+                    return long(line.left + x);
+            }
+        }
+        return long(line.left);
+    }
+
+    // A line of Chinese characters whose reading ends a character's width short of its ink (the
+    // engine leaves out a full-width question mark after the last character at one scale and
+    // not at another) is read again at the other scales; a reading of the same words and more
+    // after them, reaching further, sure enough to be kept, takes its place. False when the
+    // work was cancelled.
+    static bool readUnreadEndAgain(tesseract::TessBaseAPI &api, Work &work,
+                                   const protocol::LineRequest &line, double scale,
+                                   tesseract::ETEXT_DESC &monitor, Reading *best)
+    {
+        const long unread = long(line.textHeight) / 2;
+        if (best->spans.empty() || inkRightOf(work, line) - best->spans.back().right < unread)
+            return true;
+        const std::string words = wordsOf(*best);
+        for (const double other : ideographScales) {
+            if (std::abs(other - scale) < 0.25)
+                continue;
+            std::optional<Reading> reading = readLine(api, work, line, other, monitor);
+            if (!reading)
+                return false;
+            if (!reading->spans.empty()
+                && reading->spans.back().right - best->spans.back().right >= unread
+                && reading->confidence >= protocol::minimumLineConfidence
+                && wordsOf(*reading).starts_with(words)) {
+                *best = std::move(*reading);
+                return true;
             }
         }
         return true;

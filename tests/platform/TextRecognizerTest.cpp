@@ -1389,6 +1389,22 @@ TEST_F(TesseractTextRecognizerTest, ReadsAWordOfTwoChineseCharactersAloneOnItsLi
     }
 }
 
+TEST_F(TesseractTextRecognizerTest, ReadsTheFullWidthQuestionMarkEndingAChineseLine)
+{
+    // A browser's page at 16 px: the engine leaves the question mark after a line's last
+    // character out at the size it reads the line at, and reads it at another.
+    const Fixture page = fixture(QStringLiteral("real/browser-quickstart-zh"));
+    ASSERT_FALSE(page.image.isNull());
+    const auto result = recognize(page.image.copy(0, 200, 400, 120));
+    ASSERT_TRUE(result.has_value());
+    QStringList lines;
+    for (const QString &line : result->text.transcript().split(u'\n'))
+        lines.append(line.normalized(QString::NormalizationForm_KC).remove(u' '));
+    for (const char *expected : {"如何更改快捷键?请打开设置。", "为什么图片中的文字无法搜索?"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(expected)))
+            << expected << " in " << lines.join(u'|').toStdString();
+}
+
 TEST_F(TesseractTextRecognizerTest, ReadsASmallChineseLabelAtTheSizeItIsSurestAt)
 {
     // A dark dialog's 13 px label "文件夹": at the size that suits its Latin neighbours the
