@@ -529,6 +529,27 @@ TEST(TextLayoutTest, AKeyCapsBoxIsNoLetterOfItsSentence)
     }
 }
 
+TEST(TextLayoutTest, AKeyCapAloneOnItsLineIsText)
+{
+    // A help page's keys alone on their lines, each name in darker letters within a grey box
+    // a little taller than they are: a box holding a word is no button or check box, whose
+    // insides are no text, and the line was lost.
+    const Fixture part
+        = fixture(QStringLiteral("real/browser-keycaps-zh")).cropped({0, 160, 300, 180});
+    ASSERT_FALSE(part.image.isNull());
+    const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(part.image)).lines();
+    for (const char *key : {"Esc", "Tab", "F1", "Del"}) {
+        SCOPED_TRACE(key);
+        // The box's truth is the key cap; the line, its letters alone.
+        const std::optional<QRect> cap = part.boxOf(QString::fromLatin1(key));
+        ASSERT_TRUE(cap.has_value());
+        const auto within = [&cap](const TextLayout::Line &line) {
+            return cap->contains(line.box) && line.box.width() * 2 >= cap->width();
+        };
+        EXPECT_EQ(std::count_if(lines.cbegin(), lines.cend(), within), 1);
+    }
+}
+
 TEST(TextLayoutTest, ADialogsIconIsNoLetterOfTheTextBesideIt)
 {
     // Dark dialogs, their icon (a diamond around a question mark) three times as tall as their

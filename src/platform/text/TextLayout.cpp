@@ -1801,13 +1801,38 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         std::vector<std::pair<QRect, QRgb>> looks;
         // The other marks, and whether each is a solid bar a pixel or two wide.
         std::vector<std::pair<QRect, bool>> others;
+        // The marks of another colour than a box that lie in it.
+        const auto heldBy = [&](const QRect &frame, QRgb colour) {
+            std::vector<QRect> held;
+            for (const auto &[inner, innerColour] : looks) {
+                if (inner != frame && frame.contains(inner)
+                    && PixelPass::colourDifference(innerColour, colour) >= otherColour)
+                    held.push_back(inner);
+            }
+            return held;
+        };
+        // Whether a box holds a word: two marks side by side at least, of another colour than
+        // the box (a key cap around a key's name), where a check box holds a single mark.
+        const auto holdsWord = [&](const QRect &frame, QRgb colour) {
+            const std::vector<QRect> held = heldBy(frame, colour);
+            return std::any_of(held.begin(), held.end(), [&held](const QRect &one) {
+                return std::any_of(held.begin(), held.end(), [&one](const QRect &other) {
+                    return other.left() > one.right();
+                });
+            });
+        };
         // Boxes, and what lies in them, are no text: a window's buttons, check boxes; nor is the
-        // window's frame beside them, a bar as tall as they are.
+        // window's frame beside them, a bar as tall as they are. A key cap alone on its line is
+        // text.
         const auto onlyBoxes = [&] {
             int outlineHeight = 0;
             for (const QRect &outline : outlines)
                 outlineHeight = std::max(outlineHeight, outline.height());
-            return !outlines.empty()
+            const bool keyCap = std::any_of(looks.begin(), looks.end(), [&](const auto &look) {
+                return std::find(outlines.begin(), outlines.end(), look.first) != outlines.end()
+                    && holdsWord(look.first, look.second);
+            });
+            return !outlines.empty() && !keyCap
                 && std::all_of(others.begin(), others.end(), [&](const auto &other) {
                        return (other.second && other.first.height() >= outlineHeight)
                            || std::any_of(outlines.begin(), outlines.end(),
@@ -1822,13 +1847,8 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             std::vector<std::int32_t> frames;
             for (size_t index = 0; index < numbers.size(); ++index) {
                 const auto &[frame, colour] = looks[index];
-                const bool holdsOther
-                    = std::any_of(looks.begin(), looks.end(), [&](const auto &inner) {
-                          return inner.first != frame && frame.contains(inner.first)
-                              && PixelPass::colourDifference(inner.second, colour) >= otherColour;
-                      });
                 if (std::find(outlines.begin(), outlines.end(), frame) != outlines.end()
-                    && holdsOther)
+                    && !heldBy(frame, colour).empty())
                     frames.push_back(numbers[index]);
             }
             if (frames.empty())
