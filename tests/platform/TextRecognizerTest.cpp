@@ -1501,6 +1501,19 @@ TEST_F(TesseractTextRecognizerTest, ReadsAPathTheLatinModelIsUnsureOfAtHalfAStep
               QStringLiteral("file:///tmp/larkspool-capture/pages/release-notes.html"));
 }
 
+TEST_F(TesseractTextRecognizerTest, ReadsTheDotsOfItsIsOverALineWithoutTallLetters)
+{
+    // A browser's page at twice the scale: words in monospace on grey and in the page's font,
+    // none of their letters taller than an x, so the dots of their i's lie above the line, apart
+    // from it. Without them --version read --Version, and ascii nothing.
+    const QImage words(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/dotted-words-2x.png"));
+    ASSERT_FALSE(words.isNull());
+    const auto result = recognize(words);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text.transcript(),
+              QStringLiteral("--version\nrunning\nascii\n--version\nrunning\nascii"));
+}
+
 TEST_F(TesseractTextRecognizerTest, ReadsAnAddressInAChineseSentenceWithTheLatinModel)
 {
     // NetSurf's Chinese page: the Chinese model reads the sentence, but the slashes of the

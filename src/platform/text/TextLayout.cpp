@@ -506,6 +506,20 @@ std::vector<Row> rowsOf(std::vector<Mark> marks, int usual)
                     best = &row;
             }
         }
+        // The dot of an i or a j over a row of letters no taller than an x lies above the row,
+        // over the letter and closer to it than half the row's height; it is no wider than a
+        // stroke (a piece of a box's edge is).
+        if (!best && isSpeck(mark, usual) && mark.box.width() * 3 <= usual) {
+            for (Row &row : rows) {
+                const int above = row.band.top() - mark.box.bottom() - 1;
+                if (row.area == mark.area && above >= 0 && above * 2 <= row.band.height()
+                    && std::any_of(row.marks.begin(), row.marks.end(), [&mark](const Mark &letter) {
+                           return letter.box.left() <= mark.box.left()
+                               && mark.box.right() <= letter.box.right();
+                       }))
+                    best = &row;
+            }
+        }
         if (!best && isSpeck(mark, usual)) {
             specks.push_back({mark.area, mark.box, {mark}, {}});
             continue;
