@@ -550,6 +550,23 @@ TEST(TextLayoutTest, AKeyCapAloneOnItsLineIsText)
     }
 }
 
+TEST(TextLayoutTest, AShortTitleAboveAPageAtTwiceTheScaleIsALine)
+{
+    // A browser at twice the scale under a window manager that draws its title bar at its own
+    // size: the title (手册 - NetSurf) has letters half as tall as the page's and, short, fewer
+    // marks than the bar was measured on its own from. Measured against the page's letters, it
+    // was too low to hold any.
+    const QImage page(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/short-title-2x.png"));
+    ASSERT_FALSE(page.isNull());
+    const QRect title(915, 0, 95, 20);
+    const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(page)).lines();
+    EXPECT_EQ(std::count_if(lines.cbegin(), lines.cend(),
+                            [&title](const TextLayout::Line &line) {
+                                return title.contains(line.box) && line.box.width() >= 70;
+                            }),
+              1);
+}
+
 TEST(TextLayoutTest, ADialogsIconIsNoLetterOfTheTextBesideIt)
 {
     // Dark dialogs, their icon (a diamond around a question mark) three times as tall as their

@@ -43,8 +43,9 @@ constexpr int sameColour = 8;
 // A form's values line up with those of rows this many rows above or below.
 constexpr int columnRows = 2;
 // A background area with at least this many marks has letters of its own height (a window's
-// title); one with fewer (the ticks of a clock) is measured against the whole image's.
-constexpr size_t areaLetters = 20;
+// title bar: its icon, a title of a few characters and its buttons); one with fewer (the twelve
+// ticks of a clock) is measured against the whole image's.
+constexpr size_t areaLetters = 16;
 // This many distances between neighbouring letters tell a terminal's grid from proportional text
 // even when a fifth of them are off it.
 constexpr size_t manyDistances = 100;
