@@ -925,6 +925,12 @@ wanted browser-contents-zh && shoot_page browser-contents-zh contents-zh '剪贴
 wanted browser-quickstart-zh && shoot_page browser-quickstart-zh quickstart-zh '快速入门' \
     40 60 960 680 1 1 7 42 620 26
 
+# A Chinese help page as the system's fonts draw it (13 px) with keys alone on their lines, each
+# in its key cap (netsurf's bold monospace in a thin grey box) above what it does, a command and
+# its output in a grey block and a date.
+wanted browser-keycaps-zh && shoot_page browser-keycaps-zh keycaps-zh '键盘快捷键' \
+    40 60 960 680 1 1 15 42 600 26
+
 # Held out from tuning.
 if wanted terminal-dark-stats; then
     real_display 1280x800 'DejaVu Sans 10'

@@ -529,6 +529,44 @@ TEST(TextLayoutTest, AKeyCapsBoxIsNoLetterOfItsSentence)
     }
 }
 
+TEST(TextLayoutTest, AKeyCapAloneOnItsLineIsText)
+{
+    // A help page's keys alone on their lines, each name in darker letters within a grey box
+    // a little taller than they are: a box holding a word is no button or check box, whose
+    // insides are no text, and the line was lost.
+    const Fixture part
+        = fixture(QStringLiteral("real/browser-keycaps-zh")).cropped({0, 160, 300, 180});
+    ASSERT_FALSE(part.image.isNull());
+    const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(part.image)).lines();
+    for (const char *key : {"Esc", "Tab", "F1", "Del"}) {
+        SCOPED_TRACE(key);
+        // The box's truth is the key cap; the line, its letters alone.
+        const std::optional<QRect> cap = part.boxOf(QString::fromLatin1(key));
+        ASSERT_TRUE(cap.has_value());
+        const auto within = [&cap](const TextLayout::Line &line) {
+            return cap->contains(line.box) && line.box.width() * 2 >= cap->width();
+        };
+        EXPECT_EQ(std::count_if(lines.cbegin(), lines.cend(), within), 1);
+    }
+}
+
+TEST(TextLayoutTest, AShortTitleAboveAPageAtTwiceTheScaleIsALine)
+{
+    // A browser at twice the scale under a window manager that draws its title bar at its own
+    // size: the title (手册 - NetSurf) has letters half as tall as the page's and, short, fewer
+    // marks than the bar was measured on its own from. Measured against the page's letters, it
+    // was too low to hold any.
+    const QImage page(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/short-title-2x.png"));
+    ASSERT_FALSE(page.isNull());
+    const QRect title(915, 0, 95, 20);
+    const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(page)).lines();
+    EXPECT_EQ(std::count_if(lines.cbegin(), lines.cend(),
+                            [&title](const TextLayout::Line &line) {
+                                return title.contains(line.box) && line.box.width() >= 70;
+                            }),
+              1);
+}
+
 TEST(TextLayoutTest, ADialogsIconIsNoLetterOfTheTextBesideIt)
 {
     // Dark dialogs, their icon (a diamond around a question mark) three times as tall as their
@@ -1522,6 +1560,19 @@ TEST_F(TesseractTextRecognizerTest, ReadsAPathTheLatinModelIsUnsureOfAtHalfAStep
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->text.transcript(),
               QStringLiteral("file:///tmp/larkspool-capture/pages/release-notes.html"));
+}
+
+TEST_F(TesseractTextRecognizerTest, ReadsTheDotsOfItsIsOverALineWithoutTallLetters)
+{
+    // A browser's page at twice the scale: words in monospace on grey and in the page's font,
+    // none of their letters taller than an x, so the dots of their i's lie above the line, apart
+    // from it. Without them --version read --Version, and ascii nothing.
+    const QImage words(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/dotted-words-2x.png"));
+    ASSERT_FALSE(words.isNull());
+    const auto result = recognize(words);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text.transcript(),
+              QStringLiteral("--version\nrunning\nascii\n--version\nrunning\nascii"));
 }
 
 TEST_F(TesseractTextRecognizerTest, ReadsAnAddressInAChineseSentenceWithTheLatinModel)

@@ -44,8 +44,9 @@ constexpr int sameColour = 8;
 // A form's values line up with those of rows this many rows above or below.
 constexpr int columnRows = 2;
 // A background area with at least this many marks has letters of its own height (a window's
-// title); one with fewer (the ticks of a clock) is measured against the whole image's.
-constexpr size_t areaLetters = 20;
+// title bar: its icon, a title of a few characters and its buttons); one with fewer (the twelve
+// ticks of a clock) is measured against the whole image's.
+constexpr size_t areaLetters = 16;
 // This many distances between neighbouring letters tell a terminal's grid from proportional text
 // even when a fifth of them are off it.
 constexpr size_t manyDistances = 100;
@@ -504,6 +505,20 @@ std::vector<Row> rowsOf(std::vector<Mark> marks, int usual)
                 const int below = mark.box.top() - row.band.bottom();
                 if (row.area == mark.area && below > 0 && below * 3 <= row.band.height()
                     && row.band.left() <= mark.box.left() && mark.box.right() <= row.band.right())
+                    best = &row;
+            }
+        }
+        // The dot of an i or a j over a row of letters no taller than an x lies above the row,
+        // over the letter and closer to it than half the row's height; it is no wider than a
+        // stroke (a piece of a box's edge is).
+        if (!best && isSpeck(mark, usual) && mark.box.width() * 3 <= usual) {
+            for (Row &row : rows) {
+                const int above = row.band.top() - mark.box.bottom() - 1;
+                if (row.area == mark.area && above >= 0 && above * 2 <= row.band.height()
+                    && std::any_of(row.marks.begin(), row.marks.end(), [&mark](const Mark &letter) {
+                           return letter.box.left() <= mark.box.left()
+                               && mark.box.right() <= letter.box.right();
+                       }))
                     best = &row;
             }
         }
@@ -1804,13 +1819,38 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         std::vector<std::pair<QRect, QRgb>> looks;
         // The other marks, and whether each is a solid bar a pixel or two wide.
         std::vector<std::pair<QRect, bool>> others;
+        // The marks of another colour than a box that lie in it.
+        const auto heldBy = [&](const QRect &frame, QRgb colour) {
+            std::vector<QRect> held;
+            for (const auto &[inner, innerColour] : looks) {
+                if (inner != frame && frame.contains(inner)
+                    && PixelPass::colourDifference(innerColour, colour) >= otherColour)
+                    held.push_back(inner);
+            }
+            return held;
+        };
+        // Whether a box holds a word: two marks side by side at least, of another colour than
+        // the box (a key cap around a key's name), where a check box holds a single mark.
+        const auto holdsWord = [&](const QRect &frame, QRgb colour) {
+            const std::vector<QRect> held = heldBy(frame, colour);
+            return std::any_of(held.begin(), held.end(), [&held](const QRect &one) {
+                return std::any_of(held.begin(), held.end(), [&one](const QRect &other) {
+                    return other.left() > one.right();
+                });
+            });
+        };
         // Boxes, and what lies in them, are no text: a window's buttons, check boxes; nor is the
-        // window's frame beside them, a bar as tall as they are.
+        // window's frame beside them, a bar as tall as they are. A key cap alone on its line is
+        // text.
         const auto onlyBoxes = [&] {
             int outlineHeight = 0;
             for (const QRect &outline : outlines)
                 outlineHeight = std::max(outlineHeight, outline.height());
-            return !outlines.empty()
+            const bool keyCap = std::any_of(looks.begin(), looks.end(), [&](const auto &look) {
+                return std::find(outlines.begin(), outlines.end(), look.first) != outlines.end()
+                    && holdsWord(look.first, look.second);
+            });
+            return !outlines.empty() && !keyCap
                 && std::all_of(others.begin(), others.end(), [&](const auto &other) {
                        return (other.second && other.first.height() >= outlineHeight)
                            || std::any_of(outlines.begin(), outlines.end(),
@@ -1825,13 +1865,8 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
             std::vector<std::int32_t> frames;
             for (size_t index = 0; index < numbers.size(); ++index) {
                 const auto &[frame, colour] = looks[index];
-                const bool holdsOther
-                    = std::any_of(looks.begin(), looks.end(), [&](const auto &inner) {
-                          return inner.first != frame && frame.contains(inner.first)
-                              && PixelPass::colourDifference(inner.second, colour) >= otherColour;
-                      });
                 if (std::find(outlines.begin(), outlines.end(), frame) != outlines.end()
-                    && holdsOther)
+                    && !heldBy(frame, colour).empty())
                     frames.push_back(numbers[index]);
             }
             if (frames.empty())
