@@ -220,14 +220,17 @@ TEST(InkImageTest, TexturesAndFaintShadesAreNoInk)
 TEST(InkImageTest, PaleGreyTextIsInkToItsThinnestStrokes)
 {
     // A page's hints in #c0c0c0, whose thin stems (the l and i of "letters", "typing", the dots
-    // of 没) stand out less than the rest of their letters: each column of a line holding a pixel
-    // at least two thirds as far from the page as the line's strongest holds ink.
+    // of 没) stand out less than the rest of their letters, and its footer in #ccc at 12 px,
+    // whose smoothed strokes step away from the page by so little that they were taken for part
+    // of it: each column of a line holding a pixel at least two thirds as far from the page as
+    // the line's strongest holds ink.
     const Fixture page = fixture(QStringLiteral("real/browser-keys-zh")).cropped({0, 60, 500, 440});
     ASSERT_FALSE(page.image.isNull());
     const InkImage ink = InkImage::of(page.image);
     const QRgb paper = page.image.pixel(4, 4);
-    for (const QString &text : {QStringLiteral("Search the history by typing a few letters"),
-                                QStringLiteral("没有固定的条目")}) {
+    for (const QString &text :
+         {QStringLiteral("Search the history by typing a few letters"),
+          QStringLiteral("没有固定的条目"), QStringLiteral("Larkspool 2.4 帮助中心 Privacy")}) {
         SCOPED_TRACE(text.toStdString());
         const std::optional<QRect> box = page.boxOf(text);
         ASSERT_TRUE(box.has_value());
@@ -1358,6 +1361,36 @@ TEST_F(TesseractTextRecognizerTest, ReadsAWordOfTwoChineseCharactersAloneOnItsLi
         const QStringList lines = result->text.transcript().split(u'\n');
         EXPECT_EQ(lines.count(QString::fromUtf8(c.word)), c.count)
             << result->text.transcript().toStdString();
+    }
+}
+
+TEST_F(TesseractTextRecognizerTest, ReadsPaleSmallPrintWhileGreyedButtonsStayNoText)
+{
+    // Footers of browsers' pages in #bbb and #ccc at 11 and 12 px, English in DejaVu Serif and
+    // Sans and Chinese: read whole. The browser's greyed back and forward buttons (pale arrows
+    // with two pale rings each) and its reload button stay no text.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        QStringList lines;
+    } cases[] = {
+        {"real/browser-downloads-zh",
+         {0, 355, 520, 50},
+         {QStringLiteral("Copyright 2026 The Larkspool developers. Privacy Terms"),
+          QStringLiteral("本页面最后由发布小组更新")}},
+        {"real/browser-keys-zh",
+         {0, 440, 450, 60},
+         {QStringLiteral("Larkspool 2.4 帮助中心 Privacy")}},
+        {"real/browser-pinned-zh", {0, 22, 135, 40}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QImage image = fixture(QString::fromLatin1(c.fixture)).image;
+        ASSERT_FALSE(image.isNull());
+        const auto result = recognize(image.copy(c.part));
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->text.transcript().toStdString(), c.lines.join(u'\n').toStdString());
     }
 }
 
