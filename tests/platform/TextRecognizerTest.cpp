@@ -269,6 +269,36 @@ TEST(InkImageTest, PaleGreyTextIsInkToItsThinnestStrokes)
     EXPECT_GT(qGray(framed.pixels().pixel(strokeOfTwoLines() + QPoint(-6, 0))), 220);
 }
 
+TEST(InkImageTest, TheDotsOfPaleLettersAreInk)
+{
+    // A hint in #bbb at 13 px on a grey band: the dots of its i's share no row with the letters
+    // beside them, yet they are of their letters. Every pixel of the line at least two thirds as
+    // far from the band as the line's strongest is ink.
+    const Fixture page = fixture(QStringLiteral("real/browser-pinned-zh"));
+    ASSERT_FALSE(page.image.isNull());
+    const std::optional<QRect> box = page.boxOf(u"Search pinned entries by name");
+    ASSERT_TRUE(box.has_value());
+    const InkImage ink = InkImage::of(page.image);
+    const QRgb band = page.image.pixel(box->topLeft() - QPoint(2, 2));
+    const auto contrast = [&](int x, int y) { return qGray(band) - qGray(page.image.pixel(x, y)); };
+    int strongest = 0;
+    for (int y = box->top(); y <= box->bottom(); ++y)
+        for (int x = box->left(); x <= box->right(); ++x)
+            strongest = std::max(strongest, contrast(x, y));
+    int strokes = 0;
+    int inked = 0;
+    for (int y = box->top(); y <= box->bottom(); ++y) {
+        for (int x = box->left(); x <= box->right(); ++x) {
+            if (contrast(x, y) * 3 < strongest * 2)
+                continue;
+            ++strokes;
+            inked += qGray(ink.pixels().pixel(x, y)) < 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(strokes, 100);
+    EXPECT_EQ(inked, strokes);
+}
+
 TEST(InkImageTest, AnIconInTwoColoursIsNoInkButShadowedTextIs)
 {
     // On a window's title bar: an icon of a red cross with a blue bar across it, and a white

@@ -855,6 +855,29 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
                 letters.insert(b.mark);
         }
     }
+    // A small pale mark just above a pale letter, within its width, is of it: the dot of an i or
+    // a j, the top stroke of 文 (it shares no row with the letters beside it).
+    const auto dotOf = [](const PaleMark &dot, const PaleMark &letter) {
+        const int gap = letter.box.top() - dot.box.bottom() - 1;
+        return dot.peak < inkContrast && dot.box.left() <= letter.box.right()
+            && dot.box.right() >= letter.box.left() && gap >= 0 && gap * 2 <= letter.box.height()
+            && dot.box.height() * 2 <= letter.box.height()
+            && dot.box.width() <= letter.box.height();
+    };
+    std::unordered_set<std::int32_t> dots;
+    for (size_t first = 0; first < marks.size(); ++first) {
+        const PaleMark &a = marks[first];
+        for (size_t second = first + 1; second < marks.size()
+             && marks[second].box.left() <= a.box.right() + paleLetterHeight + 1;
+             ++second) {
+            const PaleMark &b = marks[second];
+            if (letters.contains(b.mark) && !letters.contains(a.mark) && dotOf(a, b))
+                dots.insert(a.mark);
+            if (letters.contains(a.mark) && !letters.contains(b.mark) && dotOf(b, a))
+                dots.insert(b.mark);
+        }
+    }
+    letters.insert(dots.begin(), dots.end());
     return letters;
 }
 
