@@ -1422,6 +1422,19 @@ TEST_F(TesseractTextRecognizerTest, ReadsPaleSmallPrintWhileGreyedButtonsStayNoT
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(result->text.transcript().toStdString(), c.lines.join(u'\n').toStdString());
     }
+    // A browser's page in WenQuanYi Micro Hei at 10 and 11 px, #999 to #ccc: the comma and the
+    // full stop of the pale lines stand out from the pale fringes of the digits and letters
+    // beside them by less than from the page. Lost, they left gaps wide enough to part each line
+    // in two columns.
+    const QImage footer(
+        QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/pale-wenquanyi-footer.png"));
+    ASSERT_FALSE(footer.isNull());
+    const auto result = recognize(footer);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(
+        result->text.transcript().toStdString(),
+        "Copyright 2026 Larkspool project. All rights reserved.\n版权所有 2026 Larkspool 项目\n"
+        "Last updated 9 November 2026, 17:05");
 }
 
 TEST_F(TesseractTextRecognizerTest, ReadsASmallChineseLabelAtTheSizeItIsSurestAt)

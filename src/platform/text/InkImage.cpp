@@ -190,9 +190,11 @@ struct Region
 // took its strokes in. A long group (the edge of a window beside it) or one of strong colour (a
 // scroll bar's handle, joined to its window's region along its smoothed edge) stays of the
 // region, and so does what is lighter than it (the faint fringe of a light letter on a dark
-// page). False when stopped.
+// page). Sets plain to the colour of each plain region by its number. False when stopped.
 bool takeOutPaleStrokes(const Pixels &image, std::vector<bool> &background,
-                        PixelBuffer<std::int32_t> &sets, const std::function<bool()> &stop)
+                        PixelBuffer<std::int32_t> &sets,
+                        std::unordered_map<std::int32_t, QRgb> &plain,
+                        const std::function<bool()> &stop)
 {
     const int width = image.width;
     const int height = image.height;
@@ -207,7 +209,6 @@ bool takeOutPaleStrokes(const Pixels &image, std::vector<bool> &background,
                 ++colours[sets[index]][image.at(x, y)];
         }
     }
-    std::unordered_map<std::int32_t, QRgb> plain;
     for (const auto &[region, counts] : colours) {
         qint64 total = 0;
         for (const auto &entry : counts)
@@ -298,8 +299,10 @@ bool takeOutPaleStrokes(const Pixels &image, std::vector<bool> &background,
 }
 
 // Which pixels lie in a background region: a large and thick region of flat colour. For each
-// background pixel, sets becomes the number of its region.
+// background pixel, sets becomes the number of its region; plain gets the colour of each plain
+// region by its number.
 std::vector<bool> backgroundOf(const QImage &rgb, PixelBuffer<std::int32_t> &sets,
+                               std::unordered_map<std::int32_t, QRgb> &plain,
                                const std::function<bool()> &stop)
 {
     const int width = rgb.width();
@@ -498,7 +501,7 @@ std::vector<bool> backgroundOf(const QImage &rgb, PixelBuffer<std::int32_t> &set
         if (background[size_t(index)])
             sets[size_t(index)] = regions.find(sets[size_t(index)]);
     }
-    if (!takeOutPaleStrokes(image, background, sets, stop))
+    if (!takeOutPaleStrokes(image, background, sets, plain, stop))
         return {};
     return background;
 }
@@ -895,7 +898,8 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     const int width = rgb.width();
     const int height = rgb.height();
     PixelBuffer<std::int32_t> pixels;
-    std::vector<bool> background = backgroundOf(rgb, pixels, stop);
+    std::unordered_map<std::int32_t, QRgb> plain;
+    std::vector<bool> background = backgroundOf(rgb, pixels, plain, stop);
     if (stop())
         return {};
     // The background regions' numbers, for the areas of the pixels nearest to them.
@@ -1076,6 +1080,27 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
             peak = std::max(peak, level(x, y));
         }))
         return {};
+    // A faint mark is measured against the colour of its plain background region rather than
+    // against the pixel of it nearest to it, which may be tinted by its own smoothed edge (the
+    // comma of pale print stands out from the pale fringe of the digit beside it by less than
+    // from the page).
+    std::unordered_map<std::int32_t, int> faintPeaks;
+    if (!eachMarkPixel([&](int x, int y, std::int32_t index) {
+            const std::int32_t mark = marks.find(index);
+            if (peaks[size_t(mark)] >= inkContrast)
+                return;
+            const auto found = plain.find(areas[size_t(index)]);
+            if (found == plain.end())
+                return;
+            const int measured = PixelPass::colourDifference(drawn.at(x, y), found->second);
+            uchar &value = ink.scanLine(y)[x];
+            value = uchar(std::max<int>(value, std::min(measured, 255)));
+            int &peak = faintPeaks[mark];
+            peak = std::max(peak, int(value));
+        }))
+        return {};
+    for (const auto &[mark, peak] : faintPeaks)
+        peaks[size_t(mark)] = uchar(std::max<int>(peaks[size_t(mark)], peak));
     // A mark drawn in two clearly different hues (red and blue) is a picture, an icon: text is
     // drawn in one colour, blended into its background (and maybe a grey shadow) at its edges.
     // The same pass bounds the marks that may be pale letters.
