@@ -931,6 +931,13 @@ wanted browser-quickstart-zh && shoot_page browser-quickstart-zh quickstart-zh '
 wanted browser-keycaps-zh && shoot_page browser-keycaps-zh keycaps-zh '键盘快捷键' \
     40 60 960 680 1 1 15 42 600 26
 
+# A Chinese help page whose small print is pale grey (#aaa to #ccc, 11 to 14 px) as help pages
+# draw it: a breadcrumb, the date of the last edit, captions in both languages, the hint of a
+# search field in its frame and on a grey band, times and footers, below the browser's greyed
+# back and forward buttons.
+wanted browser-pinned-zh && shoot_page browser-pinned-zh pinned-zh '固定条目' \
+    40 60 820 600 1 1 13 42 540 26
+
 # Held out from tuning.
 if wanted terminal-dark-stats; then
     real_display 1280x800 'DejaVu Sans 10'

@@ -220,14 +220,17 @@ TEST(InkImageTest, TexturesAndFaintShadesAreNoInk)
 TEST(InkImageTest, PaleGreyTextIsInkToItsThinnestStrokes)
 {
     // A page's hints in #c0c0c0, whose thin stems (the l and i of "letters", "typing", the dots
-    // of 没) stand out less than the rest of their letters: each column of a line holding a pixel
-    // at least two thirds as far from the page as the line's strongest holds ink.
+    // of 没) stand out less than the rest of their letters, and its footer in #ccc at 12 px,
+    // whose smoothed strokes step away from the page by so little that they were taken for part
+    // of it: each column of a line holding a pixel at least two thirds as far from the page as
+    // the line's strongest holds ink.
     const Fixture page = fixture(QStringLiteral("real/browser-keys-zh")).cropped({0, 60, 500, 440});
     ASSERT_FALSE(page.image.isNull());
     const InkImage ink = InkImage::of(page.image);
     const QRgb paper = page.image.pixel(4, 4);
-    for (const QString &text : {QStringLiteral("Search the history by typing a few letters"),
-                                QStringLiteral("没有固定的条目")}) {
+    for (const QString &text :
+         {QStringLiteral("Search the history by typing a few letters"),
+          QStringLiteral("没有固定的条目"), QStringLiteral("Larkspool 2.4 帮助中心 Privacy")}) {
         SCOPED_TRACE(text.toStdString());
         const std::optional<QRect> box = page.boxOf(text);
         ASSERT_TRUE(box.has_value());
@@ -264,6 +267,36 @@ TEST(InkImageTest, PaleGreyTextIsInkToItsThinnestStrokes)
     const InkImage framed = InkImage::of(image);
     EXPECT_GT(qGray(framed.pixels().pixel(image.width() - 40, 18)), 220);
     EXPECT_GT(qGray(framed.pixels().pixel(strokeOfTwoLines() + QPoint(-6, 0))), 220);
+}
+
+TEST(InkImageTest, TheDotsOfPaleLettersAreInk)
+{
+    // A hint in #bbb at 13 px on a grey band: the dots of its i's share no row with the letters
+    // beside them, yet they are of their letters. Every pixel of the line at least two thirds as
+    // far from the band as the line's strongest is ink.
+    const Fixture page = fixture(QStringLiteral("real/browser-pinned-zh"));
+    ASSERT_FALSE(page.image.isNull());
+    const std::optional<QRect> box = page.boxOf(u"Search pinned entries by name");
+    ASSERT_TRUE(box.has_value());
+    const InkImage ink = InkImage::of(page.image);
+    const QRgb band = page.image.pixel(box->topLeft() - QPoint(2, 2));
+    const auto contrast = [&](int x, int y) { return qGray(band) - qGray(page.image.pixel(x, y)); };
+    int strongest = 0;
+    for (int y = box->top(); y <= box->bottom(); ++y)
+        for (int x = box->left(); x <= box->right(); ++x)
+            strongest = std::max(strongest, contrast(x, y));
+    int strokes = 0;
+    int inked = 0;
+    for (int y = box->top(); y <= box->bottom(); ++y) {
+        for (int x = box->left(); x <= box->right(); ++x) {
+            if (contrast(x, y) * 3 < strongest * 2)
+                continue;
+            ++strokes;
+            inked += qGray(ink.pixels().pixel(x, y)) < 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(strokes, 100);
+    EXPECT_EQ(inked, strokes);
 }
 
 TEST(InkImageTest, AnIconInTwoColoursIsNoInkButShadowedTextIs)
@@ -1441,6 +1474,49 @@ TEST_F(TesseractTextRecognizerTest, ReadsTheFullWidthQuestionMarkEndingAChineseL
     for (const char *expected : {"如何更改快捷键?请打开设置。", "为什么图片中的文字无法搜索?"})
         EXPECT_TRUE(lines.contains(QString::fromUtf8(expected)))
             << expected << " in " << lines.join(u'|').toStdString();
+}
+
+TEST_F(TesseractTextRecognizerTest, ReadsPaleSmallPrintWhileGreyedButtonsStayNoText)
+{
+    // Footers of browsers' pages in #bbb and #ccc at 11 and 12 px, English in DejaVu Serif and
+    // Sans and Chinese: read whole. The browser's greyed back and forward buttons (pale arrows
+    // with two pale rings each) and its reload button stay no text.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        QStringList lines;
+    } cases[] = {
+        {"real/browser-downloads-zh",
+         {0, 355, 520, 50},
+         {QStringLiteral("Copyright 2026 The Larkspool developers. Privacy Terms"),
+          QStringLiteral("本页面最后由发布小组更新")}},
+        {"real/browser-keys-zh",
+         {0, 440, 450, 60},
+         {QStringLiteral("Larkspool 2.4 帮助中心 Privacy")}},
+        {"real/browser-pinned-zh", {0, 22, 135, 40}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QImage image = fixture(QString::fromLatin1(c.fixture)).image;
+        ASSERT_FALSE(image.isNull());
+        const auto result = recognize(image.copy(c.part));
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->text.transcript().toStdString(), c.lines.join(u'\n').toStdString());
+    }
+    // A browser's page in WenQuanYi Micro Hei at 10 and 11 px, #999 to #ccc: the comma and the
+    // full stop of the pale lines stand out from the pale fringes of the digits and letters
+    // beside them by less than from the page. Lost, they left gaps wide enough to part each line
+    // in two columns.
+    const QImage footer(
+        QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/pale-wenquanyi-footer.png"));
+    ASSERT_FALSE(footer.isNull());
+    const auto result = recognize(footer);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(
+        result->text.transcript().toStdString(),
+        "Copyright 2026 Larkspool project. All rights reserved.\n版权所有 2026 Larkspool 项目\n"
+        "Last updated 9 November 2026, 17:05");
 }
 
 TEST_F(TesseractTextRecognizerTest, ReadsASmallChineseLabelAtTheSizeItIsSurestAt)

@@ -36,6 +36,8 @@ constexpr int paleLetterHeight = 64;
 constexpr int strokeEdge = 4;
 // A pixel this close in colour to the background it touches is of that background.
 constexpr int growTolerance = 12;
+// Every this many pixels across and down, a background's pixel is sampled for its colours.
+constexpr int plainSampling = 4;
 // A pixel this close to the backgrounds of two areas lies on the edge between them.
 constexpr int edgeReach = 3;
 // A letter's stroke is at most this wide.
@@ -181,9 +183,126 @@ struct Region
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// Takes out of the plain background regions (nine in ten of their pixels of one colour: no
+// gradient, no texture) the groups of 8-connected pixels clearly darker than its colour that are
+// small as letters and stand out less than twice as far as ink must: pale grey text drawn
+// smoothed steps away from its page by less than flatTolerance a pixel, and its page's region
+// took its strokes in. A long group (the edge of a window beside it) or one of strong colour (a
+// scroll bar's handle, joined to its window's region along its smoothed edge) stays of the
+// region, and so does what is lighter than it (the faint fringe of a light letter on a dark
+// page). Sets plain to the colour of each plain region by its number. False when stopped.
+bool takeOutPaleStrokes(const Pixels &image, std::vector<bool> &background,
+                        PixelBuffer<std::int32_t> &sets,
+                        std::unordered_map<std::int32_t, QRgb> &plain,
+                        const std::function<bool()> &stop)
+{
+    const int width = image.width;
+    const int height = image.height;
+    // The commonest colour of each plain region, from a sample of its pixels.
+    std::unordered_map<std::int32_t, std::unordered_map<QRgb, qint64>> colours;
+    for (int y = 0; y < height; y += plainSampling) {
+        if (stopsAt(y, stop))
+            return false;
+        for (int x = 0; x < width; x += plainSampling) {
+            const size_t index = size_t(y) * size_t(width) + size_t(x);
+            if (background[index])
+                ++colours[sets[index]][image.at(x, y)];
+        }
+    }
+    for (const auto &[region, counts] : colours) {
+        qint64 total = 0;
+        for (const auto &entry : counts)
+            total += entry.second;
+        const QRgb commonest
+            = std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
+                  return a.second < b.second;
+              })->first;
+        qint64 alike = 0;
+        for (const auto &[colour, count] : counts)
+            alike += PixelPass::colourDifference(colour, commonest) <= growTolerance ? count : 0;
+        if (alike * 10 >= total * 9)
+            plain.emplace(region, commonest);
+    }
+    // Whether a pixel lies in a plain region, clearly darker than its colour (the last region's
+    // colour is kept, as neighbours mostly share one).
+    std::int32_t lastRegion = -1;
+    std::optional<QRgb> lastColour;
+    const auto offPlain = [&](size_t index, int x, int y) {
+        if (!background[index])
+            return false;
+        if (sets[index] != lastRegion) {
+            lastRegion = sets[index];
+            const auto found = plain.find(lastRegion);
+            lastColour = found == plain.end() ? std::nullopt : std::optional(found->second);
+        }
+        const QRgb colour = image.at(x, y);
+        return lastColour && qGray(colour) < qGray(*lastColour)
+            && PixelPass::colourDifference(colour, *lastColour) >= markLevel;
+    };
+    // Those pixels in raster order, and their groups: each one's parent among them, as
+    // PixelSets keeps them.
+    std::vector<bool> off(sets.size(), false);
+    std::vector<std::int32_t> candidates;
+    if (!visitPixels(width, height, stop, [&](int x, int y) {
+            const size_t index = size_t(y) * size_t(width) + size_t(x);
+            if (offPlain(index, x, y)) {
+                off[index] = true;
+                candidates.push_back(std::int32_t(index));
+            }
+        }))
+        return false;
+    const auto position = [&candidates](std::int32_t index) {
+        return std::int32_t(std::lower_bound(candidates.begin(), candidates.end(), index)
+                            - candidates.begin());
+    };
+    PixelBuffer<std::int32_t> parents(candidates.size(), 0);
+    for (std::int32_t at = 0; at < std::int32_t(candidates.size()); ++at)
+        parents[size_t(at)] = at;
+    PixelSets groups(parents);
+    for (std::int32_t at = 0; at < std::int32_t(candidates.size()); ++at) {
+        const int x = candidates[size_t(at)] % width;
+        const int y = candidates[size_t(at)] / width;
+        const int next[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+        for (const auto &[dx, dy] : next) {
+            const int nx = x + dx;
+            const int ny = y + dy;
+            if (nx >= 0 && nx < width && ny < height
+                && off[size_t(ny) * size_t(width) + size_t(nx)])
+                groups.join(at, position(ny * width + nx));
+        }
+    }
+    struct Group
+    {
+        int peak = 0;
+        QRect box;
+    };
+    std::unordered_map<std::int32_t, Group> groupOf;
+    for (std::int32_t at = 0; at < std::int32_t(candidates.size()); ++at) {
+        const std::int32_t index = candidates[size_t(at)];
+        Group &group = groupOf[groups.find(at)];
+        const int x = index % width;
+        const int y = index / width;
+        group.peak = std::max(
+            group.peak, PixelPass::colourDifference(image.at(x, y), plain.at(sets[size_t(index)])));
+        group.box |= QRect(x, y, 1, 1);
+    }
+    for (std::int32_t at = 0; at < std::int32_t(candidates.size()); ++at) {
+        const std::int32_t index = candidates[size_t(at)];
+        const Group &group = groupOf.at(groups.find(at));
+        if (group.peak < 2 * inkContrast && group.box.height() <= paleLetterHeight
+            && group.box.width() <= 4 * paleLetterHeight) {
+            background[size_t(index)] = false;
+            sets[size_t(index)] = -1;
+        }
+    }
+    return true;
+}
+
 // Which pixels lie in a background region: a large and thick region of flat colour. For each
-// background pixel, sets becomes the number of its region.
+// background pixel, sets becomes the number of its region; plain gets the colour of each plain
+// region by its number.
 std::vector<bool> backgroundOf(const QImage &rgb, PixelBuffer<std::int32_t> &sets,
+                               std::unordered_map<std::int32_t, QRgb> &plain,
                                const std::function<bool()> &stop)
 {
     const int width = rgb.width();
@@ -382,6 +501,8 @@ std::vector<bool> backgroundOf(const QImage &rgb, PixelBuffer<std::int32_t> &set
         if (background[size_t(index)])
             sets[size_t(index)] = regions.find(sets[size_t(index)]);
     }
+    if (!takeOutPaleStrokes(image, background, sets, plain, stop))
+        return {};
     return background;
 }
 
@@ -737,6 +858,29 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
                 letters.insert(b.mark);
         }
     }
+    // A small pale mark just above a pale letter, within its width, is of it: the dot of an i or
+    // a j, the top stroke of 文 (it shares no row with the letters beside it).
+    const auto dotOf = [](const PaleMark &dot, const PaleMark &letter) {
+        const int gap = letter.box.top() - dot.box.bottom() - 1;
+        return dot.peak < inkContrast && dot.box.left() <= letter.box.right()
+            && dot.box.right() >= letter.box.left() && gap >= 0 && gap * 2 <= letter.box.height()
+            && dot.box.height() * 2 <= letter.box.height()
+            && dot.box.width() <= letter.box.height();
+    };
+    std::unordered_set<std::int32_t> dots;
+    for (size_t first = 0; first < marks.size(); ++first) {
+        const PaleMark &a = marks[first];
+        for (size_t second = first + 1; second < marks.size()
+             && marks[second].box.left() <= a.box.right() + paleLetterHeight + 1;
+             ++second) {
+            const PaleMark &b = marks[second];
+            if (letters.contains(b.mark) && !letters.contains(a.mark) && dotOf(a, b))
+                dots.insert(a.mark);
+            if (letters.contains(a.mark) && !letters.contains(b.mark) && dotOf(b, a))
+                dots.insert(b.mark);
+        }
+    }
+    letters.insert(dots.begin(), dots.end());
     return letters;
 }
 
@@ -754,7 +898,8 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     const int width = rgb.width();
     const int height = rgb.height();
     PixelBuffer<std::int32_t> pixels;
-    std::vector<bool> background = backgroundOf(rgb, pixels, stop);
+    std::unordered_map<std::int32_t, QRgb> plain;
+    std::vector<bool> background = backgroundOf(rgb, pixels, plain, stop);
     if (stop())
         return {};
     // The background regions' numbers, for the areas of the pixels nearest to them.
@@ -935,6 +1080,27 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
             peak = std::max(peak, level(x, y));
         }))
         return {};
+    // A faint mark is measured against the colour of its plain background region rather than
+    // against the pixel of it nearest to it, which may be tinted by its own smoothed edge (the
+    // comma of pale print stands out from the pale fringe of the digit beside it by less than
+    // from the page).
+    std::unordered_map<std::int32_t, int> faintPeaks;
+    if (!eachMarkPixel([&](int x, int y, std::int32_t index) {
+            const std::int32_t mark = marks.find(index);
+            if (peaks[size_t(mark)] >= inkContrast)
+                return;
+            const auto found = plain.find(areas[size_t(index)]);
+            if (found == plain.end())
+                return;
+            const int measured = PixelPass::colourDifference(drawn.at(x, y), found->second);
+            uchar &value = ink.scanLine(y)[x];
+            value = uchar(std::max<int>(value, std::min(measured, 255)));
+            int &peak = faintPeaks[mark];
+            peak = std::max(peak, int(value));
+        }))
+        return {};
+    for (const auto &[mark, peak] : faintPeaks)
+        peaks[size_t(mark)] = uchar(std::max<int>(peaks[size_t(mark)], peak));
     // A mark drawn in two clearly different hues (red and blue) is a picture, an icon: text is
     // drawn in one colour, blended into its background (and maybe a grey shadow) at its edges.
     // The same pass bounds the marks that may be pale letters.
