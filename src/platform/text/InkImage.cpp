@@ -845,19 +845,22 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
         return pale.peak < inkContrast && other.peak >= paleInk && other.peak <= 2 * pale.peak
             && shared * 2 >= lower && apart <= taller;
     };
-    std::unordered_set<std::int32_t> letters;
-    for (size_t first = 0; first < marks.size(); ++first) {
-        const PaleMark &a = marks[first];
-        for (size_t second = first + 1; second < marks.size()
-             && marks[second].box.left() <= a.box.right() + paleLetterHeight + 1;
-             ++second) {
-            const PaleMark &b = marks[second];
-            if (lightsUp(a, b))
-                letters.insert(a.mark);
-            if (lightsUp(b, a))
-                letters.insert(b.mark);
+    // Each two marks a letter's height apart at most, across.
+    const auto eachNearPair = [&marks](const auto &visit) {
+        for (size_t first = 0; first < marks.size(); ++first) {
+            for (size_t second = first + 1; second < marks.size()
+                 && marks[second].box.left() <= marks[first].box.right() + paleLetterHeight + 1;
+                 ++second)
+                visit(marks[first], marks[second]);
         }
-    }
+    };
+    std::unordered_set<std::int32_t> letters;
+    eachNearPair([&](const PaleMark &a, const PaleMark &b) {
+        if (lightsUp(a, b))
+            letters.insert(a.mark);
+        if (lightsUp(b, a))
+            letters.insert(b.mark);
+    });
     // A small pale mark just above a pale letter, within its width, is of it: the dot of an i or
     // a j, the top stroke of 文 (it shares no row with the letters beside it).
     const auto dotOf = [](const PaleMark &dot, const PaleMark &letter) {
@@ -868,18 +871,12 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
             && dot.box.width() <= letter.box.height();
     };
     std::unordered_set<std::int32_t> dots;
-    for (size_t first = 0; first < marks.size(); ++first) {
-        const PaleMark &a = marks[first];
-        for (size_t second = first + 1; second < marks.size()
-             && marks[second].box.left() <= a.box.right() + paleLetterHeight + 1;
-             ++second) {
-            const PaleMark &b = marks[second];
-            if (letters.contains(b.mark) && !letters.contains(a.mark) && dotOf(a, b))
-                dots.insert(a.mark);
-            if (letters.contains(a.mark) && !letters.contains(b.mark) && dotOf(b, a))
-                dots.insert(b.mark);
-        }
-    }
+    eachNearPair([&](const PaleMark &a, const PaleMark &b) {
+        if (letters.contains(b.mark) && !letters.contains(a.mark) && dotOf(a, b))
+            dots.insert(a.mark);
+        if (letters.contains(a.mark) && !letters.contains(b.mark) && dotOf(b, a))
+            dots.insert(b.mark);
+    });
     letters.insert(dots.begin(), dots.end());
     return letters;
 }
