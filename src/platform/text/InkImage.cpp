@@ -36,6 +36,11 @@ constexpr int paleLetterHeight = 64;
 constexpr int strokeEdge = 4;
 // A pixel this close in colour to the background it touches is of that background.
 constexpr int growTolerance = 12;
+// A grey band of a page this light at least (in grey, its channels this close at most) is a
+// background of its own beside another as light, even when their colours lie within
+// flatTolerance (a tinted box, bluer, stays of its page).
+constexpr int lightBand = 208;
+constexpr int greyBand = 15;
 // Every this many pixels across and down, a background's pixel is sampled for its colours.
 constexpr int plainSampling = 4;
 // A pixel this close to the backgrounds of two areas lies on the edge between them.
@@ -317,13 +322,35 @@ std::vector<bool> backgroundOf(const QImage &rgb, PixelBuffer<std::int32_t> &set
     if (!flatFound)
         return {};
     PixelSets regions(sets);
+    // A clear step between two light grey runs of one colour each (the edge of a light grey band
+    // on a white page) parts two backgrounds, though it is within flatTolerance: the pale text on
+    // the band is measured against the band's own colour.
+    const auto lightGrey = [](QRgb colour) {
+        const int r = qRed(colour);
+        const int g = qGreen(colour);
+        const int b = qBlue(colour);
+        return qGray(colour) >= lightBand && std::max({r, g, b}) - std::min({r, g, b}) <= greyBand;
+    };
+    const auto crispStep = [&](int x, int y, int dx, int dy) {
+        const QRgb here = pixel(x, y);
+        const QRgb next = pixel(x + dx, y + dy);
+        if (here == next || PixelPass::colourDifference(here, next) <= growTolerance
+            || !lightGrey(here) || !lightGrey(next))
+            return false;
+        const int beforeX = x - dx;
+        const int beforeY = y - dy;
+        const int afterX = x + 2 * dx;
+        const int afterY = y + 2 * dy;
+        return beforeX >= 0 && beforeY >= 0 && afterX < width && afterY < height
+            && pixel(beforeX, beforeY) == here && pixel(afterX, afterY) == next;
+    };
     const bool joined = visitPixels(width, height, stop, [&](int x, int y) {
         const std::int32_t index = y * width + x;
         if (sets[size_t(index)] < 0)
             return;
-        if (x + 1 < width && sets[size_t(index) + 1] >= 0)
+        if (x + 1 < width && sets[size_t(index) + 1] >= 0 && !crispStep(x, y, 1, 0))
             regions.join(index, index + 1);
-        if (y + 1 < height && sets[size_t(index) + size_t(width)] >= 0)
+        if (y + 1 < height && sets[size_t(index) + size_t(width)] >= 0 && !crispStep(x, y, 0, 1))
             regions.join(index, index + width);
     });
     if (!joined)
