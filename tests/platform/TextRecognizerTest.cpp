@@ -1500,6 +1500,16 @@ TEST_F(TesseractTextRecognizerTest, ReadsPaleSmallPrintWhileGreyedButtonsStayNoT
         {"real/browser-paused-zh",
          {0, 280, 520, 32},
          {QStringLiteral("Tip: pinned entries are kept after a restart")}},
+        // Text of low contrast: #bbb on a #e4e4e4 band (hardly a mark of it stands out as far as
+        // a pale letter's partner must), and a hint at 14 px and a footer at 12 px in #ccc on
+        // white, thin strokes of their characters fainter still.
+        {"real/browser-paused-zh",
+         {0, 365, 520, 32},
+         {QStringLiteral("Read-only: synced from work laptop")}},
+        {"real/browser-pinned-zh", {0, 255, 300, 32}, {QStringLiteral("在搜索框中输入关键词")}},
+        {"real/browser-pinned-zh",
+         {0, 400, 300, 28},
+         {QStringLiteral("本文档适用于 Larkspool 2.4 及更高版本")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);

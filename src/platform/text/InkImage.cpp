@@ -30,6 +30,11 @@ constexpr int inkContrast = 56;
 // beside one at least the second far (see paleLetters).
 constexpr int paleContrast = 32;
 constexpr int paleInk = 40;
+// Pale text of low contrast (#ccc on #eee) has no mark standing out paleInk: a mark at least
+// faintContrast far from its background with this many such marks alike beside it along a line
+// is a letter of it (see paleLetters).
+constexpr int faintContrast = 24;
+constexpr size_t faintRun = 3;
 // A pale letter is at most this many pixels high and four times as wide.
 constexpr int paleLetterHeight = 64;
 // The outline of a large character's stroke lies within this many pixels of the page around it.
@@ -854,10 +859,11 @@ struct PaleMark
 
 // The marks among those given that are letters of pale text (light grey on white: a date, a
 // hint, a footer), standing out less than ink does and the thin stems of their letters (an l, an
-// i) the least: those below inkContrast beside a mark along a line of text (sharing half the
-// lower one's height, apart by no more than the taller one's height) that stands out paleInk at
-// least and no more than twice as far as they do. A lone pale mark (the edge of a frame, a faint
-// texture) and pale smudges beside clearly darker letters stay no ink.
+// i) the least: those from paleContrast to inkContrast beside a mark along a line of text
+// (sharing half the lower one's height, apart by no more than the taller one's height) that
+// stands out paleInk at least and no more than twice as far as they do, and the letters of runs
+// of faint marks. A lone pale mark (the edge of a frame, a faint texture) and pale smudges beside
+// clearly darker letters stay no ink.
 std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
 {
     std::sort(marks.begin(), marks.end(),
@@ -869,10 +875,25 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
             - std::max(pale.box.top(), other.box.top()) + 1;
         const int apart = std::max(pale.box.left(), other.box.left())
             - std::min(pale.box.right(), other.box.right()) - 1;
-        return pale.peak < inkContrast && other.peak >= paleInk && other.peak <= 2 * pale.peak
-            && shared * 2 >= lower && apart <= taller;
+        return pale.peak >= paleContrast && pale.peak < inkContrast && other.peak >= paleInk
+            && other.peak <= 2 * pale.peak && shared * 2 >= lower && apart <= taller;
     };
     std::unordered_set<std::int32_t> letters;
+    // Text of low contrast has no mark standing out paleInk: a mark with faintRun marks alike
+    // beside it along a line (standing out no more than twice as far as each other, not around
+    // or within each other: a greyed button's frame around its arrow) is a letter, and so are
+    // they.
+    const auto alongside = [](const PaleMark &a, const PaleMark &b) {
+        const int lower = std::min(a.box.height(), b.box.height());
+        const int taller = std::max(a.box.height(), b.box.height());
+        const int shared
+            = std::min(a.box.bottom(), b.box.bottom()) - std::max(a.box.top(), b.box.top()) + 1;
+        const int apart
+            = std::max(a.box.left(), b.box.left()) - std::min(a.box.right(), b.box.right()) - 1;
+        return b.peak <= 2 * a.peak && a.peak <= 2 * b.peak && shared * 2 >= lower
+            && apart <= taller && !a.box.contains(b.box) && !b.box.contains(a.box);
+    };
+    std::vector<std::vector<size_t>> beside(marks.size());
     for (size_t first = 0; first < marks.size(); ++first) {
         const PaleMark &a = marks[first];
         for (size_t second = first + 1; second < marks.size()
@@ -883,14 +904,26 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
                 letters.insert(a.mark);
             if (lightsUp(b, a))
                 letters.insert(b.mark);
+            if (alongside(a, b)) {
+                beside[first].push_back(second);
+                beside[second].push_back(first);
+            }
         }
+    }
+    for (size_t at = 0; at < marks.size(); ++at) {
+        if (beside[at].size() < faintRun)
+            continue;
+        letters.insert(marks[at].mark);
+        for (const size_t other : beside[at])
+            letters.insert(marks[other].mark);
     }
     // A small pale mark just above a pale letter, within its width, is of it: the dot of an i or
     // a j, the top stroke of 文 (it shares no row with the letters beside it).
     const auto dotOf = [](const PaleMark &dot, const PaleMark &letter) {
         const int gap = letter.box.top() - dot.box.bottom() - 1;
-        return dot.peak < inkContrast && dot.box.left() <= letter.box.right()
-            && dot.box.right() >= letter.box.left() && gap >= 0 && gap * 2 <= letter.box.height()
+        return dot.peak >= paleContrast && dot.peak < inkContrast
+            && dot.box.left() <= letter.box.right() && dot.box.right() >= letter.box.left()
+            && gap >= 0 && gap * 2 <= letter.box.height()
             && dot.box.height() * 2 <= letter.box.height()
             && dot.box.width() <= letter.box.height();
     };
@@ -1139,7 +1172,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
             const int hue = vividHue(reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x]);
             if (hue >= 0 && level(x, y) * 2 >= peak)
                 hues[mark].add(hue);
-            if (peak >= paleContrast && peak < 2 * inkContrast)
+            if (peak >= faintContrast && peak < 2 * inkContrast)
                 paleBounds[mark] |= QRect(x, y, 1, 1);
         }))
         return {};
@@ -1149,7 +1182,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     }
     std::vector<PaleMark> pale;
     for (const auto &[mark, box] : paleBounds) {
-        if (peaks[size_t(mark)] >= paleContrast && box.height() <= paleLetterHeight
+        if (peaks[size_t(mark)] >= faintContrast && box.height() <= paleLetterHeight
             && box.width() <= 4 * paleLetterHeight)
             pale.push_back({mark, box, peaks[size_t(mark)]});
     }
