@@ -938,6 +938,22 @@ wanted browser-keycaps-zh && shoot_page browser-keycaps-zh keycaps-zh '键盘快
 wanted browser-pinned-zh && shoot_page browser-pinned-zh pinned-zh '固定条目' \
     40 60 820 600 1 1 13 42 540 26
 
+# A Chinese page whose status lines are pale grey on grey of hardly another shade, as help pages,
+# disabled settings and status lines draw them (#aaa to #ccc, 10 to 13 px, on bands of #ddd to
+# #eee and on blue and yellow tints), some beside a greyed icon, and the values of two disabled
+# fields (#bbb on the fields' #ddd).
+# Its pale lines stand out from their bands by less than the truth's usual level.
+if wanted browser-paused-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_netsurf paused-zh '同步已暂停' 40 60 820 620 1
+    sources+=(--contrast 24)
+    add_rows 15 42 $((w - 50)) 538 26 "$pages/paused-zh.txt"
+    "$grab" "$real_out/browser-paused-zh" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
+    close_display
+fi
+
 # Held out from tuning.
 if wanted terminal-dark-stats; then
     real_display 1280x800 'DejaVu Sans 10'

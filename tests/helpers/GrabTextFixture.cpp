@@ -23,6 +23,10 @@
 //                           band far lower than the others (the dots of an i, the top strokes
 //                           of a character) joins the band nearest to it. There must be as many
 //                           bands as lines, or nothing is written.
+//   --contrast LEVEL        text of the --rows sources after it stands out from its background
+//                           by LEVEL at least in one channel (48 unless given: the faint fringes
+//                           of letters are left out), for pale text on a band of grey hardly
+//                           darker than it.
 // Each source is a block of its own, each line of a truth file keeps its own block. Every box but
 // those of --rows is narrowed to the pixels that differ from its background (its most common
 // colour), so that it holds the text's own pixels; a line whose box holds none is not on the
@@ -59,9 +63,11 @@ struct Rows
     QRect region;
     int rule = 0;
     QStringList texts;
+    int contrast = 0;
 };
 
-// Pixels differing by at least this much in one channel from their background are drawn on it.
+// Pixels differing by at least this much in one channel from their background are drawn on it,
+// unless a source asks for another level.
 constexpr int drawn = 48;
 
 int difference(QRgb a, QRgb b)
@@ -119,10 +125,10 @@ QRect inkBox(const QImage &image, const QRect &box)
     return ink;
 }
 
-// The text of the area (in image pixels): its pixels drawn on its most common colour but for
-// straight or dotted lines of one colour (gaps of up to two pixels) at least rule pixels long,
-// across or down.
-std::vector<bool> textIn(const QImage &image, const QRect &area, int rule)
+// The text of the area (in image pixels): its pixels standing out by contrast at least from its
+// most common colour but for straight or dotted lines of one colour (gaps of up to two pixels) at
+// least rule pixels long, across or down.
+std::vector<bool> textIn(const QImage &image, const QRect &area, int rule, int contrast)
 {
     const QRgb background = commonest(image, area);
     const int width = area.width();
@@ -132,7 +138,7 @@ std::vector<bool> textIn(const QImage &image, const QRect &area, int rule)
     };
     std::vector<bool> ink(size_t(width) * size_t(area.height()), false);
     for (size_t index = 0; index < ink.size(); ++index)
-        ink[index] = difference(colourAt(index), background) >= drawn;
+        ink[index] = difference(colourAt(index), background) >= contrast;
     std::vector<bool> line(ink.size(), false);
     // Marks the lines along count pixels from first on, a step apart.
     constexpr int sameColour = 24;
@@ -180,7 +186,7 @@ bool findRows(const QImage &image, const Rows &rows, const QPoint &origin, QList
     const QRect area = rows.region.translated(-origin).intersected(image.rect());
     if (area.isEmpty())
         return false;
-    const std::vector<bool> text = textIn(image, area, rows.rule);
+    const std::vector<bool> text = textIn(image, area, rows.rule, rows.contrast);
     const int width = area.width();
     const auto holdsText = [&](int y) {
         for (int x = 0; x < width; ++x)
@@ -233,7 +239,7 @@ bool findRows(const QImage &image, const Rows &rows, const QPoint &origin, QList
     for (size_t i = 0; i < bands.size(); ++i) {
         const QRect band(area.left(), area.top() + bands[i].first, width,
                          bands[i].second - bands[i].first + 1);
-        const std::vector<bool> own = textIn(image, band, rows.rule);
+        const std::vector<bool> own = textIn(image, band, rows.rule, rows.contrast);
         QRect box;
         for (size_t index = 0; index < own.size(); ++index)
             if (own[index])
@@ -298,6 +304,7 @@ int main(int argc, char **argv)
     QList<Line> lines;
     QList<Rows> rowSources;
     int block = 0;
+    int contrast = drawn;
     for (qsizetype i = 2; i < arguments.size(); ++i) {
         const QString option = arguments.at(i);
         const auto take = [&](int count) {
@@ -328,7 +335,9 @@ int main(int argc, char **argv)
                     texts.append(text.trimmed());
             rowSources.append({block++,
                                QRect(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt()),
-                               v[4].toInt(), texts});
+                               v[4].toInt(), texts, contrast});
+        } else if (option == QLatin1String("--contrast")) {
+            contrast = take(1).constFirst().toInt();
         } else if (option == QLatin1String("--line")) {
             const QStringList v = take(5);
             lines.append({block++, languageOf(v[4]), boxOf(v[0], v[1], v[2], v[3]), v[4]});

@@ -1479,8 +1479,10 @@ TEST_F(TesseractTextRecognizerTest, ReadsTheFullWidthQuestionMarkEndingAChineseL
 TEST_F(TesseractTextRecognizerTest, ReadsPaleSmallPrintWhileGreyedButtonsStayNoText)
 {
     // Footers of browsers' pages in #bbb and #ccc at 11 and 12 px, English in DejaVu Serif and
-    // Sans and Chinese: read whole. The browser's greyed back and forward buttons (pale arrows
-    // with two pale rings each) and its reload button stay no text.
+    // Sans and Chinese: read whole, and so is a tip in #aab2bb on a light blue band (#e6ecf2)
+    // across a white page (joined to the page's background, the band left it of two colours, no
+    // plain page, and the tip's letters lost strokes). The browser's greyed back and forward
+    // buttons (pale arrows with two pale rings each) and its reload button stay no text.
     const struct
     {
         const char *fixture;
@@ -1495,6 +1497,19 @@ TEST_F(TesseractTextRecognizerTest, ReadsPaleSmallPrintWhileGreyedButtonsStayNoT
          {0, 440, 450, 60},
          {QStringLiteral("Larkspool 2.4 帮助中心 Privacy")}},
         {"real/browser-pinned-zh", {0, 22, 135, 40}, {}},
+        {"real/browser-paused-zh",
+         {0, 280, 520, 32},
+         {QStringLiteral("Tip: pinned entries are kept after a restart")}},
+        // Text of low contrast: #bbb on a #e4e4e4 band (hardly a mark of it stands out as far as
+        // a pale letter's partner must), and a hint at 14 px and a footer at 12 px in #ccc on
+        // white, thin strokes of their characters fainter still.
+        {"real/browser-paused-zh",
+         {0, 365, 520, 32},
+         {QStringLiteral("Read-only: synced from work laptop")}},
+        {"real/browser-pinned-zh", {0, 255, 300, 32}, {QStringLiteral("在搜索框中输入关键词")}},
+        {"real/browser-pinned-zh",
+         {0, 400, 300, 28},
+         {QStringLiteral("本文档适用于 Larkspool 2.4 及更高版本")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);

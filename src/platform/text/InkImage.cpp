@@ -30,12 +30,22 @@ constexpr int inkContrast = 56;
 // beside one at least the second far (see paleLetters).
 constexpr int paleContrast = 32;
 constexpr int paleInk = 40;
+// Pale text of low contrast (#ccc on #eee) has no mark standing out paleInk: a mark at least
+// faintContrast far from its background with this many such marks alike beside it along a line
+// is a letter of it (see paleLetters).
+constexpr int faintContrast = 24;
+constexpr size_t faintRun = 3;
 // A pale letter is at most this many pixels high and four times as wide.
 constexpr int paleLetterHeight = 64;
 // The outline of a large character's stroke lies within this many pixels of the page around it.
 constexpr int strokeEdge = 4;
 // A pixel this close in colour to the background it touches is of that background.
 constexpr int growTolerance = 12;
+// A grey band of a page this light at least (in grey, its channels this close at most) is a
+// background of its own beside another as light, even when their colours lie within
+// flatTolerance (a tinted box, bluer, stays of its page).
+constexpr int lightBand = 208;
+constexpr int greyBand = 15;
 // Every this many pixels across and down, a background's pixel is sampled for its colours.
 constexpr int plainSampling = 4;
 // A pixel this close to the backgrounds of two areas lies on the edge between them.
@@ -317,13 +327,35 @@ std::vector<bool> backgroundOf(const QImage &rgb, PixelBuffer<std::int32_t> &set
     if (!flatFound)
         return {};
     PixelSets regions(sets);
+    // A clear step between two light grey runs of one colour each (the edge of a light grey band
+    // on a white page) parts two backgrounds, though it is within flatTolerance: the pale text on
+    // the band is measured against the band's own colour.
+    const auto lightGrey = [](QRgb colour) {
+        const int r = qRed(colour);
+        const int g = qGreen(colour);
+        const int b = qBlue(colour);
+        return qGray(colour) >= lightBand && std::max({r, g, b}) - std::min({r, g, b}) <= greyBand;
+    };
+    const auto crispStep = [&](int x, int y, int dx, int dy) {
+        const QRgb here = pixel(x, y);
+        const QRgb next = pixel(x + dx, y + dy);
+        if (here == next || PixelPass::colourDifference(here, next) <= growTolerance
+            || !lightGrey(here) || !lightGrey(next))
+            return false;
+        const int beforeX = x - dx;
+        const int beforeY = y - dy;
+        const int afterX = x + 2 * dx;
+        const int afterY = y + 2 * dy;
+        return beforeX >= 0 && beforeY >= 0 && afterX < width && afterY < height
+            && pixel(beforeX, beforeY) == here && pixel(afterX, afterY) == next;
+    };
     const bool joined = visitPixels(width, height, stop, [&](int x, int y) {
         const std::int32_t index = y * width + x;
         if (sets[size_t(index)] < 0)
             return;
-        if (x + 1 < width && sets[size_t(index) + 1] >= 0)
+        if (x + 1 < width && sets[size_t(index) + 1] >= 0 && !crispStep(x, y, 1, 0))
             regions.join(index, index + 1);
-        if (y + 1 < height && sets[size_t(index) + size_t(width)] >= 0)
+        if (y + 1 < height && sets[size_t(index) + size_t(width)] >= 0 && !crispStep(x, y, 0, 1))
             regions.join(index, index + width);
     });
     if (!joined)
@@ -827,10 +859,11 @@ struct PaleMark
 
 // The marks among those given that are letters of pale text (light grey on white: a date, a
 // hint, a footer), standing out less than ink does and the thin stems of their letters (an l, an
-// i) the least: those below inkContrast beside a mark along a line of text (sharing half the
-// lower one's height, apart by no more than the taller one's height) that stands out paleInk at
-// least and no more than twice as far as they do. A lone pale mark (the edge of a frame, a faint
-// texture) and pale smudges beside clearly darker letters stay no ink.
+// i) the least: those from paleContrast to inkContrast beside a mark along a line of text
+// (sharing half the lower one's height, apart by no more than the taller one's height) that
+// stands out paleInk at least and no more than twice as far as they do, and the letters of runs
+// of faint marks. A lone pale mark (the edge of a frame, a faint texture) and pale smudges beside
+// clearly darker letters stay no ink.
 std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
 {
     std::sort(marks.begin(), marks.end(),
@@ -842,36 +875,67 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
             - std::max(pale.box.top(), other.box.top()) + 1;
         const int apart = std::max(pale.box.left(), other.box.left())
             - std::min(pale.box.right(), other.box.right()) - 1;
-        return pale.peak < inkContrast && other.peak >= paleInk && other.peak <= 2 * pale.peak
-            && shared * 2 >= lower && apart <= taller;
+        return pale.peak >= paleContrast && pale.peak < inkContrast && other.peak >= paleInk
+            && other.peak <= 2 * pale.peak && shared * 2 >= lower && apart <= taller;
     };
-    // Each two marks a letter's height apart at most, across.
+    // Each two marks a letter's height apart at most, across, by their places in marks.
     const auto eachNearPair = [&marks](const auto &visit) {
         for (size_t first = 0; first < marks.size(); ++first) {
             for (size_t second = first + 1; second < marks.size()
                  && marks[second].box.left() <= marks[first].box.right() + paleLetterHeight + 1;
                  ++second)
-                visit(marks[first], marks[second]);
+                visit(first, second);
         }
     };
     std::unordered_set<std::int32_t> letters;
-    eachNearPair([&](const PaleMark &a, const PaleMark &b) {
+    // Text of low contrast has no mark standing out paleInk: a mark with faintRun marks alike
+    // beside it along a line (standing out no more than twice as far as each other, not around
+    // or within each other: a greyed button's frame around its arrow) is a letter, and so are
+    // they.
+    const auto alongside = [](const PaleMark &a, const PaleMark &b) {
+        const int lower = std::min(a.box.height(), b.box.height());
+        const int taller = std::max(a.box.height(), b.box.height());
+        const int shared
+            = std::min(a.box.bottom(), b.box.bottom()) - std::max(a.box.top(), b.box.top()) + 1;
+        const int apart
+            = std::max(a.box.left(), b.box.left()) - std::min(a.box.right(), b.box.right()) - 1;
+        return b.peak <= 2 * a.peak && a.peak <= 2 * b.peak && shared * 2 >= lower
+            && apart <= taller && !a.box.contains(b.box) && !b.box.contains(a.box);
+    };
+    std::vector<std::vector<size_t>> beside(marks.size());
+    eachNearPair([&](size_t first, size_t second) {
+        const PaleMark &a = marks[first];
+        const PaleMark &b = marks[second];
         if (lightsUp(a, b))
             letters.insert(a.mark);
         if (lightsUp(b, a))
             letters.insert(b.mark);
+        if (alongside(a, b)) {
+            beside[first].push_back(second);
+            beside[second].push_back(first);
+        }
     });
+    for (size_t at = 0; at < marks.size(); ++at) {
+        if (beside[at].size() < faintRun)
+            continue;
+        letters.insert(marks[at].mark);
+        for (const size_t other : beside[at])
+            letters.insert(marks[other].mark);
+    }
     // A small pale mark just above a pale letter, within its width, is of it: the dot of an i or
     // a j, the top stroke of 文 (it shares no row with the letters beside it).
     const auto dotOf = [](const PaleMark &dot, const PaleMark &letter) {
         const int gap = letter.box.top() - dot.box.bottom() - 1;
-        return dot.peak < inkContrast && dot.box.left() <= letter.box.right()
-            && dot.box.right() >= letter.box.left() && gap >= 0 && gap * 2 <= letter.box.height()
+        return dot.peak >= paleContrast && dot.peak < inkContrast
+            && dot.box.left() <= letter.box.right() && dot.box.right() >= letter.box.left()
+            && gap >= 0 && gap * 2 <= letter.box.height()
             && dot.box.height() * 2 <= letter.box.height()
             && dot.box.width() <= letter.box.height();
     };
     std::unordered_set<std::int32_t> dots;
-    eachNearPair([&](const PaleMark &a, const PaleMark &b) {
+    eachNearPair([&](size_t first, size_t second) {
+        const PaleMark &a = marks[first];
+        const PaleMark &b = marks[second];
         if (letters.contains(b.mark) && !letters.contains(a.mark) && dotOf(a, b))
             dots.insert(a.mark);
         if (letters.contains(a.mark) && !letters.contains(b.mark) && dotOf(b, a))
@@ -1109,7 +1173,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
             const int hue = vividHue(reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x]);
             if (hue >= 0 && level(x, y) * 2 >= peak)
                 hues[mark].add(hue);
-            if (peak >= paleContrast && peak < 2 * inkContrast)
+            if (peak >= faintContrast && peak < 2 * inkContrast)
                 paleBounds[mark] |= QRect(x, y, 1, 1);
         }))
         return {};
@@ -1119,7 +1183,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     }
     std::vector<PaleMark> pale;
     for (const auto &[mark, box] : paleBounds) {
-        if (peaks[size_t(mark)] >= paleContrast && box.height() <= paleLetterHeight
+        if (peaks[size_t(mark)] >= faintContrast && box.height() <= paleLetterHeight
             && box.width() <= 4 * paleLetterHeight)
             pale.push_back({mark, box, peaks[size_t(mark)]});
     }
