@@ -868,15 +868,18 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
 {
     std::sort(marks.begin(), marks.end(),
               [](const PaleMark &a, const PaleMark &b) { return a.box.left() < b.box.left(); });
-    const auto lightsUp = [](const PaleMark &pale, const PaleMark &other) {
-        const int lower = std::min(pale.box.height(), other.box.height());
-        const int taller = std::max(pale.box.height(), other.box.height());
-        const int shared = std::min(pale.box.bottom(), other.box.bottom())
-            - std::max(pale.box.top(), other.box.top()) + 1;
-        const int apart = std::max(pale.box.left(), other.box.left())
-            - std::min(pale.box.right(), other.box.right()) - 1;
+    // Whether two marks lie side by side along a line of text: sharing half the lower one's
+    // height, apart by no more than the taller one's height.
+    const auto sideBySide = [](const QRect &a, const QRect &b) {
+        const int lower = std::min(a.height(), b.height());
+        const int taller = std::max(a.height(), b.height());
+        const int shared = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+        const int apart = std::max(a.left(), b.left()) - std::min(a.right(), b.right()) - 1;
+        return shared * 2 >= lower && apart <= taller;
+    };
+    const auto lightsUp = [&sideBySide](const PaleMark &pale, const PaleMark &other) {
         return pale.peak >= paleContrast && pale.peak < inkContrast && other.peak >= paleInk
-            && other.peak <= 2 * pale.peak && shared * 2 >= lower && apart <= taller;
+            && other.peak <= 2 * pale.peak && sideBySide(pale.box, other.box);
     };
     // Each two marks a letter's height apart at most, across, by their places in marks.
     const auto eachNearPair = [&marks](const auto &visit) {
@@ -892,15 +895,9 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
     // beside it along a line (standing out no more than twice as far as each other, not around
     // or within each other: a greyed button's frame around its arrow) is a letter, and so are
     // they.
-    const auto alongside = [](const PaleMark &a, const PaleMark &b) {
-        const int lower = std::min(a.box.height(), b.box.height());
-        const int taller = std::max(a.box.height(), b.box.height());
-        const int shared
-            = std::min(a.box.bottom(), b.box.bottom()) - std::max(a.box.top(), b.box.top()) + 1;
-        const int apart
-            = std::max(a.box.left(), b.box.left()) - std::min(a.box.right(), b.box.right()) - 1;
-        return b.peak <= 2 * a.peak && a.peak <= 2 * b.peak && shared * 2 >= lower
-            && apart <= taller && !a.box.contains(b.box) && !b.box.contains(a.box);
+    const auto alongside = [&sideBySide](const PaleMark &a, const PaleMark &b) {
+        return b.peak <= 2 * a.peak && a.peak <= 2 * b.peak && sideBySide(a.box, b.box)
+            && !a.box.contains(b.box) && !b.box.contains(a.box);
     };
     std::vector<std::vector<size_t>> beside(marks.size());
     eachNearPair([&](size_t first, size_t second) {
