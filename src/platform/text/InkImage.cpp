@@ -129,14 +129,19 @@ using PixelPass::visitPixels;
 // (light text on a transparent background would vanish on white), on white otherwise.
 QImage opaque(const QImage &image)
 {
-    if (!image.hasAlphaChannel())
-        return image.convertToFormat(QImage::Format_RGB32);
+    if (!image.hasAlphaChannel()) {
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        // Rows packed one after another, so that a pixel is found by its index alone.
+        return rgb.bytesPerLine() == qsizetype(rgb.width()) * 4 ? rgb : rgb.copy();
+    }
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const int width = argb.width();
+    const int height = argb.height();
     double weightedLightness = 0;
     double weight = 0;
-    for (int y = 0; y < argb.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             weightedLightness += double(qAlpha(row[x])) * qGray(row[x]);
             weight += qAlpha(row[x]);
         }
@@ -145,10 +150,10 @@ QImage opaque(const QImage &image)
     QImage result(argb.size(), QImage::Format_RGB32);
     if (result.isNull())
         return result;
-    for (int y = 0; y < argb.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
         auto *out = reinterpret_cast<QRgb *>(result.scanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const int alpha = qAlpha(row[x]);
             const auto mix = [&](int channel) {
                 return (alpha * channel + (255 - alpha) * background + 127) / 255;
@@ -159,30 +164,32 @@ QImage opaque(const QImage &image)
     return result;
 }
 
-// An opaque image's pixels, for reading many of them quickly.
+// An opaque image's pixels, its rows packed one after another, for reading many of them quickly.
 struct Pixels
 {
     explicit Pixels(const QImage &rgb)
-        : bits(rgb.constBits())
-        , stride(rgb.bytesPerLine())
+        : bits(reinterpret_cast<const QRgb *>(rgb.constBits()))
         , width(rgb.width())
         , height(rgb.height())
-    { }
+    {
+        Q_ASSERT(rgb.bytesPerLine() == qsizetype(width) * 4);
+    }
 
-    QRgb at(int x, int y) const { return reinterpret_cast<const QRgb *>(bits + y * stride)[x]; }
+    QRgb at(int x, int y) const { return bits[size_t(y) * size_t(width) + size_t(x)]; }
+    // The pixel by its index in raster order.
+    QRgb at(std::int32_t index) const { return bits[size_t(index)]; }
     // Whether a pixel is flat: as its four neighbours are.
     bool isFlat(int x, int y) const
     {
         const QRgb here = at(x, y);
         const auto near = [here](QRgb other) {
-            return PixelPass::colourDifference(here, other) <= flatTolerance;
+            return other == here || PixelPass::colourDifference(here, other) <= flatTolerance;
         };
         return (x == 0 || near(at(x - 1, y))) && (x + 1 == width || near(at(x + 1, y)))
             && (y == 0 || near(at(x, y - 1))) && (y + 1 == height || near(at(x, y + 1)));
     }
 
-    const uchar *bits;
-    qsizetype stride;
+    const QRgb *bits;
     int width;
     int height;
 };
@@ -360,17 +367,26 @@ std::vector<bool> backgroundOf(const QImage &rgb, PixelBuffer<std::int32_t> &set
     });
     if (!joined)
         return {};
+    regions.flatten();
     std::unordered_map<std::int32_t, Region> found;
+    // The region of the last pixel measured: runs of pixels mostly share one.
+    std::int32_t measuredRoot = -1;
+    Region *measuredRegion = nullptr;
     const bool measured = visitPixels(width, height, stop, [&](int x, int y) {
         const std::int32_t index = y * width + x;
         if (sets[size_t(index)] < 0)
             return;
-        const auto [it, added] = found.try_emplace(regions.find(index));
-        Region &region = it->second;
-        if (added) {
-            region.left = region.right = x;
-            region.top = region.bottom = y;
+        const std::int32_t root = regions.find(index);
+        if (root != measuredRoot) {
+            const auto [it, added] = found.try_emplace(root);
+            if (added) {
+                it->second.left = it->second.right = x;
+                it->second.top = it->second.bottom = y;
+            }
+            measuredRoot = root;
+            measuredRegion = &it->second;
         }
+        Region &region = *measuredRegion;
         ++region.area;
         region.left = std::min(region.left, x);
         region.right = std::max(region.right, x);
@@ -398,7 +414,6 @@ std::vector<bool> backgroundOf(const QImage &rgb, PixelBuffer<std::int32_t> &set
     // upright and a bar, as an R's), and half their outline or more lies within a few pixels of
     // smoothed edge of the page around them, of a clearly different colour (a background's
     // outline runs mostly around the letters on it).
-    const auto colourOf = [&](std::int32_t index) { return pixel(index % width, index / width); };
     const auto isStroke = [&](std::int32_t own, const Region &region) {
         const QRect box = boxOf(region);
         if (region.area * 4 >= qint64(box.width()) * box.height() * 3
@@ -408,7 +423,7 @@ std::vector<bool> backgroundOf(const QImage &rgb, PixelBuffer<std::int32_t> &set
         std::vector<std::int32_t> around;
         for (const auto &[root, other] : thick) {
             if (root != own && boxOf(*other).contains(box)
-                && PixelPass::colourDifference(colourOf(root), colourOf(own)) >= inkContrast)
+                && PixelPass::colourDifference(image.at(root), image.at(own)) >= inkContrast)
                 around.push_back(root);
         }
         if (around.empty())
@@ -458,11 +473,17 @@ std::vector<bool> backgroundOf(const QImage &rgb, PixelBuffer<std::int32_t> &set
     if (stop())
         return {};
     std::vector<bool> background(sets.size(), false);
+    std::int32_t lastRoot = -1;
+    bool lastIsBackground = false;
     for (std::int32_t index = 0; index < std::int32_t(sets.size()); ++index) {
         if (sets[size_t(index)] < 0)
             continue;
         const std::int32_t root = regions.find(index);
-        if (backgrounds.contains(root)) {
+        if (root != lastRoot) {
+            lastRoot = root;
+            lastIsBackground = backgrounds.contains(root);
+        }
+        if (lastIsBackground) {
             background[size_t(index)] = true;
             sets[size_t(index)] = root;
         }
@@ -498,7 +519,7 @@ std::vector<bool> backgroundOf(const QImage &rgb, PixelBuffer<std::int32_t> &set
         const std::int32_t index = queue[next];
         const int x = index % width;
         const int y = index / width;
-        const QRgb origin = pixel(origins[size_t(index)] % width, origins[size_t(index)] / width);
+        const QRgb origin = image.at(origins[size_t(index)]);
         // Two regions meet only where one of them has grown (flat pixels side by side are of
         // one region).
         const bool grown = origins[size_t(index)] != index;
@@ -512,9 +533,7 @@ std::vector<bool> backgroundOf(const QImage &rgb, PixelBuffer<std::int32_t> &set
             if (background[size_t(other)]) {
                 if (grown && sets[size_t(other)] != sets[size_t(index)]
                     && PixelPass::colourDifference(pixel(nx, ny), origin) <= growTolerance
-                    && PixelPass::colourDifference(
-                           origin,
-                           pixel(origins[size_t(other)] % width, origins[size_t(other)] / width))
+                    && PixelPass::colourDifference(origin, image.at(origins[size_t(other)]))
                         <= growTolerance) {
                     regions.join(sets[size_t(index)], sets[size_t(other)]);
                     joinedAny = true;
@@ -694,8 +713,7 @@ std::vector<bool> strokesAcross(const QImage &rgb, std::vector<bool> &background
         const size_t index = size_t(y) * size_t(width) + size_t(x);
         return background[index]
             ? areas[index] == areas[size_t(found)]
-            : PixelPass::colourDifference(image.at(x, y), image.at(found % width, found / width))
-                <= growTolerance;
+            : PixelPass::colourDifference(image.at(x, y), image.at(found)) <= growTolerance;
     };
     // Going from (x, y) by (dx, dy), past the pixels of no background and those of skipped (the
     // stroke, counted in own): the first pixel of another area's background (or, once one side
@@ -987,7 +1005,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         uchar *out = ink.scanLine(y);
         for (int x = 0; x < width; ++x) {
             const std::int32_t near = pixels[size_t(y) * size_t(width) + size_t(x)];
-            const QRgb base = near < 0 ? fallback : drawn.at(near % width, near / width);
+            const QRgb base = near < 0 ? fallback : drawn.at(near);
             out[x] = uchar(PixelPass::colourDifference(row[x], base));
             lighter[size_t(y) * size_t(width) + size_t(x)] = qGray(row[x]) > qGray(base);
         }
@@ -1013,9 +1031,8 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         }
         return false;
     };
-    const auto colourOf = [&drawn, width](std::int32_t index) {
-        return index < 0 ? QRgb(0) : drawn.at(index % width, index / width);
-    };
+    const auto colourOf
+        = [&drawn, width](std::int32_t index) { return index < 0 ? QRgb(0) : drawn.at(index); };
     for (int y = 0; y < height; ++y) {
         if (stopsAt(y, stop))
             return {};
@@ -1049,7 +1066,11 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
 
     // The marks: 8-connected pixels standing out from their background, each with its peak.
     PixelSets marks(pixels);
-    const auto level = [&ink](int x, int y) { return ink.constScanLine(y)[x]; };
+    // A pixel of ink, as the passes below read and change it.
+    uchar *const inkBits = ink.bits();
+    const qsizetype inkStride = ink.bytesPerLine();
+    const auto inkAt
+        = [inkBits, inkStride](int x, int y) -> uchar & { return inkBits[y * inkStride + x]; };
     // Calls visit(x, y, index) for every pixel of a mark, row by row; false when stopped.
     const auto eachMarkPixel = [&](const auto &visit) {
         for (int y = 0; y < height; ++y) {
@@ -1068,7 +1089,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
             return {};
         for (int x = 0; x < width; ++x)
             pixels[size_t(y) * size_t(width) + size_t(x)]
-                = level(x, y) >= markLevel ? y * width + x : -1;
+                = inkAt(x, y) >= markLevel ? y * width + x : -1;
     }
     const bool joined = eachMarkPixel([&](int x, int y, std::int32_t index) {
         const int next[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
@@ -1082,6 +1103,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     });
     if (!joined || stop())
         return {};
+    marks.flatten();
     // A mark both lighter and darker than its background (a letter and its shadow) is the side
     // with the more ink, when the other lies along it (the shadow, a pixel off the letter, blurs
     // it; a picture's outline and its inside are not one of them).
@@ -1096,7 +1118,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     std::unordered_map<std::int32_t, Sides> sides;
     if (!eachMarkPixel([&](int x, int y, std::int32_t index) {
             Sides &mark = sides[marks.find(index)];
-            (lighter[size_t(index)] ? mark.light : mark.dark) += level(x, y);
+            (lighter[size_t(index)] ? mark.light : mark.dark) += inkAt(x, y);
         }))
         return {};
     // The side of the mark to take out: lighter (true) or darker (false); none.
@@ -1127,7 +1149,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
                     ++found.fewer;
                     found.beside += besideOther(x, y, *side) ? 1 : 0;
                 } else if (found.beside * 10 >= found.fewer * 9) {
-                    ink.scanLine(y)[x] = 0;
+                    inkAt(x, y) = 0;
                 }
             }))
             return {};
@@ -1135,7 +1157,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     PixelBuffer<uchar> peaks(pixels.size(), 0);
     if (!eachMarkPixel([&](int x, int y, std::int32_t index) {
             uchar &peak = peaks[size_t(marks.find(index))];
-            peak = std::max(peak, level(x, y));
+            peak = std::max(peak, inkAt(x, y));
         }))
         return {};
     // A faint mark is measured against the colour of its plain background region rather than
@@ -1151,7 +1173,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
             if (found == plain.end())
                 return;
             const int measured = PixelPass::colourDifference(drawn.at(x, y), found->second);
-            uchar &value = ink.scanLine(y)[x];
+            uchar &value = inkAt(x, y);
             value = uchar(std::max<int>(value, std::min(measured, 255)));
             int &peak = faintPeaks[mark];
             peak = std::max(peak, int(value));
@@ -1168,7 +1190,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
             const std::int32_t mark = marks.find(index);
             const int peak = peaks[size_t(mark)];
             const int hue = vividHue(reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x]);
-            if (hue >= 0 && level(x, y) * 2 >= peak)
+            if (hue >= 0 && inkAt(x, y) * 2 >= peak)
                 hues[mark].add(hue);
             if (peak >= faintContrast && peak < 2 * inkContrast)
                 paleBounds[mark] |= QRect(x, y, 1, 1);

@@ -31,6 +31,16 @@ public:
             m_parents[size_t(std::max(a, b))] = std::min(a, b);
     }
 
+    // Points every pixel straight at its root, so that find answers at once from then on: in
+    // one pass in raster order, as a parent always comes before its child.
+    void flatten()
+    {
+        for (size_t pixel = 0; pixel < m_parents.size(); ++pixel) {
+            if (m_parents[pixel] >= 0)
+                m_parents[pixel] = m_parents[size_t(m_parents[pixel])];
+        }
+    }
+
 private:
     PixelBuffer<std::int32_t> &m_parents;
 };

@@ -134,12 +134,9 @@ std::vector<Mark> marksOf(const InkImage &ink, PixelBuffer<std::int32_t> &labels
             }
         }
     }
-    // A parent always comes before its child in raster order: one pass leaves every pixel with
-    // its root, which a second pass numbers before it meets the root's other pixels.
-    for (size_t index = 0; index < parents.size(); ++index) {
-        if (parents[index] >= 0)
-            parents[index] = parents[size_t(parents[index])];
-    }
+    // Every pixel with its root, which the pass below numbers before it meets the root's other
+    // pixels.
+    sets.flatten();
     std::vector<Mark> marks;
     for (int y = 0; y < height; ++y) {
         if (PixelPass::stopsAt(y, stop))
