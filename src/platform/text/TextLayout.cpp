@@ -114,7 +114,9 @@ std::vector<Mark> marksOf(const InkImage &ink, PixelBuffer<std::int32_t> &labels
     PixelBuffer<std::int32_t> &parents = labels;
     parents.assign(size_t(width) * size_t(height), -1);
     PixelSets sets(parents);
-    const auto inked = [&](int x, int y) { return pixels.constScanLine(y)[x] < inkLevel; };
+    const uchar *const bits = pixels.constBits();
+    const qsizetype stride = pixels.bytesPerLine();
+    const auto inked = [bits, stride](int x, int y) { return bits[y * stride + x] < inkLevel; };
     for (int y = 0; y < height; ++y) {
         if (PixelPass::stopsAt(y, stop))
             return {};
@@ -1062,8 +1064,9 @@ std::unordered_map<std::int32_t, Enclosing> enclosingOf(const InkImage &ink, int
     const int height = (ink.pixels().height() + 1) / 2;
     const auto areaAt = [&ink](int x, int y) { return ink.areaAt(2 * x, 2 * y); };
     // An area's number is one of its flat pixels: its colour is the area's.
-    const auto colourOf = [&ink](std::int32_t area) {
-        return ink.colourAt(area % ink.pixels().width(), area / ink.pixels().width());
+    const int fullWidth = ink.pixels().width();
+    const auto colourOf = [&ink, fullWidth](std::int32_t area) {
+        return ink.colourAt(area % fullWidth, area / fullWidth);
     };
     const auto sameColour
         = [](QRgb a, QRgb b) { return PixelPass::colourDifference(a, b) <= backgroundTolerance; };
