@@ -954,6 +954,21 @@ if wanted browser-paused-zh; then
     close_display
 fi
 
+# A Chinese help page at twice the scale (GDK_SCALE=2) in the system's fonts, with bold headings
+# of 40 to 60 px: characters whose thick strokes close in small counters (册, 题), are boxed in
+# by their own frame (目, 图, 固, 国) or are narrow (the 占 of 贴), an English heading and two
+# lines of body text.
+if wanted browser-headings-2x-zh; then
+    real_display 2560x1600 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_netsurf headings-zh '用户手册' 40 60 1920 1000 2 1 1 108 190 82 2 2 192 238 46 \
+        3 3 240 310 70 4 4 315 377 62 5 5 380 428 48 6 6 430 515 85 7 7 518 590 72 \
+        8 8 594 678 84 9 9 683 755 72 10 10 758 833 75 11 11 838 925 87
+    "$grab" "$real_out/browser-headings-2x-zh" --rect $(frame_of $x $y $w $((h - 60))) "${sources[@]}"
+    close_display
+fi
+
 # Held out from tuning.
 if wanted terminal-dark-stats; then
     real_display 1280x800 'DejaVu Sans 10'
