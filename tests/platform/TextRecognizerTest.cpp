@@ -1412,6 +1412,9 @@ TEST_F(TesseractTextRecognizerTest, ReadsALargeBoldHeadingWhole)
 {
     // Headings of large bold letters on a browser's page: their thick strokes are no backgrounds
     // (剪, 板 and 史 at 52 px; the R at twice the scale), nor is the l's stem a cursor's block.
+    // At twice the scale, 44 to 64 px: strokes closing in small counters (册, 题), boxed in by
+    // their own frame (目, 图) or narrow (the 占 of 贴) are no backgrounds either, and the top
+    // of 常, a box of ink around a strip of page, is no highlight behind selected text.
     const struct
     {
         const char *fixture;
@@ -1420,9 +1423,18 @@ TEST_F(TesseractTextRecognizerTest, ReadsALargeBoldHeadingWhole)
     } headings[] = {
         {"real/browser-zh", {0, 60, 400, 90}, "剪贴板历史"},
         {"real/desktop-4k", {1700, 230, 520, 70}, "Release notes"},
+        {"bold-chinese-headings-2x.png", {0, 5, 800, 90}, "Larkspool 2.4 用户手册"},
+        {"bold-chinese-headings-2x.png", {0, 200, 400, 70}, "常见问题"},
+        {"bold-chinese-headings-2x.png", {0, 545, 560, 95}, "剪贴板历史与标签"},
+        {"bold-chinese-headings-2x.png", {0, 660, 420, 95}, "题目 : 图像识别"},
     };
     for (const auto &heading : headings) {
-        const QImage part = fixture(QString::fromLatin1(heading.fixture)).image.copy(heading.part);
+        SCOPED_TRACE(heading.text);
+        const QString name = QString::fromLatin1(heading.fixture);
+        const QImage page = name.endsWith(u".png")
+            ? QImage(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/") + name)
+            : fixture(name).image;
+        const QImage part = page.copy(heading.part);
         ASSERT_FALSE(part.isNull());
         const auto result = recognize(part);
         ASSERT_TRUE(result.has_value());

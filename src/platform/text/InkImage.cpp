@@ -39,6 +39,8 @@ constexpr size_t faintRun = 3;
 constexpr int paleLetterHeight = 64;
 // The outline of a large character's stroke lies within this many pixels of the page around it.
 constexpr int strokeEdge = 4;
+// A large character fits in a square this many pixels wide.
+constexpr int characterSize = 64;
 // A pixel this close in colour to the background it touches is of that background.
 constexpr int growTolerance = 12;
 // A grey band of a page this light at least (in grey, its channels this close at most) is a
@@ -62,6 +64,10 @@ constexpr int highlightMinimumHeight = 8;
 constexpr int highlightAspect = 3;
 constexpr qint64 highlightCover = 50;
 constexpr qint64 highlightLetters = 10;
+// A highlight stands apart: less than this share (in percent) of the pixels just around it are
+// of its colour (a part of a bold character boxed in by its strokes, as 常's top, has its
+// other strokes going on beyond it).
+constexpr qint64 highlightSpill = 25;
 
 // A colour this far between its strongest and weakest channel is vivid...
 constexpr int vividChroma = 96;
@@ -409,15 +415,21 @@ std::vector<bool> backgroundOf(const QImage &rgb, PixelBuffer<std::int32_t> &set
             thick.emplace(root, &region);
     }
     // The thick strokes of a large bold character are flat and thick too. But they fill less
-    // than three quarters of their bounds, reach along at most two sides of them (a background
-    // is a box, maybe with rounded corners, parted by the letters on it; a stroke is at most an
-    // upright and a bar, as an R's), and half their outline or more lies within a few pixels of
-    // smoothed edge of the page around them, of a clearly different colour (a background's
-    // outline runs mostly around the letters on it).
+    // than three quarters of their bounds; their bounds are no more than twice as long as wide
+    // and they reach along at most two sides of them (a background is a box, maybe with rounded
+    // corners, parted by the letters on it; a stroke is at most an upright and a bar, as an R's),
+    // unless they are of one colour and fit in a character's square (口, 目, the narrow 占 of 贴;
+    // an icon's tile is of a gradient); and half their
+    // outline or more lies within a few pixels of smoothed edge of the page around them, of a
+    // clearly different colour (a background's outline runs mostly around the letters on it), or of
+    // the page's colour within their bounds (the small counters a Chinese character's strokes close
+    // in: 册, 题).
     const auto isStroke = [&](std::int32_t own, const Region &region) {
         const QRect box = boxOf(region);
+        const bool characterSized = box.width() <= characterSize && box.height() <= characterSize;
+        const bool upright = box.width() <= 2 * box.height() && box.height() <= 2 * box.width();
         if (region.area * 4 >= qint64(box.width()) * box.height() * 3
-            || box.width() > 2 * box.height() || box.height() > 2 * box.width())
+            || (!characterSized && !upright))
             return false;
         // The regions around it.
         std::vector<std::int32_t> around;
@@ -428,6 +440,12 @@ std::vector<bool> backgroundOf(const QImage &rgb, PixelBuffer<std::int32_t> &set
         }
         if (around.empty())
             return false;
+        const auto ofAroundColour = [&](std::int32_t index) {
+            return std::any_of(around.begin(), around.end(), [&](std::int32_t root) {
+                return PixelPass::colourDifference(image.at(index), image.at(root))
+                    <= growTolerance;
+            });
+        };
         const auto ownAt = [&](int x, int y) {
             return box.contains(x, y) && sets[size_t(y) * size_t(width) + size_t(x)] >= 0
                 && regions.find(y * width + x) == own;
@@ -435,10 +453,14 @@ std::vector<bool> backgroundOf(const QImage &rgb, PixelBuffer<std::int32_t> &set
         std::array<int, 4> sides {};
         qint64 outline = 0;
         qint64 alongAround = 0;
+        // How far its colour strays from the colour it is numbered by (a gradient's far).
+        int spread = 0;
         for (int y = box.top(); y <= box.bottom(); ++y) {
             for (int x = box.left(); x <= box.right(); ++x) {
                 if (!ownAt(x, y))
                     continue;
+                spread
+                    = std::max(spread, PixelPass::colourDifference(image.at(x, y), image.at(own)));
                 sides[0] += x == box.left() ? 1 : 0;
                 sides[1] += x == box.right() ? 1 : 0;
                 sides[2] += y == box.top() ? 1 : 0;
@@ -452,9 +474,10 @@ std::vector<bool> backgroundOf(const QImage &rgb, PixelBuffer<std::int32_t> &set
                     for (int nx = std::max(0, x - strokeEdge);
                          nx <= std::min(width - 1, x + strokeEdge) && !near; ++nx) {
                         const std::int32_t other = ny * width + nx;
-                        near = sets[size_t(other)] >= 0
-                            && std::find(around.begin(), around.end(), regions.find(other))
-                                != around.end();
+                        near = (sets[size_t(other)] >= 0
+                                && std::find(around.begin(), around.end(), regions.find(other))
+                                    != around.end())
+                            || (box.contains(nx, ny) && ofAroundColour(other));
                     }
                 }
                 alongAround += near ? 1 : 0;
@@ -463,7 +486,8 @@ std::vector<bool> backgroundOf(const QImage &rgb, PixelBuffer<std::int32_t> &set
         const int halfSides = (sides[0] * 2 >= box.height() ? 1 : 0)
             + (sides[1] * 2 >= box.height() ? 1 : 0) + (sides[2] * 2 >= box.width() ? 1 : 0)
             + (sides[3] * 2 >= box.width() ? 1 : 0);
-        return halfSides <= 2 && alongAround * 2 >= outline;
+        const bool boxedCharacter = characterSized && spread <= flatTolerance;
+        return ((upright && halfSides <= 2) || boxedCharacter) && alongAround * 2 >= outline;
     };
     std::unordered_set<std::int32_t> backgrounds;
     for (const auto &[root, region] : thick) {
@@ -1231,8 +1255,8 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     // be a background of its own (hardly taller than them, their tops reaching its edge), which
     // is ink. A box of ink of one colour along four fifths of its edges at least (letters touch
     // them: digits as tall as it), its first row a run of it, that holds other colours (letters)
-    // is such a highlight: within it, what differs from its colour is the ink, at the strength of
-    // the clearest, and the highlight none.
+    // and stands apart from what is around it is such a highlight: within it, what differs from
+    // its colour is the ink, at the strength of the clearest, and the highlight none.
     const auto alikeTo = [&drawn](int x, int y, QRgb colour) {
         return PixelPass::colourDifference(drawn.at(x, y), colour) < markLevel;
     };
@@ -1268,6 +1292,19 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         const qint64 area = qint64(box.width()) * box.height();
         if (alike * 100 < highlightCover * area || (area - alike) * 100 < highlightLetters * area
             || edge * 5 < 4 * 2 * qint64(box.width() + box.height() - 2))
+            return;
+        const QRect around = box.adjusted(-1, -1, 1, 1) & QRect(0, 0, width, height);
+        qint64 ring = 0;
+        qint64 spilled = 0;
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            for (int x = around.left(); x <= around.right(); ++x) {
+                if (box.contains(x, y))
+                    continue;
+                ++ring;
+                spilled += alikeTo(x, y, colour) ? 1 : 0;
+            }
+        }
+        if (spilled * 100 >= highlightSpill * ring)
             return;
         for (int y = top; y <= bottom; ++y) {
             uchar *row = ink.scanLine(y);
