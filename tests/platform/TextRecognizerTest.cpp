@@ -519,9 +519,13 @@ TEST(TextLayoutTest, ALinkStaysInItsSentenceWhileABulletAndARingIconAreNoLetters
          {"See also: Accessibility on board, and the keyboard guide.",
           "Images keep their text for search.", "The history window opens twice as fast."})
         expectOneLine("real/browser-en", page, text);
-    // The browser's address after the information sign, a ring around an i.
+    // The browser's address after the information sign, a ring around an i; in a dark theme the
+    // sign follows the tool bar's buttons on the row, a line of their own, and is still none of
+    // the address.
     expectOneLine("real/browser-en", {0, 0, 962, 80},
                   "file:///tmp/larkspool-capture/pages/release-notes.html");
+    expectOneLine("real/desktop-1080-dark-toolbars", {0, 0, 960, 130},
+                  "file:///tmp/larkspool-capture/pages/shortcuts.html");
     // A character leading a row is no icon, though round and holding strokes of its own.
     expectALineOfItsOwn("light-12px", "忽略来自密码管理器的复制");
 }

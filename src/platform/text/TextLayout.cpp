@@ -1808,6 +1808,34 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         }
         std::sort(cuts.begin(), cuts.end());
         cuts.push_back(INT32_MAX);
+        // A sign drawn as a ring leading a line cut off the row's start (the information sign
+        // before a browser's address, after the tool bar's buttons) is no letter either.
+        std::set<std::int32_t> signs;
+        Row part;
+        size_t partCut = 0;
+        const auto dropSign = [&] {
+            if (part.marks.size() < 2 || part.marks.front().number == row.marks.front().number
+                || !isRingIcon(part, [&](int x, int y) {
+                       return labels[size_t(y) * size_t(width) + size_t(x)]
+                           == part.marks.front().number;
+                   }))
+                return;
+            for (const Mark &mark : part.marks) {
+                if (part.marks.front().box.contains(mark.box))
+                    signs.insert(mark.number);
+            }
+        };
+        for (const Mark &mark : row.marks) {
+            if (mark.box.left() > cuts[partCut]) {
+                dropSign();
+                part.marks.clear();
+                while (mark.box.left() > cuts[partCut])
+                    ++partCut;
+            }
+            part.marks.push_back(mark);
+        }
+        dropSign();
+        noLetters.insert(noLetters.end(), signs.begin(), signs.end());
         // The line's box, and the height of its tallest mark; a line without a mark as tall
         // as half the usual letters holds none (dots, a dashed rule), nor does a lone mark
         // smaller than a letter of a usual row (a tick of a clock, a bullet).
@@ -1906,6 +1934,8 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         };
         size_t cut = 0;
         for (const Mark &mark : row.marks) {
+            if (signs.count(mark.number) > 0)
+                continue;
             if (mark.box.left() > cuts[cut]) {
                 finishLine();
                 while (mark.box.left() > cuts[cut])
