@@ -232,13 +232,14 @@ show_zenity() { # THEME X Y ARGUMENT...
     sleep 0.5
 }
 
-# mousepad at X Y, W x H, showing FILE (of bench/data/real-pages) without its tool and status
-# bars, Sets x y w h to its client rectangle.
-show_mousepad() { # FILE X Y W H
-    local id
+# mousepad at X Y, W x H, showing FILE (of bench/data/real-pages) without its status bar, and
+# without its tool bar unless TOOLBAR is "toolbar". Sets x y w h to its client rectangle.
+show_mousepad() { # FILE X Y W H [TOOLBAR]
+    local id toolbar=false
+    [ "${6:-}" = toolbar ] && toolbar=true
     mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings" "$fixed/pages"
-    printf '[org/xfce/mousepad/preferences/window]\ntoolbar-visible=false\nstatusbar-visible=false\nmenubar-visible=true\n' \
-        >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
+    printf '[org/xfce/mousepad/preferences/window]\ntoolbar-visible=%s\nstatusbar-visible=false\nmenubar-visible=true\n' \
+        "$toolbar" >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
     cp "$pages/$1" "$fixed/pages/"
     mousepad "$fixed/pages/$1" >>"$work/programs.log" 2>&1 &
     pids+=($!)
@@ -966,6 +967,39 @@ if wanted browser-headings-2x-zh; then
         3 3 240 310 70 4 4 315 377 62 5 5 380 428 48 6 6 430 515 85 7 7 518 590 72 \
         8 8 594 678 84 9 9 683 755 72 10 10 758 833 75 11 11 838 925 87
     "$grab" "$real_out/browser-headings-2x-zh" --rect $(frame_of $x $y $w $((h - 60))) "${sources[@]}"
+    close_display
+fi
+
+# A dark desktop (Adwaita:dark, no compositor): the browser's tool bar, whose back, forward and
+# reload buttons and the sign before the address are icons of the text's own light grey on a bar
+# of hardly another shade than the address field, and an editor with its tool bar of coloured
+# icons and its search bar open (a close button, an entry, arrow buttons and check boxes).
+if wanted desktop-1080-dark-toolbars; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    # The browser reaches below the screen: its status bar, which tells how long the page took,
+    # is not on it.
+    GTK_THEME=Adwaita:dark add_netsurf shortcuts 'Keyboard shortcuts' 40 60 900 1100 1 1 8 42 400 26
+    GTK_THEME=Adwaita:dark show_mousepad packing.txt 1000 60 720 360 toolbar
+    xdotool key ctrl+f
+    xdotool type --delay 20 'courier'
+    # The focus moves on to the arrow button: no caret blinks in the entry.
+    xdotool key Tab
+    sleep 0.5
+    lines_to "$work/menu.txt" 'File Edit Search View Document Help'
+    lines_to "$work/root.txt" 'Warning: you are using the root account. You may harm your system.'
+    lines_to "$work/search.txt" courier
+    lines_to "$work/search-options.txt" 'Match case'
+    lines_to "$work/search-found.txt" 'Regular expression 1 occurrence'
+    add_title "$fixed/pages/packing.txt - Mousepad" $x $y $w $h
+    add_rows 4 2 360 22 20 "$work/menu.txt"
+    add_rows 6 64 $((w - 12)) 20 40 "$work/root.txt"
+    add_rows 2 88 $((w - 20)) $((h - 150)) 40 "$pages/packing.txt"
+    add_rows 46 $((h - 40)) 150 30 40 "$work/search.txt"
+    add_rows 300 $((h - 40)) 100 30 40 "$work/search-options.txt"
+    add_rows 400 $((h - 40)) 300 30 40 "$work/search-found.txt"
+    "$grab" "$real_out/desktop-1080-dark-toolbars" "${sources[@]}"
     close_display
 fi
 

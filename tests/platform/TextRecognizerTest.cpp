@@ -519,11 +519,33 @@ TEST(TextLayoutTest, ALinkStaysInItsSentenceWhileABulletAndARingIconAreNoLetters
          {"See also: Accessibility on board, and the keyboard guide.",
           "Images keep their text for search.", "The history window opens twice as fast."})
         expectOneLine("real/browser-en", page, text);
-    // The browser's address after the information sign, a ring around an i.
+    // The browser's address after the information sign, a ring around an i; in a dark theme the
+    // sign follows the tool bar's buttons on the row, a line of their own, and is still none of
+    // the address.
     expectOneLine("real/browser-en", {0, 0, 962, 80},
                   "file:///tmp/larkspool-capture/pages/release-notes.html");
+    expectOneLine("real/desktop-1080-dark-toolbars", {0, 0, 960, 130},
+                  "file:///tmp/larkspool-capture/pages/shortcuts.html");
     // A character leading a row is no icon, though round and holding strokes of its own.
     expectALineOfItsOwn("light-12px", "忽略来自密码管理器的复制");
+}
+
+TEST(TextLayoutTest, AGreyedSquareIconBeforeALineIsNoLetterOfIt)
+{
+    // Pale status lines in English and Chinese, each after a greyed icon, a solid square as tall
+    // as their letters (read as 图 or WE), which the truth's boxes, found from the ink, start at.
+    const Fixture page = fixture(QStringLiteral("real/browser-paused-zh"));
+    ASSERT_FALSE(page.image.isNull());
+    const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(page.image)).lines();
+    for (const char *text : {"此功能在当前版本中不可用", "No entries match the filter"}) {
+        SCOPED_TRACE(text);
+        const std::optional<QRect> truth = page.boxOf(QString::fromUtf8(text));
+        ASSERT_TRUE(truth.has_value());
+        const QList<QRect> over = linesOver(lines, *truth);
+        ASSERT_EQ(over.size(), 1);
+        EXPECT_GE(over.constFirst().left(), truth->left() + 12);
+        EXPECT_LE(std::abs(over.constFirst().right() - truth->right()), 3);
+    }
 }
 
 TEST(TextLayoutTest, AKeyCapsBoxIsNoLetterOfItsSentence)

@@ -620,6 +620,27 @@ bool isCursorOrBar(const Row &row, bool last, int usual, const CellGrid &grid)
     return 4 * std::min(off, grid.pitch - off) >= grid.pitch;
 }
 
+// Whether the mark leading (or, last, ending) a row is an icon drawn as a solid square (a greyed
+// sign before a status line, a colour's swatch before its label): about as wide as high, all
+// ink, at least two thirds as tall as the row's other marks (a bullet is smaller) and apart from
+// them by more than a space between words. No character is a solid square that tall.
+bool isSolidIcon(const Row &row, bool last)
+{
+    const Mark &icon = last ? row.marks.back() : row.marks.front();
+    const QRect &box = icon.box;
+    QRect others;
+    for (const Mark &other : row.marks) {
+        if (other.number != icon.number)
+            others |= other.box;
+    }
+    if (4 * box.width() < 3 * box.height() || 4 * box.height() < 3 * box.width()
+        || qint64(icon.pixels) * 10 < 9 * qint64(box.width()) * box.height()
+        || 3 * box.height() < 2 * others.height())
+        return false;
+    const int apart = last ? box.left() - others.right() : others.left() - box.right();
+    return apart > std::max(box.width() / 2, others.height() / 3);
+}
+
 // Whether a mark leading a row is a list's bullet: a small solid dot about as wide as it is high,
 // between the top of the row's letters and their baseline, well apart from what follows it.
 bool isBullet(const Mark &mark, const Mark &next, const QRect &band)
@@ -1342,12 +1363,14 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         }
     }
     std::erase_if(rows, [](const Row &row) { return row.marks.empty(); });
-    // A text cursor or a block's bar leading or ending a row is no letter.
+    // A text cursor, a block's bar or (but on a terminal) a solid square icon leading or ending a
+    // row is no letter.
     for (Row &row : rows) {
         if (row.marks.size() < 2)
             continue;
         for (const bool last : {false, true}) {
-            if (!isCursorOrBar(row, last, usualIn(row.area), grids.at(row.area)))
+            if (!isCursorOrBar(row, last, usualIn(row.area), grids.at(row.area))
+                && (monospaced.at(row.area) || !isSolidIcon(row, last)))
                 continue;
             const Mark &end = last ? row.marks.back() : row.marks.front();
             noLetters.push_back(end.number);
@@ -1808,6 +1831,34 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         }
         std::sort(cuts.begin(), cuts.end());
         cuts.push_back(INT32_MAX);
+        // A sign drawn as a ring leading a line cut off the row's start (the information sign
+        // before a browser's address, after the tool bar's buttons) is no letter either.
+        std::set<std::int32_t> signs;
+        Row part;
+        size_t partCut = 0;
+        const auto dropSign = [&] {
+            if (part.marks.size() < 2 || part.marks.front().number == row.marks.front().number
+                || !isRingIcon(part, [&](int x, int y) {
+                       return labels[size_t(y) * size_t(width) + size_t(x)]
+                           == part.marks.front().number;
+                   }))
+                return;
+            for (const Mark &mark : part.marks) {
+                if (part.marks.front().box.contains(mark.box))
+                    signs.insert(mark.number);
+            }
+        };
+        for (const Mark &mark : row.marks) {
+            if (mark.box.left() > cuts[partCut]) {
+                dropSign();
+                part.marks.clear();
+                while (mark.box.left() > cuts[partCut])
+                    ++partCut;
+            }
+            part.marks.push_back(mark);
+        }
+        dropSign();
+        noLetters.insert(noLetters.end(), signs.begin(), signs.end());
         // The line's box, and the height of its tallest mark; a line without a mark as tall
         // as half the usual letters holds none (dots, a dashed rule), nor does a lone mark
         // smaller than a letter of a usual row (a tick of a clock, a bullet).
@@ -1906,6 +1957,8 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         };
         size_t cut = 0;
         for (const Mark &mark : row.marks) {
+            if (signs.count(mark.number) > 0)
+                continue;
             if (mark.box.left() > cuts[cut]) {
                 finishLine();
                 while (mark.box.left() > cuts[cut])
