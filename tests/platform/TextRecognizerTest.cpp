@@ -1566,6 +1566,16 @@ TEST_F(TesseractTextRecognizerTest, ReadsPaleSmallPrintWhileGreyedButtonsStayNoT
         result->text.transcript().toStdString(),
         "Copyright 2026 Larkspool project. All rights reserved.\n版权所有 2026 Larkspool 项目\n"
         "Last updated 9 November 2026, 17:05");
+    // A footer at 11 px in #d8d8d8 on white: in "age was gen" no letter is tall enough to reach
+    // past the one beside it, so none has three faint marks beside it; the run of them is text
+    // all the same.
+    const QImage shortLetters(
+        QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/pale-short-letters.png"));
+    ASSERT_FALSE(shortLetters.isNull());
+    const auto shortResult = recognize(shortLetters);
+    ASSERT_TRUE(shortResult.has_value());
+    EXPECT_EQ(shortResult->text.transcript().toStdString(),
+              "This page was generated automatically");
 }
 
 TEST_F(TesseractTextRecognizerTest, ReadsASmallChineseLabelAtTheSizeItIsSurestAt)

@@ -30,11 +30,11 @@ constexpr int inkContrast = 56;
 // beside one at least the second far (see paleLetters).
 constexpr int paleContrast = 32;
 constexpr int paleInk = 40;
-// Pale text of low contrast (#ccc on #eee) has no mark standing out paleInk: a mark at least
-// faintContrast far from its background with this many such marks alike beside it along a line
-// is a letter of it (see paleLetters).
+// Pale text of low contrast (#ccc on #eee) has no mark standing out paleInk: a run of this many
+// marks at least faintContrast far from their background, alike and each beside the next along
+// a line, are letters of it (see paleLetters).
 constexpr int faintContrast = 24;
-constexpr size_t faintRun = 3;
+constexpr size_t faintRun = 4;
 // A pale letter is at most this many pixels high and four times as wide.
 constexpr int paleLetterHeight = 64;
 // The outline of a large character's stroke lies within this many pixels of the page around it.
@@ -933,10 +933,10 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
         }
     };
     std::unordered_set<std::int32_t> letters;
-    // Text of low contrast has no mark standing out paleInk: a mark with faintRun marks alike
-    // beside it along a line (standing out no more than twice as far as each other, not around
-    // or within each other: a greyed button's frame around its arrow) is a letter, and so are
-    // they.
+    // Text of low contrast has no mark standing out paleInk: a run of faintRun marks or more,
+    // each alike to and beside the next along a line (standing out no more than twice as far as
+    // each other, not around or within each other: a greyed button's frame around its arrow),
+    // are letters (a word of short letters, "was", holds no mark beside three others).
     const auto alongside = [&sideBySide](const PaleMark &a, const PaleMark &b) {
         return b.peak <= 2 * a.peak && a.peak <= 2 * b.peak && sideBySide(a.box, b.box)
             && !a.box.contains(b.box) && !b.box.contains(a.box);
@@ -954,12 +954,24 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
             beside[second].push_back(first);
         }
     });
-    for (size_t at = 0; at < marks.size(); ++at) {
-        if (beside[at].size() < faintRun)
+    std::vector<bool> visited(marks.size(), false);
+    for (size_t first = 0; first < marks.size(); ++first) {
+        if (visited[first])
             continue;
-        letters.insert(marks[at].mark);
-        for (const size_t other : beside[at])
-            letters.insert(marks[other].mark);
+        std::vector<size_t> run {first};
+        visited[first] = true;
+        for (size_t next = 0; next < run.size(); ++next) {
+            for (const size_t other : beside[run[next]]) {
+                if (!visited[other]) {
+                    visited[other] = true;
+                    run.push_back(other);
+                }
+            }
+        }
+        if (run.size() < faintRun)
+            continue;
+        for (const size_t at : run)
+            letters.insert(marks[at].mark);
     }
     // A small pale mark just above a pale letter, within its width, is of it: the dot of an i or
     // a j, the top stroke of 文 (it shares no row with the letters beside it).
