@@ -1003,6 +1003,24 @@ if wanted desktop-1080-dark-toolbars; then
     close_display
 fi
 
+# A Chinese help page whose English footers, dates and notes are very pale (#b8b8b8 to #dadada on
+# white, 9 to 12 px) in DejaVu Sans and Serif, Nimbus Sans, a condensed face and italics, some of
+# short letters alone ("was saved as a new source"), a path with its slashes and a list with its
+# commas.
+# Its pale lines stand out from the page by less than the truth's usual level.
+if wanted browser-footers-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=(--contrast 24)
+    add_netsurf footers-zh '帮助' \
+        40 60 820 480 1 1 1 45 80 35 2 2 80 106 26 3 3 106 130 24 4 4 130 152 22 5 5 152 174 22 \
+        6 6 174 197 23 7 7 197 220 23 8 8 220 242 22 9 9 242 265 23 10 10 265 288 23 \
+        11 11 288 310 22 12 12 310 332 22 13 13 332 354 22 14 14 354 375 21 15 15 375 396 21 \
+        16 16 396 420 24
+    "$grab" "$real_out/browser-footers-zh" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
+    close_display
+fi
+
 # Held out from tuning.
 if wanted terminal-dark-stats; then
     real_display 1280x800 'DejaVu Sans 10'
