@@ -1531,6 +1531,9 @@ TEST_F(TesseractTextRecognizerTest, ReadsPaleSmallPrintWhileGreyedButtonsStayNoT
          {0, 440, 450, 60},
          {QStringLiteral("Larkspool 2.4 帮助中心 Privacy")}},
         {"real/browser-pinned-zh", {0, 22, 135, 40}, {}},
+        // A settings window's greyed buttons that scroll its tabs: each frame beside the arrow
+        // of the other, a run of four faint marks of two heights.
+        {"settings-zh-0", {2, 20, 70, 40}, {}},
         {"real/browser-paused-zh",
          {0, 280, 520, 32},
          {QStringLiteral("Tip: pinned entries are kept after a restart")}},

@@ -933,10 +933,12 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
         }
     };
     std::unordered_set<std::int32_t> letters;
-    // Text of low contrast has no mark standing out paleInk: a run of faintRun marks or more,
-    // each alike to and beside the next along a line (standing out no more than twice as far as
-    // each other, not around or within each other: a greyed button's frame around its arrow),
-    // are letters (a word of short letters, "was", holds no mark beside three others).
+    // Text of low contrast has no mark standing out paleInk: marks alike beside each other along
+    // a line (standing out no more than twice as far as each other, not around or within each
+    // other: a greyed button's frame around its arrow) are letters, faintRun of them or more,
+    // one beside all the others, or in a run of about one height, each beside the next (a word
+    // of short letters, "was", holds no mark beside three others; a row of greyed buttons
+    // alternates frames and the arrows beside them).
     const auto alongside = [&sideBySide](const PaleMark &a, const PaleMark &b) {
         return b.peak <= 2 * a.peak && a.peak <= 2 * b.peak && sideBySide(a.box, b.box)
             && !a.box.contains(b.box) && !b.box.contains(a.box);
@@ -955,14 +957,24 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
         }
     });
     std::vector<bool> visited(marks.size(), false);
+    const auto ofOneHeight = [&marks](size_t a, size_t b) {
+        const int lower = std::min(marks[a].box.height(), marks[b].box.height());
+        const int taller = std::max(marks[a].box.height(), marks[b].box.height());
+        return taller <= 2 * lower;
+    };
     for (size_t first = 0; first < marks.size(); ++first) {
+        if (beside[first].size() + 1 >= faintRun) {
+            letters.insert(marks[first].mark);
+            for (const size_t other : beside[first])
+                letters.insert(marks[other].mark);
+        }
         if (visited[first])
             continue;
         std::vector<size_t> run {first};
         visited[first] = true;
         for (size_t next = 0; next < run.size(); ++next) {
             for (const size_t other : beside[run[next]]) {
-                if (!visited[other]) {
+                if (!visited[other] && ofOneHeight(run[next], other)) {
                     visited[other] = true;
                     run.push_back(other);
                 }
