@@ -1547,6 +1547,10 @@ TEST_F(TesseractTextRecognizerTest, ReadsPaleSmallPrintWhileGreyedButtonsStayNoT
         {"real/browser-pinned-zh",
          {0, 400, 300, 28},
          {QStringLiteral("本文档适用于 Larkspool 2.4 及更高版本")}},
+        // A pale comma hanging below the foot of the letter before it, in #d0d0d0 at 11 px.
+        {"real/browser-footers-zh",
+         {0, 241, 260, 22},
+         {QStringLiteral("see also: search, tags, pins")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);

@@ -995,13 +995,24 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
             && dot.box.height() * 2 <= letter.box.height()
             && dot.box.width() <= letter.box.height();
     };
+    // So is a small pale mark at the foot of a pale letter, right after it: a comma or a full
+    // stop (hanging below the letter's foot, it shares too few rows with it to be beside it).
+    const auto footOf = [](const PaleMark &stop, const PaleMark &letter) {
+        const int gap = stop.box.left() - letter.box.right() - 1;
+        return stop.peak >= paleContrast && stop.peak < inkContrast && gap >= 0
+            && gap * 2 <= letter.box.height()
+            && stop.box.top() * 2 >= letter.box.top() * 2 + letter.box.height()
+            && stop.box.top() <= letter.box.bottom() + 1
+            && stop.box.height() * 2 <= letter.box.height()
+            && stop.box.width() * 2 <= letter.box.height();
+    };
     std::unordered_set<std::int32_t> dots;
     eachNearPair([&](size_t first, size_t second) {
         const PaleMark &a = marks[first];
         const PaleMark &b = marks[second];
         if (letters.contains(b.mark) && !letters.contains(a.mark) && dotOf(a, b))
             dots.insert(a.mark);
-        if (letters.contains(a.mark) && !letters.contains(b.mark) && dotOf(b, a))
+        if (letters.contains(a.mark) && !letters.contains(b.mark) && (dotOf(b, a) || footOf(b, a)))
             dots.insert(b.mark);
     });
     letters.insert(dots.begin(), dots.end());
