@@ -1510,6 +1510,11 @@ TEST_F(TesseractTextRecognizerTest, ReadsPaleSmallPrintWhileGreyedButtonsStayNoT
         {"real/browser-pinned-zh",
          {0, 400, 300, 28},
          {QStringLiteral("本文档适用于 Larkspool 2.4 及更高版本")}},
+        // A date in #bdbdbd on a #e4e4e4 band at 11 px: its wide digits, each with only its two
+        // neighbours near enough, made no run of faint marks and were left out ("Dec 2 26").
+        {"real/browser-device-zh",
+         {0, 494, 520, 28},
+         {QStringLiteral("Last sync: 16 Dec 2026, 07:45")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);

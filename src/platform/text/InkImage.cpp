@@ -32,9 +32,11 @@ constexpr int paleContrast = 32;
 constexpr int paleInk = 40;
 // Pale text of low contrast (#ccc on #eee) has no mark standing out paleInk: a mark at least
 // faintContrast far from its background with this many such marks alike beside it along a line
-// is a letter of it (see paleLetters).
+// is a letter of it, and so are the marks of a chain of such marks beside each other holding
+// more than this many at least the second high (see paleLetters).
 constexpr int faintContrast = 24;
 constexpr size_t faintRun = 3;
+constexpr int faintLetterHeight = 4;
 // A pale letter is at most this many pixels high and four times as wide.
 constexpr int paleLetterHeight = 64;
 // The outline of a large character's stroke lies within this many pixels of the page around it.
@@ -918,6 +920,35 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
         letters.insert(marks[at].mark);
         for (const size_t other : beside[at])
             letters.insert(marks[other].mark);
+    }
+    // Wide digits and whole letters have no such mark, each with only its two neighbours within
+    // a letter's height ("500 of 500", "2026"): a chain of marks each beside the next, no more
+    // than twice as tall as it (a greyed button's frame is far taller than the arrow of the
+    // button beside it), is of letters when more than faintRun of them are faintLetterHeight
+    // high at least (a dotted line's dots are not).
+    std::vector<bool> chained(marks.size(), false);
+    std::vector<size_t> chain;
+    for (size_t start = 0; start < marks.size(); ++start) {
+        if (chained[start])
+            continue;
+        chain.assign(1, start);
+        chained[start] = true;
+        size_t high = 0;
+        for (size_t next = 0; next < chain.size(); ++next) {
+            const int height = marks[chain[next]].box.height();
+            high += height >= faintLetterHeight ? 1 : 0;
+            for (const size_t other : beside[chain[next]]) {
+                const int otherHeight = marks[other].box.height();
+                if (!chained[other] && otherHeight <= 2 * height && height <= 2 * otherHeight) {
+                    chained[other] = true;
+                    chain.push_back(other);
+                }
+            }
+        }
+        if (high > faintRun) {
+            for (const size_t member : chain)
+                letters.insert(marks[member].mark);
+        }
     }
     // A small pale mark just above a pale letter, within its width, is of it: the dot of an i or
     // a j, the top stroke of 文 (it shares no row with the letters beside it).
