@@ -1515,6 +1515,14 @@ TEST_F(TesseractTextRecognizerTest, ReadsPaleSmallPrintWhileGreyedButtonsStayNoT
         {"real/browser-device-zh",
          {0, 494, 520, 28},
          {QStringLiteral("Last sync: 16 Dec 2026, 07:45")}},
+        // Chinese of 12 to 14 px, #bbb on #ddd to #c0c0c0 on #e6e6e6: a horizontal stroke drawn
+        // across two rows, its lighter row taken into the band, had its darker row measured
+        // against that row and left out (同步已在此设备上关闭 lost, 固定的条目 read 国定的条局).
+        {"real/browser-device-zh", {0, 138, 520, 22}, {QStringLiteral("同步已在此设备上关闭")}},
+        {"real/browser-device-zh", {0, 242, 520, 28}, {QStringLiteral("固定的条目无法删除")}},
+        {"real/browser-device-zh",
+         {0, 352, 520, 26},
+         {QStringLiteral("历史记录已满，请清理旧条目")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);

@@ -973,6 +973,94 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
     return letters;
 }
 
+// Joins to the faint marks (a peak under inkContrast) the pixels beside them that stand out from
+// their plain page as a mark's do but were measured against a tinted pixel of it: a background
+// grows over the smoothed edge of a faint stroke, and the pixels of the stroke nearest to that
+// edge then lie less than markLevel from it (a pale Chinese character's horizontal stroke drawn
+// across two rows, the lighter one taken into the page: the darker one was left out, and the
+// character lost the stroke). Such a pixel, darker than its plain page and at least half as far
+// from it as the marks it touches, beside no stronger mark, becomes of those marks, measured
+// against its page; a pass each way along the rows follows a stroke either way. Only the rows
+// of faint marks are looked at (faintRows: the first and last of them on each row). False when
+// stopped.
+bool joinFaintEdges(const Pixels &drawn, const std::vector<bool> &background,
+                    const PixelBuffer<std::int32_t> &areas,
+                    const std::unordered_map<std::int32_t, QRgb> &plain,
+                    const std::vector<std::pair<int, int>> &faintRows, QImage &ink,
+                    PixelSets &marks, PixelBuffer<std::int32_t> &pixels, PixelBuffer<uchar> &peaks,
+                    const std::function<bool()> &stop)
+{
+    const int width = drawn.width;
+    const int height = drawn.height;
+    const auto join = [&](int x, int y) {
+        const std::int32_t index = y * width + x;
+        if (pixels[size_t(index)] >= 0 || background[size_t(index)])
+            return;
+        std::int32_t touched = -1;
+        int strongest = 0;
+        for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny) {
+            for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
+                const std::int32_t other = ny * width + nx;
+                if (pixels[size_t(other)] < 0)
+                    continue;
+                const std::int32_t mark = marks.find(other);
+                if (peaks[size_t(mark)] >= inkContrast)
+                    return;
+                touched = mark;
+                strongest = std::max<int>(strongest, peaks[size_t(mark)]);
+            }
+        }
+        if (touched < 0)
+            return;
+        const auto page = plain.find(areas[size_t(index)]);
+        if (page == plain.end())
+            return;
+        const QRgb colour = drawn.at(x, y);
+        const int measured = PixelPass::colourDifference(colour, page->second);
+        if (measured < markLevel || measured * 2 < strongest || measured >= inkContrast
+            || qGray(colour) >= qGray(page->second))
+            return;
+        // The pixel joins every mark it touches: the strokes of a character it lies between.
+        int peak = measured;
+        pixels[size_t(index)] = index;
+        for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny) {
+            for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
+                const std::int32_t other = ny * width + nx;
+                if (other != index && pixels[size_t(other)] >= 0) {
+                    peak = std::max<int>(peak, peaks[size_t(marks.find(other))]);
+                    marks.join(index, other);
+                }
+            }
+        }
+        peaks[size_t(marks.find(index))] = uchar(peak);
+        ink.scanLine(y)[x] = uchar(measured);
+    };
+    // Only beside the rows' faint marks.
+    const auto span = [&](int y) {
+        std::pair<int, int> near(width, -1);
+        for (int row = std::max(0, y - 1); row <= std::min(height - 1, y + 1); ++row) {
+            near.first = std::min(near.first, faintRows[size_t(row)].first - 1);
+            near.second = std::max(near.second, faintRows[size_t(row)].second + 1);
+        }
+        return std::pair(std::max(0, near.first), std::min(width - 1, near.second));
+    };
+    for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return false;
+        const auto [left, right] = span(y);
+        for (int x = left; x <= right; ++x)
+            join(x, y);
+    }
+    for (int y = height - 1; y >= 0; --y) {
+        if (stopsAt(y, stop))
+            return false;
+        const auto [left, right] = span(y);
+        for (int x = right; x >= left; --x)
+            join(x, y);
+    }
+    return true;
+}
+
 } // namespace
 
 InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelled)
@@ -1174,6 +1262,8 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     // comma of pale print stands out from the pale fringe of the digit beside it by less than
     // from the page).
     std::unordered_map<std::int32_t, int> faintPeaks;
+    // Where on each row those faint marks lie: from the first to the last (none when past it).
+    std::vector<std::pair<int, int>> faintRows(size_t(height), {width, -1});
     if (!eachMarkPixel([&](int x, int y, std::int32_t index) {
             const std::int32_t mark = marks.find(index);
             if (peaks[size_t(mark)] >= inkContrast)
@@ -1184,12 +1274,17 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
             const int measured = PixelPass::colourDifference(drawn.at(x, y), found->second);
             uchar &value = ink.scanLine(y)[x];
             value = uchar(std::max<int>(value, std::min(measured, 255)));
+            faintRows[size_t(y)].first = std::min(faintRows[size_t(y)].first, x);
+            faintRows[size_t(y)].second = std::max(faintRows[size_t(y)].second, x);
             int &peak = faintPeaks[mark];
             peak = std::max(peak, int(value));
         }))
         return {};
     for (const auto &[mark, peak] : faintPeaks)
         peaks[size_t(mark)] = uchar(std::max<int>(peaks[size_t(mark)], peak));
+    if (!joinFaintEdges(drawn, background, areas, plain, faintRows, ink, marks, pixels, peaks,
+                        stop))
+        return {};
     // A mark drawn in two clearly different hues (red and blue) is a picture, an icon: text is
     // drawn in one colour, blended into its background (and maybe a grey shadow) at its edges.
     // The same pass bounds the marks that may be pale letters.
