@@ -1523,6 +1523,14 @@ TEST_F(TesseractTextRecognizerTest, ReadsPaleSmallPrintWhileGreyedButtonsStayNoT
         {"real/browser-device-zh",
          {0, 352, 520, 26},
          {QStringLiteral("历史记录已满，请清理旧条目")}},
+        // The dot of an i in #bbb on #ddd and in #c0c0c0 on #e6e6e6, as faint as its stem: left
+        // out, the i read as a 1 ("Sync 1s turned off").
+        {"real/browser-device-zh",
+         {0, 110, 520, 24},
+         {QStringLiteral("Sync is turned off for this device")}},
+        {"real/browser-device-zh",
+         {0, 325, 520, 27},
+         {QStringLiteral("History is full: 500 of 500 entries")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);

@@ -951,10 +951,11 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
         }
     }
     // A small pale mark just above a pale letter, within its width, is of it: the dot of an i or
-    // a j, the top stroke of 文 (it shares no row with the letters beside it).
+    // a j, the top stroke of 文 (it shares no row with the letters beside it). It stands out as
+    // little as the faintest letters do (an i's dot in #bbb on #ddd, read as a 1 without it).
     const auto dotOf = [](const PaleMark &dot, const PaleMark &letter) {
         const int gap = letter.box.top() - dot.box.bottom() - 1;
-        return dot.peak >= paleContrast && dot.peak < inkContrast
+        return dot.peak >= faintContrast && dot.peak < inkContrast
             && dot.box.left() <= letter.box.right() && dot.box.right() >= letter.box.left()
             && gap >= 0 && gap * 2 <= letter.box.height()
             && dot.box.height() * 2 <= letter.box.height()
