@@ -1531,6 +1531,10 @@ TEST_F(TesseractTextRecognizerTest, ReadsPaleSmallPrintWhileGreyedButtonsStayNoT
         {"real/browser-device-zh",
          {0, 325, 520, 27},
          {QStringLiteral("History is full: 500 of 500 entries")}},
+        // A line of low contrast, #b0b0b0 on a #e0e0e0 band at 12 px: its ink whole, each mark
+        // at full black and its smoothed edges white, its strokes came out thinner and harder
+        // than those of the same text in black, and the engine read nothing.
+        {"real/browser-paused-zh", {0, 455, 520, 26}, {QStringLiteral("剪贴板历史已暂停")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);

@@ -865,8 +865,9 @@ struct PaleMark
 // (sharing half the lower one's height, apart by no more than the taller one's height) that
 // stands out paleInk at least and no more than twice as far as they do, and the letters of runs
 // of faint marks. A lone pale mark (the edge of a frame, a faint texture) and pale smudges beside
-// clearly darker letters stay no ink.
-std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
+// clearly darker letters stay no ink. Each letter comes with the peak of its line: the strongest
+// of the marks alongside it, one beside the next.
+std::unordered_map<std::int32_t, int> paleLetters(std::vector<PaleMark> marks)
 {
     std::sort(marks.begin(), marks.end(),
               [](const PaleMark &a, const PaleMark &b) { return a.box.left() < b.box.left(); });
@@ -971,7 +972,33 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
             dots.insert(b.mark);
     });
     letters.insert(dots.begin(), dots.end());
-    return letters;
+    std::vector<int> linePeaks(marks.size(), 0);
+    std::vector<bool> reached(marks.size(), false);
+    std::vector<size_t> line;
+    for (size_t start = 0; start < marks.size(); ++start) {
+        if (reached[start])
+            continue;
+        line.assign(1, start);
+        reached[start] = true;
+        int strongest = 0;
+        for (size_t next = 0; next < line.size(); ++next) {
+            strongest = std::max(strongest, marks[line[next]].peak);
+            for (const size_t other : beside[line[next]]) {
+                if (!reached[other]) {
+                    reached[other] = true;
+                    line.push_back(other);
+                }
+            }
+        }
+        for (const size_t member : line)
+            linePeaks[member] = strongest;
+    }
+    std::unordered_map<std::int32_t, int> peaksOfLetters;
+    for (size_t at = 0; at < marks.size(); ++at) {
+        if (letters.contains(marks[at].mark))
+            peaksOfLetters.emplace(marks[at].mark, linePeaks[at]);
+    }
+    return peaksOfLetters;
 }
 
 // Joins to the faint marks (a peak under inkContrast) the pixels beside them that stand out from
@@ -1311,9 +1338,34 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
             && box.width() <= 4 * paleLetterHeight)
             pale.push_back({mark, box, peaks[size_t(mark)]});
     }
-    const std::unordered_set<std::int32_t> paleInkMarks = paleLetters(std::move(pale));
+    const std::unordered_map<std::int32_t, int> paleInkMarks = paleLetters(std::move(pale));
     // Ink at full strength from four fifths of its mark's peak; marks that never stand out
     // clearly, and the faint fringes around marks, stay (almost) white.
+    // The letters of a line of low contrast (no mark of it stands out inkContrast) are measured
+    // against the line's peak instead, and so are the pixels around them darker than their plain
+    // page, as if the line were drawn in full contrast: each of its marks scaled to full black on
+    // its own, and its smoothed edges, under markLevel or taken into the page, left white, made
+    // its strokes thin, hard and alike, and the engine read such a line worse than the same text
+    // in black, or not at all.
+    std::vector<std::pair<std::int32_t, uchar>> lowLineEdges;
+    const auto addLowLineEdges = [&](int x, int y, int linePeak) {
+        for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny) {
+            for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
+                const std::int32_t other = ny * width + nx;
+                if (pixels[size_t(other)] >= 0)
+                    continue;
+                const auto page = plain.find(areas[size_t(other)]);
+                if (page == plain.end())
+                    continue;
+                const QRgb colour = drawn.at(nx, ny);
+                if (qGray(colour) >= qGray(page->second))
+                    continue;
+                const int measured = PixelPass::colourDifference(colour, page->second);
+                lowLineEdges.emplace_back(other,
+                                          uchar(255 - std::min(255, measured * 255 / linePeak)));
+            }
+        }
+    };
     for (int y = 0; y < height; ++y) {
         if (stopsAt(y, stop))
             return {};
@@ -1327,10 +1379,20 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
             }
             const std::int32_t mark = marks.find(index);
             const int peak = peaks[size_t(mark)];
-            row[x] = peak < inkContrast && !paleInkMarks.contains(mark)
-                ? 255
-                : uchar(255 - std::min(255, distance * 255 / peak));
+            const auto letter = paleInkMarks.find(mark);
+            if (peak < inkContrast && letter == paleInkMarks.end()) {
+                row[x] = 255;
+                continue;
+            }
+            const bool lowLine = letter != paleInkMarks.end() && letter->second < inkContrast;
+            row[x] = uchar(255 - std::min(255, distance * 255 / (lowLine ? letter->second : peak)));
+            if (lowLine)
+                addLowLineEdges(x, y, letter->second);
         }
+    }
+    for (const auto &[index, level] : lowLineEdges) {
+        uchar &pixel = ink.scanLine(index / width)[index % width];
+        pixel = std::min(pixel, level);
     }
     // Text selected in a field: letters of the field's colour cut out of a highlight too small to
     // be a background of its own (hardly taller than them, their tops reaching its edge), which
