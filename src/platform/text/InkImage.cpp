@@ -915,6 +915,27 @@ std::unordered_map<std::int32_t, int> paleLetters(std::vector<PaleMark> marks)
             beside[second].push_back(first);
         }
     });
+    // Calls visit with each group of marks beside each other, one beside the next, as far as
+    // linked(one, next) lets a group reach.
+    const auto eachGroup = [&beside](const auto &linked, const auto &visit) {
+        std::vector<bool> reached(beside.size(), false);
+        std::vector<size_t> group;
+        for (size_t start = 0; start < beside.size(); ++start) {
+            if (reached[start])
+                continue;
+            group.assign(1, start);
+            reached[start] = true;
+            for (size_t next = 0; next < group.size(); ++next) {
+                for (const size_t other : beside[group[next]]) {
+                    if (!reached[other] && linked(group[next], other)) {
+                        reached[other] = true;
+                        group.push_back(other);
+                    }
+                }
+            }
+            visit(group);
+        }
+    };
     for (size_t at = 0; at < marks.size(); ++at) {
         if (beside[at].size() < faintRun)
             continue;
@@ -927,30 +948,21 @@ std::unordered_map<std::int32_t, int> paleLetters(std::vector<PaleMark> marks)
     // than twice as tall as it (a greyed button's frame is far taller than the arrow of the
     // button beside it), is of letters when more than faintRun of them are faintLetterHeight
     // high at least (a dotted line's dots are not).
-    std::vector<bool> chained(marks.size(), false);
-    std::vector<size_t> chain;
-    for (size_t start = 0; start < marks.size(); ++start) {
-        if (chained[start])
-            continue;
-        chain.assign(1, start);
-        chained[start] = true;
-        size_t high = 0;
-        for (size_t next = 0; next < chain.size(); ++next) {
-            const int height = marks[chain[next]].box.height();
-            high += height >= faintLetterHeight ? 1 : 0;
-            for (const size_t other : beside[chain[next]]) {
-                const int otherHeight = marks[other].box.height();
-                if (!chained[other] && otherHeight <= 2 * height && height <= 2 * otherHeight) {
-                    chained[other] = true;
-                    chain.push_back(other);
-                }
+    eachGroup(
+        [&marks](size_t a, size_t b) {
+            const int height = marks[a].box.height();
+            const int otherHeight = marks[b].box.height();
+            return otherHeight <= 2 * height && height <= 2 * otherHeight;
+        },
+        [&](const std::vector<size_t> &chain) {
+            const auto high = std::count_if(chain.begin(), chain.end(), [&marks](size_t member) {
+                return marks[member].box.height() >= faintLetterHeight;
+            });
+            if (size_t(high) > faintRun) {
+                for (const size_t member : chain)
+                    letters.insert(marks[member].mark);
             }
-        }
-        if (high > faintRun) {
-            for (const size_t member : chain)
-                letters.insert(marks[member].mark);
-        }
-    }
+        });
     // A small pale mark just above a pale letter, within its width, is of it: the dot of an i or
     // a j, the top stroke of 文 (it shares no row with the letters beside it). It stands out as
     // little as the faintest letters do (an i's dot in #bbb on #ddd, read as a 1 without it).
@@ -973,26 +985,15 @@ std::unordered_map<std::int32_t, int> paleLetters(std::vector<PaleMark> marks)
     });
     letters.insert(dots.begin(), dots.end());
     std::vector<int> linePeaks(marks.size(), 0);
-    std::vector<bool> reached(marks.size(), false);
-    std::vector<size_t> line;
-    for (size_t start = 0; start < marks.size(); ++start) {
-        if (reached[start])
-            continue;
-        line.assign(1, start);
-        reached[start] = true;
-        int strongest = 0;
-        for (size_t next = 0; next < line.size(); ++next) {
-            strongest = std::max(strongest, marks[line[next]].peak);
-            for (const size_t other : beside[line[next]]) {
-                if (!reached[other]) {
-                    reached[other] = true;
-                    line.push_back(other);
-                }
-            }
-        }
-        for (const size_t member : line)
-            linePeaks[member] = strongest;
-    }
+    eachGroup([](size_t, size_t) { return true; },
+              [&](const std::vector<size_t> &line) {
+                  const auto strongest
+                      = std::max_element(line.begin(), line.end(), [&marks](size_t a, size_t b) {
+                            return marks[a].peak < marks[b].peak;
+                        });
+                  for (const size_t member : line)
+                      linePeaks[member] = marks[*strongest].peak;
+              });
     std::unordered_map<std::int32_t, int> peaksOfLetters;
     for (size_t at = 0; at < marks.size(); ++at) {
         if (letters.contains(marks[at].mark))
@@ -1024,7 +1025,7 @@ bool joinFaintEdges(const Pixels &drawn, const std::vector<bool> &background,
         const std::int32_t index = y * width + x;
         if (pixels[size_t(index)] >= 0 || background[size_t(index)])
             return;
-        std::int32_t touched = -1;
+        // The strongest of the faint marks the pixel touches (none: 0).
         int strongest = 0;
         for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny) {
             for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
@@ -1034,11 +1035,10 @@ bool joinFaintEdges(const Pixels &drawn, const std::vector<bool> &background,
                 const std::int32_t mark = marks.find(other);
                 if (peaks[size_t(mark)] >= inkContrast)
                     return;
-                touched = mark;
                 strongest = std::max<int>(strongest, peaks[size_t(mark)]);
             }
         }
-        if (touched < 0)
+        if (strongest == 0)
             return;
         const auto page = plain.find(areas[size_t(index)]);
         if (page == plain.end())
