@@ -1535,6 +1535,12 @@ TEST_F(TesseractTextRecognizerTest, ReadsPaleSmallPrintWhileGreyedButtonsStayNoT
         // at full black and its smoothed edges white, its strokes came out thinner and harder
         // than those of the same text in black, and the engine read nothing.
         {"real/browser-paused-zh", {0, 455, 520, 26}, {QStringLiteral("剪贴板历史已暂停")}},
+        // A greyed icon, a #c8c8c8 square of 10 px before a pale line, is no letter of it (read
+        // 图 or WE).
+        {"real/browser-paused-zh", {0, 252, 520, 24}, {QStringLiteral("此功能在当前版本中不可用")}},
+        {"real/browser-paused-zh",
+         {0, 427, 520, 22},
+         {QStringLiteral("No entries match the filter")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);

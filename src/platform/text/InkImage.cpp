@@ -1315,17 +1315,25 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         return {};
     // A mark drawn in two clearly different hues (red and blue) is a picture, an icon: text is
     // drawn in one colour, blended into its background (and maybe a grey shadow) at its edges.
-    // The same pass bounds the marks that may be pale letters.
+    // The same pass bounds the marks that may be pale letters and counts their pixels.
     std::unordered_map<std::int32_t, HueCounts> hues;
-    std::unordered_map<std::int32_t, QRect> paleBounds;
+    struct PaleExtent
+    {
+        QRect box;
+        qint64 pixels = 0;
+    };
+    std::unordered_map<std::int32_t, PaleExtent> paleBounds;
     if (!eachMarkPixel([&](int x, int y, std::int32_t index) {
             const std::int32_t mark = marks.find(index);
             const int peak = peaks[size_t(mark)];
             const int hue = vividHue(reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x]);
             if (hue >= 0 && level(x, y) * 2 >= peak)
                 hues[mark].add(hue);
-            if (peak >= faintContrast && peak < 2 * inkContrast)
-                paleBounds[mark] |= QRect(x, y, 1, 1);
+            if (peak >= faintContrast && peak < 2 * inkContrast) {
+                PaleExtent &extent = paleBounds[mark];
+                extent.box |= QRect(x, y, 1, 1);
+                ++extent.pixels;
+            }
         }))
         return {};
     for (const auto &[mark, counts] : hues) {
@@ -1333,9 +1341,14 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
             peaks[size_t(mark)] = 0;
     }
     std::vector<PaleMark> pale;
-    for (const auto &[mark, box] : paleBounds) {
+    for (const auto &[mark, extent] : paleBounds) {
+        const QRect &box = extent.box;
+        // A pale block wider and taller than a stroke, filled nine tenths at least, is a greyed
+        // icon or a swatch, never a letter, though it stands beside them.
+        const bool solid = box.width() > strokeWidth && box.height() > strokeWidth
+            && extent.pixels * 10 >= qint64(box.width()) * box.height() * 9;
         if (peaks[size_t(mark)] >= faintContrast && box.height() <= paleLetterHeight
-            && box.width() <= 4 * paleLetterHeight)
+            && box.width() <= 4 * paleLetterHeight && !solid)
             pale.push_back({mark, box, peaks[size_t(mark)]});
     }
     const std::unordered_map<std::int32_t, int> paleInkMarks = paleLetters(std::move(pale));
