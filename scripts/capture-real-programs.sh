@@ -1021,6 +1021,21 @@ if wanted browser-footers-zh; then
     close_display
 fi
 
+# A Chinese device page whose status lines, each in English and in Chinese, are pale grey on grey
+# bands of hardly another shade (#aaa to #ccc on #ddd to #eee, 10 to 14 px): counts and dates of
+# wide digits far apart, Chinese of thin strokes, and the values of three disabled fields.
+# Its pale lines stand out from their bands by less than the truth's usual level.
+if wanted browser-device-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_netsurf device-zh '设备设置' 40 30 820 740 1
+    sources+=(--contrast 24)
+    add_rows 15 42 $((w - 50)) 640 26 "$pages/device-zh.txt"
+    "$grab" "$real_out/browser-device-zh" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
+    close_display
+fi
+
 # Held out from tuning.
 if wanted terminal-dark-stats; then
     real_display 1280x800 'DejaVu Sans 10'

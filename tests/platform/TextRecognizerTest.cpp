@@ -1551,6 +1551,37 @@ TEST_F(TesseractTextRecognizerTest, ReadsPaleSmallPrintWhileGreyedButtonsStayNoT
         {"real/browser-footers-zh",
          {0, 241, 260, 22},
          {QStringLiteral("see also: search, tags, pins")}},
+        // A date in #bdbdbd on a #e4e4e4 band at 11 px: its wide digits, each with only its two
+        // neighbours near enough, made no run of faint marks and were left out ("Dec 2 26").
+        {"real/browser-device-zh",
+         {0, 494, 520, 28},
+         {QStringLiteral("Last sync: 16 Dec 2026, 07:45")}},
+        // Chinese of 12 to 14 px, #bbb on #ddd to #c0c0c0 on #e6e6e6: a horizontal stroke drawn
+        // across two rows, its lighter row taken into the band, had its darker row measured
+        // against that row and left out (同步已在此设备上关闭 lost, 固定的条目 read 国定的条局).
+        {"real/browser-device-zh", {0, 138, 520, 22}, {QStringLiteral("同步已在此设备上关闭")}},
+        {"real/browser-device-zh", {0, 242, 520, 28}, {QStringLiteral("固定的条目无法删除")}},
+        {"real/browser-device-zh",
+         {0, 352, 520, 26},
+         {QStringLiteral("历史记录已满，请清理旧条目")}},
+        // The dot of an i in #bbb on #ddd and in #c0c0c0 on #e6e6e6, as faint as its stem: left
+        // out, the i read as a 1 ("Sync 1s turned off").
+        {"real/browser-device-zh",
+         {0, 110, 520, 24},
+         {QStringLiteral("Sync is turned off for this device")}},
+        {"real/browser-device-zh",
+         {0, 325, 520, 27},
+         {QStringLiteral("History is full: 500 of 500 entries")}},
+        // A line of low contrast, #b0b0b0 on a #e0e0e0 band at 12 px: its ink whole, each mark
+        // at full black and its smoothed edges white, its strokes came out thinner and harder
+        // than those of the same text in black, and the engine read nothing.
+        {"real/browser-paused-zh", {0, 455, 520, 26}, {QStringLiteral("剪贴板历史已暂停")}},
+        // A greyed icon, a #c8c8c8 square of 10 px before a pale line, is no letter of it (read
+        // 图 or WE).
+        {"real/browser-paused-zh", {0, 252, 520, 24}, {QStringLiteral("此功能在当前版本中不可用")}},
+        {"real/browser-paused-zh",
+         {0, 427, 520, 22},
+         {QStringLiteral("No entries match the filter")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);

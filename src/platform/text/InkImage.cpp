@@ -30,11 +30,13 @@ constexpr int inkContrast = 56;
 // beside one at least the second far (see paleLetters).
 constexpr int paleContrast = 32;
 constexpr int paleInk = 40;
-// Pale text of low contrast (#ccc on #eee) has no mark standing out paleInk: a run of this many
-// marks at least faintContrast far from their background, alike and each beside the next along
-// a line, are letters of it (see paleLetters).
+// Pale text of low contrast (#ccc on #eee) has no mark standing out paleInk: a mark at least
+// faintContrast far from its background with this many such marks alike beside it along a line
+// is a letter of it, and so are the marks of a chain of such marks beside each other holding
+// more than this many at least the second high (see paleLetters).
 constexpr int faintContrast = 24;
-constexpr size_t faintRun = 4;
+constexpr size_t faintRun = 3;
+constexpr int faintLetterHeight = 4;
 // A pale letter is at most this many pixels high and four times as wide.
 constexpr int paleLetterHeight = 64;
 // The outline of a large character's stroke lies within this many pixels of the page around it.
@@ -905,8 +907,9 @@ struct PaleMark
 // (sharing half the lower one's height, apart by no more than the taller one's height) that
 // stands out paleInk at least and no more than twice as far as they do, and the letters of runs
 // of faint marks. A lone pale mark (the edge of a frame, a faint texture) and pale smudges beside
-// clearly darker letters stay no ink.
-std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
+// clearly darker letters stay no ink. Each letter comes with the peak of its line: the strongest
+// of the marks alongside it, one beside the next.
+std::unordered_map<std::int32_t, int> paleLetters(std::vector<PaleMark> marks)
 {
     std::sort(marks.begin(), marks.end(),
               [](const PaleMark &a, const PaleMark &b) { return a.box.left() < b.box.left(); });
@@ -933,12 +936,10 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
         }
     };
     std::unordered_set<std::int32_t> letters;
-    // Text of low contrast has no mark standing out paleInk: marks alike beside each other along
-    // a line (standing out no more than twice as far as each other, not around or within each
-    // other: a greyed button's frame around its arrow) are letters, faintRun of them or more,
-    // one beside all the others, or in a run of about one height, each beside the next (a word
-    // of short letters, "was", holds no mark beside three others; a row of greyed buttons
-    // alternates frames and the arrows beside them).
+    // Text of low contrast has no mark standing out paleInk: a mark with faintRun marks alike
+    // beside it along a line (standing out no more than twice as far as each other, not around
+    // or within each other: a greyed button's frame around its arrow) is a letter, and so are
+    // they.
     const auto alongside = [&sideBySide](const PaleMark &a, const PaleMark &b) {
         return b.peak <= 2 * a.peak && a.peak <= 2 * b.peak && sideBySide(a.box, b.box)
             && !a.box.contains(b.box) && !b.box.contains(a.box);
@@ -956,40 +957,60 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
             beside[second].push_back(first);
         }
     });
-    std::vector<bool> visited(marks.size(), false);
-    const auto ofOneHeight = [&marks](size_t a, size_t b) {
-        const int lower = std::min(marks[a].box.height(), marks[b].box.height());
-        const int taller = std::max(marks[a].box.height(), marks[b].box.height());
-        return taller <= 2 * lower;
-    };
-    for (size_t first = 0; first < marks.size(); ++first) {
-        if (beside[first].size() + 1 >= faintRun) {
-            letters.insert(marks[first].mark);
-            for (const size_t other : beside[first])
-                letters.insert(marks[other].mark);
-        }
-        if (visited[first])
-            continue;
-        std::vector<size_t> run {first};
-        visited[first] = true;
-        for (size_t next = 0; next < run.size(); ++next) {
-            for (const size_t other : beside[run[next]]) {
-                if (!visited[other] && ofOneHeight(run[next], other)) {
-                    visited[other] = true;
-                    run.push_back(other);
+    // Calls visit with each group of marks beside each other, one beside the next, as far as
+    // linked(one, next) lets a group reach.
+    const auto eachGroup = [&beside](const auto &linked, const auto &visit) {
+        std::vector<bool> reached(beside.size(), false);
+        std::vector<size_t> group;
+        for (size_t start = 0; start < beside.size(); ++start) {
+            if (reached[start])
+                continue;
+            group.assign(1, start);
+            reached[start] = true;
+            for (size_t next = 0; next < group.size(); ++next) {
+                for (const size_t other : beside[group[next]]) {
+                    if (!reached[other] && linked(group[next], other)) {
+                        reached[other] = true;
+                        group.push_back(other);
+                    }
                 }
             }
+            visit(group);
         }
-        if (run.size() < faintRun)
+    };
+    for (size_t at = 0; at < marks.size(); ++at) {
+        if (beside[at].size() < faintRun)
             continue;
-        for (const size_t at : run)
-            letters.insert(marks[at].mark);
+        letters.insert(marks[at].mark);
+        for (const size_t other : beside[at])
+            letters.insert(marks[other].mark);
     }
+    // Wide digits and whole letters have no such mark, each with only its two neighbours within
+    // a letter's height ("500 of 500", "2026"): a chain of marks each beside the next, no more
+    // than twice as tall as it (a greyed button's frame is far taller than the arrow of the
+    // button beside it), is of letters when more than faintRun of them are faintLetterHeight
+    // high at least (a dotted line's dots are not).
+    eachGroup(
+        [&marks](size_t a, size_t b) {
+            const int height = marks[a].box.height();
+            const int otherHeight = marks[b].box.height();
+            return otherHeight <= 2 * height && height <= 2 * otherHeight;
+        },
+        [&](const std::vector<size_t> &chain) {
+            const auto high = std::count_if(chain.begin(), chain.end(), [&marks](size_t member) {
+                return marks[member].box.height() >= faintLetterHeight;
+            });
+            if (size_t(high) > faintRun) {
+                for (const size_t member : chain)
+                    letters.insert(marks[member].mark);
+            }
+        });
     // A small pale mark just above a pale letter, within its width, is of it: the dot of an i or
-    // a j, the top stroke of 文 (it shares no row with the letters beside it).
+    // a j, the top stroke of 文 (it shares no row with the letters beside it). It stands out as
+    // little as the faintest letters do (an i's dot in #bbb on #ddd, read as a 1 without it).
     const auto dotOf = [](const PaleMark &dot, const PaleMark &letter) {
         const int gap = letter.box.top() - dot.box.bottom() - 1;
-        return dot.peak >= paleContrast && dot.peak < inkContrast
+        return dot.peak >= faintContrast && dot.peak < inkContrast
             && dot.box.left() <= letter.box.right() && dot.box.right() >= letter.box.left()
             && gap >= 0 && gap * 2 <= letter.box.height()
             && dot.box.height() * 2 <= letter.box.height()
@@ -1016,7 +1037,109 @@ std::unordered_set<std::int32_t> paleLetters(std::vector<PaleMark> marks)
             dots.insert(b.mark);
     });
     letters.insert(dots.begin(), dots.end());
-    return letters;
+    std::vector<int> linePeaks(marks.size(), 0);
+    eachGroup([](size_t, size_t) { return true; },
+              [&](const std::vector<size_t> &line) {
+                  const auto strongest
+                      = std::max_element(line.begin(), line.end(), [&marks](size_t a, size_t b) {
+                            return marks[a].peak < marks[b].peak;
+                        });
+                  for (const size_t member : line)
+                      linePeaks[member] = marks[*strongest].peak;
+              });
+    std::unordered_map<std::int32_t, int> peaksOfLetters;
+    for (size_t at = 0; at < marks.size(); ++at) {
+        if (letters.contains(marks[at].mark))
+            peaksOfLetters.emplace(marks[at].mark, linePeaks[at]);
+    }
+    return peaksOfLetters;
+}
+
+// Joins to the faint marks (a peak under inkContrast) the pixels beside them that stand out from
+// their plain page as a mark's do but were measured against a tinted pixel of it: a background
+// grows over the smoothed edge of a faint stroke, and the pixels of the stroke nearest to that
+// edge then lie less than markLevel from it (a pale Chinese character's horizontal stroke drawn
+// across two rows, the lighter one taken into the page: the darker one was left out, and the
+// character lost the stroke). Such a pixel, darker than its plain page and at least half as far
+// from it as the marks it touches, beside no stronger mark, becomes of those marks, measured
+// against its page; a pass each way along the rows follows a stroke either way. Only the rows
+// of faint marks are looked at (faintRows: the first and last of them on each row). False when
+// stopped.
+bool joinFaintEdges(const Pixels &drawn, const std::vector<bool> &background,
+                    const PixelBuffer<std::int32_t> &areas,
+                    const std::unordered_map<std::int32_t, QRgb> &plain,
+                    const std::vector<std::pair<int, int>> &faintRows, QImage &ink,
+                    PixelSets &marks, PixelBuffer<std::int32_t> &pixels, PixelBuffer<uchar> &peaks,
+                    const std::function<bool()> &stop)
+{
+    const int width = drawn.width;
+    const int height = drawn.height;
+    const auto join = [&](int x, int y) {
+        const std::int32_t index = y * width + x;
+        if (pixels[size_t(index)] >= 0 || background[size_t(index)])
+            return;
+        // The strongest of the faint marks the pixel touches (none: 0).
+        int strongest = 0;
+        for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny) {
+            for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
+                const std::int32_t other = ny * width + nx;
+                if (pixels[size_t(other)] < 0)
+                    continue;
+                const std::int32_t mark = marks.find(other);
+                if (peaks[size_t(mark)] >= inkContrast)
+                    return;
+                strongest = std::max<int>(strongest, peaks[size_t(mark)]);
+            }
+        }
+        if (strongest == 0)
+            return;
+        const auto page = plain.find(areas[size_t(index)]);
+        if (page == plain.end())
+            return;
+        const QRgb colour = drawn.at(x, y);
+        const int measured = PixelPass::colourDifference(colour, page->second);
+        if (measured < markLevel || measured * 2 < strongest || measured >= inkContrast
+            || qGray(colour) >= qGray(page->second))
+            return;
+        // The pixel joins every mark it touches: the strokes of a character it lies between.
+        int peak = measured;
+        pixels[size_t(index)] = index;
+        for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny) {
+            for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
+                const std::int32_t other = ny * width + nx;
+                if (other != index && pixels[size_t(other)] >= 0) {
+                    peak = std::max<int>(peak, peaks[size_t(marks.find(other))]);
+                    marks.join(index, other);
+                }
+            }
+        }
+        peaks[size_t(marks.find(index))] = uchar(peak);
+        ink.scanLine(y)[x] = uchar(measured);
+    };
+    // Only beside the rows' faint marks.
+    const auto span = [&](int y) {
+        std::pair<int, int> near(width, -1);
+        for (int row = std::max(0, y - 1); row <= std::min(height - 1, y + 1); ++row) {
+            near.first = std::min(near.first, faintRows[size_t(row)].first - 1);
+            near.second = std::max(near.second, faintRows[size_t(row)].second + 1);
+        }
+        return std::pair(std::max(0, near.first), std::min(width - 1, near.second));
+    };
+    for (int y = 0; y < height; ++y) {
+        if (stopsAt(y, stop))
+            return false;
+        const auto [left, right] = span(y);
+        for (int x = left; x <= right; ++x)
+            join(x, y);
+    }
+    for (int y = height - 1; y >= 0; --y) {
+        if (stopsAt(y, stop))
+            return false;
+        const auto [left, right] = span(y);
+        for (int x = right; x >= left; --x)
+            join(x, y);
+    }
+    return true;
 }
 
 } // namespace
@@ -1224,6 +1347,8 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
     // comma of pale print stands out from the pale fringe of the digit beside it by less than
     // from the page).
     std::unordered_map<std::int32_t, int> faintPeaks;
+    // Where on each row those faint marks lie: from the first to the last (none when past it).
+    std::vector<std::pair<int, int>> faintRows(size_t(height), {width, -1});
     if (!eachMarkPixel([&](int x, int y, std::int32_t index) {
             const std::int32_t mark = marks.find(index);
             if (peaks[size_t(mark)] >= inkContrast)
@@ -1234,25 +1359,38 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
             const int measured = PixelPass::colourDifference(drawn.at(x, y), found->second);
             uchar &value = inkAt(x, y);
             value = uchar(std::max<int>(value, std::min(measured, 255)));
+            faintRows[size_t(y)].first = std::min(faintRows[size_t(y)].first, x);
+            faintRows[size_t(y)].second = std::max(faintRows[size_t(y)].second, x);
             int &peak = faintPeaks[mark];
             peak = std::max(peak, int(value));
         }))
         return {};
     for (const auto &[mark, peak] : faintPeaks)
         peaks[size_t(mark)] = uchar(std::max<int>(peaks[size_t(mark)], peak));
+    if (!joinFaintEdges(drawn, background, areas, plain, faintRows, ink, marks, pixels, peaks,
+                        stop))
+        return {};
     // A mark drawn in two clearly different hues (red and blue) is a picture, an icon: text is
     // drawn in one colour, blended into its background (and maybe a grey shadow) at its edges.
-    // The same pass bounds the marks that may be pale letters.
+    // The same pass bounds the marks that may be pale letters and counts their pixels.
     std::unordered_map<std::int32_t, HueCounts> hues;
-    std::unordered_map<std::int32_t, QRect> paleBounds;
+    struct PaleExtent
+    {
+        QRect box;
+        qint64 pixels = 0;
+    };
+    std::unordered_map<std::int32_t, PaleExtent> paleBounds;
     if (!eachMarkPixel([&](int x, int y, std::int32_t index) {
             const std::int32_t mark = marks.find(index);
             const int peak = peaks[size_t(mark)];
             const int hue = vividHue(reinterpret_cast<const QRgb *>(rgb.constScanLine(y))[x]);
             if (hue >= 0 && inkAt(x, y) * 2 >= peak)
                 hues[mark].add(hue);
-            if (peak >= faintContrast && peak < 2 * inkContrast)
-                paleBounds[mark] |= QRect(x, y, 1, 1);
+            if (peak >= faintContrast && peak < 2 * inkContrast) {
+                PaleExtent &extent = paleBounds[mark];
+                extent.box |= QRect(x, y, 1, 1);
+                ++extent.pixels;
+            }
         }))
         return {};
     for (const auto &[mark, counts] : hues) {
@@ -1260,14 +1398,44 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
             peaks[size_t(mark)] = 0;
     }
     std::vector<PaleMark> pale;
-    for (const auto &[mark, box] : paleBounds) {
+    for (const auto &[mark, extent] : paleBounds) {
+        const QRect &box = extent.box;
+        // A pale block wider and taller than a stroke, filled nine tenths at least, is a greyed
+        // icon or a swatch, never a letter, though it stands beside them.
+        const bool solid = box.width() > strokeWidth && box.height() > strokeWidth
+            && extent.pixels * 10 >= qint64(box.width()) * box.height() * 9;
         if (peaks[size_t(mark)] >= faintContrast && box.height() <= paleLetterHeight
-            && box.width() <= 4 * paleLetterHeight)
+            && box.width() <= 4 * paleLetterHeight && !solid)
             pale.push_back({mark, box, peaks[size_t(mark)]});
     }
-    const std::unordered_set<std::int32_t> paleInkMarks = paleLetters(std::move(pale));
+    const std::unordered_map<std::int32_t, int> paleInkMarks = paleLetters(std::move(pale));
     // Ink at full strength from four fifths of its mark's peak; marks that never stand out
     // clearly, and the faint fringes around marks, stay (almost) white.
+    // The letters of a line of low contrast (no mark of it stands out inkContrast) are measured
+    // against the line's peak instead, and so are the pixels around them darker than their plain
+    // page, as if the line were drawn in full contrast: each of its marks scaled to full black on
+    // its own, and its smoothed edges, under markLevel or taken into the page, left white, made
+    // its strokes thin, hard and alike, and the engine read such a line worse than the same text
+    // in black, or not at all.
+    std::vector<std::pair<std::int32_t, uchar>> lowLineEdges;
+    const auto addLowLineEdges = [&](int x, int y, int linePeak) {
+        for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny) {
+            for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
+                const std::int32_t other = ny * width + nx;
+                if (pixels[size_t(other)] >= 0)
+                    continue;
+                const auto page = plain.find(areas[size_t(other)]);
+                if (page == plain.end())
+                    continue;
+                const QRgb colour = drawn.at(nx, ny);
+                if (qGray(colour) >= qGray(page->second))
+                    continue;
+                const int measured = PixelPass::colourDifference(colour, page->second);
+                lowLineEdges.emplace_back(other,
+                                          uchar(255 - std::min(255, measured * 255 / linePeak)));
+            }
+        }
+    };
     for (int y = 0; y < height; ++y) {
         if (stopsAt(y, stop))
             return {};
@@ -1281,10 +1449,20 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
             }
             const std::int32_t mark = marks.find(index);
             const int peak = peaks[size_t(mark)];
-            row[x] = peak < inkContrast && !paleInkMarks.contains(mark)
-                ? 255
-                : uchar(255 - std::min(255, distance * 255 / peak));
+            const auto letter = paleInkMarks.find(mark);
+            if (peak < inkContrast && letter == paleInkMarks.end()) {
+                row[x] = 255;
+                continue;
+            }
+            const bool lowLine = letter != paleInkMarks.end() && letter->second < inkContrast;
+            row[x] = uchar(255 - std::min(255, distance * 255 / (lowLine ? letter->second : peak)));
+            if (lowLine)
+                addLowLineEdges(x, y, letter->second);
         }
+    }
+    for (const auto &[index, level] : lowLineEdges) {
+        uchar &pixel = ink.scanLine(index / width)[index % width];
+        pixel = std::min(pixel, level);
     }
     // Text selected in a field: letters of the field's colour cut out of a highlight too small to
     // be a background of its own (hardly taller than them, their tops reaching its edge), which
