@@ -588,6 +588,17 @@ void findGaps(Row &row)
     }
 }
 
+// The bounds of the row's marks but mark.
+QRect boundsBesides(const Row &row, const Mark &mark)
+{
+    QRect others;
+    for (const Mark &other : row.marks) {
+        if (other.number != mark.number)
+            others |= other.box;
+    }
+    return others;
+}
+
 // Whether the mark leading (or, last, ending) a row is a text cursor (an I-beam) or a bar drawn
 // beside a block of text (a line of code's, a quote's): an upright bar a pixel or two wide (a
 // bar half as tall again as the row's other marks together, up to a third of the letters'
@@ -603,11 +614,7 @@ bool isCursorOrBar(const Row &row, bool last, int usual, const CellGrid &grid)
     constexpr int oneStrength = 32;
     const Mark &mark = last ? row.marks.back() : row.marks.front();
     const QRect &box = mark.box;
-    QRect others;
-    for (const Mark &other : row.marks) {
-        if (other.number != mark.number)
-            others |= other.box;
-    }
+    const QRect others = boundsBesides(row, mark);
     const bool bar = 2 * box.height() >= 3 * others.height() && 3 * box.width() <= usual;
     if ((box.width() > std::max(1, usual / 10) && !bar) || 10 * box.height() < 13 * usual
         || mark.pixels != box.width() * box.height() || mark.weakest - mark.strongest > oneStrength)
@@ -628,11 +635,7 @@ bool isSolidIcon(const Row &row, bool last)
 {
     const Mark &icon = last ? row.marks.back() : row.marks.front();
     const QRect &box = icon.box;
-    QRect others;
-    for (const Mark &other : row.marks) {
-        if (other.number != icon.number)
-            others |= other.box;
-    }
+    const QRect others = boundsBesides(row, icon);
     if (4 * box.width() < 3 * box.height() || 4 * box.height() < 3 * box.width()
         || qint64(icon.pixels) * 10 < 9 * qint64(box.width()) * box.height()
         || 3 * box.height() < 2 * others.height())
