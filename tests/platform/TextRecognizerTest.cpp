@@ -745,7 +745,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
     // a label are apart, or differ from them in colour (a version in grey, a link in blue beside
     // it), or lie far from their label in a field of nearly the window's colour; two tabs are
     // parted by their borders; the words of a sentence in a paragraph, of a heading and of the
-    // paragraph below it, may line up by chance too.
+    // paragraph below it, may line up by chance too; so may the dashes before the items of a
+    // list in an editor's fixed-width face, which are no labels.
     const struct
     {
         const char *fixture;
@@ -765,6 +766,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
         {"dark-11px", "Pinned entries are never removed automatically."},
         {"real/browser-guide-zh", "Getting started"},
         {"real/browser-guide-zh", "先安装 Qt 6 和 Tesseract，然后在项目目录中运行："},
+        {"real/desktop-1080-dark-toolbars", "- spare USB-C cables, at least three"},
+        {"real/desktop-1080-dark-toolbars", "- the projector remote from room 2.14"},
     };
     for (const auto &c : cases)
         expectALineOfItsOwn(c.fixture, c.text);

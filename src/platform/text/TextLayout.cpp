@@ -1760,17 +1760,23 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         // A form's labels and their values: a gap wider than a space between words, where a row
         // above or below has one too, with the text on either side starting where this row's
         // does, one of the two gaps clearly wider than a space (the words of a heading and of
-        // the paragraph below it may line up by chance).
+        // the paragraph below it may line up by chance). A label holds a letter: the dashes
+        // before the items of a list in a fixed-width face line up so too.
         const auto clearlyWide = [](const std::pair<int, int> &gap, const Row &of) {
             return widthOf(gap) * 3 >= of.band.height() * 2;
         };
         for (size_t gap = 0; gap < row.gaps.size() && !whole; ++gap) {
             const int value = row.gaps[gap].second + 1;
             const int label = startBefore(row, gap);
+            const bool lettered
+                = std::any_of(row.marks.begin(), row.marks.end(), [&](const Mark &mark) {
+                      return mark.box.left() >= label && mark.box.right() < row.gaps[gap].first
+                          && mark.box.height() * 3 >= row.band.height();
+                  });
             bool aligned = false;
             for (const int step : {-1, 1}) {
                 std::optional<size_t> other = next(index, step);
-                for (int rowsAway = 0; other && rowsAway < columnRows && !aligned;
+                for (int rowsAway = 0; other && rowsAway < columnRows && !aligned && lettered;
                      ++rowsAway, other = next(*other, step)) {
                     const Row &neighbour = rows[*other];
                     for (size_t theirs = 0; theirs < neighbour.gaps.size() && !aligned; ++theirs)
