@@ -421,11 +421,10 @@ std::vector<bool> backgroundOf(const QImage &rgb, PixelBuffer<std::int32_t> &set
     // and they reach along at most two sides of them (a background is a box, maybe with rounded
     // corners, parted by the letters on it; a stroke is at most an upright and a bar, as an R's),
     // unless they are of one colour and fit in a character's square (口, 目, the narrow 占 of 贴;
-    // an icon's tile is of a gradient); and half their
-    // outline or more lies within a few pixels of smoothed edge of the page around them, of a
-    // clearly different colour (a background's outline runs mostly around the letters on it), or of
-    // the page's colour within their bounds (the small counters a Chinese character's strokes close
-    // in: 册, 题).
+    // an icon's tile is of a gradient); and half their outline or more lies within a few pixels
+    // of smoothed edge of the page around them, of a clearly different colour (a background's
+    // outline runs mostly around the letters on it), or of the page's colour within their bounds
+    // (the small counters a Chinese character's strokes close in: 册, 题).
     const auto isStroke = [&](std::int32_t own, const Region &region) {
         const QRect box = boxOf(region);
         const bool characterSized = box.width() <= characterSize && box.height() <= characterSize;
@@ -1214,7 +1213,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         return false;
     };
     const auto colourOf
-        = [&drawn, width](std::int32_t index) { return index < 0 ? QRgb(0) : drawn.at(index); };
+        = [&drawn](std::int32_t index) { return index < 0 ? QRgb(0) : drawn.at(index); };
     for (int y = 0; y < height; ++y) {
         if (stopsAt(y, stop))
             return {};
@@ -1461,7 +1460,7 @@ InkImage InkImage::of(const QImage &image, const std::function<bool()> &cancelle
         }
     }
     for (const auto &[index, level] : lowLineEdges) {
-        uchar &pixel = ink.scanLine(index / width)[index % width];
+        uchar &pixel = inkAt(index % width, index / width);
         pixel = std::min(pixel, level);
     }
     // Text selected in a field: letters of the field's colour cut out of a highlight too small to
