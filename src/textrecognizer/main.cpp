@@ -5,10 +5,11 @@
 // Usage: larkspool-text-recognizer LANGUAGES... (Tesseract language sets, tried in order), with
 // the socket to Larkspool as file descriptor 3. RecognitionProtocol.h tells the conversation.
 //
-// Each line of an image is read on its own, enlarged as asked, by one of a few engines running
-// side by side (one per thread, as many as half the processors, at most three: each holds its
-// own copy of the language data). A cancel request is answered within the line each engine
-// reads, which the engine stops in the middle of.
+// Each line of an image is read on its own, enlarged as asked, by one of a few readers running
+// side by side (one per thread, as many as half the processors, at most four), each with an
+// engine of its own for the first language of the set and sharing fewer engines of the others.
+// A cancel request is answered within the line each reader reads, which its engine stops in the
+// middle of.
 #include "platform/text/RecognitionProtocol.h"
 
 #include <algorithm>
@@ -17,10 +18,12 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <leptonica/allheaders.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -39,9 +42,12 @@ namespace protocol = RecognitionProtocol;
 
 constexpr int channel = protocol::socketDescriptor;
 
-// The most engines, each on a thread of its own: each holds about 80 MB of language data, and
-// three keep the helper within 300 MB while a 4K screenshot is still read within 8 s.
-constexpr unsigned maximumEngines = 3;
+// The most readers, each on a thread of its own with an engine of the first language of the set
+// (about 15 MB of Latin letters' data), and the most sets of engines of the other languages they
+// share (about 45 MB of Chinese data in each): together they keep the helper within 300 MB while
+// a 4K screenshot is still read within 8 s.
+constexpr unsigned maximumReaders = 4;
+constexpr unsigned maximumSharedSets = 3;
 // The white around each line as the engine reads it, in its pixels: the engine finds a line's
 // letters best with some room around them.
 constexpr int border = 16;
@@ -122,6 +128,20 @@ std::string oneLine(const char *text)
     return line.substr(0, protocol::maximumLineLength / 2);
 }
 
+using EnginePointer = std::unique_ptr<tesseract::TessBaseAPI>;
+
+// The languages of a set ("chi_sim+eng"), in its order.
+std::vector<std::string> languagesOf(const std::string &set)
+{
+    std::vector<std::string> languages;
+    for (std::size_t from = 0; from <= set.size();) {
+        const std::size_t plus = std::min(set.find('+', from), set.size());
+        languages.push_back(set.substr(from, plus - from));
+        from = plus + 1;
+    }
+    return languages;
+}
+
 struct PixDeleter
 {
     void operator()(Pix *pix) const { pixDestroy(&pix); }
@@ -160,36 +180,75 @@ std::string ownLanguageFolder(const std::string &language)
     return {};
 }
 
-// One engine and the lines it reads: a Tesseract instance per language of its set. Each line is
+// An engine for each of languages, in their order; none when one of them cannot start.
+std::vector<EnginePointer> startEngines(const std::vector<std::string> &languages)
+{
+    std::vector<EnginePointer> engines;
+    for (const std::string &language : languages) {
+        const std::string folder = ownLanguageFolder(language);
+        auto api = std::make_unique<tesseract::TessBaseAPI>();
+        api->SetVariable("debug_file", "/dev/null");
+        if (api->Init(folder.empty() ? nullptr : folder.c_str(), language.c_str(),
+                      tesseract::OEM_LSTM_ONLY)
+            != 0)
+            return {};
+        // Each line comes on its own: the block holds that one line, however wide the gaps
+        // between its words.
+        api->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+        engines.push_back(std::move(api));
+    }
+    return engines;
+}
+
+// The engines of the languages after a set's first, in sets the readers share: a reader takes a
+// set for a line it reads in those languages and gives it back once the line is read. They hold
+// far more data than the first language's (Chinese characters against Latin letters), so fewer
+// sets are loaded than there are readers.
+class SharedEngines
+{
+public:
+    void give(std::vector<EnginePointer> engines)
+    {
+        for (const EnginePointer &engine : engines)
+            engine->Clear();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_sets.push_back(std::move(engines));
+        }
+        m_given.notify_one();
+    }
+
+    // A set, once a reader has given one back when none is free.
+    std::vector<EnginePointer> take()
+    {
+        std::unique_lock lock(m_mutex);
+        m_given.wait(lock, [this] { return !m_sets.empty(); });
+        std::vector<EnginePointer> engines = std::move(m_sets.back());
+        m_sets.pop_back();
+        return engines;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_given;
+    std::vector<std::vector<EnginePointer>> m_sets;
+};
+
+// One reader of lines: an engine of the first language of its set of its own, and a set of
+// engines of the others taken from those the readers share while it needs them. Each line is
 // read in the first language; a line it is unsure of (a line of another script comes out as
 // junk of low confidence) is read in the others too, and the most confident reading is kept; one
 // kept in Chinese characters but unsure is read again at other scales.
 class Engine
 {
 public:
-    // Starts with the languages of a set ("chi_sim+eng"), most used first.
-    bool start(const std::string &languages)
-    {
-        for (std::size_t from = 0; from <= languages.size();) {
-            const std::size_t plus = std::min(languages.find('+', from), languages.size());
-            const std::string language = languages.substr(from, plus - from);
-            const std::string folder = ownLanguageFolder(language);
-            auto api = std::make_unique<tesseract::TessBaseAPI>();
-            api->SetVariable("debug_file", "/dev/null");
-            if (api->Init(folder.empty() ? nullptr : folder.c_str(), language.c_str(),
-                          tesseract::OEM_LSTM_ONLY)
-                != 0)
-                return false;
-            // Each line comes on its own: the block holds that one line, however wide the gaps
-            // between its words.
-            api->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-            m_apis.push_back(std::move(api));
-            from = plus + 1;
-        }
-        return !m_apis.empty();
-    }
+    Engine(EnginePointer first, std::size_t languageCount, SharedEngines &others)
+        : m_first(std::move(first))
+        , m_languageCount(languageCount)
+        , m_shared(&others)
+    { }
 
-    // Reads the lines of work no other engine has taken, one at a time (lines differ much in
+    // Reads the lines of work no other reader has taken, one at a time (lines differ much in
     // how long they take), until none is left or the work is cancelled.
     void read(Work &work)
     {
@@ -203,82 +262,93 @@ public:
         m_lastLanguage = 0;
         for (std::size_t index = work.next++; index < work.lines.size() && !work.cancelled;
              index = work.next++) {
-            const protocol::LineRequest &line = work.lines[index];
-            const double scale = double(line.scalePermille) / 1000;
-            Reading best;
-            std::size_t bestLanguage = 0;
-            for (std::size_t n = 0; n < m_apis.size(); ++n) {
-                // The language the engine's last line was kept in first: the lines of a
-                // screenshot are mostly of one script.
-                const std::size_t language
-                    = n == 0 ? m_lastLanguage : n - 1 + (n - 1 >= m_lastLanguage ? 1 : 0);
-                std::optional<Reading> reading
-                    = readLine(*m_apis[language], work, line, scale, monitor);
-                if (!reading)
-                    return;
-                // A sure reading is kept and not read in other languages; one of Latin letters
-                // only when read in the first language of the set (the others join Latin words
-                // together and take an l for an L), whatever the order they were read in. Latin
-                // letters read in another language are taken over the first language's reading
-                // only when clearly surer.
-                const bool latinOnly = !reading->ideographic && language != 0;
-                const bool sure
-                    = weight(*reading) >= (line.terminal ? sureTerminalConfidence : sureConfidence)
-                    && !latinOnly;
-                if (sure || best.text.empty() || surer(*reading, language, best, bestLanguage)) {
-                    best = std::move(*reading);
-                    bestLanguage = language;
-                }
-                if (sure)
-                    break;
-            }
-            if (!line.terminal && line.width <= shortWordWidth * line.height
-                && best.confidence < protocol::minimumLineConfidence
-                && !readAsOneLine(work, line, scale, monitor, &best, &bestLanguage))
-                return;
-            m_lastLanguage = bestLanguage;
-            tesseract::TessBaseAPI *bestApi = m_apis[bestLanguage].get();
-            if (best.ideographic && best.confidence < sureConfidence && scale > 1
-                && (best.confidence >= protocol::minimumLineConfidence
-                    || best.words >= unsureIdeographWords)) {
-                for (const double other : ideographScales) {
-                    if (std::abs(other - scale) < 0.25)
-                        continue; // the scale it was read at
-                    std::optional<Reading> reading = readLine(*bestApi, work, line, other, monitor);
-                    if (!reading)
-                        return;
-                    if (reading->confidence > best.confidence)
-                        best = std::move(*reading);
-                }
-            } else if (!best.ideographic && best.words > 1
-                       && best.lowest < protocol::unsureWordConfidence
-                       && best.confidence >= protocol::minimumLineConfidence) {
-                // A line of Latin letters read unsurely in a word: the engine may part a line's
-                // words wrongly at one scale and not at the next.
-                if (!readLatinAgainNearby(*bestApi, work, line, scale, monitor, &best))
-                    return;
-            } else if (!best.ideographic && bestLanguage != 0 && !holdsWordsOfBoth(best)) {
-                // A line of Latin letters that another language's model read clearly surer than
-                // the first's (which was unsure of it at this size) is read again in the first:
-                // the other model reads a path's slashes as letters (file:/// as file:W).
-                if (!readLatinAgainNearby(*m_apis[0], work, line, scale, monitor, &best))
-                    return;
-            }
-            if (best.ideographic && !line.terminal
-                && !readUnreadEndAgain(*bestApi, work, line, scale, monitor, &best))
-                return;
-            if (bestLanguage != 0 && !readLatinWordsAlone(work, line, scale, monitor, &best))
-                return;
-            if (bestLanguage == 0 && !line.terminal
-                && !readDoubtfulWordsAlone(work, line, scale, monitor, &best))
-                return;
-            work.answers[index] = std::string(protocol::line) + '\n' + best.text;
+            const bool read = readAnswer(work, index, monitor);
+            if (!m_others.empty())
+                m_shared->give(std::move(m_others));
+            m_others.clear();
+            if (!read)
+                break;
         }
-        for (const auto &api : m_apis)
-            api->Clear();
+        m_first->Clear();
     }
 
 private:
+    // Reads the line of work at index into its answer; false when the work was cancelled or
+    // failed.
+    bool readAnswer(Work &work, std::size_t index, tesseract::ETEXT_DESC &monitor)
+    {
+        const protocol::LineRequest &line = work.lines[index];
+        const double scale = double(line.scalePermille) / 1000;
+        Reading best;
+        std::size_t bestLanguage = 0;
+        for (std::size_t n = 0; n < m_languageCount; ++n) {
+            // The language the engine's last line was kept in first: the lines of a
+            // screenshot are mostly of one script.
+            const std::size_t language
+                = n == 0 ? m_lastLanguage : n - 1 + (n - 1 >= m_lastLanguage ? 1 : 0);
+            std::optional<Reading> reading = readLine(engine(language), work, line, scale, monitor);
+            if (!reading)
+                return false;
+            // A sure reading is kept and not read in other languages; one of Latin letters
+            // only when read in the first language of the set (the others join Latin words
+            // together and take an l for an L), whatever the order they were read in. Latin
+            // letters read in another language are taken over the first language's reading
+            // only when clearly surer.
+            const bool latinOnly = !reading->ideographic && language != 0;
+            const bool sure
+                = weight(*reading) >= (line.terminal ? sureTerminalConfidence : sureConfidence)
+                && !latinOnly;
+            if (sure || best.text.empty() || surer(*reading, language, best, bestLanguage)) {
+                best = std::move(*reading);
+                bestLanguage = language;
+            }
+            if (sure)
+                break;
+        }
+        if (!line.terminal && line.width <= shortWordWidth * line.height
+            && best.confidence < protocol::minimumLineConfidence
+            && !readAsOneLine(work, line, scale, monitor, &best, &bestLanguage))
+            return false;
+        m_lastLanguage = bestLanguage;
+        tesseract::TessBaseAPI &bestEngine = engine(bestLanguage);
+        if (best.ideographic && best.confidence < sureConfidence && scale > 1
+            && (best.confidence >= protocol::minimumLineConfidence
+                || best.words >= unsureIdeographWords)) {
+            for (const double other : ideographScales) {
+                if (std::abs(other - scale) < 0.25)
+                    continue; // the scale it was read at
+                std::optional<Reading> reading = readLine(bestEngine, work, line, other, monitor);
+                if (!reading)
+                    return false;
+                if (reading->confidence > best.confidence)
+                    best = std::move(*reading);
+            }
+        } else if (!best.ideographic && best.words > 1
+                   && best.lowest < protocol::unsureWordConfidence
+                   && best.confidence >= protocol::minimumLineConfidence) {
+            // A line of Latin letters read unsurely in a word: the engine may part a line's
+            // words wrongly at one scale and not at the next.
+            if (!readLatinAgainNearby(bestEngine, work, line, scale, monitor, &best))
+                return false;
+        } else if (!best.ideographic && bestLanguage != 0 && !holdsWordsOfBoth(best)) {
+            // A line of Latin letters that another language's model read clearly surer than
+            // the first's (which was unsure of it at this size) is read again in the first:
+            // the other model reads a path's slashes as letters (file:/// as file:W).
+            if (!readLatinAgainNearby(*m_first, work, line, scale, monitor, &best))
+                return false;
+        }
+        if (best.ideographic && !line.terminal
+            && !readUnreadEndAgain(bestEngine, work, line, scale, monitor, &best))
+            return false;
+        if (bestLanguage != 0 && !readLatinWordsAlone(work, line, scale, monitor, &best))
+            return false;
+        if (bestLanguage == 0 && !line.terminal
+            && !readDoubtfulWordsAlone(work, line, scale, monitor, &best))
+            return false;
+        work.answers[index] = std::string(protocol::line) + '\n' + best.text;
+        return true;
+    }
+
     struct Reading
     {
         std::string text;
@@ -462,7 +532,7 @@ private:
             return true;
         const bool terminal = line.terminal;
         return readWordsAlone(
-            {m_apis[0].get(), m_apis.back().get()}, work, line, scale, monitor, best,
+            {0, m_languageCount - 1}, work, line, scale, monitor, best,
             [terminal](const Reading::Word &word, std::size_t n) {
                 return (n == 0 && word.latin && word.confidence < sureConfidence)
                     || (!terminal && word.confidence < doubtfulWord);
@@ -485,10 +555,10 @@ private:
     bool readDoubtfulWordsAlone(Work &work, const protocol::LineRequest &line, double scale,
                                 tesseract::ETEXT_DESC &monitor, Reading *best)
     {
-        if (m_apis.size() < 2)
+        if (m_languageCount < 2)
             return true;
         return readWordsAlone(
-            {m_apis[1].get(), m_apis[0].get()}, work, line, scale, monitor, best,
+            {1, 0}, work, line, scale, monitor, best,
             [](const Reading::Word &word, std::size_t) {
                 return !word.ideographs && word.confidence < doubtfulWord;
             },
@@ -499,14 +569,13 @@ private:
             });
     }
 
-    // Reads each word of best that wanted picks again on its own with each of apis in turn while
-    // wanted says so (given the api's place in apis), and puts the first reading better says so
-    // of in its place. False when the work was cancelled.
+    // Reads each word of best that wanted picks again on its own in each of languages in turn
+    // while wanted says so (given the language's place in languages), and puts the first reading
+    // better says so of in its place. False when the work was cancelled.
     template<typename Wanted, typename Better>
-    static bool readWordsAlone(const std::vector<tesseract::TessBaseAPI *> &apis, Work &work,
-                               const protocol::LineRequest &line, double scale,
-                               tesseract::ETEXT_DESC &monitor, Reading *best, Wanted wanted,
-                               Better better)
+    bool readWordsAlone(const std::vector<std::size_t> &languages, Work &work,
+                        const protocol::LineRequest &line, double scale,
+                        tesseract::ETEXT_DESC &monitor, Reading *best, Wanted wanted, Better better)
     {
         // best's text up to the end of the last word replaced, with the readings in their place.
         std::string text;
@@ -521,8 +590,9 @@ private:
                 continue;
             alone.left = std::uint32_t(left);
             alone.width = std::uint32_t(right - left + 1);
-            for (std::size_t n = 0; n < apis.size() && wanted(word, n); ++n) {
-                std::optional<Reading> reading = readLine(*apis[n], work, alone, scale, monitor);
+            for (std::size_t n = 0; n < languages.size() && wanted(word, n); ++n) {
+                std::optional<Reading> reading
+                    = readLine(engine(languages[n]), work, alone, scale, monitor);
                 if (!reading)
                     return false;
                 if (reading->words == 0 || !better(word, *reading, n))
@@ -546,8 +616,8 @@ private:
     bool readAsOneLine(Work &work, const protocol::LineRequest &line, double scale,
                        tesseract::ETEXT_DESC &monitor, Reading *best, std::size_t *bestLanguage)
     {
-        for (std::size_t language = 0; language < m_apis.size(); ++language) {
-            tesseract::TessBaseAPI &api = *m_apis[language];
+        for (std::size_t language = 0; language < m_languageCount; ++language) {
+            tesseract::TessBaseAPI &api = engine(language);
             api.SetPageSegMode(tesseract::PSM_RAW_LINE);
             std::optional<Reading> reading = readLine(api, work, line, scale, monitor);
             api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
@@ -745,35 +815,59 @@ private:
         return reading;
     }
 
-    std::vector<std::unique_ptr<tesseract::TessBaseAPI>> m_apis;
-    // The language of m_apis the last line read was kept in.
+    // The engine of the language of the set at index language, taking a set of the others from
+    // those shared when it holds none.
+    tesseract::TessBaseAPI &engine(std::size_t language)
+    {
+        if (language == 0)
+            return *m_first;
+        if (m_others.empty())
+            m_others = m_shared->take();
+        return *m_others[language - 1];
+    }
+
+    EnginePointer m_first;
+    std::size_t m_languageCount = 1;
+    SharedEngines *m_shared = nullptr;
+    // The set of engines of the other languages taken for the line being read; none when it
+    // needed none.
+    std::vector<EnginePointer> m_others;
+    // The language of the set the last line read was kept in.
     std::size_t m_lastLanguage = 0;
 };
 
 class Recognizer
 {
 public:
-    // Starts the engines with the first language set they all can read.
+    // Starts the readers with the first language set they all can read.
     bool start(const std::vector<std::string> &languageSets)
     {
-        const unsigned count
-            = std::clamp(std::thread::hardware_concurrency() / 2, 1U, maximumEngines);
-        for (const std::string &languages : languageSets) {
-            std::vector<Engine> engines(count);
-            std::vector<char> started(count, 0);
+        const unsigned readers
+            = std::clamp(std::thread::hardware_concurrency() / 2, 1U, maximumReaders);
+        for (const std::string &set : languageSets) {
+            const std::vector<std::string> languages = languagesOf(set);
+            const std::vector<std::string> first(languages.begin(), languages.begin() + 1);
+            const std::vector<std::string> others(languages.begin() + 1, languages.end());
+            // The engines of each reader's first language, then the sets of the others'.
+            std::vector<std::vector<EnginePointer>> started(
+                readers + (others.empty() ? 0 : std::min(readers, maximumSharedSets)));
             {
                 std::vector<std::thread> threads;
-                for (unsigned i = 0; i < count; ++i)
+                for (std::size_t i = 0; i < started.size(); ++i)
                     threads.emplace_back(
-                        [&, i] { started[i] = engines[i].start(languages) ? 1 : 0; });
+                        [&, i] { started[i] = startEngines(i < readers ? first : others); });
                 for (std::thread &thread : threads)
                     thread.join();
             }
-            if (std::find(started.begin(), started.end(), 0) == started.end()) {
-                m_engines = std::move(engines);
-                writeAll(std::string(protocol::ready) + ' ' + languages + '\n');
-                return true;
-            }
+            if (std::any_of(started.begin(), started.end(),
+                            [](const auto &engines) { return engines.empty(); }))
+                continue;
+            for (std::size_t i = readers; i < started.size(); ++i)
+                m_shared.give(std::move(started[i]));
+            for (std::size_t i = 0; i < readers; ++i)
+                m_engines.emplace_back(std::move(started[i].front()), languages.size(), m_shared);
+            writeAll(std::string(protocol::ready) + ' ' + set + '\n');
+            return true;
         }
         writeAll(std::string(protocol::unsupported) + '\n');
         return false;
@@ -862,6 +956,7 @@ private:
         writeAll(answers + protocol::done + '\n');
     }
 
+    SharedEngines m_shared;
     std::vector<Engine> m_engines;
 };
 
