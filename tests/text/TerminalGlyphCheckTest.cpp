@@ -281,3 +281,40 @@ TEST(TerminalGlyphCheckTest, readsARowReadUnsurelyOrLeftPartlyOutCellByCell)
     EXPECT_EQ(checkedBelowAKnownRow({carets, sizes}, monospace, true),
               QStringList({carets.shown, sizes.shown}));
 }
+
+// A word whose symbols do not fill the cells it spans one each is read again cell by cell: two
+// symbols in one cell (a zero alone in ps's columns read as (0, a 1 as 1l) or a cell left empty
+// within it (0 ? read as 0?).
+TEST(TerminalGlyphCheckTest, readsAWordNotFillingItsCellsOneEachCellByCell)
+{
+    const QString shown = QStringLiteral("count_rows(store) 0.0     0      0 ? Mcrt1.o");
+    for (const int pixels : {12, 16}) {
+        QFont monospace = fontOf(QStringLiteral("monospace"), QFont::Monospace);
+        monospace.setPixelSize(pixels);
+        DrawnRow row = drawRow({shown, shown}, monospace, true);
+        QList<RecognizedWord> &words = row.line.words;
+        // A bracket over the left edge of the first lone zero.
+        const QRect zero = words[2].symbols.first().box;
+        words[2].symbols.prepend(
+            {QStringLiteral("("), QRect(zero.left() - 1, zero.top(), 3, zero.height())});
+        words[2].text = QStringLiteral("(0");
+        // The second lone zero and the question mark as one word.
+        words[3].symbols.append(words[4].symbols);
+        words[3].text = QStringLiteral("0?");
+        words.removeAt(4);
+        // The 1 as a 1 and an l, each over half of it.
+        QList<RecognizedSymbol> &file = words[4].symbols;
+        const QRect one = file[4].box;
+        file[4].box.setRight(one.center().x());
+        file.insert(5, {QStringLiteral("l"), one.adjusted(one.width() / 2, 0, 0, 0)});
+        words[4].text = QStringLiteral("Mcrt1l.o");
+        row.symbolBoxes.clear();
+        for (const RecognizedWord &word : std::as_const(words)) {
+            for (const RecognizedSymbol &symbol : word.symbols)
+                row.symbolBoxes.append(symbol.box);
+        }
+        row.line.text = joinRecognizedWords(words);
+        EXPECT_EQ(checked(row), QStringLiteral("count_rows(store) 0.0 0 0 ? Mcrt1.o"))
+            << pixels << " pixels";
+    }
+}

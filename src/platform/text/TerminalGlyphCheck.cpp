@@ -89,6 +89,17 @@ double cellPitch(const QList<TerminalGlyphCheck::Row> &rows)
     return *middle;
 }
 
+// The line of words.
+RecognizedLine lineOf(QList<RecognizedWord> words)
+{
+    RecognizedLine line;
+    for (const RecognizedWord &word : std::as_const(words))
+        line.box |= word.box;
+    line.text = joinRecognizedWords(words);
+    line.words = std::move(words);
+    return line;
+}
+
 } // namespace
 
 TerminalGlyphCheck::TerminalGlyphCheck(const QImage &page,
@@ -110,8 +121,8 @@ QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
     const double pixelSize = *fitting;
     for (const Row &readRow : rows) {
         if (readRow.unsure || leavesInkUnread(readRow)) {
-            if (std::optional<RecognizedLine> line = readCells(readRow.page, pitch, pixelSize)) {
-                *readRow.line = std::move(*line);
+            if (const auto cells = readCells(readRow.page, pitch, pixelSize)) {
+                *readRow.line = lineOf(wordsOf(*cells));
                 continue;
             }
         }
@@ -126,6 +137,7 @@ QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
         lineChanged |= dropDoubles(row, pitch);
         lineChanged |= splitWideUnderscores(row, pitch);
         lineChanged |= joinNeighbouringWords(row, pitch);
+        lineChanged |= readWordsMissingTheirCells(row, pitch, pixelSize);
         if (lineChanged) {
             for (RecognizedWord &word : row.line->words) {
                 word.text.clear();
@@ -139,8 +151,8 @@ QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
     }
     QList<RecognizedLine> read;
     for (const QRect &rect : unreadRows) {
-        if (std::optional<RecognizedLine> line = readCells(rect, pitch, pixelSize))
-            read.append(std::move(*line));
+        if (const auto cells = readCells(rect, pitch, pixelSize))
+            read.append(lineOf(wordsOf(*cells)));
     }
     return read;
 }
@@ -180,8 +192,8 @@ bool TerminalGlyphCheck::leavesInkUnread(const Row &row) const
     return false;
 }
 
-std::optional<RecognizedLine> TerminalGlyphCheck::readCells(const QRect &rect, double pitch,
-                                                            double pixelSize)
+std::optional<std::vector<TerminalGlyphCheck::ReadCell>>
+TerminalGlyphCheck::readCells(const QRect &rect, double pitch, double pixelSize)
 {
     const QRect row = rect.intersected(m_page.rect());
     if (row.isEmpty())
@@ -247,7 +259,7 @@ std::optional<RecognizedLine> TerminalGlyphCheck::readCells(const QRect &rect, d
                && faintlyInked(cell.right + 1))
             ++cell.right;
     }
-    RecognizedLine line;
+    std::vector<ReadCell> read;
     for (size_t i = 0; i < cells.size(); ++i) {
         const Cell &cell = cells[i];
         const QRect box(cell.left, row.top(), cell.right - cell.left + 1, row.height());
@@ -256,17 +268,61 @@ std::optional<RecognizedLine> TerminalGlyphCheck::readCells(const QRect &rect, d
                         pixelSize, goodCellMismatch);
         if (!character)
             return std::nullopt;
-        if (i == 0 || cell.index > cells[i - 1].index + 1)
-            line.words.append(RecognizedWord {});
-        RecognizedWord &word = line.words.last();
-        const QRect original = m_toOriginal(box);
-        word.symbols.append(RecognizedSymbol {QString::fromUcs4(&*character, 1), original});
+        read.push_back({box, *character, i > 0 && cell.index > cells[i - 1].index + 1});
+    }
+    return read;
+}
+
+QList<RecognizedWord> TerminalGlyphCheck::wordsOf(const std::vector<ReadCell> &cells) const
+{
+    QList<RecognizedWord> words;
+    for (const ReadCell &cell : cells) {
+        if (words.isEmpty() || cell.afterSpace)
+            words.append(RecognizedWord {});
+        RecognizedWord &word = words.last();
+        const QRect original = m_toOriginal(cell.box);
+        word.symbols.append(RecognizedSymbol {QString::fromUcs4(&cell.character, 1), original});
         word.text += word.symbols.constLast().text;
         word.box |= original;
-        line.box |= original;
     }
-    line.text = joinRecognizedWords(line.words);
-    return line;
+    return words;
+}
+
+bool TerminalGlyphCheck::readWordsMissingTheirCells(Row &row, double pitch, double pixelSize)
+{
+    const auto centreOf = [](const QRect &box) { return (box.left() + box.right()) / 2.0; };
+    bool read = false;
+    QList<RecognizedWord> &words = row.line->words;
+    qsizetype index = 0;
+    for (qsizetype w = 0; w < words.size(); ++w) {
+        const qsizetype count = words[w].symbols.size();
+        if (count < 2) {
+            index += count;
+            continue;
+        }
+        const QRect first = row.symbolBoxes.at(index);
+        const QRect last = row.symbolBoxes.at(index + count - 1);
+        const auto cells = std::lround((centreOf(last) - centreOf(first)) / pitch) + 1 == count
+            ? std::nullopt
+            : readCells(QRect(QPoint(first.left(), row.page.top()),
+                              QPoint(last.right(), row.page.bottom())),
+                        pitch, pixelSize);
+        if (!cells) {
+            index += count;
+            continue;
+        }
+        const QList<RecognizedWord> cellWords = wordsOf(*cells);
+        words.remove(w, 1);
+        row.symbolBoxes.remove(index, count);
+        for (qsizetype i = 0; i < cellWords.size(); ++i)
+            words.insert(w + i, cellWords[i]);
+        for (std::size_t i = 0; i < cells->size(); ++i)
+            row.symbolBoxes.insert(index + qsizetype(i), (*cells)[i].box);
+        w += cellWords.size() - 1;
+        index += qsizetype(cells->size());
+        read = true;
+    }
+    return read;
 }
 
 bool TerminalGlyphCheck::dropDoubles(Row &row, double pitch)

@@ -67,6 +67,10 @@ private:
     // Makes an underscore read over a run of ink as wide as two cells or more (the engine reads
     // the two of __name__ as one) that many underscores; whether it made any.
     bool splitWideUnderscores(Row &row, double pitch) const;
+    // Reads again cell by cell each word of the row that holds more symbols than the cells it
+    // spans (two read in one cell: a zero alone in a column read as (0, a 1 as 1l) or fewer (a
+    // space read as none, 0 ? as 0?), and puts the words read in its place; whether it read any.
+    bool readWordsMissingTheirCells(Row &row, double pitch, double pixelSize);
     // Joins two words the engine parted with no empty cell between them, their letters a third
     // of a cell apart at most or in neighbouring cells (a space leaves a cell empty, and a space
     // of proportional text is wider too): i f is if, NetworkManager [733] is NetworkManager[733];
@@ -81,8 +85,19 @@ private:
     std::vector<std::pair<int, int>> inkRuns(const QRect &row) const;
     // Whether the row holds ink beside all the symbols the engine read on it (marks it left out).
     bool leavesInkUnread(const Row &row) const;
-    // The row within rect on the page read cell by cell; none unless every cell is read.
-    std::optional<RecognizedLine> readCells(const QRect &rect, double pitch, double pixelSize);
+    // A cell read on its own: its box on the page, the character read in it, and whether an
+    // empty cell comes before it.
+    struct ReadCell
+    {
+        QRect box;
+        char32_t character = 0;
+        bool afterSpace = false;
+    };
+    // The cells holding ink within rect on the page, each read; none unless every cell is read.
+    std::optional<std::vector<ReadCell>> readCells(const QRect &rect, double pitch,
+                                                   double pixelSize);
+    // The words of cells, in the image's pixels.
+    QList<RecognizedWord> wordsOf(const std::vector<ReadCell> &cells) const;
     // The candidate whose drawing matches the ink clearly best, and well (differing in at most
     // the share good of their ink); none when none does.
     std::optional<char32_t> bestMatch(std::u32string_view set, const CellInk &seen,
