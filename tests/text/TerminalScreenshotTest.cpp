@@ -7,13 +7,17 @@
 
 namespace {
 
-// The lines of a screenshot's text (or of its part within rect) as read.
-QStringList readLines(const QString &fixture, const QRect &rect = {})
+// A screenshot of a real program (or its part within rect).
+QImage realProgram(const QString &fixture, const QRect &rect = {})
 {
-    QImage image(QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text-real/") + fixture
-                 + QStringLiteral(".png"));
-    if (!rect.isNull())
-        image = image.copy(rect);
+    const QImage image(QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text-real/") + fixture
+                       + QStringLiteral(".png"));
+    return rect.isNull() ? image : image.copy(rect);
+}
+
+// The lines of an image's text as read.
+QStringList readLines(const QImage &image)
+{
     if (image.isNull())
         return {};
     TesseractTextRecognizer recognizer(testRecognizerOptions());
@@ -26,12 +30,12 @@ QStringList readLines(const QString &fixture, const QRect &rect = {})
     return lines;
 }
 
-// The rows of a screenshot's text (or of its part within rect) as read, without their whitespace
-// (how wide a terminal's gaps are is no part of what is read).
-QStringList readRows(const QString &fixture, const QRect &rect = {})
+// The rows of an image's text as read, without their whitespace (how wide a terminal's gaps are
+// is no part of what is read).
+QStringList readRows(const QImage &image)
 {
     static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    QStringList rows = readLines(fixture, rect);
+    QStringList rows = readLines(image);
     for (QString &row : rows)
         row.remove(whitespace);
     return rows;
@@ -42,7 +46,7 @@ TEST(TerminalScreenshotTest, ReadsAListingsCharactersOnceEachAndItsPromptsDollar
     // lxterminal, DejaVu Sans Mono at 10 points on a dark background: the engine read the link
     // count 1 twice in its cell (11), the i of "entries" and "sizes" without its dot, which rises
     // over the row's capitals (entrues, suzes), and the dollar of the prompt as an s.
-    const QStringList rows = readRows(QStringLiteral("terminal-dark"));
+    const QStringList rows = readRows(realProgram(QStringLiteral("terminal-dark")));
     ASSERT_FALSE(rows.isEmpty());
     for (const char *row :
          {"dev@workstation:~/larkspool$ls-l", "-rw-r--r--1rootroot25Nov82024entries.json",
@@ -71,7 +75,7 @@ TEST(TerminalScreenshotTest, ReadsTheCaretAndTildeRowsUnderErrors)
           "return total/len(values)", "~~~~~~^~~~~~~~~~~~~"}},
     };
     for (const auto &c : cases) {
-        const QStringList rows = readRows(QString::fromLatin1(c.fixture), c.part);
+        const QStringList rows = readRows(realProgram(QString::fromLatin1(c.fixture), c.part));
         ASSERT_FALSE(rows.isEmpty()) << c.fixture;
         for (const char *row : c.rows) {
             EXPECT_TRUE(rows.contains(QString::fromUtf8(row).remove(u' ')))
@@ -101,7 +105,7 @@ TEST(TerminalScreenshotTest, ReadsTheZerosAndOnesOfXtermsAtTheSizesTheyDrawTheir
         {{555, 480, 615, 85}, {"enp0s31f6 UP 192.168.10.101/24", "wlp0s20f3 DOWN"}},
     };
     for (const auto &c : cases) {
-        const QStringList rows = readRows(QStringLiteral("terminal-xterm"), c.part);
+        const QStringList rows = readRows(realProgram(QStringLiteral("terminal-xterm"), c.part));
         ASSERT_FALSE(rows.isEmpty()) << c.part.y();
         for (const char *row : c.rows) {
             EXPECT_TRUE(rows.contains(QString::fromUtf8(row).remove(u' ')))
@@ -115,9 +119,25 @@ TEST(TerminalScreenshotTest, ReadsAnEditorsDoubleUnderscoresAndWordsCellByCell)
 {
     // Mousepad's code in a monospace font: the engine read the two underscores of __name__, one
     // rule two cells wide, as one, and parted if into i f, whose letters fill neighbouring cells.
-    const QStringList lines = readLines(QStringLiteral("editor-python"), {0, 330, 400, 50});
+    const QStringList lines
+        = readLines(realProgram(QStringLiteral("editor-python"), {0, 330, 400, 50}));
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.constFirst(), QStringLiteral("if __name__ == \"__main__\":"));
+}
+
+TEST(TerminalScreenshotTest, ReadsAListingAtTwiceTheScaleOnItsGrid)
+{
+    // lxterminal with GDK_SCALE=2: a letter narrower than its cell sits in it two pixels off now
+    // and then, and the listing was not taken for text on a grid; the ones of Mcrt1.o and Scrt1.o
+    // were read as 1l, two symbols in one cell.
+    const QStringList rows = readRows(
+        QImage(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/terminal-listing-2x.png")));
+    ASSERT_FALSE(rows.isEmpty());
+    for (const char *row :
+         {"-rw-r--r--1rootroot496Apr272026Mcrt1.o", "-rw-r--r--1rootroot1632Apr272026Scrt1.o",
+          "drwxr-xr-x4rootroot4096Dec1517:27ImageMagick-6.9.11"})
+        EXPECT_TRUE(rows.contains(QString::fromUtf8(row))) << row << " in\n"
+                                                           << rows.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -833,12 +833,14 @@ std::unordered_map<std::int32_t, CellGrid> cellGridsOf(const std::vector<Row> &r
         const int pitch = commonest(counts);
         if (pitch < 6)
             continue;
-        const auto onGrid = std::count_if(found.begin(), found.end(), [pitch](int distance) {
+        // Letters narrower than their cell sit in it a pixel off now and then, and at twice the
+        // scale two pixels (distances here are doubled).
+        const int slack = std::max(2, pitch / 8);
+        const auto onGrid = std::count_if(found.begin(), found.end(), [pitch, slack](int distance) {
             const int off = distance % pitch;
-            return std::min(off, pitch - off) <= 2;
+            return std::min(off, pitch - off) <= slack;
         });
-        // Letters narrower than their cell sit in it a pixel off now and then; many distances
-        // show the grid through that, few must show it nearly everywhere.
+        // Many distances show the grid through that, few must show it nearly everywhere.
         const qsizetype share = found.size() >= manyDistances ? 8 : 9;
         if (onGrid * 10 < qsizetype(found.size()) * share)
             continue;
