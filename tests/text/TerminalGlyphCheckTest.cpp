@@ -22,9 +22,10 @@ const Reading fileNames {QStringLiteral("crt1.o libEGL.so.1 ‘count_rows’"),
 const Reading caret {QStringLiteral("^"), QStringLiteral("人")};
 // A capital read as its small letter, a bar as an l.
 const Reading capitals {QStringLiteral("Shift+V | ;"), QStringLiteral("Shift+v l ;")};
-// A zero with a dot inside, alone, read as an at sign or a copyright sign.
-const Reading zero {QStringLiteral("upgraded, 0 removed, 0 held"),
-                    QStringLiteral("upgraded, @ removed, \u00a9 held")};
+// A zero with a dot inside, alone, read as an at sign, a copyright sign or a nine (a nine stays
+// one).
+const Reading zero {QStringLiteral("upgraded, 0 removed, 0 held, 0 of 9"),
+                    QStringLiteral("upgraded, @ removed, \u00a9 held, 9 of 9")};
 // Marks the engine leaves out after a word, each shown in misread as unread (the row's first
 // word gives the grid's pitch).
 constexpr QChar unread = u'\uFFFF';

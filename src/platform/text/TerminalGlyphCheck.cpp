@@ -14,14 +14,14 @@ namespace {
 
 // Characters the engine takes for one another on a terminal (人, which no monospace font draws,
 // for a caret; an s for the dollar of a shell's prompt, an I or an l for a bar, an L for an l, an
-// at sign or a copyright sign for a zero with a dot inside, a small letter for its capital of the
-// same form).
+// at sign, a copyright sign or a nine for a zero with a dot inside, a small letter for its capital
+// of the same form).
 constexpr std::array lookAlikes {
-    std::u32string_view(U"l1LI|"),      std::u32string_view(U"$sS"),
-    std::u32string_view(U"0oO@\u00a9"), std::u32string_view(U"'\u2019\u2018"),
-    std::u32string_view(U"^A\u4eba"),   std::u32string_view(U"cC"),
-    std::u32string_view(U"uU"),         std::u32string_view(U"vV"),
-    std::u32string_view(U"wW"),         std::u32string_view(U"xX"),
+    std::u32string_view(U"l1LI|"),       std::u32string_view(U"$sS"),
+    std::u32string_view(U"0oO@\u00a99"), std::u32string_view(U"'\u2019\u2018"),
+    std::u32string_view(U"^A\u4eba"),    std::u32string_view(U"cC"),
+    std::u32string_view(U"uU"),          std::u32string_view(U"vV"),
+    std::u32string_view(U"wW"),          std::u32string_view(U"xX"),
     std::u32string_view(U"zZ"),
 };
 
