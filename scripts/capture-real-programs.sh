@@ -122,7 +122,7 @@ EOF
 
 # A terminal session: a prompt as bash shows it, each command as typed, its output as the command
 # writes it to a terminal.
-real_session() { # build | python | tasks | backup | stats
+real_session() { # build | python | tasks | backup | stats | libraries | processes
     local prompt=$'\e[1;32mdev@workstation\e[0m:\e[1;34m~/larkspool\e[0m$ '
     run() { printf '%s%s\n' "$prompt" "$1"; eval "$2" || true; }
     cd "$fixed/larkspool"
@@ -156,6 +156,41 @@ real_session() { # build | python | tasks | backup | stats
     stats)
         run 'column -t entries.txt' 'column -t entries.txt'
         run 'python3 stats.py' 'python3 stats.py 2>&1'
+        ;;
+    libraries)
+        mkdir -p lib
+        for file in 496:Mcrt1.o 1632:Scrt1.o 1768:crt1.o 1072:crti.o 648:crtn.o 2520:gcrt1.o \
+            2232:grcrt1.o 215000:ld-linux-x86-64.so.2 84448:libEGL.so.1.1.0 \
+            542880:libGL.so.1.7.0 43160:libGLESv1_CM.so.1.2.0 14640:libBrokenLocale.so.1; do
+            truncate -s "${file%%:*}" "lib/${file#*:}"
+        done
+        ln -sf libEGL.so.1.1.0 lib/libEGL.so.1
+        ln -sf libGL.so.1.7.0 lib/libGL.so.1
+        ln -sf libGLESv1_CM.so.1.2.0 lib/libGLESv1_CM.so.1
+        touch -h -d '2026-04-27 09:12 UTC' lib/* lib
+        printf '%s\n' 'Filesystem Size Used Avail Use% Mounted' 'devtmpfs 12G 0 12G 0% /dev' \
+            'tmpfs 24G 0 24G 0% /dev/shm' '/dev/vda 252G 24G 73G 25% /' \
+            'tmpfs 4.0G 1.2M 4.0G 1% /run' >disks.txt
+        run 'ls -l lib' "ls -l --color=always --time-style='+%b %e %Y' lib"
+        run 'column -t disks.txt' 'column -t disks.txt'
+        ;;
+    processes)
+        printf '%s\n' 'USER PID %CPU %MEM VSZ RSS TTY STAT START TIME COMMAND' \
+            'root 1 0.8 0.0 72076 12444 ? Ss Dec15 8:44 /sbin/init' \
+            'root 2 0.0 0.0 0 0 ? S Dec15 0:00 [kthreadd]' \
+            'root 3 0.0 0.0 0 0 ? S Dec15 0:00 [pool_workqueue_release]' \
+            'root 5 0.0 0.0 0 0 ? I< Dec15 0:00 [kworker/R-sync_wq]' \
+            'root 13 0.0 0.0 0 0 ? I< Dec15 0:00 [kworker/R-mm_percpu_wq]' \
+            'root 14 0.0 0.0 0 0 ? S Dec15 0:01 [ksoftirqd/0]' \
+            'root 15 0.2 0.0 0 0 ? I Dec15 2:11 [rcu_preempt]' \
+            'root 16 0.0 0.0 0 0 ? S Dec15 0:00 [rcu_exp_par_gp_kthread_worker/0]' \
+            'root 18 0.0 0.0 0 0 ? S Dec15 0:00 [migration/0]' \
+            'root 21 0.0 0.0 0 0 ? S Dec15 0:00 [cpuhp/0]' \
+            'root 26 0.0 0.0 0 0 ? I< Dec15 0:00 [kworker/1:0H-events_highpri]' \
+            'root 57 0.0 0.0 0 0 ? S Dec15 0:00 [kdevtmpfs]' \
+            'dev 1204 1.3 0.4 412044 70312 pts/0 Sl+ 09:31 0:12 larkspool' \
+            'dev 1262 0.0 0.0 9020 3584 pts/1 Ss 09:40 0:00 bash' | column -t >processes.txt
+        run 'cat processes.txt' 'cat processes.txt'
         ;;
     esac
     printf '%s' "$prompt"
@@ -1033,6 +1068,19 @@ if wanted browser-device-zh; then
     sources+=(--contrast 24)
     add_rows 15 42 $((w - 50)) 640 26 "$pages/device-zh.txt"
     "$grab" "$real_out/browser-device-zh" --rect $(frame_of $x $y $w $((h - 30))) "${sources[@]}"
+    close_display
+fi
+
+# Two terminals at twice the scale: a listing of libraries, whose lone ones and zeros the engine
+# reads as 1l, © or (0, and a table of processes, whose zeros alone in their columns it reads as
+# (0 and 0?.
+if wanted terminal-4k-listings; then
+    real_display 3840x2160 'DejaVu Sans 10'
+    xsetroot -solid '#1f232b'
+    sources=()
+    add_lxterminal libraries "$work/listings-libraries.txt" 40 60 100 30 light 2
+    add_lxterminal processes "$work/listings-processes.txt" 1820 60 118 30 dark 2
+    "$grab" "$real_out/terminal-4k-listings" "${sources[@]}"
     close_display
 fi
 

@@ -47,6 +47,7 @@
 # xterm in its own colours and size, cascaded dialogs each hiding the end of the text below it
 # and a maximised browser under a question (a hidden line's visible ends are lines of their own,
 # of the characters shown whole), xterms as xterm draws DejaVu Sans Mono at 10 and 12 points,
+# two lxterminals at twice the scale with a listing of libraries and a table of processes,
 # dark forms whose fields hardly stand out from the dialog, dark tool bars of icons beside an
 # address field and above an editor with its search bar open, and a browser's bordered table beside
 # a dark list whose rows lie at the table's rows' heights, in Nimbus Sans and DejaVu Sans 9.
