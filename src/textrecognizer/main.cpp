@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <leptonica/allheaders.h>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -84,6 +85,10 @@ constexpr double sureIdeographWord = 80;
 constexpr std::uint32_t shortWordWidth = 4;
 // The room around a word read again on its own, in the image's pixels.
 constexpr long wordRoom = 2;
+// Blocks at least this large are mapped on their own and given back once freed: the readers'
+// threads each keep a heap of their own, and the large buffers of a long line read at a large
+// scale would otherwise stay in each of them (several megabytes on a 4K screenshot).
+constexpr int ownMappingSize = 1 << 20;
 // A pixel of a line darker than this is ink (the letters come dark on white).
 constexpr unsigned char inkLevel = 192;
 
@@ -966,6 +971,7 @@ int main(int argc, char **argv)
 {
     // Ends with Larkspool, even when Larkspool ends abruptly.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::mallopt(M_MMAP_THRESHOLD, ownMappingSize);
     std::vector<std::string> languages(argv + 1, argv + argc);
     if (languages.empty())
         languages.emplace_back("eng");
