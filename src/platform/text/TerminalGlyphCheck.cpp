@@ -296,17 +296,15 @@ bool TerminalGlyphCheck::readWordsMissingTheirCells(Row &row, double pitch, doub
     qsizetype index = 0;
     for (qsizetype w = 0; w < words.size(); ++w) {
         const qsizetype count = words[w].symbols.size();
-        if (count < 2) {
-            index += count;
-            continue;
+        std::optional<std::vector<ReadCell>> cells;
+        if (count >= 2) {
+            const QRect first = row.symbolBoxes.at(index);
+            const QRect last = row.symbolBoxes.at(index + count - 1);
+            if (std::lround((centreOf(last) - centreOf(first)) / pitch) + 1 != count)
+                cells = readCells(QRect(QPoint(first.left(), row.page.top()),
+                                        QPoint(last.right(), row.page.bottom())),
+                                  pitch, pixelSize);
         }
-        const QRect first = row.symbolBoxes.at(index);
-        const QRect last = row.symbolBoxes.at(index + count - 1);
-        const auto cells = std::lround((centreOf(last) - centreOf(first)) / pitch) + 1 == count
-            ? std::nullopt
-            : readCells(QRect(QPoint(first.left(), row.page.top()),
-                              QPoint(last.right(), row.page.bottom())),
-                        pitch, pixelSize);
         if (!cells) {
             index += count;
             continue;

@@ -24,7 +24,8 @@
 // same way, and a character read twice in one cell is read once. A row the engine could not read at
 // all, read unsurely or left ink of unread (a row of carets and tildes under an error) is read cell
 // by cell: each character cell holding ink is the character of the font whose drawing matches it
-// clearly best, and the row is read so only when every cell is.
+// clearly best, and the row is read so only when every cell is. So is a word whose symbols do not
+// fill the cells it spans one each.
 //
 // Drawing the font needs a QGuiApplication (its font database): without one, nothing changes.
 class TerminalGlyphCheck
