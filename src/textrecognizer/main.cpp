@@ -212,6 +212,7 @@ std::vector<EnginePointer> startEngines(const std::vector<std::string> &language
 class SharedEngines
 {
 public:
+    // Takes a set back from the reader done with it.
     void give(std::vector<EnginePointer> engines)
     {
         for (const EnginePointer &engine : engines)
@@ -244,10 +245,10 @@ private:
 // read in the first language; a line it is unsure of (a line of another script comes out as
 // junk of low confidence) is read in the others too, and the most confident reading is kept; one
 // kept in Chinese characters but unsure is read again at other scales.
-class Engine
+class Reader
 {
 public:
-    Engine(EnginePointer first, std::size_t languageCount, SharedEngines &others)
+    Reader(EnginePointer first, std::size_t languageCount, SharedEngines &others)
         : m_first(std::move(first))
         , m_languageCount(languageCount)
         , m_shared(&others)
@@ -287,7 +288,7 @@ private:
         Reading best;
         std::size_t bestLanguage = 0;
         for (std::size_t n = 0; n < m_languageCount; ++n) {
-            // The language the engine's last line was kept in first: the lines of a
+            // The language the reader's last line was kept in first: the lines of a
             // screenshot are mostly of one script.
             const std::size_t language
                 = n == 0 ? m_lastLanguage : n - 1 + (n - 1 >= m_lastLanguage ? 1 : 0);
@@ -870,7 +871,7 @@ public:
             for (std::size_t i = readers; i < started.size(); ++i)
                 m_shared.give(std::move(started[i]));
             for (std::size_t i = 0; i < readers; ++i)
-                m_engines.emplace_back(std::move(started[i].front()), languages.size(), m_shared);
+                m_readers.emplace_back(std::move(started[i].front()), languages.size(), m_shared);
             writeAll(std::string(protocol::ready) + ' ' + set + '\n');
             return true;
         }
@@ -922,11 +923,11 @@ private:
         work.lines = std::move(lines);
         work.answers.resize(work.lines.size());
         writeAll(std::string(protocol::phase) + ' ' + protocol::layoutPhase + '\n');
-        std::atomic<std::size_t> running {m_engines.size()};
+        std::atomic<std::size_t> running {m_readers.size()};
         std::vector<std::thread> threads;
-        for (std::size_t index = 0; index < m_engines.size(); ++index) {
+        for (std::size_t index = 0; index < m_readers.size(); ++index) {
             threads.emplace_back([this, &work, &running, index] {
-                m_engines[index].read(work);
+                m_readers[index].read(work);
                 --running;
             });
         }
@@ -962,7 +963,7 @@ private:
     }
 
     SharedEngines m_shared;
-    std::vector<Engine> m_engines;
+    std::vector<Reader> m_readers;
 };
 
 } // namespace
