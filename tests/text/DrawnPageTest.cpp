@@ -74,4 +74,32 @@ TEST(DrawnPageTest, ReadsTheUnderscoresOfNamesButNoneUnderAnUnderline)
     EXPECT_EQ(transcript, (names + QStringList {link}).join(u'\n')) << transcript.toStdString();
 }
 
+TEST(DrawnPageTest, ReadsMiddleDotsApartFromHyphens)
+{
+    // A footer's links parted by middle dots, which the engine read as hyphens, beside
+    // a colon, hyphens and a minus, from the size of a page's small print up to a heading's.
+    const QStringList lines {QStringLiteral("Help centre \u00B7 Privacy \u00B7 Contact us"),
+                             QStringLiteral("Last backup 3 days ago \u00B7 48 MB"),
+                             QStringLiteral("Read-only: build 2.4.1-3, -12 items")};
+    for (const int size : {11, 13, 16, 24}) {
+        for (const bool bold : {false, true}) {
+            QImage page(40 * size, 8 + 2 * size * int(lines.size()), QImage::Format_RGB32);
+            page.fill(Qt::white);
+            {
+                QPainter painter(&page);
+                painter.setPen(QColor(0x40, 0x40, 0x40));
+                QFont font(QStringLiteral("DejaVu Sans"));
+                font.setPixelSize(size);
+                font.setBold(bold);
+                painter.setFont(font);
+                for (int line = 0; line < lines.size(); ++line)
+                    painter.drawText(QPoint(12, 2 * size * (line + 1)), lines.at(line));
+            }
+            const QString transcript = transcriptOf(page);
+            EXPECT_EQ(transcript.toStdString(), lines.join(u'\n').toStdString())
+                << size << " px" << (bold ? " bold: " : ": ") << transcript.toStdString();
+        }
+    }
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -33,6 +34,10 @@ using Clock = std::chrono::steady_clock;
 constexpr uchar faintInk = 192;
 // ... and darker than this the body of a stroke.
 constexpr uchar strokeInk = 128;
+// A mark read as a hyphen may be a middle dot on a line whose letters are at least this high, in
+// the page's pixels, when its ink is less than this many times as wide as it is high.
+constexpr int middleDotTextHeight = 10;
+constexpr double middleDotLength = 1.75;
 
 struct Job
 {
@@ -346,6 +351,133 @@ private:
         }
     }
 
+    // The extent of the mark of ink a box of the page holds, its pixels weighed by how dark they
+    // are (so that a letter's faint edge counts for little): the darkest pixel's stroke, taken
+    // within the line, as wide and as high as it reaches; none when the box holds no ink, when
+    // the stroke spreads over more than a letter's room, or when the line holds other ink above
+    // or below it.
+    struct MarkExtent
+    {
+        double width = 0;
+        double height = 0;
+        int rows = 0;
+    };
+    std::optional<MarkExtent> markAt(const QRect &pageBox, const QRect &line) const
+    {
+        const QImage &page = m_image.pixels();
+        const QRect box = pageBox & line;
+        if (box.isEmpty())
+            return std::nullopt;
+        QPoint darkest;
+        uchar darkestGrey = faintInk;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                if (page.constScanLine(y)[x] < darkestGrey) {
+                    darkestGrey = page.constScanLine(y)[x];
+                    darkest = QPoint(x, y);
+                }
+            }
+        }
+        if (darkestGrey >= faintInk)
+            return std::nullopt;
+        const qsizetype most = qsizetype(line.height()) * line.height();
+        QList<QPoint> stroke {darkest};
+        QSet<QPoint> seen {darkest};
+        for (qsizetype i = 0; i < stroke.size(); ++i) {
+            if (stroke.size() > most)
+                return std::nullopt;
+            const QPoint at = stroke.at(i);
+            for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                const QPoint next = at + step;
+                if (line.contains(next) && !seen.contains(next)
+                    && page.constScanLine(next.y())[next.x()] < faintInk) {
+                    seen.insert(next);
+                    stroke.append(next);
+                }
+            }
+        }
+        std::map<int, double> columns;
+        std::map<int, double> rows;
+        for (const QPoint &point : std::as_const(stroke)) {
+            const double darkness = (255 - page.constScanLine(point.y())[point.x()]) / 255.0;
+            columns[point.x()] = std::max(columns[point.x()], darkness);
+            rows[point.y()] = std::max(rows[point.y()], darkness);
+        }
+        // No other ink above or below it: the other dot of a colon.
+        for (int y = line.top(); y <= line.bottom(); ++y) {
+            for (int x = columns.begin()->first; x <= columns.rbegin()->first; ++x) {
+                if (page.constScanLine(y)[x] < faintInk && !seen.contains(QPoint(x, y)))
+                    return std::nullopt;
+            }
+        }
+        const auto sum = [](const std::map<int, double> &weights) {
+            return std::accumulate(
+                weights.begin(), weights.end(), 0.0,
+                [](double total, const auto &entry) { return total + entry.second; });
+        };
+        return MarkExtent {sum(columns), sum(rows), int(rows.size())};
+    }
+
+    // A hyphen or a colon read where the page holds a dot alone in its columns is a middle dot
+    // (between a footer's links, Help · Privacy, which the Latin model has no letter for): its
+    // ink is about as wide as high, where a hyphen's is several times wider, a colon has two,
+    // and it is narrow beside the line's letters. At the size of the smallest UI text the two are a
+    // pixel or two apart, and a hyphen stays a hyphen. The dot stands as a word of its own.
+    void readMiddleDots()
+    {
+        if (!m_placement || m_placement->terminal || m_placement->textHeight < middleDotTextHeight)
+            return;
+        const QRect line = m_placement->page & m_image.pixels().rect();
+        const double textHeight = m_placement->textHeight;
+        QList<RecognizedWord> &words = m_line->words;
+        qsizetype first = 0;
+        for (qsizetype w = 0; w < words.size(); ++w) {
+            QList<RecognizedSymbol> &symbols = words[w].symbols;
+            for (qsizetype i = 0; i < symbols.size(); ++i) {
+                if (symbols.at(i).text != QLatin1String("-")
+                    && symbols.at(i).text != QLatin1String(":"))
+                    continue;
+                const std::optional<MarkExtent> mark = markAt(m_symbolBoxes.value(first + i), line);
+                if (!mark || mark->width >= middleDotLength * mark->height
+                    || mark->width > textHeight / 4 || mark->rows > textHeight / 4)
+                    continue;
+                symbols[i].text = QStringLiteral("\u00B7");
+                if (symbols.size() == 1 || (i > 0 && i + 1 < symbols.size())) {
+                    words[w].text = wordText(symbols);
+                    continue;
+                }
+                // The dot at the start or the end of a word is parted from it.
+                RecognizedSymbol dot = symbols.takeAt(i);
+                RecognizedWord rest = words.at(w);
+                rest.text = wordText(rest.symbols);
+                rest.box = boxOf(rest.symbols);
+                RecognizedWord alone {dot.text, dot.box, {dot}};
+                const int confidence = m_confidences.at(std::size_t(w));
+                words[w] = i == 0 ? alone : rest;
+                words.insert(w + 1, i == 0 ? rest : alone);
+                m_confidences.insert(m_confidences.begin() + w + 1, confidence);
+                break;
+            }
+            first += words.at(w).symbols.size();
+        }
+    }
+
+    static QString wordText(const QList<RecognizedSymbol> &symbols)
+    {
+        QString text;
+        for (const RecognizedSymbol &symbol : symbols)
+            text += symbol.text;
+        return text;
+    }
+
+    static QRect boxOf(const QList<RecognizedSymbol> &symbols)
+    {
+        QRect box;
+        for (const RecognizedSymbol &symbol : symbols)
+            box |= symbol.box;
+        return box;
+    }
+
     void finishLine()
     {
         if (m_line && !m_line->words.isEmpty()
@@ -354,6 +486,7 @@ private:
             orderWords();
             dropStrayMarks();
             joinWordsOverUnderscores();
+            readMiddleDots();
             m_line->text = joinRecognizedWords(m_line->words);
             for (const RecognizedWord &word : std::as_const(m_line->words))
                 m_line->box = m_line->box.united(word.box);
