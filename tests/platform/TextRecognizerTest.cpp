@@ -40,7 +40,7 @@ RecognizedWord word(const QString &text)
     return {text, {}, {}};
 }
 
-TEST(RecognizedTextTest, WordsJoinWithASpaceExceptBetweenTwoCjkCharacters)
+TEST(RecognizedTextTest, WordsJoinWithASpaceExceptBetweenTwoCjkCharactersOrBeforeACjkMark)
 {
     const struct
     {
@@ -52,6 +52,7 @@ TEST(RecognizedTextTest, WordsJoinWithASpaceExceptBetweenTwoCjkCharacters)
         {{"价格", "100", "元"}, "价格 100 元"},
         {{"你好", "，", "世界", "。"}, "你好，世界。"},
         {{"Qt", "中文"}, "Qt 中文"},
+        {{"2.1", "MB", "，", "见", "（", "Tab", "）", "。"}, "2.1 MB，见（Tab）。"},
         {{"ひらがな", "カタカナ", "한국어"}, "ひらがなカタカナ한국어"},
         {{"𠀀", "𠀁"}, "𠀀𠀁"},
         {{}, ""},
@@ -1749,6 +1750,36 @@ TEST_F(TesseractTextRecognizerTest, ReadsTheDotsOfItsIsOverALineWithoutTallLette
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->text.transcript(),
               QStringLiteral("--version\nrunning\nascii\n--version\nrunning\nascii"));
+}
+
+TEST_F(TesseractTextRecognizerTest, ReadsMiddleDotsAndAChineseCommaAfterALatinWord)
+{
+    // NetSurf's Chinese release notes, at 1x and at twice the scale: a footer's links parted by
+    // middle dots, which the engine read as hyphens, angle brackets and semicolons, once as a
+    // dot and a hyphen over the same ink; and a Chinese comma after a Latin word, read both as
+    // the word's comma and as a Chinese character (2.1 MB, ，).
+    const struct
+    {
+        const char *file;
+        std::vector<const char *> lines;
+    } pages[] = {
+        {"browser-release-notes-zh.png",
+         {"下载大小约 2.1 MB，校验文件见下方。", "Download mirrors: Berlin · Tokyo · Seattle",
+          "Last updated 18 Nov 2026 · 3 files", "Terms · Privacy · Status · Help"}},
+        {"browser-release-notes-zh-2x.png",
+         {"Last updated 18 Nov 2026 · 3 files", "Terms · Privacy · Status · Help"}},
+    };
+    for (const auto &page : pages) {
+        const QImage image(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/")
+                           + QLatin1String(page.file));
+        ASSERT_FALSE(image.isNull()) << page.file;
+        const auto result = recognize(image);
+        ASSERT_TRUE(result.has_value());
+        const QStringList read = result->text.transcript().split(u'\n');
+        for (const char *line : page.lines)
+            EXPECT_TRUE(read.contains(QString::fromUtf8(line))) << page.file << ": " << line << "\n"
+                                                                << read.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(TesseractTextRecognizerTest, ReadsAnAddressInAChineseSentenceWithTheLatinModel)

@@ -19,25 +19,52 @@ bool isCjk(QChar::Script script, char32_t code)
     }
 }
 
+char32_t firstCharacter(const QString &text)
+{
+    return text.at(0).isHighSurrogate() && text.size() > 1
+        ? QChar::surrogateToUcs4(text.at(0), text.at(1))
+        : text.at(0).unicode();
+}
+
 bool startsWithCjk(const QString &text)
 {
     if (text.isEmpty())
         return false;
-    const char32_t code = text.at(0).isHighSurrogate() && text.size() > 1
-        ? QChar::surrogateToUcs4(text.at(0), text.at(1))
-        : text.at(0).unicode();
+    const char32_t code = firstCharacter(text);
     return isCjk(QChar::script(code), code);
+}
+
+// Whether text begins with a CJK mark that closes or parts what comes before it (，。：）」),
+// which follows a Latin word without a space too.
+bool startsWithClosingCjkMark(const QString &text)
+{
+    if (!startsWithCjk(text))
+        return false;
+    const QChar::Category category = QChar::category(firstCharacter(text));
+    return category == QChar::Punctuation_Other || category == QChar::Punctuation_Close;
+}
+
+char32_t lastCharacter(const QString &text)
+{
+    const qsizetype last = text.size() - 1;
+    return text.at(last).isLowSurrogate() && last > 0
+        ? QChar::surrogateToUcs4(text.at(last - 1), text.at(last))
+        : text.at(last).unicode();
 }
 
 bool endsWithCjk(const QString &text)
 {
     if (text.isEmpty())
         return false;
-    const qsizetype last = text.size() - 1;
-    const char32_t code = text.at(last).isLowSurrogate() && last > 0
-        ? QChar::surrogateToUcs4(text.at(last - 1), text.at(last))
-        : text.at(last).unicode();
+    const char32_t code = lastCharacter(text);
     return isCjk(QChar::script(code), code);
+}
+
+// Whether text ends with a CJK mark that opens what comes after it (（「), which a Latin word
+// follows without a space too.
+bool endsWithOpeningCjkMark(const QString &text)
+{
+    return endsWithCjk(text) && QChar::category(lastCharacter(text)) == QChar::Punctuation_Open;
 }
 
 } // namespace
@@ -55,7 +82,8 @@ QString joinRecognizedWords(const QList<RecognizedWord> &words)
 {
     QString text;
     for (const RecognizedWord &word : words) {
-        if (!text.isEmpty() && !(endsWithCjk(text) && startsWithCjk(word.text)))
+        if (!text.isEmpty() && !(endsWithCjk(text) && startsWithCjk(word.text))
+            && !startsWithClosingCjkMark(word.text) && !endsWithOpeningCjkMark(text))
             text += QLatin1Char(' ');
         text += word.text;
     }

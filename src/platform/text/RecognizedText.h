@@ -35,5 +35,7 @@ struct RecognizedText
 };
 
 // The text of a line made of these words: nothing between two CJK characters (Chinese and
-// Japanese are written without spaces), one space between any other two words.
+// Japanese are written without spaces) nor before a CJK mark that closes or parts what comes
+// before it (a full-width comma after a Latin word) or after one that opens what follows, one
+// space between any other two words.
 QString joinRecognizedWords(const QList<RecognizedWord> &words);

@@ -218,19 +218,40 @@ private:
         return true;
     }
 
+    // Whether symbol, a comma or a full stop ending a word, is read again as the full-width one
+    // that begins the next word: the Chinese comma after a Latin word (2.1 MB，), read both as
+    // the Latin word's comma and as a Chinese character.
+    static bool readBesideItsFullWidthForm(const RecognizedSymbol &symbol,
+                                           const RecognizedWord &next)
+    {
+        static const QMap<QString, QString> fullWidth {
+            {QStringLiteral(","), QStringLiteral("\uFF0C")},
+            {QStringLiteral("."), QStringLiteral("\u3002")}};
+        return !next.symbols.isEmpty() && fullWidth.contains(symbol.text)
+            && next.symbols.first().text == fullWidth.value(symbol.text);
+    }
+
     // A quote, a bracket or a bar read within the box of a symbol beside it in its word and at
     // most half as wide (a quote read on the edge of a 1, a bracket between the slash and t of
     // /tmp, bold and touching in a small title) is that symbol's ink read twice, and one read
     // where the page holds no ink (in the wide gap before a list's cell) is read from nothing:
-    // it is dropped.
+    // it is dropped. So is a comma or a full stop read beside its own full-width form.
     void dropStrayMarks()
     {
         static const QString marks = QStringLiteral("\"'\u2018\u2019\u201C\u201D[]|");
         qsizetype first = 0;
-        for (RecognizedWord &word : m_line->words) {
+        for (qsizetype w = 0; w < m_line->words.size(); ++w) {
+            RecognizedWord &word = m_line->words[w];
             bool dropped = false;
             for (qsizetype i = word.symbols.size() - 1; i >= 0 && word.symbols.size() >= 2; --i) {
                 const RecognizedSymbol &symbol = word.symbols.at(i);
+                if (i + 1 == word.symbols.size() && w + 1 < m_line->words.size()
+                    && readBesideItsFullWidthForm(symbol, m_line->words.at(w + 1))) {
+                    word.symbols.removeAt(i);
+                    m_symbolBoxes.removeAt(first + i);
+                    dropped = true;
+                    continue;
+                }
                 if (symbol.text.size() != 1 || !marks.contains(symbol.text))
                     continue;
                 const auto within = [&](qsizetype other) {
@@ -257,6 +278,16 @@ private:
         }
     }
 
+    // The line's baseline on the page: where most of its symbols end.
+    int baseline() const
+    {
+        std::vector<int> bottoms;
+        for (const QRect &box : std::as_const(m_symbolBoxes))
+            bottoms.push_back(box.bottom());
+        std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+        return bottoms[bottoms.size() / 2];
+    }
+
     // Two words of a line of proportional text read apart where an underscore joins them (the
     // engine reads a thin underscore as a space: mei_tanaka as mei tanaka) are one word with the
     // underscore: right of the first word's last letter, two pixels' gap at most from it, runs a
@@ -270,11 +301,7 @@ private:
             return;
         const QImage &page = m_image.pixels();
         const QRect line = m_placement->page & page.rect();
-        std::vector<int> bottoms;
-        for (const QRect &box : std::as_const(m_symbolBoxes))
-            bottoms.push_back(box.bottom());
-        std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
-        const int baseline = bottoms[bottoms.size() / 2];
+        const int baseline = this->baseline();
         // What a column of the line holds: nothing, a thin stroke below the baseline, or more.
         enum class Column
         {
@@ -361,6 +388,7 @@ private:
         double width = 0;
         double height = 0;
         int rows = 0;
+        int bottom = 0;
     };
     std::optional<MarkExtent> markAt(const QRect &pageBox, const QRect &line) const
     {
@@ -415,48 +443,69 @@ private:
                 weights.begin(), weights.end(), 0.0,
                 [](double total, const auto &entry) { return total + entry.second; });
         };
-        return MarkExtent {sum(columns), sum(rows), int(rows.size())};
+        return MarkExtent {sum(columns), sum(rows), int(rows.size()), rows.rbegin()->first};
     }
 
-    // A hyphen or a colon read where the page holds a dot alone in its columns is a middle dot
-    // (between a footer's links, Help · Privacy, which the Latin model has no letter for): its
-    // ink is about as wide as high, where a hyphen's is several times wider, a colon has two,
-    // and it is narrow beside the line's letters. At the size of the smallest UI text the two are a
-    // pixel or two apart, and a hyphen stays a hyphen. The dot stands as a word of its own.
+    // A mark read where the page holds a dot alone in its columns, above the baseline, is a
+    // middle dot (between a footer's links, Help · Privacy, which the engine reads as a hyphen,
+    // a colon, a semicolon or an angle bracket): its ink is about as wide as high, where a
+    // hyphen's is several times wider, a colon and a semicolon have two parts, and it is narrow
+    // beside the line's letters, where a bracket is not (a full stop, on the baseline, is never
+    // taken for one). At
+    // the size of the smallest UI text a dot and a hyphen are a pixel or two apart, and a hyphen
+    // stays a hyphen. The dot stands as a word of its own, and a dot read twice is one.
     void readMiddleDots()
     {
-        if (!m_placement || m_placement->terminal || m_placement->textHeight < middleDotTextHeight)
+        if (!m_placement || m_placement->terminal || m_placement->textHeight < middleDotTextHeight
+            || m_symbolBoxes.isEmpty())
             return;
+        static const QString marks = QStringLiteral("-:;<>");
         const QRect line = m_placement->page & m_image.pixels().rect();
         const double textHeight = m_placement->textHeight;
+        // The symbols' boxes reach a pixel below their ink.
+        const int dotBottom = baseline() - 1 - std::max(1, m_placement->textHeight / 6);
+        const QString dot = QStringLiteral("\u00B7");
         QList<RecognizedWord> &words = m_line->words;
         qsizetype first = 0;
         for (qsizetype w = 0; w < words.size(); ++w) {
             QList<RecognizedSymbol> &symbols = words[w].symbols;
             for (qsizetype i = 0; i < symbols.size(); ++i) {
-                if (symbols.at(i).text != QLatin1String("-")
-                    && symbols.at(i).text != QLatin1String(":"))
+                if (symbols.at(i).text.size() != 1 || !marks.contains(symbols.at(i).text))
                     continue;
                 const std::optional<MarkExtent> mark = markAt(m_symbolBoxes.value(first + i), line);
                 if (!mark || mark->width >= middleDotLength * mark->height
-                    || mark->width > textHeight / 4 || mark->rows > textHeight / 4)
+                    || mark->width > textHeight / 4 || mark->rows > textHeight / 4
+                    || mark->bottom > dotBottom)
                     continue;
-                symbols[i].text = QStringLiteral("\u00B7");
+                symbols[i].text = dot;
                 if (symbols.size() == 1 || (i > 0 && i + 1 < symbols.size())) {
                     words[w].text = wordText(symbols);
                     continue;
                 }
                 // The dot at the start or the end of a word is parted from it.
-                RecognizedSymbol dot = symbols.takeAt(i);
+                RecognizedSymbol alone = symbols.takeAt(i);
                 RecognizedWord rest = words.at(w);
                 rest.text = wordText(rest.symbols);
                 rest.box = boxOf(rest.symbols);
-                RecognizedWord alone {dot.text, dot.box, {dot}};
+                RecognizedWord dotWord {alone.text, alone.box, {alone}};
                 const int confidence = m_confidences.at(std::size_t(w));
-                words[w] = i == 0 ? alone : rest;
-                words.insert(w + 1, i == 0 ? rest : alone);
+                words[w] = i == 0 ? dotWord : rest;
+                words.insert(w + 1, i == 0 ? rest : dotWord);
                 m_confidences.insert(m_confidences.begin() + w + 1, confidence);
                 break;
+            }
+            first += words.at(w).symbols.size();
+        }
+        // A dot read twice (as a dot and as another mark over the same ink) is one.
+        first = 0;
+        for (qsizetype w = 0; w < words.size(); ++w) {
+            if (w > 0 && words.at(w).text == dot && words.at(w - 1).text == dot
+                && words.at(w).box.intersects(words.at(w - 1).box.adjusted(-1, -1, 1, 1))) {
+                words.removeAt(w);
+                m_symbolBoxes.removeAt(first);
+                m_confidences.erase(m_confidences.begin() + w);
+                --w;
+                continue;
             }
             first += words.at(w).symbols.size();
         }
