@@ -475,9 +475,11 @@ TEST(TextLayoutTest, ARowOfATableOrAListIsOneLineWhileAFormsLabelAndValueAreTwo)
     // labels and plain values on the window's background, however close their rows.
     for (const char *text : {"Full name", "Ada Lovelace", "Email address", "ada@example.org"})
         expectOneLine("real/zenity-form", {0, 22, 522, 200}, text, 0.75);
-    for (const char *text :
-         {"Current Usage", "Regular History 0/1000 items", "Disk Usage", "0 bytes"})
+    for (const char *text : {"Current Usage", "Regular History 0/1000 items", "Disk Usage",
+                             "0 bytes", "Image Storage Format", "JPEG (High Quality, Recommended)"})
         expectOneLine("settings-en-1", {0, 0, 762, 566}, text, 0.75);
+    for (const char *text : {"Save as", "PNG (lossless, larger files)"})
+        expectOneLine("window-preferences", {0, 0, 462, 326}, text, 0.75);
     // So are those of a dark form, a few pixels apart: its fields are a shade darker than the
     // dialog, within borders too little darker to part them from it.
     for (const char *text :
@@ -1780,6 +1782,24 @@ TEST_F(TesseractTextRecognizerTest, ReadsMiddleDotsAndAChineseCommaAfterALatinWo
             EXPECT_TRUE(read.contains(QString::fromUtf8(line))) << page.file << ": " << line << "\n"
                                                                 << read.join(u'\n').toStdString();
     }
+}
+
+TEST_F(TesseractTextRecognizerTest, ReadsWordsInBoxesOfTheirOwnWithTheirSentence)
+{
+    // NetSurf at twice the scale: a command set in code on a grey box, key caps and tags on
+    // backgrounds of their own within their lines. Each box was a line of its own, after its
+    // sentence's other words.
+    const QImage page(
+        QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/browser-inline-boxes-2x.png"));
+    ASSERT_FALSE(page.isNull());
+    const auto result = recognize(page);
+    ASSERT_TRUE(result.has_value());
+    const QStringList read = result->text.transcript().split(u'\n');
+    for (const char *line : {"运行 larkspool --clear 清除历史。",
+                             "The file ~/.config/larkspool.conf holds your settings.",
+                             "按 Esc 关闭，按 Enter 粘贴。", "Tags: work links todo"})
+        EXPECT_TRUE(read.contains(QString::fromUtf8(line))) << line << "\n"
+                                                            << read.join(u'\n').toStdString();
 }
 
 TEST_F(TesseractTextRecognizerTest, ReadsAnAddressInAChineseSentenceWithTheLatinModel)
