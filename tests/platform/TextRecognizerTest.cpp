@@ -1802,6 +1802,20 @@ TEST_F(TesseractTextRecognizerTest, ReadsWordsInBoxesOfTheirOwnWithTheirSentence
                                                             << read.join(u'\n').toStdString();
 }
 
+TEST_F(TesseractTextRecognizerTest, ReadsTheLOfATableCellInWenQuanYiAsAnL)
+{
+    // NetSurf's Chinese guide in WenQuanYi Micro Hei: the l of a cell's text/html, read as an
+    // exclamation mark.
+    const QImage page(
+        QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/browser-guide-wenquanyi.png"));
+    ASSERT_FALSE(page.isNull());
+    const auto result = recognize(page);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(
+        result->text.transcript().split(u'\n').contains(QStringLiteral("text/html 网页片段 48 KB")))
+        << result->text.transcript().toStdString();
+}
+
 TEST_F(TesseractTextRecognizerTest, ReadsAnAddressInAChineseSentenceWithTheLatinModel)
 {
     // NetSurf's Chinese page: the Chinese model reads the sentence, but the slashes of the

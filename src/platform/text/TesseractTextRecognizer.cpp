@@ -2,6 +2,7 @@
 
 #include "RecognitionImage.h"
 #include "RecognitionProtocol.h"
+#include "SymbolShapeCheck.h"
 #include "TerminalGlyphCheck.h"
 #include "TextRecognitionProcess.h"
 #include "platform/core/Log.h"
@@ -9,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QMap>
-#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -34,10 +34,6 @@ using Clock = std::chrono::steady_clock;
 constexpr uchar faintInk = 192;
 // ... and darker than this the body of a stroke.
 constexpr uchar strokeInk = 128;
-// A mark read as a hyphen may be a middle dot on a line whose letters are at least this high, in
-// the page's pixels, when its ink is less than this many times as wide as it is high.
-constexpr int middleDotTextHeight = 10;
-constexpr double middleDotLength = 1.75;
 
 struct Job
 {
@@ -278,16 +274,6 @@ private:
         }
     }
 
-    // The line's baseline on the page: where most of its symbols end.
-    int baseline() const
-    {
-        std::vector<int> bottoms;
-        for (const QRect &box : std::as_const(m_symbolBoxes))
-            bottoms.push_back(box.bottom());
-        std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
-        return bottoms[bottoms.size() / 2];
-    }
-
     // Two words of a line of proportional text read apart where an underscore joins them (the
     // engine reads a thin underscore as a space: mei_tanaka as mei tanaka) are one word with the
     // underscore: right of the first word's last letter, two pixels' gap at most from it, runs a
@@ -301,7 +287,7 @@ private:
             return;
         const QImage &page = m_image.pixels();
         const QRect line = m_placement->page & page.rect();
-        const int baseline = this->baseline();
+        const int baseline = baselineOf(m_symbolBoxes);
         // What a column of the line holds: nothing, a thin stroke below the baseline, or more.
         enum class Column
         {
@@ -378,155 +364,6 @@ private:
         }
     }
 
-    // The extent of the mark of ink a box of the page holds, its pixels weighed by how dark they
-    // are (so that a letter's faint edge counts for little): the darkest pixel's stroke, taken
-    // within the line, as wide and as high as it reaches; none when the box holds no ink, when
-    // the stroke spreads over more than a letter's room, or when the line holds other ink above
-    // or below it.
-    struct MarkExtent
-    {
-        double width = 0;
-        double height = 0;
-        int rows = 0;
-        int bottom = 0;
-    };
-    std::optional<MarkExtent> markAt(const QRect &pageBox, const QRect &line) const
-    {
-        const QImage &page = m_image.pixels();
-        const QRect box = pageBox & line;
-        if (box.isEmpty())
-            return std::nullopt;
-        QPoint darkest;
-        uchar darkestGrey = faintInk;
-        for (int y = box.top(); y <= box.bottom(); ++y) {
-            for (int x = box.left(); x <= box.right(); ++x) {
-                if (page.constScanLine(y)[x] < darkestGrey) {
-                    darkestGrey = page.constScanLine(y)[x];
-                    darkest = QPoint(x, y);
-                }
-            }
-        }
-        if (darkestGrey >= faintInk)
-            return std::nullopt;
-        const qsizetype most = qsizetype(line.height()) * line.height();
-        QList<QPoint> stroke {darkest};
-        QSet<QPoint> seen {darkest};
-        for (qsizetype i = 0; i < stroke.size(); ++i) {
-            if (stroke.size() > most)
-                return std::nullopt;
-            const QPoint at = stroke.at(i);
-            for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
-                const QPoint next = at + step;
-                if (line.contains(next) && !seen.contains(next)
-                    && page.constScanLine(next.y())[next.x()] < faintInk) {
-                    seen.insert(next);
-                    stroke.append(next);
-                }
-            }
-        }
-        std::map<int, double> columns;
-        std::map<int, double> rows;
-        for (const QPoint &point : std::as_const(stroke)) {
-            const double darkness = (255 - page.constScanLine(point.y())[point.x()]) / 255.0;
-            columns[point.x()] = std::max(columns[point.x()], darkness);
-            rows[point.y()] = std::max(rows[point.y()], darkness);
-        }
-        // No other ink above or below it: the other dot of a colon.
-        for (int y = line.top(); y <= line.bottom(); ++y) {
-            for (int x = columns.begin()->first; x <= columns.rbegin()->first; ++x) {
-                if (page.constScanLine(y)[x] < faintInk && !seen.contains(QPoint(x, y)))
-                    return std::nullopt;
-            }
-        }
-        const auto sum = [](const std::map<int, double> &weights) {
-            return std::accumulate(
-                weights.begin(), weights.end(), 0.0,
-                [](double total, const auto &entry) { return total + entry.second; });
-        };
-        return MarkExtent {sum(columns), sum(rows), int(rows.size()), rows.rbegin()->first};
-    }
-
-    // A mark read where the page holds a dot alone in its columns, above the baseline, is a
-    // middle dot (between a footer's links, Help · Privacy, which the engine reads as a hyphen,
-    // a colon, a semicolon or an angle bracket): its ink is about as wide as high, where a
-    // hyphen's is several times wider, a colon and a semicolon have two parts, and it is narrow
-    // beside the line's letters, where a bracket is not (a full stop, on the baseline, is never
-    // taken for one). At
-    // the size of the smallest UI text a dot and a hyphen are a pixel or two apart, and a hyphen
-    // stays a hyphen. The dot stands as a word of its own, and a dot read twice is one.
-    void readMiddleDots()
-    {
-        if (!m_placement || m_placement->terminal || m_placement->textHeight < middleDotTextHeight
-            || m_symbolBoxes.isEmpty())
-            return;
-        static const QString marks = QStringLiteral("-:;<>");
-        const QRect line = m_placement->page & m_image.pixels().rect();
-        const double textHeight = m_placement->textHeight;
-        // The symbols' boxes reach a pixel below their ink.
-        const int dotBottom = baseline() - 1 - std::max(1, m_placement->textHeight / 6);
-        const QString dot = QStringLiteral("\u00B7");
-        QList<RecognizedWord> &words = m_line->words;
-        qsizetype first = 0;
-        for (qsizetype w = 0; w < words.size(); ++w) {
-            QList<RecognizedSymbol> &symbols = words[w].symbols;
-            for (qsizetype i = 0; i < symbols.size(); ++i) {
-                if (symbols.at(i).text.size() != 1 || !marks.contains(symbols.at(i).text))
-                    continue;
-                const std::optional<MarkExtent> mark = markAt(m_symbolBoxes.value(first + i), line);
-                if (!mark || mark->width >= middleDotLength * mark->height
-                    || mark->width > textHeight / 4 || mark->rows > textHeight / 4
-                    || mark->bottom > dotBottom)
-                    continue;
-                symbols[i].text = dot;
-                if (symbols.size() == 1 || (i > 0 && i + 1 < symbols.size())) {
-                    words[w].text = wordText(symbols);
-                    continue;
-                }
-                // The dot at the start or the end of a word is parted from it.
-                RecognizedSymbol alone = symbols.takeAt(i);
-                RecognizedWord rest = words.at(w);
-                rest.text = wordText(rest.symbols);
-                rest.box = boxOf(rest.symbols);
-                RecognizedWord dotWord {alone.text, alone.box, {alone}};
-                const int confidence = m_confidences.at(std::size_t(w));
-                words[w] = i == 0 ? dotWord : rest;
-                words.insert(w + 1, i == 0 ? rest : dotWord);
-                m_confidences.insert(m_confidences.begin() + w + 1, confidence);
-                break;
-            }
-            first += words.at(w).symbols.size();
-        }
-        // A dot read twice (as a dot and as another mark over the same ink) is one.
-        first = 0;
-        for (qsizetype w = 0; w < words.size(); ++w) {
-            if (w > 0 && words.at(w).text == dot && words.at(w - 1).text == dot
-                && words.at(w).box.intersects(words.at(w - 1).box.adjusted(-1, -1, 1, 1))) {
-                words.removeAt(w);
-                m_symbolBoxes.removeAt(first);
-                m_confidences.erase(m_confidences.begin() + w);
-                --w;
-                continue;
-            }
-            first += words.at(w).symbols.size();
-        }
-    }
-
-    static QString wordText(const QList<RecognizedSymbol> &symbols)
-    {
-        QString text;
-        for (const RecognizedSymbol &symbol : symbols)
-            text += symbol.text;
-        return text;
-    }
-
-    static QRect boxOf(const QList<RecognizedSymbol> &symbols)
-    {
-        QRect box;
-        for (const RecognizedSymbol &symbol : symbols)
-            box |= symbol.box;
-        return box;
-    }
-
     void finishLine()
     {
         if (m_line && !m_line->words.isEmpty()
@@ -535,7 +372,9 @@ private:
             orderWords();
             dropStrayMarks();
             joinWordsOverUnderscores();
-            readMiddleDots();
+            if (m_placement && !m_placement->terminal)
+                SymbolShapeCheck(m_image.pixels(), m_placement->page, m_placement->textHeight)
+                    .correct(m_line->words, m_symbolBoxes, m_confidences);
             m_line->text = joinRecognizedWords(m_line->words);
             for (const RecognizedWord &word : std::as_const(m_line->words))
                 m_line->box = m_line->box.united(word.box);
