@@ -105,26 +105,29 @@ TEST(DrawnPageTest, ReadsMiddleDotsApartFromHyphens)
 TEST(DrawnPageTest, ReadsTheStemOfAnLAsAnLAndAnExclamationMarkAsOne)
 {
     // The engine read the l of html in WenQuanYi Micro Hei as an exclamation mark; real ones,
-    // after a word and alone, stay.
+    // after a word and alone, stay, in bold too, where their dots lie close to their stems.
     const QStringList lines {QStringLiteral("Save it as text/html or text/plain"),
                              QStringLiteral("The export was saved!"),
                              QStringLiteral("Careful! The file is large")};
     for (const char *family : {"WenQuanYi Micro Hei", "DejaVu Sans"}) {
-        for (const int size : {12, 13, 16}) {
-            QImage page(30 * size, 8 + 2 * size * int(lines.size()), QImage::Format_RGB32);
-            page.fill(Qt::white);
-            {
-                QPainter painter(&page);
-                painter.setPen(QColor(0x22, 0x22, 0x22));
-                QFont font(QString::fromLatin1(family));
-                font.setPixelSize(size);
-                painter.setFont(font);
-                for (int line = 0; line < lines.size(); ++line)
-                    painter.drawText(QPoint(12, 2 * size * (line + 1)), lines.at(line));
+        for (const int size : {11, 12, 13, 16}) {
+            for (const bool bold : {false, true}) {
+                QImage page(30 * size, 8 + 2 * size * int(lines.size()), QImage::Format_RGB32);
+                page.fill(Qt::white);
+                {
+                    QPainter painter(&page);
+                    painter.setPen(QColor(0x22, 0x22, 0x22));
+                    QFont font(QString::fromLatin1(family));
+                    font.setPixelSize(size);
+                    font.setBold(bold);
+                    painter.setFont(font);
+                    for (int line = 0; line < lines.size(); ++line)
+                        painter.drawText(QPoint(12, 2 * size * (line + 1)), lines.at(line));
+                }
+                const QString transcript = transcriptOf(page);
+                EXPECT_EQ(transcript.toStdString(), lines.join(u'\n').toStdString())
+                    << family << " " << size << " px" << (bold ? " bold" : "");
             }
-            const QString transcript = transcriptOf(page);
-            EXPECT_EQ(transcript.toStdString(), lines.join(u'\n').toStdString())
-                << family << " " << size << " px";
         }
     }
 }

@@ -12,6 +12,8 @@ namespace {
 // the body of a stroke.
 constexpr int faintInk = 192;
 constexpr int strokeInk = 128;
+// A stroke whose darkest pixels, row by row, differ by at most this much is one stroke all along.
+constexpr int evenStroke = 40;
 // A mark may be a middle dot on a line whose letters are at least this high, in the page's
 // pixels, when its ink is less than this many times as wide as it is high.
 constexpr int middleDotTextHeight = 10;
@@ -189,8 +191,8 @@ void SymbolShapeCheck::readMiddleDots(QList<RecognizedWord> &words, QList<QRect>
 }
 
 // An exclamation mark read after a small letter, whose box holds one stroke alone, from the top of
-// the letters down to the baseline, is an l (text/html as text/htm!): the mark's stem and its dot
-// lie apart, across a gap no stroke runs through.
+// the letters down to the baseline and as dark all along, is an l (text/html as text/htm!): the
+// mark's stem and its dot lie apart, across a gap no stroke runs through.
 void SymbolShapeCheck::readStemsAsL(QList<RecognizedWord> &words,
                                     const QList<QRect> &symbolBoxes) const
 {
@@ -219,7 +221,20 @@ void SymbolShapeCheck::readStemsAsL(QList<RecognizedWord> &words,
                 for (int x = box.left(); x <= box.right() && alone; ++x)
                     alone = m_page.constScanLine(y)[x] >= strokeInk || own.contains(QPoint(x, y));
             }
-            if (!alone)
+            // ... and as dark all along: where the dot of a small bold i or ! touches its stem,
+            // the stroke is lighter.
+            int lightest = 0;
+            int darkest = 255;
+            for (int y = top->y(); y <= bottom->y(); ++y) {
+                int row = 255;
+                for (const QPoint &point : *stroke) {
+                    if (point.y() == y)
+                        row = std::min(row, int(m_page.constScanLine(y)[point.x()]));
+                }
+                lightest = std::max(lightest, row);
+                darkest = std::min(darkest, row);
+            }
+            if (!alone || lightest - darkest > evenStroke)
                 continue;
             word.symbols[i].text = QStringLiteral("l");
             word.text = textOf(word.symbols);
