@@ -1754,12 +1754,13 @@ TEST_F(TesseractTextRecognizerTest, ReadsTheDotsOfItsIsOverALineWithoutTallLette
               QStringLiteral("--version\nrunning\nascii\n--version\nrunning\nascii"));
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsMiddleDotsAndAChineseCommaAfterALatinWord)
+TEST_F(TesseractTextRecognizerTest, ReadsMiddleDotsAndMarksReadTwiceOnce)
 {
     // NetSurf's Chinese release notes, at 1x and at twice the scale: a footer's links parted by
     // middle dots, which the engine read as hyphens, angle brackets and semicolons, once as a
-    // dot and a hyphen over the same ink; and a Chinese comma after a Latin word, read both as
-    // the word's comma and as a Chinese character (2.1 MB, ，).
+    // dot and a hyphen over the same ink; a Chinese comma after a Latin word, read both as the
+    // word's comma and as a Chinese character (2.1 MB, ，); and the l of Ctrl read again as a
+    // capital I (CtrlI+Alt+H).
     const struct
     {
         const char *file;
@@ -1769,7 +1770,8 @@ TEST_F(TesseractTextRecognizerTest, ReadsMiddleDotsAndAChineseCommaAfterALatinWo
          {"下载大小约 2.1 MB，校验文件见下方。", "Download mirrors: Berlin · Tokyo · Seattle",
           "Last updated 18 Nov 2026 · 3 files", "Terms · Privacy · Status · Help"}},
         {"browser-release-notes-zh-2x.png",
-         {"Last updated 18 Nov 2026 · 3 files", "Terms · Privacy · Status · Help"}},
+         {"按 Ctrl+Alt+H 打开历史窗口。", "Last updated 18 Nov 2026 · 3 files",
+          "Terms · Privacy · Status · Help"}},
     };
     for (const auto &page : pages) {
         const QImage image(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/")

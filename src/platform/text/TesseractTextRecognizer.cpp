@@ -227,14 +227,15 @@ private:
             && next.symbols.first().text == fullWidth.value(symbol.text);
     }
 
-    // A quote, a bracket or a bar read within the box of a symbol beside it in its word and at
-    // most half as wide (a quote read on the edge of a 1, a bracket between the slash and t of
-    // /tmp, bold and touching in a small title) is that symbol's ink read twice, and one read
-    // where the page holds no ink (in the wide gap before a list's cell) is read from nothing:
-    // it is dropped. So is a comma or a full stop read beside its own full-width form.
+    // A quote, a bracket, a bar or a capital I read within the box of a symbol beside it in its
+    // word and at most half as wide (a quote read on the edge of a 1, a bracket between the slash
+    // and t of /tmp, bold and touching in a small title, an I after the l of Ctrl) is that
+    // symbol's ink read twice, and one read where the page holds no ink (in the wide gap before a
+    // list's cell) is read from nothing: it is dropped. So is a comma or a full stop read beside
+    // its own full-width form.
     void dropStrayMarks()
     {
-        static const QString marks = QStringLiteral("\"'\u2018\u2019\u201C\u201D[]|");
+        static const QString marks = QStringLiteral("\"'\u2018\u2019\u201C\u201D[]|I");
         qsizetype first = 0;
         for (qsizetype w = 0; w < m_line->words.size(); ++w) {
             RecognizedWord &word = m_line->words[w];
