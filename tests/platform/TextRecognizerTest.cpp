@@ -1818,6 +1818,21 @@ TEST_F(TesseractTextRecognizerTest, ReadsTheLOfATableCellInWenQuanYiAsAnL)
         << result->text.transcript().toStdString();
 }
 
+TEST_F(TesseractTextRecognizerTest, ABoldChineseCharacterIsNoRadioButton)
+{
+    // NetSurf's 18 px bold heading 命令行 over 13 px text: its first character, one mark of
+    // about square bounds clearly taller than the text's letters, with strokes through the
+    // middle of each side and none in its corners, was taken for a chosen radio button, the
+    // blended edges between its strokes for the button's fill, and left out.
+    const QImage page(
+        QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/bold-chinese-heading-over-code.png"));
+    ASSERT_FALSE(page.isNull());
+    const auto result = recognize(page);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text.transcript().split(u'\n').value(0), QStringLiteral("命令行"))
+        << result->text.transcript().toStdString();
+}
+
 TEST_F(TesseractTextRecognizerTest, ReadsAnAddressInAChineseSentenceWithTheLatinModel)
 {
     // NetSurf's Chinese page: the Chinese model reads the sentence, but the slashes of the

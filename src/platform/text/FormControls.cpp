@@ -177,8 +177,9 @@ bool isRadioButton(const InkImage &ink, const QRect &box,
         return false;
     // Of no character: its ring at its strongest pale against the background around it, or its
     // inside (between the ring and a dot within it) of another colour than that background all
-    // the way to its middle (inside a character's ring, only the blended edge of the ring
-    // differs: a bold serif O).
+    // the way to its middle, a fill of one colour (inside a character's ring, only the blended
+    // edge of the ring differs: a bold serif O; between the strokes of a bold character, 命,
+    // only their blended edges).
     const QRgb outside = ink.colourAt(box.left() - 2, middle.y());
     int strongest = 0;
     for (int x = box.left(); x <= box.right(); ++x) {
@@ -192,9 +193,13 @@ bool isRadioButton(const InkImage &ink, const QRect &box,
     while (inner < middle.x() && inMark(inner, middle.y()))
         ++inner;
     bool otherInside = true;
-    for (int x = inner; x <= middle.x() && otherInside; ++x)
-        otherInside = !same(ink.colourAt(x, middle.y()), outside);
-    return strongest < textContrast || otherInside;
+    bool flat = false;
+    for (int x = inner; x <= middle.x() && otherInside; ++x) {
+        const QRgb colour = ink.colourAt(x, middle.y());
+        otherInside = !same(colour, outside);
+        flat = flat || (x > inner && same(colour, ink.colourAt(x - 1, middle.y())));
+    }
+    return strongest < textContrast || (otherInside && flat);
 }
 
 bool isDropDownArrow(const InkImage &ink, const QRect &box,
