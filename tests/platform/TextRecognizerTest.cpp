@@ -1790,18 +1790,31 @@ TEST_F(TesseractTextRecognizerTest, ReadsWordsInBoxesOfTheirOwnWithTheirSentence
 {
     // NetSurf at twice the scale: a command set in code on a grey box, key caps and tags on
     // backgrounds of their own within their lines. Each box was a line of its own, after its
-    // sentence's other words.
-    const QImage page(
-        QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/browser-inline-boxes-2x.png"));
-    ASSERT_FALSE(page.isNull());
-    const auto result = recognize(page);
-    ASSERT_TRUE(result.has_value());
-    const QStringList read = result->text.transcript().split(u'\n');
-    for (const char *line : {"运行 larkspool --clear 清除历史。",
-                             "The file ~/.config/larkspool.conf holds your settings.",
-                             "按 Esc 关闭，按 Enter 粘贴。", "Tags: work links todo"})
-        EXPECT_TRUE(read.contains(QString::fromUtf8(line))) << line << "\n"
-                                                            << read.join(u'\n').toStdString();
+    // sentence's other words. At 1x the tags, too small to be backgrounds of their own, were
+    // parted where the page's white between two of them looked like a line between two tabs.
+    const struct
+    {
+        const char *file;
+        std::vector<const char *> lines;
+    } pages[] = {
+        {"browser-inline-boxes-2x.png",
+         {"运行 larkspool --clear 清除历史。",
+          "The file ~/.config/larkspool.conf holds your settings.", "按 Esc 关闭，按 Enter 粘贴。",
+          "Tags: work links todo"}},
+        {"browser-inline-boxes.png",
+         {"Run larkspool --version to see the version.", "Tags: work links todo"}},
+    };
+    for (const auto &page : pages) {
+        const QImage image(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/")
+                           + QLatin1String(page.file));
+        ASSERT_FALSE(image.isNull()) << page.file;
+        const auto result = recognize(image);
+        ASSERT_TRUE(result.has_value());
+        const QStringList read = result->text.transcript().split(u'\n');
+        for (const char *line : page.lines)
+            EXPECT_TRUE(read.contains(QString::fromUtf8(line))) << page.file << ": " << line << "\n"
+                                                                << read.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(TesseractTextRecognizerTest, ReadsTheLOfATableCellInWenQuanYiAsAnL)

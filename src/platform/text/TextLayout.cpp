@@ -1030,8 +1030,9 @@ void joinTerminalSpecks(std::vector<Row> &rows,
 // height, with the row's background either side of it (the borders of two tabs side by side, of
 // a table's columns), or with one of nearly the background's colour on its right, the line and
 // both backgrounds reaching half the row's height above and below it (the border of a field a
-// shade darker than the window beside its label; not a key cap's box around its name): the
-// line's left edge; none when there is none.
+// shade darker than the window beside its label; not a key cap's box around its name, nor the
+// page between two tinted boxes side by side, a space wide): the line's left edge; none when
+// there is none.
 std::optional<int> dividerIn(const InkImage &ink, const QRect &band, const std::pair<int, int> &gap)
 {
     const int middle = band.center().y();
@@ -1045,6 +1046,19 @@ std::optional<int> dividerIn(const InkImage &ink, const QRect &band, const std::
         }
         return true;
     };
+    // A line is a pixel or two wide (more at a larger scale), where the gap between two tinted
+    // boxes side by side (tags) is a space wide.
+    const int widest = std::max(2, band.height() / 8);
+    const auto thin = [&](int x, QRgb colour) {
+        int width = 1;
+        for (const int step : {-1, 1}) {
+            for (int at = x + step; std::abs(at - x) <= widest
+                 && PixelPass::colourDifference(ink.colourAt(at, middle), colour) < sameColour;
+                 at += step)
+                ++width;
+        }
+        return width <= widest;
+    };
     for (int x = gap.first + dividerReach; x <= gap.second - dividerReach; ++x) {
         const QRgb line = ink.colourAt(x, middle);
         const QRgb beyond = ink.colourAt(x + dividerReach, middle);
@@ -1055,7 +1069,7 @@ std::optional<int> dividerIn(const InkImage &ink, const QRect &band, const std::
             && PixelPass::colourDifference(line, right) >= dividerContrast
             && PixelPass::colourDifference(right, background) < dividerContrast
             && columnOf(x, line, reach) && columnOf(x - dividerReach, background, reach)
-            && columnOf(x + dividerReach, right, reach))
+            && columnOf(x + dividerReach, right, reach) && thin(x, line))
             return x;
     }
     return std::nullopt;
