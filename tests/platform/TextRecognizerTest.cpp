@@ -1303,6 +1303,20 @@ protected:
         return recognizedText(recognizer, image);
     }
 
+    // Expects each of lines among the lines read on the picture of tests/data named file.
+    static void expectLinesOf(const char *file, const std::vector<const char *> &lines)
+    {
+        const QImage image(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/")
+                           + QLatin1String(file));
+        ASSERT_FALSE(image.isNull()) << file;
+        const auto result = recognize(image);
+        ASSERT_TRUE(result.has_value());
+        const QStringList read = result->text.transcript().split(u'\n');
+        for (const char *line : lines)
+            EXPECT_TRUE(read.contains(QString::fromUtf8(line))) << file << ": " << line << "\n"
+                                                                << read.join(u'\n').toStdString();
+    }
+
     static std::unique_ptr<TesseractTextRecognizer> s_recognizer;
 };
 
@@ -1773,17 +1787,8 @@ TEST_F(TesseractTextRecognizerTest, ReadsMiddleDotsAndMarksReadTwiceOnce)
          {"按 Ctrl+Alt+H 打开历史窗口。", "Last updated 18 Nov 2026 · 3 files",
           "Terms · Privacy · Status · Help"}},
     };
-    for (const auto &page : pages) {
-        const QImage image(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/")
-                           + QLatin1String(page.file));
-        ASSERT_FALSE(image.isNull()) << page.file;
-        const auto result = recognize(image);
-        ASSERT_TRUE(result.has_value());
-        const QStringList read = result->text.transcript().split(u'\n');
-        for (const char *line : page.lines)
-            EXPECT_TRUE(read.contains(QString::fromUtf8(line))) << page.file << ": " << line << "\n"
-                                                                << read.join(u'\n').toStdString();
-    }
+    for (const auto &page : pages)
+        expectLinesOf(page.file, page.lines);
 }
 
 TEST_F(TesseractTextRecognizerTest, ReadsWordsInBoxesOfTheirOwnWithTheirSentence)
@@ -1804,31 +1809,15 @@ TEST_F(TesseractTextRecognizerTest, ReadsWordsInBoxesOfTheirOwnWithTheirSentence
         {"browser-inline-boxes.png",
          {"Run larkspool --version to see the version.", "Tags: work links todo"}},
     };
-    for (const auto &page : pages) {
-        const QImage image(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/")
-                           + QLatin1String(page.file));
-        ASSERT_FALSE(image.isNull()) << page.file;
-        const auto result = recognize(image);
-        ASSERT_TRUE(result.has_value());
-        const QStringList read = result->text.transcript().split(u'\n');
-        for (const char *line : page.lines)
-            EXPECT_TRUE(read.contains(QString::fromUtf8(line))) << page.file << ": " << line << "\n"
-                                                                << read.join(u'\n').toStdString();
-    }
+    for (const auto &page : pages)
+        expectLinesOf(page.file, page.lines);
 }
 
 TEST_F(TesseractTextRecognizerTest, ReadsTheLOfATableCellInWenQuanYiAsAnL)
 {
     // NetSurf's Chinese guide in WenQuanYi Micro Hei: the l of a cell's text/html, read as an
     // exclamation mark.
-    const QImage page(
-        QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/browser-guide-wenquanyi.png"));
-    ASSERT_FALSE(page.isNull());
-    const auto result = recognize(page);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_TRUE(
-        result->text.transcript().split(u'\n').contains(QStringLiteral("text/html 网页片段 48 KB")))
-        << result->text.transcript().toStdString();
+    expectLinesOf("browser-guide-wenquanyi.png", {"text/html 网页片段 48 KB"});
 }
 
 TEST_F(TesseractTextRecognizerTest, ABoldChineseCharacterIsNoRadioButton)

@@ -16,6 +16,20 @@ QString transcriptOf(const QImage &image)
     return result ? result->text.transcript() : QString();
 }
 
+// A page width pixels wide of lines in font and the colour ink, two of the font's sizes apart.
+QImage pageOf(const QStringList &lines, const QFont &font, const QColor &ink, int width)
+{
+    const int size = font.pixelSize();
+    QImage page(width, 8 + 2 * size * int(lines.size()), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.setPen(ink);
+    painter.setFont(font);
+    for (int line = 0; line < lines.size(); ++line)
+        painter.drawText(QPoint(12, 2 * size * (line + 1)), lines.at(line));
+    return page;
+}
+
 TEST(DrawnPageTest, ReadsTheIsOfALargeBoldHeadingOverSmallPrint)
 {
     // A 32 px bold heading, its stems solid as a browser draws them, over a page of 10 px print:
@@ -83,19 +97,11 @@ TEST(DrawnPageTest, ReadsMiddleDotsApartFromHyphens)
                              QStringLiteral("Read-only: build 2.4.1-3, -12 items")};
     for (const int size : {11, 13, 16, 24}) {
         for (const bool bold : {false, true}) {
-            QImage page(40 * size, 8 + 2 * size * int(lines.size()), QImage::Format_RGB32);
-            page.fill(Qt::white);
-            {
-                QPainter painter(&page);
-                painter.setPen(QColor(0x40, 0x40, 0x40));
-                QFont font(QStringLiteral("DejaVu Sans"));
-                font.setPixelSize(size);
-                font.setBold(bold);
-                painter.setFont(font);
-                for (int line = 0; line < lines.size(); ++line)
-                    painter.drawText(QPoint(12, 2 * size * (line + 1)), lines.at(line));
-            }
-            const QString transcript = transcriptOf(page);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(size);
+            font.setBold(bold);
+            const QString transcript
+                = transcriptOf(pageOf(lines, font, QColor(0x40, 0x40, 0x40), 40 * size));
             EXPECT_EQ(transcript.toStdString(), lines.join(u'\n').toStdString())
                 << size << " px" << (bold ? " bold: " : ": ") << transcript.toStdString();
         }
@@ -112,19 +118,11 @@ TEST(DrawnPageTest, ReadsTheStemOfAnLAsAnLAndAnExclamationMarkAsOne)
     for (const char *family : {"WenQuanYi Micro Hei", "DejaVu Sans"}) {
         for (const int size : {11, 12, 13, 16}) {
             for (const bool bold : {false, true}) {
-                QImage page(30 * size, 8 + 2 * size * int(lines.size()), QImage::Format_RGB32);
-                page.fill(Qt::white);
-                {
-                    QPainter painter(&page);
-                    painter.setPen(QColor(0x22, 0x22, 0x22));
-                    QFont font(QString::fromLatin1(family));
-                    font.setPixelSize(size);
-                    font.setBold(bold);
-                    painter.setFont(font);
-                    for (int line = 0; line < lines.size(); ++line)
-                        painter.drawText(QPoint(12, 2 * size * (line + 1)), lines.at(line));
-                }
-                const QString transcript = transcriptOf(page);
+                QFont font(QString::fromLatin1(family));
+                font.setPixelSize(size);
+                font.setBold(bold);
+                const QString transcript
+                    = transcriptOf(pageOf(lines, font, QColor(0x22, 0x22, 0x22), 30 * size));
                 EXPECT_EQ(transcript.toStdString(), lines.join(u'\n').toStdString())
                     << family << " " << size << " px" << (bold ? " bold" : "");
             }

@@ -22,6 +22,10 @@ public:
     static constexpr double preferredTerminalTextHeight = 32;
     // Text is never enlarged more than this: enlarging further adds time, not accuracy.
     static constexpr double maximumUpscale = 4;
+    // A pixel of the page darker than this is ink, a letter's faint edge too; darker than the
+    // second, the body of a stroke.
+    static constexpr uchar faintInk = 192;
+    static constexpr uchar strokeInk = 128;
 
     RecognitionImage() = default;
 

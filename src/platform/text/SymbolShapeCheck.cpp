@@ -1,5 +1,7 @@
 #include "SymbolShapeCheck.h"
 
+#include "RecognitionImage.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -8,10 +10,8 @@
 
 namespace {
 
-// A pixel of the page darker than this is ink, a letter's faint edge too; darker than the second,
-// the body of a stroke.
-constexpr int faintInk = 192;
-constexpr int strokeInk = 128;
+constexpr int faintInk = RecognitionImage::faintInk;
+constexpr int strokeInk = RecognitionImage::strokeInk;
 // A stroke whose darkest pixels, row by row, differ by at most this much is one stroke all along.
 constexpr int evenStroke = 40;
 // A mark may be a middle dot on a line whose letters are at least this high, in the page's

@@ -30,10 +30,8 @@ namespace {
 
 namespace protocol = RecognitionProtocol;
 using Clock = std::chrono::steady_clock;
-// A pixel of the page (dark letters on white) darker than this is ink, a letter's faint edge too.
-constexpr uchar faintInk = 192;
-// ... and darker than this the body of a stroke.
-constexpr uchar strokeInk = 128;
+constexpr uchar faintInk = RecognitionImage::faintInk;
+constexpr uchar strokeInk = RecognitionImage::strokeInk;
 
 struct Job
 {
