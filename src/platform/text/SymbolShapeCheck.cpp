@@ -2,8 +2,6 @@
 
 #include "RecognitionImage.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <map>
 #include <numeric>
@@ -69,7 +67,7 @@ void SymbolShapeCheck::correct(QList<RecognizedWord> &words, QList<QRect> &symbo
     readMiddleDots(words, symbolBoxes, confidences);
 }
 
-std::optional<QList<QPoint>> SymbolShapeCheck::strokeAt(const QRect &pageBox, int level) const
+std::optional<QSet<QPoint>> SymbolShapeCheck::strokeAt(const QRect &pageBox, int level) const
 {
     const QRect box = pageBox & m_line;
     if (box.isEmpty())
@@ -88,17 +86,18 @@ std::optional<QList<QPoint>> SymbolShapeCheck::strokeAt(const QRect &pageBox, in
     if (darkestGrey >= level)
         return std::nullopt;
     const qsizetype most = qsizetype(m_line.height()) * m_line.height();
-    QList<QPoint> stroke {darkest};
-    QSet<QPoint> seen {darkest};
-    for (qsizetype i = 0; i < stroke.size(); ++i) {
-        if (stroke.size() > most)
+    // The points found, in the order found: those after i are still to be looked around.
+    QList<QPoint> found {darkest};
+    QSet<QPoint> stroke {darkest};
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        if (found.size() > most)
             return std::nullopt;
         for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
-            const QPoint next = stroke.at(i) + step;
-            if (m_line.contains(next) && !seen.contains(next)
+            const QPoint next = found.at(i) + step;
+            if (m_line.contains(next) && !stroke.contains(next)
                 && m_page.constScanLine(next.y())[next.x()] < level) {
-                seen.insert(next);
-                stroke.append(next);
+                stroke.insert(next);
+                found.append(next);
             }
         }
     }
@@ -123,7 +122,7 @@ void SymbolShapeCheck::readMiddleDots(QList<RecognizedWord> &words, QList<QRect>
     const int dotBottom = baselineOf(symbolBoxes) - 1 - std::max(1, m_textHeight / 6);
     const QString dot = QStringLiteral("\u00B7");
     const auto isDot = [&](const QRect &pageBox) {
-        const std::optional<QList<QPoint>> stroke = strokeAt(pageBox, faintInk);
+        const std::optional<QSet<QPoint>> stroke = strokeAt(pageBox, faintInk);
         if (!stroke)
             return false;
         std::map<int, double> columns;
@@ -134,10 +133,9 @@ void SymbolShapeCheck::readMiddleDots(QList<RecognizedWord> &words, QList<QRect>
             rows[point.y()] = std::max(rows[point.y()], ink);
         }
         // No other ink above or below it.
-        const QSet<QPoint> own(stroke->begin(), stroke->end());
         for (int y = m_line.top(); y <= m_line.bottom(); ++y) {
             for (int x = columns.begin()->first; x <= columns.rbegin()->first; ++x) {
-                if (m_page.constScanLine(y)[x] < faintInk && !own.contains(QPoint(x, y)))
+                if (m_page.constScanLine(y)[x] < faintInk && !stroke->contains(QPoint(x, y)))
                     return false;
             }
         }
@@ -205,36 +203,35 @@ void SymbolShapeCheck::readStemsAsL(QList<RecognizedWord> &words,
                 || !before.at(0).isLower())
                 continue;
             const QRect pageBox = symbolBoxes.value(first + i);
-            const std::optional<QList<QPoint>> stroke = strokeAt(pageBox, strokeInk);
+            const std::optional<QSet<QPoint>> stroke = strokeAt(pageBox, strokeInk);
             if (!stroke)
                 continue;
-            const auto [top, bottom] = std::minmax_element(
-                stroke->begin(), stroke->end(),
-                [](const QPoint &a, const QPoint &b) { return a.y() < b.y(); });
-            if (top->y() > pageBox.top() + 1 || bottom->y() < baseline - 1)
+            // The darkest pixel of the stroke on each of its rows, top to bottom.
+            std::map<int, int> rows;
+            for (const QPoint &point : *stroke) {
+                const int grey = m_page.constScanLine(point.y())[point.x()];
+                const auto [row, added] = rows.try_emplace(point.y(), grey);
+                if (!added)
+                    row->second = std::min(row->second, grey);
+            }
+            if (rows.begin()->first > pageBox.top() + 1 || rows.rbegin()->first < baseline - 1)
                 continue;
             // ... and the only stroke in the mark's box (not the l of Careful! beside it).
-            const QSet<QPoint> own(stroke->begin(), stroke->end());
             const QRect box = pageBox & m_line;
             bool alone = true;
             for (int y = box.top(); y <= box.bottom() && alone; ++y) {
                 for (int x = box.left(); x <= box.right() && alone; ++x)
-                    alone = m_page.constScanLine(y)[x] >= strokeInk || own.contains(QPoint(x, y));
+                    alone
+                        = m_page.constScanLine(y)[x] >= strokeInk || stroke->contains(QPoint(x, y));
             }
             // ... and as dark all along: where the dot of a small bold i or ! touches its stem,
-            // the stroke is lighter.
-            int lightest = 0;
-            int darkest = 255;
-            for (int y = top->y(); y <= bottom->y(); ++y) {
-                int row = 255;
-                for (const QPoint &point : *stroke) {
-                    if (point.y() == y)
-                        row = std::min(row, int(m_page.constScanLine(y)[point.x()]));
-                }
-                lightest = std::max(lightest, row);
-                darkest = std::min(darkest, row);
-            }
-            if (!alone || lightest - darkest > evenStroke)
+            // the stroke is lighter. (A stroke is connected: it has a pixel on every row between
+            // its top and its bottom.)
+            const auto [darkest, lightest]
+                = std::minmax_element(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+                      return a.second < b.second;
+                  });
+            if (!alone || lightest->second - darkest->second > evenStroke)
                 continue;
             word.symbols[i].text = QStringLiteral("l");
             word.text = textOf(word.symbols);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QSet>
 
 #include <optional>
 #include <vector>
@@ -35,7 +36,7 @@ private:
     // The points of the stroke of the darkest pixel a box holds: those connected to it darker
     // than level, within the line; none when the box holds no such pixel or the stroke spreads
     // over more than a letter's room.
-    std::optional<QList<QPoint>> strokeAt(const QRect &pageBox, int level) const;
+    std::optional<QSet<QPoint>> strokeAt(const QRect &pageBox, int level) const;
 
     const QImage &m_page;
     QRect m_line;

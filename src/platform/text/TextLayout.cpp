@@ -433,12 +433,13 @@ constexpr int inlineBoxMargin = 3;
 // row does, which no words of the area around it lie beside.
 void joinInlineBoxes(std::vector<Mark> &marks, const InkImage &ink)
 {
+    // The bounds of each area's marks, and the height of its tallest.
     std::unordered_map<std::int32_t, QRect> letters;
-    for (const Mark &mark : marks)
-        letters[mark.area] |= mark.box;
     std::unordered_map<std::int32_t, int> tallest;
-    for (const Mark &mark : marks)
+    for (const Mark &mark : marks) {
+        letters[mark.area] |= mark.box;
         tallest[mark.area] = std::max(tallest[mark.area], mark.box.height());
+    }
     // The bounds of each area holding marks.
     std::unordered_map<std::int32_t, QRect> bounds;
     const QImage &pixels = ink.pixels();
