@@ -329,11 +329,13 @@ private:
                 if (reading->confidence > best.confidence)
                     best = std::move(*reading);
             }
-        } else if (!best.ideographic && best.words > 1
-                   && best.lowest < protocol::unsureWordConfidence
-                   && best.confidence >= protocol::minimumLineConfidence) {
+        } else if (!best.ideographic && best.lowest < protocol::unsureWordConfidence
+                   && (best.words > 1 ? best.confidence >= protocol::minimumLineConfidence
+                                      : isLongWord(best))) {
             // A line of Latin letters read unsurely in a word: the engine may part a line's
-            // words wrongly at one scale and not at the next.
+            // words wrongly at one scale and not at the next. A line of one long word (an
+            // address, a path) is read as unsurely as its least sure character: one stray mark
+            // (probe/ as probej/) drops it, where it reads right at the next scale.
             if (!readLatinAgainNearby(bestEngine, work, line, scale, monitor, &best))
                 return false;
         } else if (!best.ideographic && bestLanguage != 0 && !holdsWordsOfBoth(best)) {
@@ -384,6 +386,14 @@ private:
         };
         std::vector<Word> spans;
     };
+
+    // Whether a reading is one word of Latin letters, a long line's worth of them.
+    static bool isLongWord(const Reading &reading)
+    {
+        return reading.spans.size() == 1 && reading.spans.front().latin
+            && ideographsAndLetters(reading.spans.front().text).second
+            >= std::size_t(protocol::longLine);
+    }
 
     // Whether a reading holds words of Latin letters and words of ideographs, each read surely.
     static bool holdsWordsOfBoth(const Reading &reading)

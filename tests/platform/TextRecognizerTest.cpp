@@ -1755,6 +1755,17 @@ TEST_F(TesseractTextRecognizerTest, ReadsAPathTheLatinModelIsUnsureOfAtHalfAStep
               QStringLiteral("file:///tmp/larkspool-capture/pages/release-notes.html"));
 }
 
+TEST_F(TesseractTextRecognizerTest, ReadsAddressesOfOneWordAndTheirKernedSlashes)
+{
+    // NetSurf's address bar: an address is one word to the engine, as unsure as its least sure
+    // character, and one stray mark (probe/ read probej/) dropped the whole line; where the
+    // slash is kerned close to the letters beside it (e/j, e/f), it was read as a semicolon.
+    expectLinesOf(
+        "browser-address-bars.png",
+        {"file:///tmp/larkspool-probe/lily.html", "file:///tmp/larkspool-probe/holiday.html",
+         "file:///tmp/larkspool-probe/jelly.html", "file:///tmp/larkspool-probe/full-list.html"});
+}
+
 TEST_F(TesseractTextRecognizerTest, ReadsTheDotsOfItsIsOverALineWithoutTallLetters)
 {
     // A browser's page at twice the scale: words in monospace on grey and in the page's font,

@@ -130,4 +130,20 @@ TEST(DrawnPageTest, ReadsTheStemOfAnLAsAnLAndAnExclamationMarkAsOne)
     }
 }
 
+TEST(DrawnPageTest, ASemicolonWithinAWordStaysOneAndASlashASlash)
+{
+    // A slash kerned close to its letters is told from a semicolon by its one slanting stroke;
+    // semicolons within words (code, a style sheet) and beside a j keep their dot and comma.
+    const QStringList lines {QStringLiteral("x;y a;b path;jsessionid=4 fill;stroke"),
+                             QStringLiteral("body{color:red;margin:0;font:sans}"),
+                             QStringLiteral("Open ~/notes/jelly/full-list.txt")};
+    for (const int size : {11, 13, 16}) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(size);
+        const QString transcript
+            = transcriptOf(pageOf(lines, font, QColor(0x22, 0x22, 0x22), 30 * size));
+        EXPECT_EQ(transcript.toStdString(), lines.join(u'\n').toStdString()) << size << " px";
+    }
+}
+
 } // namespace

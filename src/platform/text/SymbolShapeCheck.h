@@ -14,8 +14,9 @@
 // Checks the marks read on a line of proportional text against the shape of their ink on the
 // page, where the engine, reading for words, takes one mark for another: a middle dot between a
 // footer's links for a hyphen, a colon or an angle bracket, the stem of an l for an exclamation
-// mark. A mark becomes another only when its ink plainly has the other's shape; what it cannot
-// tell at the size of the line's letters stays as read.
+// mark, a slash kerned close to its letters for a semicolon. A mark becomes another only when its
+// ink plainly has the other's shape; what it cannot tell at the size of the line's letters stays as
+// read.
 class SymbolShapeCheck
 {
 public:
@@ -33,10 +34,21 @@ private:
     void readMiddleDots(QList<RecognizedWord> &words, QList<QRect> &symbolBoxes,
                         std::vector<int> &confidences) const;
     void readStemsAsL(QList<RecognizedWord> &words, const QList<QRect> &symbolBoxes) const;
+    void readSlashes(QList<RecognizedWord> &words, const QList<QRect> &symbolBoxes) const;
+    // How the pixels of a stroke touch: by their sides, or by their corners too (a thin slant's
+    // darkest pixels, a step apart from row to row).
+    enum class Touch
+    {
+        sides,
+        corners
+    };
     // The points of the stroke of the darkest pixel a box holds: those connected to it darker
     // than level, within the line; none when the box holds no such pixel or the stroke spreads
     // over more than a letter's room.
     std::optional<QSet<QPoint>> strokeAt(const QRect &pageBox, int level) const;
+    // ... of the pixel start, within area.
+    std::optional<QSet<QPoint>> strokeFrom(QPoint start, int level, Touch touch,
+                                           const QRect &area) const;
 
     const QImage &m_page;
     QRect m_line;
