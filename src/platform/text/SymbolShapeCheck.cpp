@@ -16,6 +16,8 @@ constexpr int evenStroke = 40;
 // pixels, when its ink is less than this many times as wide as it is high.
 constexpr int middleDotTextHeight = 10;
 constexpr double middleDotLength = 1.75;
+// A slash is at least this share of its line's letters' height long.
+constexpr double slashLength = 0.6;
 
 QString textOf(const QList<RecognizedSymbol> &symbols)
 {
@@ -212,7 +214,8 @@ void SymbolShapeCheck::readSlashes(QList<RecognizedWord> &words,
             columns += point.x();
             ++count;
         }
-        if (rows.rbegin()->first - rows.begin()->first + 1 < 0.6 * m_textHeight)
+        if (rows.size() < 3
+            || rows.rbegin()->first - rows.begin()->first + 1 < slashLength * m_textHeight)
             return false;
         const auto meanColumn = [](auto from, auto to) {
             double columns = 0;
