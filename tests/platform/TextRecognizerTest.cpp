@@ -1304,6 +1304,13 @@ protected:
     }
 
     // Expects each of lines among the lines read on the picture of tests/data named file.
+    // A picture of tests/data and lines it is to read.
+    struct PageLines
+    {
+        const char *file;
+        std::vector<const char *> lines;
+    };
+
     static void expectLinesOf(const char *file, const std::vector<const char *> &lines)
     {
         const QImage image(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/")
@@ -1786,11 +1793,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsMiddleDotsAndMarksReadTwiceOnce)
     // dot and a hyphen over the same ink; a Chinese comma after a Latin word, read both as the
     // word's comma and as a Chinese character (2.1 MB, ，); and the l of Ctrl read again as a
     // capital I (CtrlI+Alt+H).
-    const struct
-    {
-        const char *file;
-        std::vector<const char *> lines;
-    } pages[] = {
+    const PageLines pages[] = {
         {"browser-release-notes-zh.png",
          {"下载大小约 2.1 MB，校验文件见下方。", "Download mirrors: Berlin · Tokyo · Seattle",
           "Last updated 18 Nov 2026 · 3 files", "Terms · Privacy · Status · Help"}},
@@ -1808,11 +1811,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsWordsInBoxesOfTheirOwnWithTheirSentence
     // backgrounds of their own within their lines. Each box was a line of its own, after its
     // sentence's other words. At 1x the tags, too small to be backgrounds of their own, were
     // parted where the page's white between two of them looked like a line between two tabs.
-    const struct
-    {
-        const char *file;
-        std::vector<const char *> lines;
-    } pages[] = {
+    const PageLines pages[] = {
         {"browser-inline-boxes-2x.png",
          {"运行 larkspool --clear 清除历史。",
           "The file ~/.config/larkspool.conf holds your settings.", "按 Esc 关闭，按 Enter 粘贴。",
