@@ -134,7 +134,7 @@ private:
 
     void setupHotkey();
     void reportHotkeyUnavailable(const HotkeyRegistrationFailure &failure);
-    void reportHistoryReadOnly();
+    void reportHistoryUnwritable();
     // Tells, in the tray, of a change the user made that the history did not store, unless a
     // window in front tells it already.
     void reportChangeNotSaved(const Notification &notification);

@@ -179,3 +179,60 @@ TEST_F(ManagerTest, ATextWhosePagesWereDamagedOnDiskIsRefused)
         owner.reset();
     }
 }
+
+// On a full disk, a copy of a stored text or image is refused: the stored entry stays listed
+// beside the copy marked not saved. Deleting the copy once there is room leaves the stored entry,
+// with the files the two share; deleting that too is kept across a restart.
+TEST_F(ManagerTest, OnAFullDiskARefusedCopyLeavesTheStoredEntryListed)
+{
+    for (const StoreKind &kind : kStoreKinds) {
+        SCOPED_TRACE(kind.name);
+        const QString folder = m_dir.filePath(QString::fromLatin1(kind.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const ScopedSmallFileSystem small(folder, "4m");
+        if (!small.isMounted())
+            GTEST_SKIP() << "no small file system can be mounted here: " << small.failure();
+        auto owner = openOwner(folder, m_defaults, kind.open);
+        const QByteArray pixels = encodedImage({64, 48}, Qt::red);
+        owner->addItem(text(u"a password"_qs, 20));
+        owner->addItem(image(pixels, 10));
+        ASSERT_TRUE(owner->waitForPendingWork());
+        const QList<ClipboardItem> stored = owner->items();
+        ASSERT_TRUE(stored.constFirst().imageFileName);
+        const QString imageFile = folder + u"/images/"_qs + *stored.constFirst().imageFileName;
+        const QString filler = folder + u"/filler"_qs;
+        ASSERT_TRUE(ScopedSmallFileSystem::fillUp(filler));
+
+        const ClipboardItem secretAgain = text(u"a password"_qs, 2);
+        const ClipboardItem imageAgain = image(pixels, 1);
+        owner->addItem(secretAgain);
+        owner->addItem(imageAgain);
+        ASSERT_TRUE(owner->waitForPendingWork());
+        EXPECT_EQ(idsOf(owner->items()), (QList {imageAgain.id, secretAgain.id}) + idsOf(stored));
+        EXPECT_TRUE(owner->items().at(0).storeFailure);
+        EXPECT_TRUE(owner->items().at(1).storeFailure);
+
+        ASSERT_TRUE(QFile::remove(filler));
+        for (const QUuid &id : {secretAgain.id, imageAgain.id}) {
+            Answer<Expected<void>> deleted;
+            owner->deleteItem(id, deleted.callback());
+            ASSERT_TRUE(owner->waitForPendingWork());
+            QCoreApplication::sendPostedEvents();
+            ASSERT_TRUE(deleted.value && *deleted.value);
+        }
+        EXPECT_EQ(idsOf(owner->items()), idsOf(stored));
+        EXPECT_TRUE(QFile::exists(imageFile));
+        owner.reset();
+
+        owner = openOwner(folder, m_defaults, kind.open);
+        EXPECT_EQ(idsOf(owner->items()), idsOf(stored));
+        for (const ClipboardItem &entry : stored)
+            owner->deleteItem(entry.id);
+        ASSERT_TRUE(owner->waitForPendingWork());
+        EXPECT_FALSE(QFile::exists(imageFile));
+        owner.reset();
+        owner = openOwner(folder, m_defaults, kind.open);
+        EXPECT_TRUE(owner->items().isEmpty());
+        owner.reset();
+    }
+}

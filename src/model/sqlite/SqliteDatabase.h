@@ -18,8 +18,10 @@ class SqliteDatabase
 {
 public:
     // Opens an existing database file for reading and writing; a missing file is never created.
-    // The error is SQLite's message.
-    static Expected<SqliteDatabase> open(const QString &filePath);
+    // A statement waits up to busyTimeout for a lock that another connection holds. The error is
+    // SQLite's message.
+    static Expected<SqliteDatabase> open(const QString &filePath,
+                                         std::chrono::milliseconds busyTimeout = {});
     // How a connection that only reads takes its file.
     enum class Reading
     {
@@ -50,8 +52,14 @@ public:
 
     // The message of the connection's last failure.
     QString errorMessage() const;
+    // The message of the last failure of a connection, with the system's reason for a read or
+    // write of the disk it refused.
+    static QString failureOf(sqlite3 *connection);
     // Whether the connection's last failure was a damaged or foreign file.
     bool lastFailureIsDamage() const;
+    // Whether the connection's last failure may pass on its own: a lock another connection held
+    // beyond the wait, a full disk, a failed read or write of the disk.
+    bool lastFailureIsTransient() const;
     // Whether the file, or the files SQLite keeps beside it, cannot be written: the connection
     // could open it for reading only, or its last failure was a refused write or a file it could
     // not make.
