@@ -5,6 +5,7 @@
 #include "platform/core/SerialQueue.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/WholeFile.h"
+#include "support/QtPrinters.h"
 #include "support/ScopedSmallFileSystem.h"
 #include "support/TestSupport.h"
 
@@ -303,5 +304,29 @@ TEST(WholeFile, AReplacementTheDiskRefusesLeavesTheFileAsItWas)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("[1,2]"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// A nearly full disk takes the start of the new content and refuses the rest: the failure says
+// the disk's own reason, and the file stays as it was.
+TEST(WholeFile, AReplacementANearlyFullDiskCutsShortSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const ScopedSmallFileSystem small(folder, "64k");
+    if (!small.isMounted())
+        GTEST_SKIP() << "no small file system can be mounted here: " << small.failure();
+    const QString path = folder + QStringLiteral("/history.json");
+    ASSERT_TRUE(WholeFile::replace(path, "[1]", QFile::ReadOwner | QFile::WriteOwner).ok());
+    ASSERT_TRUE(ScopedSmallFileSystem::fillUp(folder + QStringLiteral("/filler"), 8192));
+
+    const Expected<void> refused
+        = WholeFile::replace(path, QByteArray(20'000, 'x'), QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().description, QStringLiteral("No space left on device"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("[1]"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
