@@ -365,10 +365,16 @@ void ClipboardItemManager::insertItem(ClipboardItem item)
         item.imageDigest = sha256Hex(*item.imageRepresentation);
     markUpdated(item, true);
 
-    // The entries of the same content leave for the new one, which keeps their star; a new
-    // image takes over the files of one that has them. They leave the store with the new
-    // entry's write, and their files with them unless the new entry names them.
-    const std::vector<qsizetype> duplicates = m_history.duplicateIndexes(item);
+    // The newest entry of the same content leaves for the new one, which keeps its star, and
+    // so do newer ones the store refused as new copies of it; a new image takes over the files
+    // of one that has them. They leave the store with the new entry's write, and their files
+    // with them unless the new entry names them.
+    std::vector<qsizetype> duplicates = m_history.duplicateIndexes(item);
+    const auto merged = std::find_if(duplicates.cbegin(), duplicates.cend(), [this](qsizetype i) {
+        return !m_writer->isHeldInMemoryOnly(m_history.at(i));
+    });
+    if (merged != duplicates.cend())
+        duplicates.erase(merged + 1, duplicates.cend());
     const bool holdsNewImage = isImage(item) && item.imageRepresentation;
     QList<ClipboardItem> displaced;
     for (const qsizetype index : duplicates) {

@@ -26,8 +26,7 @@ public:
 
     // The indexes (ascending, so newest first) of the entries taken as the same content as a
     // new entry: its content hash is equal; or it is of the same kind and, when both are images
-    // with a digest, the digests are equal, otherwise the content is equivalent. A history holds
-    // one entry per content, unless the store refused a copy that repeats one it holds.
+    // with a digest, the digests are equal, otherwise the content is equivalent.
     std::vector<qsizetype> duplicateIndexes(const ClipboardItem &item) const;
 
     void assign(QList<ClipboardItem> items);

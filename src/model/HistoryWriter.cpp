@@ -148,9 +148,9 @@ void HistoryWriter::inMemory(std::function<void()> block) const
     m_isolation.async(std::move(block));
 }
 
-bool HistoryWriter::mayBeStored(const ClipboardItem &item) const
+bool HistoryWriter::isHeldInMemoryOnly(const ClipboardItem &item) const
 {
-    return !m_refusedNew.contains(item.id) && !isUnwrittenImage(item);
+    return m_refusedNew.contains(item.id) || isUnwrittenImage(item);
 }
 
 void HistoryWriter::holdLeaving(const QList<ClipboardItem> &entries)
@@ -230,6 +230,11 @@ void HistoryWriter::mark(const QUuid &id, Mark mark)
 
 void HistoryWriter::forget(QList<ClipboardItem> gone, Leaving leaving, ChangeCompletion completion)
 {
+    // Only a clearing has work to do without entries: the entries deleted earlier.
+    if (gone.isEmpty() && leaving != Leaving::cleared) {
+        complete(std::move(completion), {});
+        return;
+    }
     holdLeaving(gone);
     const QString label = leaving == Leaving::trimmed ? QStringLiteral("trim the history")
         : leaving == Leaving::deleted                 ? QStringLiteral("delete clipboard item")
@@ -301,7 +306,7 @@ qsizetype HistoryWriter::putBackNow(const QList<ClipboardItem> &entries,
 {
     qsizetype back = 0;
     for (ClipboardItem entry : entries) {
-        if (!mayBeStored(entry) || m_history.indexOf(entry.id) >= 0)
+        if (isHeldInMemoryOnly(entry) || m_history.indexOf(entry.id) >= 0)
             continue;
         if (mark)
             entry.storeFailure = mark;

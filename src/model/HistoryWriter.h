@@ -85,6 +85,9 @@ public:
     // store. Refused, they come back as the store holds them, and the completion hears why
     // after they are back.
     void forget(QList<ClipboardItem> gone, Leaving leaving, ChangeCompletion completion = {});
+    // Whether the entry is held in memory only: the store refused it as new, or it is a new
+    // image whose files were never written.
+    bool isHeldInMemoryOnly(const ClipboardItem &item) const;
     // Entries that left memory for a change not yet handed over (a new image whose files are
     // being written): their files stay until it is, with storeNew(), forget() or putBack().
     void holdLeaving(const QList<ClipboardItem> &entries);
@@ -125,9 +128,6 @@ private:
     // Puts the entries the store may hold back into memory, marked when given a mark; on the
     // isolation queue. Returns how many came back.
     qsizetype putBackNow(const QList<ClipboardItem> &entries, const std::optional<Mark> &mark);
-    // Whether the store may hold the entry: it was not refused as new, nor a new image whose
-    // files were never written.
-    bool mayBeStored(const ClipboardItem &item) const;
     // Drops from memory what the store now holds of an entry's content, and any mark of a
     // write it refused, unless the content has changed since.
     void keepInStoreOnly(const QUuid &id, const QString &contentHash);

@@ -234,6 +234,9 @@ TEST_F(ManagerTest, OnAFullDiskARefusedCopyLeavesTheStoredEntryListed)
         owner.reset();
         owner = openOwner(folder, m_defaults, kind.open);
         EXPECT_TRUE(owner->items().isEmpty());
+        owner.reset();
+    }
+}
 
 // On a full or nearly full disk, what the JSON history could not store is told with the disk's
 // own reason: a copy and an image copy by their marks, an edit to its editor, which shows the
