@@ -660,8 +660,10 @@ void ClipboardSearchWindowBase::hideAnimationDidFinish(quint64 token)
 {
     if (token != m_visibilityAnimationToken)
         return;
-    m_isHideAnimationInFlight = false;
+    // Hiding deactivates the window, which would take it down once more from inside (an
+    // instant fade ends within hide()): it counts as going until it is hidden.
     QWidget::setVisible(false);
+    m_isHideAnimationInFlight = false;
     m_curtain->setLevel(1);
     stopDismissalWatchers();
     const std::optional<QString> editNotSaved = m_tableViewController->latestEditNotSaved();

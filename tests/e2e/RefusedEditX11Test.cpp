@@ -244,6 +244,11 @@ TEST_P(LarkspoolRefusedEdit, IsToldInThePreviewAtTheRowAndInTheTrayOnceTheWindow
         EXPECT_TRUE(app->waitForLineStartingWith(told, 10s))
             << app->lines().join(u'\n').toStdString();
         EXPECT_TRUE(waitUntil(showsLarkspoolBubble, 10s)) << "no message at the tray icon";
+        // Once.
+        EXPECT_EQ(std::count_if(app->lines().cbegin(), app->lines().cend(),
+                                [&told](const QString &line) { return line.startsWith(told); }),
+                  1)
+            << app->lines().join(u'\n').toStdString();
     } else {
         EXPECT_FALSE(app->waitForLineStartingWith(told, 0s))
             << app->lines().join(u'\n').toStdString();
