@@ -511,10 +511,6 @@ void ClipboardSearchWindowBase::previewVisibilityChanged(bool visible)
         return;
     m_isPreviewShown = visible;
     m_tableContainerView->setVisible(!visible);
-    if (!visible) {
-        for (const QUuid &id : std::exchange(m_rowHintsAfterPreview, {}))
-            showNotSavedAtRow(id);
-    }
     if (visible) {
         m_listSearchText = m_searchField->text();
         m_searchField->clear();
@@ -524,6 +520,8 @@ void ClipboardSearchWindowBase::previewVisibilityChanged(bool visible)
         m_isPreviewTextEditing = false;
         m_searchField->setText(m_listSearchText);
         m_searchField->setPlaceholderText(searchPlaceholder());
+        for (const QUuid &id : std::exchange(m_rowHintsAfterPreview, {}))
+            showNotSavedAtRow(id);
     }
     updateSearchFieldEnabledState();
 }

@@ -185,6 +185,24 @@ TEST_F(HistoryWindowPreviewTest, AnEditTheStoreCannotTakeKeepsTheEditorOpenAndSa
               QStringLiteral("draft"));
     EXPECT_EQ(store->content(itemManager->items().constFirst().id)->stringValue,
               QStringLiteral("draft"));
+    EXPECT_EQ(firstRowToolTip(), QStringLiteral("Not saved: database or disk is full"));
+
+    // Saved again once the store takes it: the refusal's hint goes as the save starts, and the
+    // row's mark once it is stored; a window that goes then has nothing to hand on.
+    store->succeedOperation(QStringLiteral("upsert"));
+    QTest::keyClick(textView, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(content().hintLabel()->text(),
+              QStringLiteral("Editing text. Ctrl+S to save, Esc to cancel."));
+    ASSERT_TRUE(waitUntil([&] { return !content().isTextEditing(); }));
+    EXPECT_EQ(itemManager->items().constFirst().stringValue, QStringLiteral("draft kept"));
+    EXPECT_EQ(content().hintLabel()->text(), QStringLiteral("Press Space or Esc to close"));
+    EXPECT_NE(firstRowToolTip(), QStringLiteral("Not saved: database or disk is full"));
+    QTest::keyClick(textView, Qt::Key_Escape);
+    finishPreviewFade();
+    pressInSearchField(Qt::Key_Escape);
+    fade->finish();
+    EXPECT_EQ(hiddenCount, 1);
+    EXPECT_TRUE(closedWithEditNotSaved.isEmpty());
 }
 
 // An edit the store refuses is told however Escape and the refusal meet: the preview that
@@ -273,40 +291,6 @@ TEST_F(HistoryWindowPreviewTest, AnEditRefusedAroundEscapeIsToldInThePreviewTheL
         window.reset();
         hiddenCount = 0;
     }
-}
-
-// An edit refused once and then stored takes the row's mark away; a window that goes then has
-// nothing to hand on.
-TEST_F(HistoryWindowPreviewTest, AnEditStoredAfterARefusalClearsTheRowsMark)
-{
-    makeHistory({QStringLiteral("draft")});
-    store->failOperation(QStringLiteral("upsert"), QStringLiteral("database or disk is full"));
-    makeWindow();
-    showWindow();
-    previewFirstListedEntry();
-    ClipboardTextPreviewTextView *textView = content().textView();
-    content().beginTextEditing();
-    QTest::keyClicks(textView, QStringLiteral("edited "));
-    QTest::keyClick(textView, Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(itemManager->waitForPendingWork());
-    QCoreApplication::sendPostedEvents();
-    ASSERT_EQ(firstRowToolTip(), QStringLiteral("Not saved: database or disk is full"));
-
-    // Saved again once the store takes it: the refusal's hint goes as the save starts.
-    store->succeedOperation(QStringLiteral("upsert"));
-    QTest::keyClick(textView, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(content().hintLabel()->text(),
-              QStringLiteral("Editing text. Ctrl+S to save, Esc to cancel."));
-    ASSERT_TRUE(waitUntil([&] { return !content().isTextEditing(); }));
-    EXPECT_EQ(itemManager->items().constFirst().stringValue, QStringLiteral("edited draft"));
-    EXPECT_EQ(content().hintLabel()->text(), QStringLiteral("Press Space or Esc to close"));
-    QTest::keyClick(textView, Qt::Key_Escape);
-    finishPreviewFade();
-    EXPECT_NE(firstRowToolTip(), QStringLiteral("Not saved: database or disk is full"));
-    pressInSearchField(Qt::Key_Escape);
-    fade->finish();
-    EXPECT_EQ(hiddenCount, 1);
-    EXPECT_TRUE(closedWithEditNotSaved.isEmpty());
 }
 
 // A change of an entry that the history did not store is told where the user looks: at the
