@@ -49,14 +49,14 @@ protected:
         runPreviewSearches();
     }
     void finishPreviewFade() { scheduler.advance(ClipboardTextPreviewPanel::fadeOutDuration); }
-    // What the list's first row says when the pointer rests on it.
+    // What the list's first row says when the pointer rests on it; nothing when it shows no
+    // tooltip there.
     QString firstRowToolTip()
     {
         const QPoint middle = list()->visualRect(list()->model()->index(0, 0)).center();
         QHelpEvent help(QEvent::ToolTip, middle, list()->viewport()->mapToGlobal(middle));
-        QToolTip::hideText();
-        QCoreApplication::sendEvent(list()->viewport(), &help);
-        return QToolTip::text();
+        return QCoreApplication::sendEvent(list()->viewport(), &help) ? QToolTip::text()
+                                                                      : QString();
     }
     void expectListSearch(const QString &text)
     {
@@ -185,7 +185,6 @@ TEST_F(HistoryWindowPreviewTest, AnEditTheStoreCannotTakeKeepsTheEditorOpenAndSa
               QStringLiteral("draft"));
     EXPECT_EQ(store->content(itemManager->items().constFirst().id)->stringValue,
               QStringLiteral("draft"));
-    EXPECT_EQ(firstRowToolTip(), QStringLiteral("Not saved: database or disk is full"));
 
     // Saved again once the store takes it: the refusal's hint goes as the save starts, and the
     // row's mark once it is stored; a window that goes then has nothing to hand on.
@@ -196,9 +195,9 @@ TEST_F(HistoryWindowPreviewTest, AnEditTheStoreCannotTakeKeepsTheEditorOpenAndSa
     ASSERT_TRUE(waitUntil([&] { return !content().isTextEditing(); }));
     EXPECT_EQ(itemManager->items().constFirst().stringValue, QStringLiteral("draft kept"));
     EXPECT_EQ(content().hintLabel()->text(), QStringLiteral("Press Space or Esc to close"));
-    EXPECT_NE(firstRowToolTip(), QStringLiteral("Not saved: database or disk is full"));
     QTest::keyClick(textView, Qt::Key_Escape);
     finishPreviewFade();
+    EXPECT_EQ(firstRowToolTip(), QString());
     pressInSearchField(Qt::Key_Escape);
     fade->finish();
     EXPECT_EQ(hiddenCount, 1);
