@@ -512,6 +512,12 @@ ClipboardSearchWindowProtocol::Callbacks AppDelegate::searchWindowCallbacks()
                 if (self)
                     self->handleFavoriteToggled(id);
             },
+        // The rows the window marked go with it: the tray keeps it said.
+        .onClosedWithEditNotSaved =
+            [self](const QString &reason) {
+                if (self)
+                    self->tellChangeNotSavedInTray(ClipboardItemManager::changeEdit, reason);
+            },
     };
 }
 
@@ -651,8 +657,12 @@ void AppDelegate::reportChangeNotSaved(const Notification &notification)
         ? m_settingsWindow && m_settingsWindow->isVisible()
         : m_searchWindow && m_searchWindow->isVisible()
             && !m_searchWindow->isHideAnimationInFlight();
-    if (told)
-        return;
+    if (!told)
+        tellChangeNotSavedInTray(change, reason);
+}
+
+void AppDelegate::tellChangeNotSavedInTray(const QString &change, const QString &reason)
+{
     const std::pair<const char *, const char *> texts[] = {
         {"history.not_saved.edit", "The edit was not saved: %1"},
         {"history.not_saved.delete", "The entry was not deleted: %1"},
