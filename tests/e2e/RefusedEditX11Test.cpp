@@ -40,13 +40,6 @@ struct RefusalCase
     bool escapeAtOnce;
 };
 
-// The window's picture as the screen shows it now.
-QImage windowPicture(const QString &window)
-{
-    const std::optional<QRect> frame = WindowPixels::windowGeometry(window);
-    return frame ? WindowPixels::grabScreen(*frame) : QImage();
-}
-
 // The preview's footer, where the character count (left) and the hint (right) are written.
 QRect footer(const QImage &picture)
 {
@@ -87,31 +80,6 @@ bool showsListOfOne(const QImage &picture)
         && !WindowPixels::holdsText(
             picture,
             QRect(28, rowsTop + 76, picture.width() - 56, picture.height() - rowsTop - 90));
-}
-
-// The first row's type line, below its text: "NOT SAVED" leads it on a row marked.
-QImage firstRowTypeLine(const QImage &picture)
-{
-    return picture.copy(QRect(56, ClipboardTextPreviewController::searchAreaHeight + 36, 344, 18));
-}
-
-// Whether two pictures of the same size differ in more than a few pixels.
-bool differ(const QImage &a, const QImage &b)
-{
-    if (a.isNull() || b.isNull() || a.size() != b.size())
-        return true;
-    int changed = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y);
-            const QColor q = b.pixelColor(x, y);
-            if (std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
-                          std::abs(p.blue() - q.blue())})
-                > 48)
-                ++changed;
-        }
-    }
-    return changed > 10;
 }
 
 // The header's buttons: Edit alone, or Save and Cancel while editing.
@@ -183,7 +151,7 @@ TEST_P(LarkspoolRefusedEdit, IsToldInThePreviewAtTheRowAndInTheTrayOnceTheWindow
     const std::optional<QString> history = historyWindow();
     ASSERT_TRUE(history);
     clickInWindow(*history, 340, 136);
-    const QImage unmarked = firstRowTypeLine(settledPicture(*history));
+    const QImage unmarked = rowTypeLine(settledPicture(*history), 0);
     key(QStringLiteral("space"));
     ASSERT_TRUE(waitUntil([&] { return showsCharacterCount(windowPicture(*history)); }, 30s))
         << "the preview did not lay the text out";
@@ -231,7 +199,7 @@ TEST_P(LarkspoolRefusedEdit, IsToldInThePreviewAtTheRowAndInTheTrayOnceTheWindow
                 escape();
                 return false;
             }
-            return showsListOfOne(list) && differ(firstRowTypeLine(list), unmarked) == refused;
+            return showsListOfOne(list) && differ(rowTypeLine(list, 0), unmarked) == refused;
         },
         10s);
     EXPECT_TRUE(listed) << "the row is " << (refused ? "not " : "") << "marked: " << keep(list);
