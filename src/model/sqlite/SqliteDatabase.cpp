@@ -39,8 +39,9 @@ Expected<SqliteDatabase> SqliteDatabase::open(const QString &filePath,
         return Error {connection ? QString::fromUtf8(sqlite3_errmsg(connection.get()))
                                  : QString::fromUtf8(sqlite3_errstr(result))};
     }
-    sqlite3_busy_timeout(connection.get(), int(busyTimeout.count()));
-    return SqliteDatabase(std::move(connection));
+    SqliteDatabase database(std::move(connection));
+    database.setBusyTimeout(busyTimeout);
+    return database;
 }
 
 Expected<SqliteDatabase> SqliteDatabase::openForReading(const QString &filePath,
@@ -63,8 +64,15 @@ Expected<SqliteDatabase> SqliteDatabase::openForReading(const QString &filePath,
         return Error {connection ? QString::fromUtf8(sqlite3_errmsg(connection.get()))
                                  : QString::fromUtf8(sqlite3_errstr(result))};
     }
-    sqlite3_busy_timeout(connection.get(), int(busyTimeout.count()));
-    return SqliteDatabase(std::move(connection));
+    SqliteDatabase database(std::move(connection));
+    database.setBusyTimeout(busyTimeout);
+    return database;
+}
+
+void SqliteDatabase::setBusyTimeout(std::chrono::milliseconds busyTimeout)
+{
+    sqlite3_busy_timeout(m_connection.get(), int(busyTimeout.count()));
+    m_busyTimeout = busyTimeout;
 }
 
 Expected<void> SqliteDatabase::execute(const QString &sql)

@@ -39,6 +39,10 @@ public:
                                                    std::chrono::milliseconds busyTimeout,
                                                    Reading reading = Reading::besideWriters);
 
+    // How long a statement waits for a lock another connection holds; none for zero.
+    void setBusyTimeout(std::chrono::milliseconds busyTimeout);
+    std::chrono::milliseconds busyTimeout() const { return m_busyTimeout; }
+
     // Closes the connection now; nothing may use it afterwards.
     void close() { m_connection.reset(); }
 
@@ -80,4 +84,5 @@ private:
     explicit SqliteDatabase(std::unique_ptr<sqlite3, Closer> connection);
 
     std::unique_ptr<sqlite3, Closer> m_connection;
+    std::chrono::milliseconds m_busyTimeout {0};
 };

@@ -611,9 +611,14 @@ Expected<void> SwiftDataClipboardHistoryStore::removingContent(Expected<void> co
 {
     // The write-ahead log still holds the pages as they were before: copying the log into the
     // database file and cutting it to nothing leaves the removed content nowhere on disk. A
-    // checkpoint that cannot finish now is finished by a later one.
-    if (committed)
+    // checkpoint that cannot finish now, readers being on the log, is finished by a later one:
+    // it does not wait for them.
+    if (committed) {
+        const std::chrono::milliseconds wait = m_container.busyTimeout();
+        m_container.setBusyTimeout({});
         (void)m_container.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+        m_container.setBusyTimeout(wait);
+    }
     return committed;
 }
 
