@@ -138,8 +138,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // tray icon is its only permanent presence.
     setupMainMenu();
     setupMenuBar();
-    if (m_itemManager.isReadOnly())
-        reportHistoryReadOnly();
+    reportHistoryUnwritable();
     QPointer self(this);
     m_clipboardMonitor->onNewClipboardItem = [self](const ClipboardItem &item) {
         if (self)
@@ -513,6 +512,12 @@ ClipboardSearchWindowProtocol::Callbacks AppDelegate::searchWindowCallbacks()
                 if (self)
                     self->handleFavoriteToggled(id);
             },
+        // The rows the window marked go with it: the tray keeps it said.
+        .onClosedWithEditNotSaved =
+            [self](const QString &reason) {
+                if (self)
+                    self->tellChangeNotSavedInTray(ClipboardItemManager::changeEdit, reason);
+            },
     };
 }
 
@@ -602,9 +607,22 @@ void AppDelegate::reportHotkeyUnavailable(const HotkeyRegistrationFailure &failu
                     QSystemTrayIcon::Warning);
 }
 
-// New copies that cannot be kept would otherwise go unnoticed: the tray says so once.
-void AppDelegate::reportHistoryReadOnly()
+// New copies that cannot be kept, or not yet, would otherwise go unnoticed: the tray says so
+// once.
+void AppDelegate::reportHistoryUnwritable()
 {
+    if (const std::optional<QString> reason = m_itemManager.unwritableAtOpen()) {
+        showTrayMessage(localized(QStringLiteral("history.unwritable_for_now.title"),
+                                  QStringLiteral("History cannot be saved for now")),
+                        localized(QStringLiteral("history.unwritable_for_now.message"),
+                                  QStringLiteral("The history database cannot be written for now "
+                                                 "(%1): the history is shown as stored, and "
+                                                 "copies and changes are saved once it can be "
+                                                 "written."))
+                            .arg(*reason),
+                        QSystemTrayIcon::Warning);
+        return;
+    }
     const std::optional<StoreReadOnly> readOnly = m_itemManager.readOnly();
     if (!readOnly)
         return;
@@ -639,8 +657,12 @@ void AppDelegate::reportChangeNotSaved(const Notification &notification)
         ? m_settingsWindow && m_settingsWindow->isVisible()
         : m_searchWindow && m_searchWindow->isVisible()
             && !m_searchWindow->isHideAnimationInFlight();
-    if (told)
-        return;
+    if (!told)
+        tellChangeNotSavedInTray(change, reason);
+}
+
+void AppDelegate::tellChangeNotSavedInTray(const QString &change, const QString &reason)
+{
     const std::pair<const char *, const char *> texts[] = {
         {"history.not_saved.edit", "The edit was not saved: %1"},
         {"history.not_saved.delete", "The entry was not deleted: %1"},

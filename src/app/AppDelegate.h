@@ -134,10 +134,13 @@ private:
 
     void setupHotkey();
     void reportHotkeyUnavailable(const HotkeyRegistrationFailure &failure);
-    void reportHistoryReadOnly();
+    void reportHistoryUnwritable();
     // Tells, in the tray, of a change the user made that the history did not store, unless a
     // window in front tells it already.
     void reportChangeNotSaved(const Notification &notification);
+    // "Not saved" at the tray icon, with what was not done (the change's name as the
+    // notification gives it) and why.
+    void tellChangeNotSavedInTray(const QString &change, const QString &reason);
     // Shows a message at the tray icon, and prints it; without a tray, only prints it.
     void showTrayMessage(const QString &title, const QString &message,
                          QSystemTrayIcon::MessageIcon icon);

@@ -10,7 +10,7 @@
 class QAction;
 
 // The floating history window as the application sees it. The application builds one with the
-// current history and the three callbacks, shows it, hands it fresh history snapshots while it
+// current history and the callbacks, shows it, hands it fresh history snapshots while it
 // exists and drops it once it reports that it has hidden; the next request builds a new one.
 // Main thread only.
 class ClipboardSearchWindowProtocol
@@ -24,6 +24,9 @@ public:
         std::function<void()> onWindowHidden;
         // The user flipped an entry's favourite mark in the list.
         std::function<void(const QUuid &)> onFavoriteToggled;
+        // The window has finished hiding with rows marked for edits the history refused, which
+        // go with it: why the latest was not saved, for the application to tell.
+        std::function<void(const QString &)> onClosedWithEditNotSaved;
     };
 
     virtual ~ClipboardSearchWindowProtocol() = default;

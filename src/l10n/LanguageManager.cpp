@@ -58,6 +58,7 @@ LanguageManager::LanguageManager(UserDefaults &defaults, QString resourcesRoot,
 {
     if (const auto stored = m_defaults.stringValue(defaultsKey))
         m_currentLanguage = appLanguageFromRawValue(*stored).value_or(AppLanguage::english);
+    m_qtTranslations.apply(locale());
     // The application receives LocaleChange when the system's locale changes.
     if (QCoreApplication *application = QCoreApplication::instance())
         application->installEventFilter(this);
@@ -99,6 +100,7 @@ void LanguageManager::handleLocaleChange()
 
 void LanguageManager::announceChange()
 {
+    m_qtTranslations.apply(locale());
     Q_EMIT currentLanguageChanged();
     NotificationCenter::defaultCenter().post(languageChangedNotification);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "l10n/AppLanguage.h"
+#include "l10n/QtTranslations.h"
 
 #include <QHash>
 #include <QLocale>
@@ -12,7 +13,8 @@
 
 class UserDefaults;
 
-// The one owner of the interface language and the lookup of user-visible texts.
+// The one owner of the interface language and the lookup of user-visible texts. Qt's own texts
+// (standard buttons) follow the language in effect from the start.
 //
 // Texts live in language folders under a resources root ("<root>/en", "<root>/zh-Hans"), each
 // holding a default table "Localizable.json" and optional named tables "<table>.json": flat JSON
@@ -80,6 +82,7 @@ private:
     AppLanguage m_currentLanguage = AppLanguage::english;
     // Parsed tables by file path; a missing or unreadable file is kept as an empty table.
     mutable QHash<QString, QHash<QString, QString>> m_tables;
+    QtTranslations m_qtTranslations;
 };
 
 // The localised-text lookup every user-visible text goes through: the text of key in the

@@ -3,6 +3,7 @@
 #include "UuidText.h"
 #include "model/store/ClipboardHistoryStore.h"
 #include "model/store/DamagedFile.h"
+#include "model/store/FallbackHistoryFile.h"
 #include "model/store/JSONClipboardHistoryStore.h"
 #include "model/store/SwiftDataClipboardHistoryStore.h"
 #include "platform/core/Clock.h"
@@ -24,8 +25,6 @@ namespace {
 
 constexpr int kDefaultHistoryLimit = 1000;
 constexpr int kLargeHistoryLimit = 10000;
-// Content from this size on is worth handing its memory back to the system once it leaves.
-constexpr qint64 largeContentBytes = 1024 * 1024;
 // How many of the latest merges are remembered, for edits open on the entries they replaced.
 constexpr std::size_t kRememberedReplacements = 64;
 
@@ -65,16 +64,16 @@ QString shownText(const ClipboardItem &item)
     return shown.isWhole() ? shown.prefix() : shown.prefix() + u'\u2026';
 }
 
+// A new image whose files were never written: its picture is in memory only.
+bool isUnwrittenImage(const ClipboardItem &item)
+{
+    return isImage(item) && !item.imageFileName;
+}
+
 bool isTextOrLink(const ClipboardItem &item)
 {
     return item.contentType == ClipboardContentType::text
         || item.contentType == ClipboardContentType::url;
-}
-
-// A new image whose files could not be written: its picture is in memory only.
-bool isUnwrittenImage(const ClipboardItem &item)
-{
-    return isImage(item) && !item.imageFileName;
 }
 
 // Whether a stored content hash has the form the history makes (an empty one checks nothing).
@@ -86,29 +85,6 @@ bool isWellFormedContentHash(const QString &hash)
                 return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
             }));
 }
-
-// The store the history owner hands its store work once the store is closed: every write fails.
-class ClosedHistoryStore final : public ClipboardHistoryStore
-{
-public:
-    Expected<QList<ClipboardItem>> loadAll() override { return closed(); }
-    qsizetype entriesLeftOut() const override { return 0; }
-    std::optional<StoreReadOnly> readOnly() const override { return std::nullopt; }
-    Expected<void> upsert(const ClipboardItem &) override { return closed(); }
-    Expected<void> updateAttributes(const ClipboardItem &) override { return closed(); }
-    Expected<void> markDeleted(const QList<QUuid> &) override { return closed(); }
-    Expected<void> purge(const QList<QUuid> &) override { return closed(); }
-    Expected<void> purgeDeletedItems() override { return closed(); }
-    Expected<void> performMaintenance() override { return closed(); }
-    void close() override { }
-    Expected<std::unique_ptr<ClipboardHistoryReader>> openReader() const override
-    {
-        return closed();
-    }
-
-private:
-    static Error closed() { return Error {QStringLiteral("the history store is closed")}; }
-};
 
 } // namespace
 
@@ -125,16 +101,20 @@ ClipboardItemManager &ClipboardItemManager::shared()
 ClipboardItemManager::OpenedStore ClipboardItemManager::openStandardStore(const QString &dataFolder)
 {
     const QString databasePath = dataFolder + QStringLiteral("/clipboard_history.store");
+    const QString fallbackPath = dataFolder + QStringLiteral("/clipboard_history.json");
     Expected<std::unique_ptr<ClipboardHistoryStore>> database
         = SwiftDataClipboardHistoryStore::open(databasePath);
-    if (database)
+    if (database) {
+        // What a run kept in the JSON file joins the database the first time it can be written.
+        if (!(*database)->isReadOnly() && !(*database)->unwritableAtOpen())
+            FallbackHistoryFile(fallbackPath).readBackInto(**database);
         return {std::move(*database), true};
+    }
     logLine(QStringLiteral("Failed to initialize SwiftData store, fallback to JSON: ")
             + database.error().description);
     // A database file that exists but cannot be opened still holds the history its image
     // files belong to.
-    return {std::make_unique<JSONClipboardHistoryStore>(
-                dataFolder + QStringLiteral("/clipboard_history.json")),
+    return {std::make_unique<JSONClipboardHistoryStore>(fallbackPath),
             !QFileInfo::exists(databasePath)};
 }
 
@@ -147,27 +127,28 @@ ClipboardItemManager::ClipboardItemManager(Config config)
                         ? config.makeImageWriter(m_imagesFolder, m_defaults, m_clock)
                         : std::make_unique<ImageFileWriter>(m_imagesFolder, m_defaults, m_clock))
     , m_isolation(QStringLiteral("brinwick.isolation"))
-    , m_persistence(QStringLiteral("brinwick.persistence"))
     , m_imageFiles(QStringLiteral("larkspool.image-files"))
 {
     makePrivateFolder(config.dataFolder);
     makePrivateFolder(m_imagesFolder.path());
     OpenedStore opened = config.openStore(config.dataFolder);
-    m_store = std::move(opened.store);
-    if (const std::optional<StoreReadOnly> readOnly = m_store->readOnly()) {
+    m_writer = std::make_unique<HistoryWriter>(std::move(opened.store), m_history, m_isolation,
+                                               m_imageFiles, m_imagesFolder);
+    if (const std::optional<StoreReadOnly> readOnly = store().readOnly()) {
         logLine(QStringLiteral("The history in %1 can only be read (%2 cannot be written): it is "
                                "shown as stored, and new copies cannot be kept")
                     .arg(config.dataFolder, readOnly->path));
     }
     // Entries the load left out, and those of a damaged history file set aside, may still name
     // files, which must stay for a repair; a read-only store keeps every entry it holds.
-    m_mayRemoveUnreferencedImages = loadItems() && opened.holdsWholeHistory
-        && m_store->entriesLeftOut() == 0 && !DamagedFile::anyIn(config.dataFolder)
-        && !m_store->isReadOnly();
+    const bool holdsWholeHistory = loadItems() && opened.holdsWholeHistory
+        && store().entriesLeftOut() == 0 && !DamagedFile::anyIn(config.dataFolder)
+        && !store().isReadOnly();
+    m_writer->setMaySweepImages(holdsWholeHistory);
     // Files that no entry names are left behind when the program ends between writing an image
     // and storing its entry: they go in the background, under the sweep's own guard.
-    if (m_mayRemoveUnreferencedImages)
-        m_persistence.async([this] { cleanupOrphanedImages(); });
+    if (holdsWholeHistory)
+        m_writer->sweepUnreferencedImages();
 }
 
 ClipboardItemManager::~ClipboardItemManager()
@@ -177,12 +158,17 @@ ClipboardItemManager::~ClipboardItemManager()
 
 bool ClipboardItemManager::isReadOnly() const
 {
-    return m_store->isReadOnly();
+    return store().isReadOnly();
 }
 
 std::optional<StoreReadOnly> ClipboardItemManager::readOnly() const
 {
-    return m_store->readOnly();
+    return store().readOnly();
+}
+
+std::optional<QString> ClipboardItemManager::unwritableAtOpen() const
+{
+    return store().unwritableAtOpen();
 }
 
 Error ClipboardItemManager::refuseReadOnly(const QString &change) const
@@ -200,7 +186,7 @@ int ClipboardItemManager::effectiveFavoriteLimit(const UserDefaults &defaults)
 
 bool ClipboardItemManager::loadItems()
 {
-    Expected<QList<ClipboardItem>> loaded = m_store->loadAll();
+    Expected<QList<ClipboardItem>> loaded = m_writer->load();
     if (!loaded) {
         logLine(QStringLiteral("Failed to load clipboard history: ") + loaded.error().description);
         return false;
@@ -217,12 +203,7 @@ bool ClipboardItemManager::loadItems()
     }
     m_history.assign(std::move(*loaded));
 
-    const QList<ClipboardItem> trimmed = trimToHistoryLimit();
-    if (!trimmed.isEmpty()) {
-        persist(
-            QStringLiteral("normalize loaded history"),
-            [this, trimmed](ClipboardHistoryStore &store) { return forgetStored(store, trimmed); });
-    }
+    m_writer->forget(trimToHistoryLimit(), HistoryWriter::Leaving::trimmed);
     logLine(QStringLiteral("Loaded %1 items from disk").arg(m_history.size()));
     return true;
 }
@@ -237,7 +218,7 @@ Expected<ClipboardItem> ClipboardItemManager::wholeItem(const ClipboardItem &ite
     if (item.holdsWholeContent())
         return item;
     Expected<StoredContent> content = [&]() -> Expected<StoredContent> {
-        auto reader = m_store->openReader();
+        auto reader = store().openReader();
         if (!reader)
             return reader.error();
         return (*reader)->content(item.id);
@@ -274,7 +255,7 @@ Expected<ClipboardItem> ClipboardItemManager::verifiedWhole(const ClipboardItem 
     logLine(QStringLiteral("Refused the damaged content of entry %1: %2")
                 .arg(uuidText(item.id), refused.description));
     if (!damaged)
-        markStoreFailure(item.id, Mark {Mark::Kind::damaged, refused.description});
+        m_writer->mark(item.id, Mark {Mark::Kind::damaged, refused.description});
     return refused;
 }
 
@@ -289,7 +270,7 @@ Expected<QSet<QUuid>>
 ClipboardItemManager::searchStoredTexts(const QString &query, const QList<QUuid> &ids,
                                         const std::function<bool()> &isCancelled)
 {
-    auto reader = m_store->openReader();
+    auto reader = store().openReader();
     if (!reader)
         return reader.error();
     Expected<QSet<QUuid>> found = (*reader)->textsContaining(query, ids, isCancelled);
@@ -331,11 +312,10 @@ bool ClipboardItemManager::waitForPendingWork(std::chrono::milliseconds timeout)
     // take a snapshot: until all three are idle at once.
     const auto idle = [this] {
         constexpr std::chrono::milliseconds now(0);
-        return m_isolation.drain(now) && m_imageFiles.drain(now) && m_persistence.drain(now);
+        return m_isolation.drain(now) && m_imageFiles.drain(now) && m_writer->drain(now);
     };
     do {
-        if (!m_isolation.drain(left()) || !m_imageFiles.drain(left())
-            || !m_persistence.drain(left()))
+        if (!m_isolation.drain(left()) || !m_imageFiles.drain(left()) || !m_writer->drain(left()))
             return false;
     } while (!idle());
     return true;
@@ -343,12 +323,7 @@ bool ClipboardItemManager::waitForPendingWork(std::chrono::milliseconds timeout)
 
 bool ClipboardItemManager::closeStore(std::chrono::milliseconds timeout)
 {
-    m_persistence.async([this] {
-        if (!m_storeClosed)
-            m_store->close();
-        m_storeClosed = true;
-    });
-    return m_persistence.drain(timeout);
+    return m_writer->close(timeout);
 }
 
 void ClipboardItemManager::change(std::function<void()> block)
@@ -356,38 +331,10 @@ void ClipboardItemManager::change(std::function<void()> block)
     m_isolation.async(std::move(block));
 }
 
-void ClipboardItemManager::persist(const QString &label, StoreWork work)
-{
-    m_persistence.async([this, label, work = std::move(work)] {
-        static ClosedHistoryStore closed;
-        const Expected<void> done = work(m_storeClosed ? closed : *m_store);
-        if (!done)
-            logLine(QStringLiteral("Failed to ") + label + QStringLiteral(": ")
-                    + done.error().description);
-    });
-}
-
 void ClipboardItemManager::complete(Completion completion)
 {
     if (completion)
         MainQueue::async(std::move(completion));
-}
-
-void ClipboardItemManager::complete(ChangeCompletion completion, Expected<void> outcome)
-{
-    if (completion)
-        MainQueue::async([completion = std::move(completion), outcome = std::move(outcome)] {
-            completion(outcome);
-        });
-}
-
-void ClipboardItemManager::announceNotSaved(const QString &change, const QString &reason,
-                                            const QUuid &id)
-{
-    NotificationCenter::defaultCenter().post(changeNotSavedNotification, {},
-                                             {{QStringLiteral("change"), change},
-                                              {QStringLiteral("reason"), reason},
-                                              {QStringLiteral("id"), id}});
 }
 
 void ClipboardItemManager::markUpdated(ClipboardItem &item, bool resetDeletion) const
@@ -418,53 +365,52 @@ void ClipboardItemManager::insertItem(ClipboardItem item)
         item.imageDigest = sha256Hex(*item.imageRepresentation);
     markUpdated(item, true);
 
-    const std::optional<qsizetype> duplicate = m_history.findDuplicateIndex(item);
+    // The newest entry of the same content leaves for the new one, which keeps its star, and
+    // so do newer ones the store refused as new copies of it; a new image takes over the files
+    // of one that has them. They leave the store with the new entry's write, and their files
+    // with them unless the new entry names them.
+    std::vector<qsizetype> duplicates = m_history.duplicateIndexes(item);
+    const auto merged = std::find_if(duplicates.cbegin(), duplicates.cend(), [this](qsizetype i) {
+        return !m_writer->isHeldInMemoryOnly(m_history.at(i));
+    });
+    if (merged != duplicates.cend())
+        duplicates.erase(merged + 1, duplicates.cend());
     const bool holdsNewImage = isImage(item) && item.imageRepresentation;
-    const bool takesOverFiles = holdsNewImage && !item.imageFileName && duplicate
-        && m_history.at(*duplicate).imageFileName;
-    if (takesOverFiles) {
-        const ClipboardItem &found = m_history.at(*duplicate);
-        item.imageFileName = found.imageFileName;
-        item.imageThumbnailFileName = found.imageThumbnailFileName;
-        item.imageRepresentation.reset();
-    }
-
-    // The entry replaced goes from the store with the new one's write, and its files after it
-    // unless the new entry keeps them.
-    QList<ClipboardItem> replaced;
-    if (duplicate) {
-        ClipboardItem found = m_history.at(*duplicate);
-        if (found.isFavorite)
-            item.isFavorite = true;
-        if (takesOverFiles || (isImage(item) && found.imageFileName == item.imageFileName)) {
-            found.imageFileName.reset();
-            found.imageThumbnailFileName.reset();
+    QList<ClipboardItem> displaced;
+    for (const qsizetype index : duplicates) {
+        const ClipboardItem &found = m_history.at(index);
+        item.isFavorite = item.isFavorite || found.isFavorite;
+        if (holdsNewImage && !item.imageFileName && found.imageFileName) {
+            item.imageFileName = found.imageFileName;
+            item.imageThumbnailFileName = found.imageThumbnailFileName;
+            item.imageRepresentation.reset();
         }
         m_replacements.emplace_back(found.id, item.id);
         if (m_replacements.size() > kRememberedReplacements)
             m_replacements.pop_front();
-        replaced.append(std::move(found));
-        m_history.removeAt(*duplicate);
+        displaced.append(found);
     }
+    m_history.removeAt(duplicates);
 
     m_history.prepend(item);
-    if (holdsNewImage && !takesOverFiles) {
+    if (holdsNewImage && item.imageRepresentation) {
         // The image is listed at once, shown and pasted from its bytes; its files are encoded
         // and written on a queue of their own, and it is trimmed with the rest and stored once
         // they are (attachImageFiles).
         m_history.sortNewestFirst();
+        m_writer->holdLeaving(displaced);
         m_imageFiles.async(
-            [this, id = item.id, bytes = *item.imageRepresentation, replaced]() mutable {
+            [this, id = item.id, bytes = *item.imageRepresentation, displaced]() mutable {
                 Expected<ImageFileWriter::SavedImage> saved = m_imageWriter->saveImage(bytes);
                 bytes = QByteArray();
-                change([this, id, saved = std::move(saved), replaced] {
-                    attachImageFiles(id, saved, replaced);
+                change([this, id, saved = std::move(saved), displaced] {
+                    attachImageFiles(id, saved, displaced);
                 });
             });
         return;
     }
-    replaced.append(trimToHistoryLimit());
-    storeNewItem(std::move(item), replaced);
+    displaced.append(trimToHistoryLimit());
+    m_writer->storeNew(std::move(item), displaced);
 }
 
 qsizetype ClipboardItemManager::indexOfCurrent(const QUuid &id) const
@@ -483,25 +429,21 @@ qsizetype ClipboardItemManager::indexOfCurrent(const QUuid &id) const
 
 void ClipboardItemManager::attachImageFiles(const QUuid &id,
                                             const Expected<ImageFileWriter::SavedImage> &saved,
-                                            QList<ClipboardItem> replaced)
+                                            const QList<ClipboardItem> &displaced)
 {
     const qsizetype index = m_history.indexOf(id);
     // The entry left the history while its files were written (deleted, cleared, or replaced
-    // by a copy of the same image): they are not needed, and the entries its adding replaced
-    // go from the store too.
+    // by a copy of the same image): they are not needed, and the entries it displaced go from
+    // the store too.
     if (index < 0) {
         if (saved)
             deleteImageFiles(*saved);
-        if (!replaced.isEmpty()) {
-            persist(QStringLiteral("persist clipboard item"),
-                    [this, replaced](ClipboardHistoryStore &store) {
-                        return forgetStored(store, replaced);
-                    });
-        }
+        m_writer->forget(displaced, HistoryWriter::Leaving::trimmed);
         return;
     }
     // Without its file the picture would be gone after a restart: the entry stays with its
-    // bytes in memory, marked, and the entries it replaced stay in the store.
+    // bytes in memory, marked, and the entries it displaced, which the store still holds, come
+    // back.
     if (!saved) {
         const QString reason
             = QStringLiteral("its image file could not be written: ") + saved.error().description;
@@ -510,6 +452,7 @@ void ClipboardItemManager::attachImageFiles(const QUuid &id,
             item.storeFailure = Mark {Mark::Kind::notSaved, reason};
         });
         limitUnsavedImages();
+        m_writer->putBack(displaced);
         NotificationCenter::defaultCenter().post(historyChangedNotification);
         return;
     }
@@ -520,8 +463,7 @@ void ClipboardItemManager::attachImageFiles(const QUuid &id,
         item.contentHash = item.computedContentHash();
     });
     ClipboardItem item = m_history.at(index);
-    replaced.append(trimToHistoryLimit());
-    storeNewItem(std::move(item), replaced);
+    m_writer->storeNew(std::move(item), displaced + trimToHistoryLimit());
     NotificationCenter::defaultCenter().post(historyChangedNotification);
 }
 
@@ -544,111 +486,6 @@ void ClipboardItemManager::limitUnsavedImages()
     m_history.removeAt(dropped);
 }
 
-void ClipboardItemManager::storeNewItem(ClipboardItem item, const QList<ClipboardItem> &replaced)
-{
-    persist(
-        QStringLiteral("persist clipboard item"),
-        [this, item = std::move(item),
-         replaced](ClipboardHistoryStore &store) mutable -> Expected<void> {
-            if (Expected<void> done = store.upsert(item); !done) {
-                markStoreFailure(item.id, Mark {Mark::Kind::notSaved, done.error().description});
-                return done;
-            }
-            keepInStoreOnly(item.id, item.contentHash);
-            // The whole content goes as soon as it is stored; memory keeps the prefix.
-            item = ClipboardItem();
-            return forgetStored(store, replaced);
-        });
-}
-
-void ClipboardItemManager::markStoreFailure(const QUuid &id, Mark mark)
-{
-    change([this, id, mark = std::move(mark)] {
-        const qsizetype index = m_history.indexOf(id);
-        if (index < 0)
-            return;
-        m_history.update(index, [&mark](ClipboardItem &item) { item.storeFailure = mark; });
-        NotificationCenter::defaultCenter().post(historyChangedNotification);
-    });
-}
-
-void ClipboardItemManager::keepInStoreOnly(const QUuid &id, const QString &contentHash)
-{
-    change([this, id, contentHash] {
-        const qsizetype index = m_history.indexOf(id);
-        // An entry whose content changed since is left to that change's own write.
-        if (index < 0 || m_history.at(index).contentHash != contentHash)
-            return;
-        const ClipboardItem &item = m_history.at(index);
-        const qint64 contentBytes = item.stringValue.wholeSize() + item.htmlRepresentation.size()
-            + item.rtfRepresentation.size();
-        const bool wasRefused
-            = item.storeFailure && item.storeFailure->kind == Mark::Kind::notSaved;
-        m_history.update(index, [wasRefused](ClipboardItem &entry) {
-            entry = entry.shortened();
-            if (wasRefused)
-                entry.storeFailure.reset();
-        });
-        if (wasRefused)
-            NotificationCenter::defaultCenter().post(historyChangedNotification);
-        // What held a large copy goes back to the system, not only to the heap.
-        if (contentBytes >= largeContentBytes)
-            MemoryPolicy::returnFreeMemory();
-    });
-}
-
-Expected<void> ClipboardItemManager::writeAttributes(ClipboardHistoryStore &store,
-                                                     const ClipboardItem &item,
-                                                     const QString &change)
-{
-    Expected<void> done = isUnwrittenImage(item)
-        ? Error {QStringLiteral("its image file could not be written")}
-        : store.updateAttributes(item);
-    if (!done) {
-        markStoreFailure(item.id, Mark {Mark::Kind::notSaved, done.error().description});
-        if (!change.isEmpty())
-            announceNotSaved(change, done.error().description, item.id);
-        return done;
-    }
-    if (item.storeFailure && item.storeFailure->kind == Mark::Kind::notSaved)
-        keepInStoreOnly(item.id, item.contentHash);
-    return done;
-}
-
-Expected<void> ClipboardItemManager::forgetStored(ClipboardHistoryStore &store,
-                                                  const QList<ClipboardItem> &gone)
-{
-    if (gone.isEmpty())
-        return {};
-    if (Expected<void> done = store.markDeleted(idsOf(gone)); !done) {
-        m_storeHoldsForgottenEntries = true;
-        return done;
-    }
-    for (const ClipboardItem &item : gone)
-        deleteImageFiles(item);
-    return {};
-}
-
-void ClipboardItemManager::takeBackRefusedDeletion(const QString &what,
-                                                   const QList<ClipboardItem> &entries,
-                                                   const Error &refusal,
-                                                   ChangeCompletion completion)
-{
-    change([this, entries, refusal, completion = std::move(completion)] {
-        for (ClipboardItem entry : entries) {
-            if (m_history.indexOf(entry.id) >= 0)
-                continue;
-            entry.storeFailure = Mark {Mark::Kind::notDeleted, refusal.description};
-            m_history.prepend(std::move(entry));
-        }
-        m_history.sortNewestFirst();
-        NotificationCenter::defaultCenter().post(historyChangedNotification);
-        complete(completion, refusal);
-    });
-    announceNotSaved(what, refusal.description,
-                     what == changeDelete ? entries.constFirst().id : QUuid());
-}
-
 // ---- Image files ----
 
 void ClipboardItemManager::deleteImageFiles(const ImageFileWriter::SavedImage &saved) const
@@ -656,54 +493,6 @@ void ClipboardItemManager::deleteImageFiles(const ImageFileWriter::SavedImage &s
     m_imagesFolder.removeFile(saved.imageFileName);
     if (saved.thumbnailFileName)
         m_imagesFolder.removeFile(*saved.thumbnailFileName);
-}
-
-void ClipboardItemManager::deleteImageFiles(const ClipboardItem &item) const
-{
-    if (item.imageFileName)
-        m_imagesFolder.removeFile(*item.imageFileName);
-    if (item.imageThumbnailFileName)
-        m_imagesFolder.removeFile(*item.imageThumbnailFileName);
-    else if (item.imageFileName)
-        m_imagesFolder.removeFile(ImagesFolder::derivedThumbnailName(*item.imageFileName));
-}
-
-void ClipboardItemManager::cleanupOrphanedImages() const
-{
-    // When the history in memory is not all that the images folder belongs to (the load failed
-    // or left entries out, a stand-in store is in use, a damaged history file was set aside, the
-    // store refused to delete entries memory let go), files of other entries would look
-    // unreferenced.
-    if (!m_mayRemoveUnreferencedImages || m_storeHoldsForgottenEntries) {
-        logLine(QStringLiteral("Skipped removing unreferenced image files: entries that are not "
-                               "in the history in memory may name them"));
-        return;
-    }
-    // Listed before the snapshot, which waits for every change queued so far, and while no new
-    // image's files are being written: a file whose entry is not yet in the snapshot is not in
-    // the listing either.
-    std::optional<QStringList> names;
-    QList<ClipboardItem> snapshot;
-    m_imageFiles.sync([&] {
-        names = m_imagesFolder.entryNames();
-        snapshot = items();
-    });
-    if (!names)
-        return;
-    QSet<QString> referenced;
-    for (const ClipboardItem &item : std::as_const(snapshot)) {
-        if (item.imageFileName) {
-            referenced.insert(*item.imageFileName);
-            referenced.insert(ImagesFolder::derivedThumbnailName(*item.imageFileName));
-        }
-        if (item.imageThumbnailFileName)
-            referenced.insert(*item.imageThumbnailFileName);
-    }
-    for (const QString &name : *names) {
-        if (name.startsWith(u'.') || referenced.contains(name))
-            continue;
-        m_imagesFolder.removeEntry(name);
-    }
 }
 
 // ---- Limits ----
@@ -724,13 +513,8 @@ QList<ClipboardItem> ClipboardItemManager::trimToHistoryLimit()
 void ClipboardItemManager::enforceCurrentLimits(Completion completion)
 {
     change([this, completion = std::move(completion)]() mutable {
-        persist(QStringLiteral("enforce current limits"),
-                [this, trimmed = trimToHistoryLimit()](ClipboardHistoryStore &store) {
-                    if (Expected<void> done = forgetStored(store, trimmed); !done)
-                        return done;
-                    cleanupOrphanedImages();
-                    return Expected<void>();
-                });
+        m_writer->forget(trimToHistoryLimit(), HistoryWriter::Leaving::trimmed);
+        m_writer->sweepUnreferencedImages();
         complete(std::move(completion));
     });
 }
@@ -741,9 +525,9 @@ void ClipboardItemManager::toggleFavorite(const QUuid &id)
         const qsizetype index = m_history.indexOf(id);
         if (index < 0)
             return;
-        if (m_store->isReadOnly()) {
-            announceNotSaved(changeFavorite,
-                             refuseReadOnly(QStringLiteral("toggle favorite")).description, id);
+        if (isReadOnly()) {
+            HistoryWriter::announceNotSaved(
+                changeFavorite, refuseReadOnly(QStringLiteral("toggle favorite")).description, id);
             return;
         }
         if (!m_history.at(index).isFavorite
@@ -760,19 +544,11 @@ void ClipboardItemManager::toggleFavorite(const QUuid &id)
             markUpdated(item, false);
         });
         const QList<ClipboardItem> trimmed = trimToHistoryLimit();
-        const qsizetype after = m_history.indexOf(id);
-        std::optional<ClipboardItem> kept;
-        if (after >= 0)
-            kept = m_history.at(after);
-        persist(QStringLiteral("toggle favorite"),
-                [this, kept, trimmed](ClipboardHistoryStore &store) -> Expected<void> {
-                    if (kept) {
-                        if (Expected<void> done = writeAttributes(store, *kept, changeFavorite);
-                            !done)
-                            return done;
-                    }
-                    return forgetStored(store, trimmed);
-                });
+        if (const qsizetype after = m_history.indexOf(id); after >= 0) {
+            m_writer->writeAttributes(QStringLiteral("toggle favorite"), m_history.at(after),
+                                      changeFavorite);
+        }
+        m_writer->forget(trimmed, HistoryWriter::Leaving::trimmed);
     });
 }
 
@@ -783,36 +559,29 @@ void ClipboardItemManager::deleteItem(const QUuid &id, ChangeCompletion completi
     change([this, id, completion = std::move(completion)]() mutable {
         const qsizetype index = m_history.indexOf(id);
         if (index < 0) {
-            complete(std::move(completion), {});
+            HistoryWriter::complete(std::move(completion), {});
             return;
         }
-        if (m_store->isReadOnly()) {
-            complete(std::move(completion),
-                     refuseReadOnly(QStringLiteral("delete clipboard item")));
+        if (isReadOnly()) {
+            HistoryWriter::complete(std::move(completion),
+                                    refuseReadOnly(QStringLiteral("delete clipboard item")));
             return;
         }
         // Out of the history at once, so no later change reaches it; back, marked, when the
         // store keeps it.
-        ClipboardItem leaving = m_history.at(index);
+        QList<ClipboardItem> leaving {m_history.at(index)};
         m_history.removeAt(index);
-        persist(QStringLiteral("delete clipboard item"),
-                [this, leaving = std::move(leaving),
-                 completion = std::move(completion)](ClipboardHistoryStore &store) {
-                    Expected<void> done = forgetStored(store, {leaving});
-                    if (!done)
-                        takeBackRefusedDeletion(changeDelete, {leaving}, done.error(), completion);
-                    else
-                        complete(completion, done);
-                    return done;
-                });
+        m_writer->forget(std::move(leaving), HistoryWriter::Leaving::deleted,
+                         std::move(completion));
     });
 }
 
 void ClipboardItemManager::clearHistory(bool keepFavorites, ChangeCompletion completion)
 {
     change([this, keepFavorites, completion = std::move(completion)]() mutable {
-        if (m_store->isReadOnly()) {
-            complete(std::move(completion), refuseReadOnly(QStringLiteral("clear the history")));
+        if (isReadOnly()) {
+            HistoryWriter::complete(std::move(completion),
+                                    refuseReadOnly(QStringLiteral("clear the history")));
             return;
         }
         QList<ClipboardItem> removed;
@@ -820,25 +589,8 @@ void ClipboardItemManager::clearHistory(bool keepFavorites, ChangeCompletion com
         for (const ClipboardItem &item : m_history.items())
             (keepFavorites && item.isFavorite ? kept : removed).append(item);
         m_history.assign(kept);
-
-        persist(QStringLiteral("delete clipboard items"),
-                [this, removed, completion](ClipboardHistoryStore &store) -> Expected<void> {
-                    // The files go once the store has dropped the entries that name them.
-                    if (Expected<void> done = store.purge(idsOf(removed)); !done) {
-                        takeBackRefusedDeletion(changeClear, removed, done.error(), completion);
-                        return done;
-                    }
-                    for (const ClipboardItem &item : removed)
-                        deleteImageFiles(item);
-                    complete(completion, {});
-                    if (Expected<void> done = store.purgeDeletedItems(); !done)
-                        return done;
-                    cleanupOrphanedImages();
-                    if (const Expected<void> done = store.performMaintenance(); !done)
-                        logLine(QStringLiteral("Storage compaction skipped: ")
-                                + done.error().description);
-                    return {};
-                });
+        m_writer->forget(std::move(removed), HistoryWriter::Leaving::cleared,
+                         std::move(completion));
     });
 }
 
@@ -850,19 +602,16 @@ void ClipboardItemManager::updateTags(const QUuid &id, const QStringList &tags)
         const qsizetype index = m_history.indexOf(id);
         if (index < 0)
             return;
-        if (m_store->isReadOnly()) {
-            announceNotSaved(changeTags, refuseReadOnly(QStringLiteral("update tags")).description,
-                             id);
+        if (isReadOnly()) {
+            HistoryWriter::announceNotSaved(
+                changeTags, refuseReadOnly(QStringLiteral("update tags")).description, id);
             return;
         }
         m_history.update(index, [&](ClipboardItem &item) {
             item.tags = tags;
             markUpdated(item, false);
         });
-        persist(QStringLiteral("update tags"),
-                [this, item = m_history.at(index)](ClipboardHistoryStore &store) {
-                    return writeAttributes(store, item, changeTags);
-                });
+        m_writer->writeAttributes(QStringLiteral("update tags"), m_history.at(index), changeTags);
     });
 }
 
@@ -877,10 +626,7 @@ void ClipboardItemManager::removeTagFromItems(const QString &tag)
                 markUpdated(item, false);
             });
             // One write per entry: a failure is printed and the others are still written.
-            persist(QStringLiteral("remove tag"),
-                    [this, item = m_history.at(i)](ClipboardHistoryStore &store) {
-                        return writeAttributes(store, item, changeTags);
-                    });
+            m_writer->writeAttributes(QStringLiteral("remove tag"), m_history.at(i), changeTags);
         }
     });
 }
@@ -896,10 +642,7 @@ void ClipboardItemManager::renameTagInItems(const QString &from, const QString &
                 item.tags[position] = to;
                 markUpdated(item, false);
             });
-            persist(QStringLiteral("rename tag"),
-                    [this, item = m_history.at(i)](ClipboardHistoryStore &store) {
-                        return writeAttributes(store, item, changeTags);
-                    });
+            m_writer->writeAttributes(QStringLiteral("rename tag"), m_history.at(i), changeTags);
         }
     });
 }
@@ -931,7 +674,7 @@ void ClipboardItemManager::updateTextContent(const QUuid &id, QString text,
     change([this, id, text = std::move(text), completion = std::move(completion)]() mutable {
         const auto answer = [completion, id](Expected<ClipboardItem> result) {
             if (!result)
-                announceNotSaved(changeEdit, result.error().description, id);
+                HistoryWriter::announceNotSaved(changeEdit, result.error().description, id);
             if (completion)
                 MainQueue::async(
                     [completion, result = std::move(result)] { completion(std::move(result)); });
@@ -941,7 +684,7 @@ void ClipboardItemManager::updateTextContent(const QUuid &id, QString text,
             answer(Error {QStringLiteral("the history holds no text or link entry with this id")});
             return;
         }
-        if (m_store->isReadOnly()) {
+        if (isReadOnly()) {
             answer(refuseReadOnly(QStringLiteral("update text content")));
             return;
         }
@@ -968,63 +711,8 @@ void ClipboardItemManager::updateTextContent(const QUuid &id, QString text,
             && updated.stringValue.utf8().startsWith(current.stringValue.utf8());
         // The history shows the new text only once it is stored: a save that fails leaves the
         // entry, in memory and on disk, as it was.
-        persist(QStringLiteral("update text content"),
-                [this, updated = std::move(updated), mayBeUnchanged,
-                 answer](ClipboardHistoryStore &store) mutable -> Expected<void> {
-                    if (mayBeUnchanged && holdsStoredText(store, updated)) {
-                        change([this, id = updated.id, answer] {
-                            const qsizetype at = m_history.indexOf(id);
-                            if (at >= 0)
-                                answer(m_history.at(at));
-                            else
-                                answer(Error {QStringLiteral("the entry was deleted while it "
-                                                             "was being saved")});
-                        });
-                        return {};
-                    }
-                    Expected<void> done = store.upsert(updated);
-                    if (!done) {
-                        answer(done.error());
-                        return done;
-                    }
-                    change([this, saved = updated.shortened(), answer] {
-                        const qsizetype at = m_history.indexOf(saved.id);
-                        if (at < 0) {
-                            answer(Error {QStringLiteral("the entry was deleted while it was "
-                                                         "being saved")});
-                            return;
-                        }
-                        m_history.update(at, [&saved](ClipboardItem &item) {
-                            item.stringValue = saved.stringValue;
-                            item.htmlRepresentation = saved.htmlRepresentation;
-                            item.rtfRepresentation = saved.rtfRepresentation;
-                            item.contentHash = saved.contentHash;
-                            item.deletedAt = saved.deletedAt;
-                            item.updatedAt = std::max(item.updatedAt, saved.updatedAt);
-                            item.syncStatus = saved.syncStatus;
-                            item.lastSyncTime = saved.lastSyncTime;
-                            // The whole entry is stored as memory holds it.
-                            if (item.storeFailure
-                                && item.storeFailure->kind == Mark::Kind::notSaved)
-                                item.storeFailure.reset();
-                        });
-                        answer(m_history.at(at));
-                    });
-                    updated = ClipboardItem();
-                    return done;
-                });
+        m_writer->storeEdit(std::move(updated), mayBeUnchanged, answer);
     });
-}
-
-bool ClipboardItemManager::holdsStoredText(const ClipboardHistoryStore &store,
-                                           const ClipboardItem &item)
-{
-    auto reader = store.openReader();
-    if (!reader)
-        return false;
-    const Expected<StoredContent> stored = (*reader)->content(item.id);
-    return stored && stored->stringValue == item.stringValue && !stored->htmlRepresentation
-        && !stored->rtfRepresentation;
 }
 
 // ---- File bookmarks ----
@@ -1084,10 +772,8 @@ void ClipboardItemManager::refreshStaleBookmark(const ClipboardItem &item,
             markUpdated(entry, false);
             entry.contentHash = entry.computedContentHash();
         });
-        persist(QStringLiteral("refresh stale file bookmark"),
-                [this, entry = m_history.at(index)](ClipboardHistoryStore &store) {
-                    return writeAttributes(store, entry);
-                });
+        m_writer->writeAttributes(QStringLiteral("refresh stale file bookmark"),
+                                  m_history.at(index));
         dragPasteDebugLog([&] {
             return QStringLiteral("refreshStaleBookmark updated id=") + idText
                 + QStringLiteral(" bytes=") + QString::number(data.size());

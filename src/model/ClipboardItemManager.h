@@ -2,6 +2,7 @@
 
 #include "model/ClipboardItem.h"
 #include "model/HistoryList.h"
+#include "model/HistoryWriter.h"
 #include "model/PendingChanges.h"
 #include "model/images/ImageFileWriter.h"
 #include "model/images/ImagesFolder.h"
@@ -34,10 +35,12 @@ struct StoredContent;
 // that belong to them and the store that keeps them across runs.
 //
 // Every read is a snapshot taken on the isolation queue, so it sees every change called before
-// it. Every change is one block on that queue, run in call order; the block queues its store
-// work on the persistence queue, so store calls follow the order of the changes. Completions
-// and notifications run on the main thread after the change, unordered against the store work.
-// No operation may be called from the isolation queue itself.
+// it. Every change is one block on that queue, run in call order; the block hands its store work
+// to the history's writer (HistoryWriter), which runs it on the persistence queue in the order of
+// the changes and brings memory and the image files in line with what the store took: the store
+// decides, memory follows. Completions and notifications run on the main thread after the
+// change, unordered against the store work. No operation may be called from the isolation queue
+// itself.
 //
 // A new image is listed at once with its bytes in memory; its files are encoded and written on
 // a queue of their own, for seconds when it is large, so that no snapshot waits for an
@@ -139,6 +142,9 @@ public:
     bool isReadOnly() const;
     // Why it is read-only; none when it is not.
     std::optional<StoreReadOnly> readOnly() const;
+    // Why the store could not be written at start, though it reads (a full disk, a lock another
+    // program held): changes are tried, and kept, once it can be.
+    std::optional<QString> unwritableAtOpen() const;
     // The folder image entries name their files in.
     QString imagesDirectoryURL() const { return m_imagesFolder.path(); }
     // Guarded access to the files of that folder by name.
@@ -204,22 +210,14 @@ public:
     bool closeStore(std::chrono::milliseconds timeout = std::chrono::seconds(3));
 
 private:
-    using StoreWork = std::function<Expected<void>(ClipboardHistoryStore &store)>;
     using Mark = ClipboardItem::StoreFailure;
 
+    const ClipboardHistoryStore &store() const { return m_writer->store(); }
     // Whether the history could be read.
     bool loadItems();
     // Queues a change of the history on the isolation queue.
     void change(std::function<void()> block);
-    // Queues store work on the persistence queue; a failure is printed with the label. Once the
-    // store is closed the work is handed a store that refuses every call.
-    void persist(const QString &label, StoreWork work);
     static void complete(Completion completion);
-    static void complete(ChangeCompletion completion, Expected<void> outcome);
-    // Tells observers that a change the user made (of the entry with the id) did not reach the
-    // store.
-    static void announceNotSaved(const QString &change, const QString &reason,
-                                 const QUuid &id = {});
     // Refuses a change of a history that cannot be written: says so, and why.
     Error refuseReadOnly(const QString &change) const;
 
@@ -227,73 +225,42 @@ private:
     // The index of the entry with the id, or of the entry that replaced it by a merge since
     // (following later merges too); -1 when there is none.
     qsizetype indexOfCurrent(const QUuid &id) const;
-    // Whether the store holds the entry with exactly its text and no rich forms; false also
-    // when that cannot be read.
-    static bool holdsStoredText(const ClipboardHistoryStore &store, const ClipboardItem &item);
     // Gives a new image listed with its bytes the files written for it, or marks it when they
-    // could not be written, then trims and stores; replaced are the entries its adding replaced.
+    // could not be written, then trims and stores; displaced are the entries its adding took
+    // the place of.
     void attachImageFiles(const QUuid &id, const Expected<ImageFileWriter::SavedImage> &saved,
-                          QList<ClipboardItem> replaced);
+                          const QList<ClipboardItem> &displaced);
     // Drops the oldest new images whose files could not be written beyond what memory may keep.
     void limitUnsavedImages();
-    // Queues the store work of a new entry: the entry, then the deletion of those it replaced.
-    void storeNewItem(ClipboardItem item, const QList<ClipboardItem> &replaced);
-    // Marks an entry in memory with what the store did not do, and says so.
-    void markStoreFailure(const QUuid &id, Mark mark);
-    // Drops from memory what the store now holds of an entry's content, and any mark of a write
-    // it refused, unless the content has changed since.
-    void keepInStoreOnly(const QUuid &id, const QString &contentHash);
-    // Writes the entry's attributes; one the store had refused is stored whole by it. A
-    // refused write marks the entry, and is announced when it was the user's change (one of the
-    // change names above).
-    Expected<void> writeAttributes(ClipboardHistoryStore &store, const ClipboardItem &item,
-                                   const QString &change = {});
-    // Soft-deletes the entries in the store and, once it has, removes their files. A refusal is
-    // remembered: files no entry in memory names may then still belong to stored entries.
-    Expected<void> forgetStored(ClipboardHistoryStore &store, const QList<ClipboardItem> &gone);
-    // Puts entries whose deletion (the change named what) the store refused back into the
-    // history, marked with why, before the caller's completion hears of it; the user is told.
-    void takeBackRefusedDeletion(const QString &what, const QList<ClipboardItem> &entries,
-                                 const Error &refusal, ChangeCompletion completion);
     // Checks content read from the store against the entry's content hash: the entry whole, or
     // why it is damaged (the entry is then marked).
     Expected<ClipboardItem> verifiedWhole(const ClipboardItem &item, StoredContent content);
     // Whether the entry's content was found to match its hash earlier in this run.
     bool isVerified(const ClipboardItem &item) const;
     void markUpdated(ClipboardItem &item, bool resetDeletion) const;
-    void deleteImageFiles(const ClipboardItem &item) const;
     void deleteImageFiles(const ImageFileWriter::SavedImage &saved) const;
     // Sorts the history newest first and drops the oldest non-favourites beyond the limit.
     // Returns the dropped entries, newest first: their files stay until the store dropped them.
     QList<ClipboardItem> trimToHistoryLimit();
-    void cleanupOrphanedImages() const;
 
     UserDefaults &m_defaults;
     const Clock &m_clock;
     const qint64 m_unsavedImageBytesLimit;
     const ImagesFolder m_imagesFolder;
     const std::unique_ptr<const ImageFileWriter> m_imageWriter;
-    std::unique_ptr<ClipboardHistoryStore> m_store;
-    // The history in memory mirrors the store in use, every stored entry included; only then
-    // may unreferenced image files be removed.
-    bool m_mayRemoveUnreferencedImages = false;
-    // Touched only on the persistence queue.
-    bool m_storeClosed = false;
-    // Whether the store refused to delete entries memory no longer holds. Touched only on the
-    // persistence queue.
-    bool m_storeHoldsForgottenEntries = false;
     // The content hashes whole content read from the store was found to match, by entry.
     mutable std::mutex m_verifiedMutex;
     QHash<QUuid, QString> m_verifiedContent;
     PendingChanges m_pendingChanges;
-    // Declared after the store so they are gone before it.
     mutable SerialQueue m_isolation;
-    SerialQueue m_persistence;
-    // Encodes and writes the files of new images; declared last, as it feeds the other two.
+    // Encodes and writes the files of new images.
     mutable SerialQueue m_imageFiles;
     // Touched only on the isolation queue (and during construction).
     HistoryList m_history;
     // The latest merges, as the replaced entry's id and the id of the entry that took its place,
     // oldest first. Touched only on the isolation queue.
     std::deque<std::pair<QUuid, QUuid>> m_replacements;
+    // The store and its writer; made once the store is open. The queues' work is done before
+    // any member goes (the destructor waits for it).
+    std::unique_ptr<HistoryWriter> m_writer;
 };

@@ -33,31 +33,30 @@ qsizetype HistoryList::indexOf(const QUuid &id) const
     return found == m_summaries.cend() ? -1 : found - m_summaries.cbegin();
 }
 
-std::optional<qsizetype> HistoryList::findDuplicateIndex(const ClipboardItem &item) const
+std::vector<qsizetype> HistoryList::duplicateIndexes(const ClipboardItem &item) const
 {
     const size_t hashKey = qHash(item.contentHash);
     const qsizetype length = matchLength(item);
     const bool isImage = item.contentType == ClipboardContentType::image;
-    for (qsizetype i = 0; i < m_summaries.size(); ++i) {
+    const auto isDuplicate = [&](qsizetype i) {
         const Summary &summary = m_summaries.at(i);
         if (summary.hashKey == hashKey && m_items.at(i).contentHash == item.contentHash)
-            return i;
+            return true;
         if (summary.type != item.contentType)
-            continue;
+            return false;
         const ClipboardItem &listed = m_items.at(i);
-        if (isImage) {
-            if (hasImageDigest(listed.imageDigest) && hasImageDigest(item.imageDigest)) {
-                if (*listed.imageDigest == *item.imageDigest)
-                    return i;
-                continue;
-            }
-        } else if (summary.matchLength != length) {
-            continue;
-        }
-        if (listed.isEquivalent(item))
-            return i;
+        if (isImage && hasImageDigest(listed.imageDigest) && hasImageDigest(item.imageDigest))
+            return *listed.imageDigest == *item.imageDigest;
+        if (!isImage && summary.matchLength != length)
+            return false;
+        return listed.isEquivalent(item);
+    };
+    std::vector<qsizetype> found;
+    for (qsizetype i = 0; i < m_summaries.size(); ++i) {
+        if (isDuplicate(i))
+            found.push_back(i);
     }
-    return std::nullopt;
+    return found;
 }
 
 void HistoryList::assign(QList<ClipboardItem> items)

@@ -24,10 +24,10 @@ public:
     qsizetype indexOf(const QUuid &id) const;
     qsizetype favoriteCount() const { return m_favoriteCount; }
 
-    // The first entry, newest first, taken as the same content as a new entry: its content
-    // hash is equal; or it is of the same kind and, when both are images with a digest, the
-    // digests are equal, otherwise the content is equivalent.
-    std::optional<qsizetype> findDuplicateIndex(const ClipboardItem &item) const;
+    // The indexes (ascending, so newest first) of the entries taken as the same content as a
+    // new entry: its content hash is equal; or it is of the same kind and, when both are images
+    // with a digest, the digests are equal, otherwise the content is equivalent.
+    std::vector<qsizetype> duplicateIndexes(const ClipboardItem &item) const;
 
     void assign(QList<ClipboardItem> items);
     void prepend(ClipboardItem item);

@@ -86,6 +86,9 @@ ClipboardTextPreviewContentView::ClipboardTextPreviewContentView(
     m_textPane->onEditingUIChanged = [this] { updateEditingChrome(); };
     m_textPane->onTextSaveRequested
         = [this](const QUuid &id, QFuture<QString> text, SaveCompletion completion) {
+              // What an earlier save was told no longer holds: this one's outcome is told.
+              dropTransientHint();
+              updateEditingChrome();
               if (onTextSaveRequested)
                   onTextSaveRequested(id, std::move(text), std::move(completion));
               else
@@ -127,7 +130,7 @@ void ClipboardTextPreviewContentView::showSaveFailure(const QString &reason)
     showTransientHint(
         localized(QStringLiteral("preview.text.save_failed"), QStringLiteral("Not saved: %1"))
             .arg(reason),
-        saveFailureHintDuration);
+        saveFailureHintDuration, true);
 }
 
 void ClipboardTextPreviewContentView::setupUI()
@@ -226,6 +229,8 @@ void ClipboardTextPreviewContentView::setOnCloseRequested(std::function<void()> 
 
 void ClipboardTextPreviewContentView::beginShowing(PreviewMode mode, const QUuid &id)
 {
+    if (m_currentPreviewItemID != id)
+        dropTransientHint();
     m_previewMode = mode;
     m_currentPreviewItemID = id;
     applyPreviewModeUI();
@@ -292,10 +297,7 @@ void ClipboardTextPreviewContentView::beginShowingImage(const ClipboardItem &ite
 
 void ClipboardTextPreviewContentView::resetPreviewState()
 {
-    if (m_pendingTransientHintReset)
-        m_scheduler.cancel(*m_pendingTransientHintReset);
-    m_pendingTransientHintReset.reset();
-    m_isShowingTransientHint = false;
+    dropTransientHint();
     m_imagePane->clear();
     m_currentPreviewItemID.reset();
     m_textPane->clear();
@@ -396,11 +398,12 @@ void ClipboardTextPreviewContentView::showUnsavedEditsHint()
 }
 
 void ClipboardTextPreviewContentView::showTransientHint(const QString &text,
-                                                        std::chrono::milliseconds duration)
+                                                        std::chrono::milliseconds duration,
+                                                        bool outlivesEditing)
 {
-    if (m_pendingTransientHintReset)
-        m_scheduler.cancel(*m_pendingTransientHintReset);
+    dropTransientHint();
     m_isShowingTransientHint = true;
+    m_transientHintOutlivesEditing = outlivesEditing;
     m_hintLabel->setText(text);
     // The warning comes up from a lighter orange.
     m_hintFade->stop();
@@ -414,6 +417,14 @@ void ClipboardTextPreviewContentView::showTransientHint(const QString &text,
     });
 }
 
+void ClipboardTextPreviewContentView::dropTransientHint()
+{
+    if (m_pendingTransientHintReset)
+        m_scheduler.cancel(*m_pendingTransientHintReset);
+    m_pendingTransientHintReset.reset();
+    m_isShowingTransientHint = false;
+}
+
 void ClipboardTextPreviewContentView::updateEditingChrome()
 {
     const bool editing = m_textPane->isTextEditing();
@@ -425,12 +436,8 @@ void ClipboardTextPreviewContentView::updateEditingChrome()
                         QStringLiteral("Unsaved edits. Save or discard before closing."))
             : localized(QStringLiteral("preview.close.tooltip"), QStringLiteral("Close Preview")));
 
-    if (!editing && m_isShowingTransientHint) {
-        if (m_pendingTransientHintReset)
-            m_scheduler.cancel(*m_pendingTransientHintReset);
-        m_pendingTransientHintReset.reset();
-        m_isShowingTransientHint = false;
-    }
+    if (!editing && m_isShowingTransientHint && !m_transientHintOutlivesEditing)
+        dropTransientHint();
     if (!m_isShowingTransientHint) {
         m_hintFade->stop();
         setLabelColor(m_hintLabel, palette().color(QPalette::PlaceholderText));

@@ -54,7 +54,8 @@ public:
                                     QWidget *parent = nullptr);
     ~ClipboardTextPreviewContentView() override;
 
-    // Says in the hint line, for a while, that a change was not saved, and why.
+    // Says in the hint line, for a while, that a change was not saved, and why; leaving the
+    // editor (Esc) does not take it away, showing another entry or saving again does.
     void showSaveFailure(const QString &reason);
 
     // Shows an entry's previewable text in text mode (the text given, or the entry's own,
@@ -66,6 +67,9 @@ public:
     void showText(const ClipboardItem &item);
     void showImage(const ClipboardItem &item, const QImage &image);
     void showImage(const ClipboardItem &item, const PreviewImageLoader::Source &source, QSize size);
+    // The panel is fading out: it shows what it shows until it is hidden, and the outcome of a
+    // save on its way is no longer told here.
+    void beginClosing() { m_textPane->endShowing(); }
     // Empties the view once the panel is hidden; an unsaved edit is dropped.
     void resetPreviewState();
     // Gives the keyboard focus to the text or the image.
@@ -179,8 +183,12 @@ private:
     // The close button and the footer's hint follow the editing state, which is also reported.
     void updateEditingChrome();
     void showUnsavedEditsHint();
-    // An orange note in the footer for a while.
-    void showTransientHint(const QString &text, std::chrono::milliseconds duration);
+    // An orange note in the footer for a while; one about the edit (the default) goes when the
+    // editing ends.
+    void showTransientHint(const QString &text, std::chrono::milliseconds duration,
+                           bool outlivesEditing = false);
+    // Takes the note away; the footer shows its usual hint again at the next update.
+    void dropTransientHint();
 
     Scheduler &m_scheduler;
     Beeper &m_beeper;
@@ -202,6 +210,7 @@ private:
 
     bool m_reportedEditingState = false;
     bool m_isShowingTransientHint = false;
+    bool m_transientHintOutlivesEditing = false;
     std::optional<quint64> m_pendingTransientHintReset;
 
     std::function<void()> m_onCloseRequested;

@@ -163,6 +163,7 @@ void ClipboardTextPreviewController::hide(bool restoreFocus)
         return;
     }
     m_panel->fadeOut();
+    m_contentView->beginClosing();
     cancelPendingFinish();
     m_pendingFinishHide
         = m_services.scheduler.schedule(ClipboardTextPreviewPanel::fadeOutDuration, [this] {

@@ -58,6 +58,8 @@ public:
     ClipboardTextPreviewPanel *panel() const { return m_panel; }
     ClipboardTextPreviewContentView *contentView() const { return m_contentView; }
     bool isPreviewVisible() const;
+    // Fading out: visible still, but on its way out.
+    bool isClosing() const { return m_pendingFinishHide.has_value(); }
     // The entry on display; none while the preview is closed.
     std::optional<QUuid> shownItemID() const;
 

@@ -73,6 +73,9 @@ public:
     void show(const ClipboardItem &item);
     // Empties the text view and forgets the entry, its search and an unsaved edit.
     void clear();
+    // The preview is closing: what is on display stays until it is cleared, but the answer of a
+    // save on its way no longer changes it (whoever asked for the save tells the outcome).
+    void endShowing() { ++m_showing; }
     // The text as the user sees and edits it.
     QString currentText() const;
     // A long text is being laid into its document; the text view is empty meanwhile, and the

@@ -38,6 +38,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -316,17 +317,32 @@ void ClipboardSearchWindowBase::tellChangeNotSaved(const Notification &notificat
 {
     const QString change = notification.userInfo.value(QStringLiteral("change")).toString();
     const QUuid id = notification.userInfo.value(QStringLiteral("id")).toUuid();
-    if (id.isNull() || change == ClipboardItemManager::changeDelete
+    const QString reason = notification.userInfo.value(QStringLiteral("reason")).toString();
+    // A window on its way out leaves it to the application, which tells it in the tray.
+    if (!isVisible() || m_isHideAnimationInFlight || id.isNull()
+        || change == ClipboardItemManager::changeDelete
         || change == ClipboardItemManager::changeClear)
         return;
-    if (!m_textPreviewController->isPreviewVisible()) {
-        m_tableViewController->showRowHint(
-            id, localized(QStringLiteral("history.not_saved.title"), QStringLiteral("Not saved")));
+    const bool isEdit = change == ClipboardItemManager::changeEdit;
+    if (isEdit)
+        m_tableViewController->markEditNotSaved(id, reason);
+    ClipboardTextPreviewController &preview = *m_textPreviewController;
+    if (preview.isPreviewVisible() && !preview.isClosing()) {
+        // The editor that waits for this save keeps the text and says why itself.
+        if (!isEdit || preview.shownItemID() != id || !preview.contentView()->isSaving())
+            preview.contentView()->showSaveFailure(reason);
         return;
     }
-    if (change != ClipboardItemManager::changeEdit || m_textPreviewController->shownItemID() != id)
-        m_textPreviewController->contentView()->showSaveFailure(
-            notification.userInfo.value(QStringLiteral("reason")).toString());
+    if (preview.isPreviewVisible())
+        m_rowHintsAfterPreview.append(id);
+    else
+        showNotSavedAtRow(id);
+}
+
+void ClipboardSearchWindowBase::showNotSavedAtRow(const QUuid &id)
+{
+    m_tableViewController->showRowHint(
+        id, localized(QStringLiteral("history.not_saved.title"), QStringLiteral("Not saved")));
 }
 
 void ClipboardSearchWindowBase::observePinButtonVisibility()
@@ -504,6 +520,8 @@ void ClipboardSearchWindowBase::previewVisibilityChanged(bool visible)
         m_isPreviewTextEditing = false;
         m_searchField->setText(m_listSearchText);
         m_searchField->setPlaceholderText(searchPlaceholder());
+        for (const QUuid &id : std::exchange(m_rowHintsAfterPreview, {}))
+            showNotSavedAtRow(id);
     }
     updateSearchFieldEnabledState();
 }
@@ -547,8 +565,11 @@ void ClipboardSearchWindowBase::saveEditedText(
             else
                 logLine(QStringLiteral("The edit of entry %1 was not saved: %2")
                             .arg(uuidText(itemID), updated.error().description));
-            // A failed save changed nothing the list shows.
+            // A failed save changed nothing the list shows (the window marks its row when it
+            // is told of it).
             if (self && updated) {
+                self->m_tableViewController->clearEditNotSaved(itemID);
+                self->m_tableViewController->clearEditNotSaved(updated->id);
                 self->m_tableViewController->items = itemManager.items();
                 self->m_tableViewController->applyFilter(false);
             }
@@ -637,10 +658,15 @@ void ClipboardSearchWindowBase::hideAnimationDidFinish(quint64 token)
 {
     if (token != m_visibilityAnimationToken)
         return;
-    m_isHideAnimationInFlight = false;
+    // Hiding deactivates the window, which would take it down once more from inside (an
+    // instant fade ends within hide()): it counts as going until it is hidden.
     QWidget::setVisible(false);
+    m_isHideAnimationInFlight = false;
     m_curtain->setLevel(1);
     stopDismissalWatchers();
+    const std::optional<QString> editNotSaved = m_tableViewController->latestEditNotSaved();
+    if (editNotSaved && m_callbacks.onClosedWithEditNotSaved)
+        m_callbacks.onClosedWithEditNotSaved(*editNotSaved);
     if (m_callbacks.onWindowHidden)
         m_callbacks.onWindowHidden();
 }

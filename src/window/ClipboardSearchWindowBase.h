@@ -117,10 +117,13 @@ private:
     void setupResizeViews();
     void observeLanguageChanges();
     void observePinButtonVisibility();
-    // A change of an entry that the history did not store is told where the user looks: in the
-    // preview's hint line while it is open, else at the entry's row. Deletions and clearings
-    // are told by those who asked for them, an edit of the entry on display by the preview.
+    // A change of an entry that the history did not store is told where the user looks while
+    // this window is in front: in the preview's hint line while it is open, else at the entry's
+    // row once the list shows. Deletions and clearings are told by those who asked for them, an
+    // edit the open editor waits for by the preview. A refused edit also marks its row.
     void tellChangeNotSaved(const Notification &notification);
+    // A bubble saying "Not saved" over the entry's row, and a beep.
+    void showNotSavedAtRow(const QUuid &id);
     void applyPinButtonVisibility();
 
     void searchTextDidChange(const QString &text);
@@ -167,6 +170,8 @@ private:
     const std::unique_ptr<ClipboardTextPreviewController> m_textPreviewController;
 
     QString m_listSearchText;
+    // Entries whose refused change is told at their row once the closing preview is gone.
+    QList<QUuid> m_rowHintsAfterPreview;
     // As the preview last reported it.
     bool m_isPreviewShown = false;
     bool m_isPreviewTextEditing = false;

@@ -2,7 +2,11 @@
 #include "AppDelegateFixture.h"
 #include "l10n/LanguageManager.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QScopeGuard>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -93,6 +97,37 @@ TEST_F(AppDelegateTest, TheMainMenuCarriesTheStandardShortcuts)
     window().calls.clear();
     menus[0]->menu()->actions()[4]->trigger();
     EXPECT_EQ(window().calls, QStringList {QStringLiteral("hide")});
+}
+
+// The About box's one button is Qt's own OK, in the interface language.
+TEST_F(AppDelegateTest, TheAboutBoxAnswersInTheInterfaceLanguage)
+{
+    launch();
+    LanguageManager &language = LanguageManager::shared();
+    const AppLanguage before = language.currentLanguage();
+    const auto restore = qScopeGuard([&] { language.setLanguage(before); });
+    QAction *about = delegate->mainMenu()->actions().constFirst()->menu()->actions().constFirst();
+    const std::pair<AppLanguage, QString> cases[] = {
+        {AppLanguage::chinese, QStringLiteral(u"确定")},
+        {AppLanguage::english, QStringLiteral("OK")},
+    };
+    for (const auto &[choice, ok] : cases) {
+        language.setLanguage(choice);
+        QStringList buttons;
+        // The box waits for an answer: read, then answered, once it is up.
+        QTimer::singleShot(0, [&buttons] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (!box || !box->isVisible())
+                    continue;
+                for (const QAbstractButton *button : box->buttons())
+                    buttons.append(button->text());
+                box->buttons().constFirst()->click();
+            }
+        });
+        about->trigger();
+        EXPECT_EQ(buttons, QStringList {ok});
+    }
 }
 
 TEST_F(AppDelegateTest, PausingFromTheMenuBadgesTheIconAndOffersResume)

@@ -215,7 +215,8 @@ TEST_F(AppDelegateTest, AnOpenWindowIsToldOfACopyTheStoreRefused)
 }
 
 // A change the history did not store is told wherever the user is: by the window in front, or,
-// once it is gone or going (an edit saved right before Escape), in the tray.
+// once it is gone or going (an edit saved right before Escape), in the tray, also when the
+// window goes with an edit it marked.
 TEST_F(AppDelegateTest, AChangeNotSavedIsToldInTheTrayWhenNoWindowIsInFront)
 {
     const ClipboardItem entry = textItem(QStringLiteral("entry"));
@@ -232,6 +233,13 @@ TEST_F(AppDelegateTest, AChangeNotSavedIsToldInTheTrayWhenNoWindowIsInFront)
 
     delegate->showClipboardHistoryWindow();
     EXPECT_FALSE(saveEdit().contains(told));
+    // The window told it at the entry's row; the row's mark goes with the window, the word
+    // stays in the tray.
+    {
+        StdoutCapture output;
+        window().callbacks.onClosedWithEditNotSaved(QStringLiteral("database or disk is full"));
+        EXPECT_TRUE(output.lines().contains(told));
+    }
     hotkey->press();
     ASSERT_TRUE(window().hideAnimationInFlight);
     EXPECT_TRUE(saveEdit().contains(told));

@@ -40,6 +40,32 @@ inline std::optional<QString> visibleWindow(const QString &pattern)
     return QString::fromLatin1(found->trimmed().split('\n').constFirst());
 }
 
+// The window's picture as the screen shows it now.
+inline QImage windowPicture(const QString &window)
+{
+    const std::optional<QRect> frame = WindowPixels::windowGeometry(window);
+    return frame ? WindowPixels::grabScreen(*frame) : QImage();
+}
+
+// Whether two pictures of the same size differ in more than a few pixels.
+inline bool differ(const QImage &a, const QImage &b)
+{
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return true;
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                          std::abs(p.blue() - q.blue())})
+                > 48)
+                ++changed;
+        }
+    }
+    return changed > 10;
+}
+
 // The colour depth of a window: 32 for a translucent one.
 inline int windowDepth(const QString &window)
 {
@@ -291,6 +317,13 @@ protected:
     static constexpr int listTop = 100;
     static constexpr int rowHeight = 72;
     static constexpr int minimumBandHeight = 36;
+
+    // The type line of a row of the list (from 0), below its text: "NOT SAVED" leads it on a
+    // row marked.
+    static QImage rowTypeLine(const QImage &picture, int row)
+    {
+        return picture.copy(QRect(56, listTop + 36 + row * rowHeight, 344, 18));
+    }
 
     // Down twice then Return in the history window (the first Down selects the newest entry):
     // the older of the two copies lands in the other application's field, and the window is

@@ -22,19 +22,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-// Whether one of Larkspool's windows on screen is a notification bubble.
-bool showsLarkspoolBubble()
-{
-    for (const QString &window : visibleLarkspoolWindows()) {
-        const auto type = runOutsideClient(
-            QStringLiteral("xprop"),
-            {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_WINDOW_TYPE")});
-        if (type && type->contains("_NET_WM_WINDOW_TYPE_TOOLTIP"))
-            return true;
-    }
-    return false;
-}
-
 class LarkspoolApp : public ::testing::Test
 {
 protected:

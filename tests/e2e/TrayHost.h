@@ -101,3 +101,17 @@ inline QStringList visibleLarkspoolWindows()
     return windows ? QString::fromLatin1(*windows).split(u'\n', Qt::SkipEmptyParts)
                    : QStringList {};
 }
+
+// Whether one of Larkspool's windows on screen is a notification bubble (a message at its tray
+// icon).
+inline bool showsLarkspoolBubble()
+{
+    for (const QString &window : visibleLarkspoolWindows()) {
+        const auto type = runOutsideClient(
+            QStringLiteral("xprop"),
+            {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_WINDOW_TYPE")});
+        if (type && type->contains("_NET_WM_WINDOW_TYPE_TOOLTIP"))
+            return true;
+    }
+    return false;
+}

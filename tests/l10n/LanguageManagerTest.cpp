@@ -312,6 +312,34 @@ TEST_F(LanguageManagerTest, ChangeOfLanguageShowsInTheNextLookup)
     EXPECT_EQ(lookup(), QStringLiteral("暂停"));
 }
 
+// Qt's own texts (its standard buttons) follow the interface language: from a start in Chinese,
+// through each switch, with the system's language while following it, and back to Qt's own
+// English once the manager is gone.
+TEST_F(LanguageManagerTest, QtsOwnTextsFollowTheInterfaceLanguage)
+{
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    const QString chinese = QStringLiteral(u"取消");
+    const QString english = QStringLiteral("Cancel");
+    m_defaults->setString(LanguageManager::defaultsKey, appLanguageRawValue(AppLanguage::chinese));
+    auto manager = makeManager();
+    EXPECT_EQ(cancel(), chinese);
+    manager->setLanguage(AppLanguage::english);
+    EXPECT_EQ(cancel(), english);
+    manager->setLanguage(AppLanguage::chinese);
+    EXPECT_EQ(cancel(), chinese);
+
+    m_preferredLanguages = {QStringLiteral("en-GB")};
+    manager->setLanguage(AppLanguage::system);
+    EXPECT_EQ(cancel(), english);
+    m_preferredLanguages = {QStringLiteral("zh-CN")};
+    QEvent localeChange(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &localeChange);
+    EXPECT_EQ(cancel(), chinese);
+
+    manager.reset();
+    EXPECT_EQ(cancel(), english);
+}
+
 // The tables shipped with the application.
 namespace {
 QJsonObject shippedTable(const QString &folder)

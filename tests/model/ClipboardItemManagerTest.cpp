@@ -255,9 +255,10 @@ TEST_F(ManagerTest, StoreFailuresArePrintedAndEndTheirSequence)
     StdoutCapture output;
     m_manager->addItem(again);
     settle();
-    // The failing upsert keeps the replaced entry from being marked deleted in the store.
+    // The failing upsert keeps the replaced entry from being marked deleted in the store, and
+    // it is back in memory beside the refused copy.
     EXPECT_EQ(m_store->callLog(), QStringList {callText(u"upsert"_qs, {again.id})});
-    EXPECT_EQ(ids(), QList {again.id});
+    EXPECT_EQ(ids(), (QList {again.id, old.id}));
 
     // Failures of the per-entry tag writes are printed too, and the other entries are written.
     m_manager->addItem(tagged);

@@ -1,5 +1,6 @@
 #include "ManagerTestSupport.h"
 #include "model/store/JSONClipboardHistoryStore.h"
+#include "platform/core/NotificationCenter.h"
 #include "support/ScopedSmallFileSystem.h"
 #include "support/StdoutCapture.h"
 
@@ -176,6 +177,129 @@ TEST_F(ManagerTest, ATextWhosePagesWereDamagedOnDiskIsRefused)
         ASSERT_TRUE(owner->items().constFirst().storeFailure);
         EXPECT_EQ(owner->items().constFirst().storeFailure->kind, Mark::Kind::damaged);
         EXPECT_FALSE(output.lines().filter(u"Refused the damaged content of entry"_qs).isEmpty());
+        owner.reset();
+    }
+}
+
+// On a full disk, a copy of a stored text or image is refused: the stored entry stays listed
+// beside the copy marked not saved. Deleting the copy once there is room leaves the stored entry,
+// with the files the two share; deleting that too is kept across a restart.
+TEST_F(ManagerTest, OnAFullDiskARefusedCopyLeavesTheStoredEntryListed)
+{
+    for (const StoreKind &kind : kStoreKinds) {
+        SCOPED_TRACE(kind.name);
+        const QString folder = m_dir.filePath(QString::fromLatin1(kind.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const ScopedSmallFileSystem small(folder, "4m");
+        if (!small.isMounted())
+            GTEST_SKIP() << "no small file system can be mounted here: " << small.failure();
+        auto owner = openOwner(folder, m_defaults, kind.open);
+        const QByteArray pixels = encodedImage({64, 48}, Qt::red);
+        owner->addItem(text(u"a password"_qs, 20));
+        owner->addItem(image(pixels, 10));
+        ASSERT_TRUE(owner->waitForPendingWork());
+        const QList<ClipboardItem> stored = owner->items();
+        ASSERT_TRUE(stored.constFirst().imageFileName);
+        const QString imageFile = folder + u"/images/"_qs + *stored.constFirst().imageFileName;
+        const QString filler = folder + u"/filler"_qs;
+        ASSERT_TRUE(ScopedSmallFileSystem::fillUp(filler));
+
+        const ClipboardItem secretAgain = text(u"a password"_qs, 2);
+        const ClipboardItem imageAgain = image(pixels, 1);
+        owner->addItem(secretAgain);
+        owner->addItem(imageAgain);
+        ASSERT_TRUE(owner->waitForPendingWork());
+        EXPECT_EQ(idsOf(owner->items()), (QList {imageAgain.id, secretAgain.id}) + idsOf(stored));
+        EXPECT_TRUE(owner->items().at(0).storeFailure);
+        EXPECT_TRUE(owner->items().at(1).storeFailure);
+
+        ASSERT_TRUE(QFile::remove(filler));
+        for (const QUuid &id : {secretAgain.id, imageAgain.id}) {
+            Answer<Expected<void>> deleted;
+            owner->deleteItem(id, deleted.callback());
+            ASSERT_TRUE(owner->waitForPendingWork());
+            QCoreApplication::sendPostedEvents();
+            ASSERT_TRUE(deleted.value && *deleted.value);
+        }
+        EXPECT_EQ(idsOf(owner->items()), idsOf(stored));
+        EXPECT_TRUE(QFile::exists(imageFile));
+        owner.reset();
+
+        owner = openOwner(folder, m_defaults, kind.open);
+        EXPECT_EQ(idsOf(owner->items()), idsOf(stored));
+        for (const ClipboardItem &entry : stored)
+            owner->deleteItem(entry.id);
+        ASSERT_TRUE(owner->waitForPendingWork());
+        EXPECT_FALSE(QFile::exists(imageFile));
+        owner.reset();
+        owner = openOwner(folder, m_defaults, kind.open);
+        EXPECT_TRUE(owner->items().isEmpty());
+        owner.reset();
+    }
+}
+
+// On a full or nearly full disk, what the JSON history could not store is told with the disk's
+// own reason: a copy and an image copy by their marks, an edit to its editor, which shows the
+// reason the owner announces.
+TEST_F(ManagerTest, WhatTheJSONHistoryRefusesOnAFullDiskSaysTheDisksReason)
+{
+    for (const qint64 roomLeft : {0, 8192}) {
+        SCOPED_TRACE("room left " + std::to_string(roomLeft));
+        const QString folder = m_dir.filePath(u"room %1"_qs.arg(roomLeft));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        // The data folder is a small file system of its own. Mounting needs root.
+        const ScopedSmallFileSystem small(folder, "4m");
+        if (!small.isMounted())
+            GTEST_SKIP() << "no small file system can be mounted here: " << small.failure();
+        auto owner = openOwner(folder, m_defaults, &openJsonStore);
+        // A history file larger than the room left, and it stays so.
+        const ClipboardItem stored = text(QString(20'000, u's'), 3);
+        owner->addItem(stored);
+        ASSERT_TRUE(owner->waitForPendingWork());
+        ASSERT_TRUE(ScopedSmallFileSystem::fillUp(folder + u"/filler"_qs, roomLeft));
+        QStringList announced;
+        const ScopedObserver notSaved(ClipboardItemManager::changeNotSavedNotification,
+                                      [&announced](const Notification &notification) {
+                                          const QVariantMap &info = notification.userInfo;
+                                          announced.append(info.value(u"change"_qs).toString()
+                                                           + u": "_qs
+                                                           + info.value(u"reason"_qs).toString());
+                                      });
+
+        const ClipboardItem copy = text(u"copied on a full disk"_qs, 2);
+        owner->addItem(copy);
+        Answer<Expected<ClipboardItem>> edit;
+        owner->updateTextContent(stored.id, QString(20'000, u'e'), edit.callback());
+        owner->addItem(image(encodedImage(photoLikeImage({300, 200})), 1));
+        ASSERT_TRUE(owner->waitForPendingWork());
+        QCoreApplication::sendPostedEvents();
+
+        const QString historyFile = u"Cannot write the history file %1/clipboard_history.json: "
+                                    "No space left on device"_qs.arg(folder);
+        ASSERT_TRUE(edit.value);
+        ASSERT_FALSE(*edit.value);
+        EXPECT_EQ(edit.value->error().description, historyFile);
+        EXPECT_EQ(announced,
+                  QStringList {ClipboardItemManager::changeEdit + u": "_qs + historyFile});
+        const QList<ClipboardItem> items = owner->items();
+        ASSERT_EQ(idsOf(items).mid(1), (QList {copy.id, stored.id}));
+        EXPECT_EQ(items.at(0).contentType, ClipboardContentType::image);
+        const struct
+        {
+            const char *name;
+            ClipboardItem item;
+            QString reason;
+        } refused[] = {
+            {"image", items.at(0),
+             u"its image file could not be written: No space left on device"_qs},
+            {"copy", items.at(1), historyFile},
+        };
+        for (const auto &entry : refused) {
+            SCOPED_TRACE(entry.name);
+            ASSERT_TRUE(entry.item.storeFailure);
+            EXPECT_EQ(entry.item.storeFailure->kind, Mark::Kind::notSaved);
+            EXPECT_EQ(entry.item.storeFailure->reason, entry.reason);
+        }
         owner.reset();
     }
 }

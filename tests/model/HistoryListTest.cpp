@@ -9,27 +9,30 @@ const QDateTime kStart = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
 
 // The duplicate rule, read literally: scan from the top, compare hashes, then kinds, digests and
 // equivalence. A digest counts only when it holds at least one character.
-std::optional<qsizetype> referenceDuplicate(const QList<ClipboardItem> &items,
-                                            const ClipboardItem &item)
+std::vector<qsizetype> referenceDuplicates(const QList<ClipboardItem> &items,
+                                           const ClipboardItem &item)
 {
     const auto digestLength
         = [](const ClipboardItem &entry) { return entry.imageDigest.value_or(QString()).size(); };
+    std::vector<qsizetype> found;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const ClipboardItem &listed = items.at(i);
-        if (listed.contentHash == item.contentHash)
-            return i;
+        if (listed.contentHash == item.contentHash) {
+            found.push_back(i);
+            continue;
+        }
         if (listed.contentType != item.contentType)
             continue;
         if (item.contentType == ClipboardContentType::image && digestLength(listed) > 0
             && digestLength(item) > 0) {
             if (*listed.imageDigest == *item.imageDigest)
-                return i;
+                found.push_back(i);
             continue;
         }
         if (listed.isEquivalent(item))
-            return i;
+            found.push_back(i);
     }
-    return std::nullopt;
+    return found;
 }
 
 // Entries drawn from a small pool of contents, so that equal, equivalent and nearly equal
@@ -80,7 +83,7 @@ private:
 
 } // namespace
 
-TEST(HistoryList, FindsTheSameDuplicateAsTheRule)
+TEST(HistoryList, FindsTheSameDuplicatesAsTheRule)
 {
     EntryMaker maker(7);
     for (int round = 0; round < 200; ++round) {
@@ -91,7 +94,7 @@ TEST(HistoryList, FindsTheSameDuplicateAsTheRule)
         list.assign(items);
         for (int probe = 0; probe < 30; ++probe) {
             const ClipboardItem item = maker.make();
-            ASSERT_EQ(list.findDuplicateIndex(item), referenceDuplicate(items, item))
+            ASSERT_EQ(list.duplicateIndexes(item), referenceDuplicates(items, item))
                 << "round " << round << " probe " << probe;
         }
     }
@@ -129,7 +132,7 @@ TEST(HistoryList, AnEmptyImageDigestIsNoDigest)
         SCOPED_TRACE(c.name);
         HistoryList list;
         list.assign({c.listed});
-        EXPECT_EQ(list.findDuplicateIndex(c.added).has_value(), c.duplicate);
+        EXPECT_EQ(!list.duplicateIndexes(c.added).empty(), c.duplicate);
     }
 }
 
@@ -195,7 +198,7 @@ TEST(HistoryList, KeepsItsSummariesInStepWithEveryChange)
             ASSERT_EQ(list.indexOf(mirror.at(some).id), some);
             ASSERT_EQ(list.indexOf(QUuid::createUuid()), -1);
             const ClipboardItem probe = maker.make();
-            ASSERT_EQ(list.findDuplicateIndex(probe), referenceDuplicate(mirror, probe));
+            ASSERT_EQ(list.duplicateIndexes(probe), referenceDuplicates(mirror, probe));
         }
     }
 }

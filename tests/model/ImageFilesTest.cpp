@@ -479,6 +479,8 @@ TEST_F(ManagerTest, NamesThatLeaveTheImagesFolderCountAsNoFile)
 TEST_F(ManagerTest, ReadsTakeOnlyRegularFilesInsideTheFolderAndNoMoreThanSuchAFileHolds)
 {
     start();
+    // The start's sweep of unreferenced files is done before files of no entry are made.
+    settle();
     const ImagesFolder &folder = m_manager->imagesFolder();
     const QByteArray red = encodedImage({8, 6}, Qt::red);
     ASSERT_TRUE(folder.writeFile(u"real.png"_qs, red).ok());
@@ -582,8 +584,10 @@ TEST_F(ManagerTest, StorageUsageCountsContentAndEachFileOnce)
 
 TEST_F(ManagerTest, TheListImageComesFromTheFirstSourceThatWorks)
 {
-    seedImageFile(u"broken_thumb.jpg"_qs);
     start();
+    // The start's sweep of unreferenced files is done before files of no entry are made.
+    settle();
+    seedImageFile(u"broken_thumb.jpg"_qs);
     const ImagesFolder &folder = m_manager->imagesFolder();
     const auto write = [&](const QString &name, QSize size) {
         ASSERT_TRUE(folder.writeFile(name, encodedImage(size, Qt::gray)).ok());

@@ -2,6 +2,8 @@
 
 #include "model/StoreTestSupport.h"
 #include "model/UuidText.h"
+#include "support/QtPrinters.h"
+#include "support/ScopedSmallFileSystem.h"
 #include "support/StdoutCapture.h"
 
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace storetest;
@@ -195,4 +198,49 @@ TEST_F(JSONClipboardHistoryStoreTest, UnreadableElementsAndRepeatedIdsAreLeftOut
     ASSERT_TRUE(reloaded.ok());
     ASSERT_EQ(reloaded->size(), 1u);
     EXPECT_EQ(describe(reloaded->front()), describe(added));
+}
+
+// Every write a full or nearly full disk refuses says the disk's own reason, and the file stays
+// as it was. A nearly full disk takes the start of the new file and refuses the rest.
+TEST_F(JSONClipboardHistoryStoreTest, AWriteTheDiskRefusesSaysTheDisksReason)
+{
+    const QString folder = dir.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const ScopedSmallFileSystem small(folder, "256k");
+    if (!small.isMounted())
+        GTEST_SKIP() << "no small file system can be mounted here: " << small.failure();
+    const QString smallPath = folder + QStringLiteral("/clipboard_history.json");
+    JSONClipboardHistoryStore smallStore(smallPath);
+    // Every write leaves a file larger than the room a nearly full disk has.
+    ClipboardItem stored = textEntry(QString(20'000, u's'), at(0));
+    ASSERT_TRUE(smallStore.upsert(stored).ok());
+    ASSERT_TRUE(smallStore.upsert(textEntry(QString(20'000, u'k'), at(0))).ok());
+    const QByteArray before = fileState(smallPath);
+    stored.isFavorite = true;
+    stored.updatedAt = at(1);
+    const ClipboardItem added = textEntry(QStringLiteral("added"), at(2));
+    const struct
+    {
+        const char *name;
+        std::function<Expected<void>()> write;
+    } writes[] = {
+        {"upsert", [&] { return smallStore.upsert(added); }},
+        {"updateAttributes", [&] { return smallStore.updateAttributes(stored); }},
+        {"markDeleted", [&] { return smallStore.markDeleted({stored.id}); }},
+        {"purge", [&] { return smallStore.purge({stored.id}); }},
+        {"purgeDeletedItems", [&] { return smallStore.purgeDeletedItems(); }},
+    };
+    const QString filler = folder + QStringLiteral("/filler");
+    for (const qint64 roomLeft : {0, 8192}) {
+        ASSERT_TRUE(ScopedSmallFileSystem::fillUp(filler, roomLeft));
+        for (const auto &write : writes) {
+            SCOPED_TRACE(std::string(write.name) + ", room left " + std::to_string(roomLeft));
+            const Expected<void> refused = write.write();
+            ASSERT_FALSE(refused);
+            EXPECT_EQ(refused.error().description,
+                      QStringLiteral("Cannot write the history file %1: No space left on device")
+                          .arg(smallPath));
+            EXPECT_EQ(fileState(smallPath), before);
+        }
+    }
 }

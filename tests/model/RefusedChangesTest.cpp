@@ -1,6 +1,7 @@
 #include "ManagerTestSupport.h"
 #include "model/UuidText.h"
 #include "platform/core/NotificationCenter.h"
+#include "support/HeldImageWriter.h"
 #include "support/StdoutCapture.h"
 #include "support/TestSupport.h"
 
@@ -39,7 +40,8 @@ private:
 } // namespace
 
 // Files go only once the store has dropped the entries that name them: a deletion, a trim or a
-// replacement the store refuses leaves them, and a deletion it refuses is not shown as done.
+// replacement the store refuses leaves them, with the entries in memory, and a deletion it
+// refuses is not shown as done.
 TEST_F(ManagerTest, FilesStayUntilTheStoreHasDroppedTheirEntries)
 {
     const ClipboardItem deleted = imageFiles(u"deleted.png"_qs, u"deleted_thumb.jpg"_qs, 3);
@@ -65,7 +67,7 @@ TEST_F(ManagerTest, FilesStayUntilTheStoreHasDroppedTheirEntries)
         outcome = done;
     });
     // With the deleted entry back, the history holds one entry too many: the limits trim the
-    // oldest, the image, from memory.
+    // oldest, the image, which the store keeps, so it stays in memory too.
     m_manager->addItem(text(u"one more"_qs));
     settle();
     m_manager->enforceCurrentLimits();
@@ -74,7 +76,8 @@ TEST_F(ManagerTest, FilesStayUntilTheStoreHasDroppedTheirEntries)
     EXPECT_EQ(outcome->error().description, u"database or disk is full"_qs);
     EXPECT_EQ(itemWithId(deleted.id).storeFailure,
               (Mark {Mark::Kind::notDeleted, u"database or disk is full"_qs}));
-    EXPECT_FALSE(ids().contains(trimmed.id));
+    EXPECT_TRUE(ids().contains(trimmed.id));
+    EXPECT_FALSE(itemWithId(trimmed.id).storeFailure);
     EXPECT_EQ(notSaved.told(),
               QStringList {u"delete %1 database or disk is full"_qs.arg(uuidText(deleted.id))});
     // Neither the deletion nor the trim, nor the sweep after the limits, took a file.
@@ -88,7 +91,8 @@ TEST_F(ManagerTest, FilesStayUntilTheStoreHasDroppedTheirEntries)
     settle();
     ASSERT_TRUE(outcome && *outcome);
     EXPECT_FALSE(ids().contains(deleted.id));
-    EXPECT_EQ(imageFileNames(), (QStringList {u"trimmed.png"_qs, u"trimmed_thumb.jpg"_qs}));
+    EXPECT_FALSE(ids().contains(trimmed.id));
+    EXPECT_TRUE(imageFileNames().isEmpty());
 }
 
 // A write the store refuses, an attribute write included, marks the entry and is told; a later
@@ -219,4 +223,106 @@ TEST_F(ManagerTest, ImagesWithoutFilesKeepAtMostTheirShareOfMemory)
     EXPECT_EQ(ids(), (QList<QUuid> {c.id, b.id}));
     EXPECT_EQ(output.lines().filter(u"Image removed from the history"_qs).size(), 1);
     EXPECT_TRUE(m_store->callLog().isEmpty());
+}
+
+// A copy the store refuses never takes the place of the entries it holds: the stored entry of
+// the same content and those the copy trimmed come back, as they are stored, beside the refused
+// copy. Deleting the copy then leaves the stored entry, and its files, which the copy shared; a
+// clearing takes every stored entry.
+TEST_F(ManagerTest, ARefusedCopyNeverTakesThePlaceOfAStoredEntry)
+{
+    const QByteArray pixels = encodedImage({32, 24}, Qt::red);
+    ClipboardItem storedImage = imageFiles(u"shared.png"_qs, u"shared_thumb.jpg"_qs, 20);
+    storedImage.imageDigest = sha256Hex(pixels);
+    const ClipboardItem secret = text(u"a password"_qs, 30);
+    std::vector<ClipboardItem> stored {secret, storedImage};
+    // A full history: each copy trims the oldest entry.
+    for (int i = 0; i < 998; ++i)
+        stored.push_back(text(QStringLiteral("entry %1").arg(i), 100 + i));
+    const ClipboardItem oldest = stored.back();
+    start(stored, [](FakeHistoryStore &store) {
+        store.failOperation(u"upsert"_qs, u"database or disk is full"_qs);
+    });
+    seedImageFile(u"shared.png"_qs);
+    seedImageFile(u"shared_thumb.jpg"_qs);
+
+    const ClipboardItem secretAgain = text(u"a password"_qs, 2);
+    const ClipboardItem imageAgain = image(pixels, 1);
+    m_manager->addItem(secretAgain);
+    m_manager->addItem(imageAgain);
+    settle();
+    EXPECT_EQ(ids().mid(0, 4), (QList {imageAgain.id, secretAgain.id, storedImage.id, secret.id}));
+    EXPECT_TRUE(ids().contains(oldest.id));
+    EXPECT_EQ(ids().size(), 1002);
+    for (const QUuid &id : {imageAgain.id, secretAgain.id})
+        EXPECT_EQ(itemWithId(id).storeFailure,
+                  (Mark {Mark::Kind::notSaved, u"database or disk is full"_qs}));
+    for (const QUuid &id : {storedImage.id, secret.id, oldest.id})
+        EXPECT_FALSE(itemWithId(id).storeFailure);
+    EXPECT_EQ(itemWithId(imageAgain.id).imageFileName, storedImage.imageFileName);
+    EXPECT_TRUE(m_store->callLog().filter(u"markDeleted"_qs).isEmpty());
+
+    // The refused copies go; the stored entries, and the files one of them names, stay.
+    m_manager->deleteItem(secretAgain.id);
+    m_manager->deleteItem(imageAgain.id);
+    settle();
+    EXPECT_EQ(ids().mid(0, 2), (QList {storedImage.id, secret.id}));
+    EXPECT_EQ(imageFileNames(), (QStringList {u"shared.png"_qs, u"shared_thumb.jpg"_qs}));
+
+    // Another refused copy of the image, starred: its whole write stores a second entry that
+    // names the same files. Deleting either leaves them to the other.
+    const ClipboardItem starred = image(pixels);
+    m_manager->addItem(starred);
+    settle();
+    m_manager->toggleFavorite(starred.id);
+    settle();
+    EXPECT_FALSE(itemWithId(starred.id).storeFailure);
+    m_manager->deleteItem(storedImage.id);
+    settle();
+    EXPECT_EQ(imageFileNames(), (QStringList {u"shared.png"_qs, u"shared_thumb.jpg"_qs}));
+    m_manager->deleteItem(starred.id);
+    settle();
+    EXPECT_TRUE(imageFileNames().isEmpty());
+
+    // A clearing takes every entry the store holds.
+    std::optional<Expected<void>> cleared;
+    m_manager->clearHistory(false, [&cleared](const Expected<void> &done) { cleared = done; });
+    settle();
+    ASSERT_TRUE(cleared && *cleared);
+    EXPECT_TRUE(ids().isEmpty());
+    const std::vector<FakeHistoryStore::Call> calls = m_store->calls();
+    const auto purge = std::find_if(calls.cbegin(), calls.cend(),
+                                    [](const auto &call) { return call.operation == u"purge"_qs; });
+    ASSERT_NE(purge, calls.cend());
+    EXPECT_TRUE(purge->ids.contains(secret.id));
+    EXPECT_TRUE(purge->ids.contains(oldest.id));
+}
+
+// A star or a tag on a new image whose files are still being written waits for them: the entry
+// is then stored whole with it, and nothing is told. Only an image whose file could not be
+// written refuses them, and says so.
+TEST_F(ManagerTest, AChangeOfAnImageWhoseFilesAreBeingWrittenIsStoredWithIt)
+{
+    HeldImageWriter *writer = nullptr;
+    m_makeImageWriter = HeldImageWriter::maker(writer);
+    start();
+    NotSavedLog notSaved;
+    const ClipboardItem picture = image(encodedImage({64, 48}, Qt::red));
+    m_manager->addItem(picture);
+    ASSERT_TRUE(writer->waitUntilStarted(1));
+    m_manager->toggleFavorite(picture.id);
+    m_manager->updateTags(picture.id, {u"Work"_qs});
+    EXPECT_FALSE(itemWithId(picture.id).storeFailure);
+    writer->release();
+    settle();
+    EXPECT_TRUE(notSaved.told().isEmpty());
+    EXPECT_FALSE(itemWithId(picture.id).storeFailure);
+    EXPECT_EQ(m_store->callLog().filter(u"updateAttributes"_qs), QStringList());
+    const std::vector<FakeHistoryStore::Call> calls = m_store->calls();
+    const auto upsert = std::find_if(calls.cbegin(), calls.cend(), [](const auto &call) {
+        return call.operation == u"upsert"_qs;
+    });
+    ASSERT_NE(upsert, calls.cend());
+    EXPECT_TRUE(upsert->item->isFavorite);
+    EXPECT_EQ(upsert->item->tags, QStringList {u"Work"_qs});
 }

@@ -5,6 +5,7 @@
 #include "platform/core/SerialQueue.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/WholeFile.h"
+#include "support/QtPrinters.h"
 #include "support/ScopedSmallFileSystem.h"
 #include "support/TestSupport.h"
 
@@ -278,7 +279,8 @@ TEST(UserDefaults, ConcurrentWritersAndReadersAreSafe)
 }
 
 // A file replaced on a full disk stays as it was, never empty or cut short; a new one is made
-// with the permissions asked for, and an existing one keeps its own.
+// with the permissions asked for, and an existing one keeps its own. A nearly full disk, which
+// takes the start of the new content and refuses the rest, says the disk's own reason too.
 TEST(WholeFile, AReplacementTheDiskRefusesLeavesTheFileAsItWas)
 {
     QTemporaryDir dir;
@@ -296,12 +298,15 @@ TEST(WholeFile, AReplacementTheDiskRefusesLeavesTheFileAsItWas)
     ASSERT_TRUE(WholeFile::replace(path, "[1,2]", ownerOnly).ok());
     EXPECT_TRUE(QFile::permissions(path) & QFile::ReadGroup);
 
-    ASSERT_TRUE(ScopedSmallFileSystem::fillUp(folder + QStringLiteral("/filler")));
-    const Expected<void> refused = WholeFile::replace(path, QByteArray(20'000, 'x'), ownerOnly);
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().description, QStringLiteral("No space left on device"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("[1,2]"));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    for (const qint64 roomLeft : {0, 8192}) {
+        SCOPED_TRACE("room left " + std::to_string(roomLeft));
+        ASSERT_TRUE(ScopedSmallFileSystem::fillUp(folder + QStringLiteral("/filler"), roomLeft));
+        const Expected<void> refused = WholeFile::replace(path, QByteArray(20'000, 'x'), ownerOnly);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().description, QStringLiteral("No space left on device"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("[1,2]"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
 }

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -323,6 +324,56 @@ TEST_F(SettingsWindowTest, EveryTextFollowsALanguageChangeAtOnce)
     EXPECT_TRUE(ignored->item(1)->text().contains(QStringLiteral("Passwords and Keys")))
         << ignored->item(1)->text().toStdString();
     EXPECT_TRUE(ignored->item(0)->isSelected());
+}
+
+// The panes' dialogs answer in the interface language, Qt's own Cancel too: in a window opened
+// in Chinese, and with the dialogs open through a switch into Chinese and one back into English.
+TEST_F(SettingsWindowTest, TheDialogsButtonsReadInTheInterfaceLanguage)
+{
+    writeDesktopFile(QStringLiteral("org.example.Editor.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=Editor\n");
+    LanguageManager &language = LanguageManager::shared();
+    const AppLanguage before = language.currentLanguage();
+    const auto restore = qScopeGuard([&] { language.setLanguage(before); });
+    const auto buttonTexts = [](const QWidget *dialog) {
+        QStringList texts;
+        for (const QAbstractButton *button : dialog->findChild<QDialogButtonBox *>()->buttons())
+            texts.append(button->text());
+        texts.sort();
+        return texts;
+    };
+    const QStringList chineseChooser {QStringLiteral(u"取消"), QStringLiteral(u"添加…")};
+    const QStringList chineseAlert {QStringLiteral(u"取消"), QStringLiteral(u"清除")};
+    const struct
+    {
+        const char *name;
+        AppLanguage opened;
+        std::optional<AppLanguage> switched;
+        QStringList chooser;
+        QStringList clearAlert;
+    } cases[] = {
+        {"opened in Chinese", AppLanguage::chinese, std::nullopt, chineseChooser, chineseAlert},
+        {"switched into Chinese", AppLanguage::english, AppLanguage::chinese, chineseChooser,
+         chineseAlert},
+        {"switched back into English",
+         AppLanguage::chinese,
+         AppLanguage::english,
+         {QStringLiteral(u"Add…"), QStringLiteral("Cancel")},
+         {QStringLiteral("Cancel"), QStringLiteral("Clear")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        language.setLanguage(c.opened);
+        open();
+        view().sidebar()->setCurrentRow(2);
+        const ApplicationChooser *chooser = view().privacyPane()->chooseIgnoredApp();
+        const QMessageBox *clearAlert = view().storagePane()->confirmClearHistory();
+        if (c.switched)
+            language.setLanguage(*c.switched);
+        EXPECT_EQ(buttonTexts(chooser), c.chooser);
+        EXPECT_EQ(buttonTexts(clearAlert), c.clearAlert);
+        window.reset();
+    }
 }
 
 TEST_F(SettingsWindowTest, ClearHistoryKeepsTheFavouritesAndAStrayReturnClearsNothing)

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -47,15 +48,17 @@ public:
         return false;
     }
 
-    // Writes the file at path until the file system it is on takes no more; false when the
-    // file cannot be made.
-    static bool fillUp(const QString &path)
+    // Writes the file at path until the file system it is on takes no more, then gives back
+    // roomLeft bytes (whole pages of 4096): a disk nearly full, which takes the start of a
+    // larger write and refuses the rest. False when the file cannot be made.
+    static bool fillUp(const QString &path, qint64 roomLeft = 0)
     {
         QFile filler(path);
-        if (!filler.open(QIODevice::WriteOnly))
+        // Unbuffered: no refused write is left over to be tried again.
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return false;
-        while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) { }
-        return true;
+        while (filler.write(QByteArray(4096, 'x')) == 4096) { }
+        return filler.resize(std::max<qint64>(0, filler.size() - roomLeft));
     }
 
 private:

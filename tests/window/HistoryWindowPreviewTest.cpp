@@ -18,9 +18,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace {
@@ -47,6 +49,15 @@ protected:
         runPreviewSearches();
     }
     void finishPreviewFade() { scheduler.advance(ClipboardTextPreviewPanel::fadeOutDuration); }
+    // What the list's first row says when the pointer rests on it; nothing when it shows no
+    // tooltip there.
+    QString firstRowToolTip()
+    {
+        const QPoint middle = list()->visualRect(list()->model()->index(0, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, middle, list()->viewport()->mapToGlobal(middle));
+        return QCoreApplication::sendEvent(list()->viewport(), &help) ? QToolTip::text()
+                                                                      : QString();
+    }
     void expectListSearch(const QString &text)
     {
         EXPECT_EQ(window->searchField()->text(), text);
@@ -174,6 +185,111 @@ TEST_F(HistoryWindowPreviewTest, AnEditTheStoreCannotTakeKeepsTheEditorOpenAndSa
               QStringLiteral("draft"));
     EXPECT_EQ(store->content(itemManager->items().constFirst().id)->stringValue,
               QStringLiteral("draft"));
+
+    // Saved again once the store takes it: the refusal's hint goes as the save starts, and the
+    // row's mark once it is stored; a window that goes then has nothing to hand on.
+    store->succeedOperation(QStringLiteral("upsert"));
+    QTest::keyClick(textView, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(content().hintLabel()->text(),
+              QStringLiteral("Editing text. Ctrl+S to save, Esc to cancel."));
+    ASSERT_TRUE(waitUntil([&] { return !content().isTextEditing(); }));
+    EXPECT_EQ(itemManager->items().constFirst().stringValue, QStringLiteral("draft kept"));
+    EXPECT_EQ(content().hintLabel()->text(), QStringLiteral("Press Space or Esc to close"));
+    QTest::keyClick(textView, Qt::Key_Escape);
+    finishPreviewFade();
+    EXPECT_EQ(firstRowToolTip(), QString());
+    pressInSearchField(Qt::Key_Escape);
+    fade->finish();
+    EXPECT_EQ(hiddenCount, 1);
+    EXPECT_TRUE(closedWithEditNotSaved.isEmpty());
+}
+
+// An edit the store refuses is told however Escape and the refusal meet: the preview that
+// still shows the entry says why, also once Escape has put the text back; the list marks the
+// row, with a bubble once it shows; and the window that goes with the mark hands it on. A save
+// that is stored says nothing.
+TEST_F(HistoryWindowPreviewTest, AnEditRefusedAroundEscapeIsToldInThePreviewTheListAndOnClosing)
+{
+    enum class Answer
+    {
+        // The store answers while the editor waits; Escape then puts the text back.
+        beforeEscape,
+        // Escape closes the preview at once; the answer comes while it fades out, or later.
+        duringFadeOut,
+        afterFadeOut,
+    };
+    const struct
+    {
+        const char *name;
+        Answer answer;
+        bool refused;
+    } cases[] = {
+        {"refused before Escape", Answer::beforeEscape, true},
+        {"refused while the preview fades out", Answer::duringFadeOut, true},
+        {"refused once the list shows", Answer::afterFadeOut, true},
+        {"stored while the preview fades out", Answer::duringFadeOut, false},
+    };
+    const QString reason = QStringLiteral("database or disk is full");
+    for (const auto &edit : cases) {
+        SCOPED_TRACE(edit.name);
+        makeHistory({QStringLiteral("draft")});
+        if (edit.refused)
+            store->failOperation(QStringLiteral("upsert"), reason);
+        makeWindow();
+        showWindow();
+        closedWithEditNotSaved.clear();
+        const QUuid id = itemManager->items().constFirst().id;
+        previewFirstListedEntry();
+        ClipboardTextPreviewTextView *textView = content().textView();
+        content().beginTextEditing();
+        QTest::keyClicks(textView, QStringLiteral("edited "));
+        const int beepsBefore = beeper.count();
+        const auto answer = [this] {
+            ASSERT_TRUE(itemManager->waitForPendingWork());
+            QCoreApplication::sendPostedEvents();
+        };
+        QTest::keyClick(textView, Qt::Key_S, Qt::ControlModifier);
+        if (edit.answer == Answer::beforeEscape) {
+            answer();
+            EXPECT_EQ(content().hintLabel()->text(), QStringLiteral("Not saved: ") + reason);
+            EXPECT_EQ(content().currentText(), QStringLiteral("edited draft"));
+        }
+        // Escape puts the text back, or, while the save is out, closes the preview.
+        QTest::keyClick(textView, Qt::Key_Escape);
+        if (edit.answer == Answer::beforeEscape) {
+            EXPECT_EQ(content().currentText(), QStringLiteral("draft"));
+            EXPECT_EQ(content().hintLabel()->text(), QStringLiteral("Not saved: ") + reason);
+            QTest::keyClick(textView, Qt::Key_Escape);
+        }
+        if (edit.answer == Answer::duringFadeOut)
+            answer();
+        finishPreviewFade();
+        ASSERT_FALSE(preview().panel()->isVisible());
+        if (edit.answer == Answer::afterFadeOut)
+            answer();
+
+        const FavoriteLimitHint *bubble = window->tableViewController()->rowHint(id);
+        // The editor that got the answer beeped; a preview on its way out leaves the answer to
+        // the bubble at the row.
+        EXPECT_EQ(beeper.count(),
+                  beepsBefore + (edit.refused && edit.answer == Answer::beforeEscape ? 1 : 0));
+        if (edit.refused) {
+            EXPECT_EQ(bubble != nullptr, edit.answer != Answer::beforeEscape);
+            EXPECT_EQ(firstRowToolTip(), QStringLiteral("Not saved: ") + reason);
+        } else {
+            EXPECT_EQ(bubble, nullptr);
+            EXPECT_NE(firstRowToolTip(), QStringLiteral("Not saved: ") + reason);
+        }
+        EXPECT_EQ(itemManager->items().constFirst().stringValue,
+                  edit.refused ? QStringLiteral("draft") : QStringLiteral("edited draft"));
+
+        pressInSearchField(Qt::Key_Escape);
+        fade->finish();
+        EXPECT_EQ(hiddenCount, 1);
+        EXPECT_EQ(closedWithEditNotSaved, edit.refused ? QStringList {reason} : QStringList {});
+        window.reset();
+        hiddenCount = 0;
+    }
 }
 
 // A change of an entry that the history did not store is told where the user looks: at the

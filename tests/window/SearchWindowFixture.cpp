@@ -39,6 +39,8 @@ void SearchWindowTest::makeWindow()
         .onPasteSelected = [this](const ClipboardItem &item) { pasted.append(item); },
         .onWindowHidden = [this] { ++hiddenCount; },
         .onFavoriteToggled = {},
+        .onClosedWithEditNotSaved
+        = [this](const QString &reason) { closedWithEditNotSaved.append(reason); },
     };
     ClipboardSearchWindowServices services {
         activator,

@@ -85,6 +85,8 @@ protected:
 
     QList<ClipboardItem> pasted;
     int hiddenCount = 0;
+    // Why the latest refused edit was not saved, each time the window went with such rows.
+    QStringList closedWithEditNotSaved;
 
     // Texts, newest first.
     void makeHistory(const QStringList &texts);

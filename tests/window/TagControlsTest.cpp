@@ -1,4 +1,5 @@
 #include "EntryActionsSupport.h"
+#include "l10n/LanguageManager.h"
 #include "model/Graphemes.h"
 #include "support/QtPrinters.h"
 #include "support/WindowPixels.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -464,6 +466,69 @@ TEST_F(TagEditingTest, TheManageTagsSheetDeletesOneExactName)
     ASSERT_TRUE(environment->history->waitForPendingWork());
     EXPECT_EQ(stored(second.id).tags, QStringList {QStringLiteral("Home")});
     list->tableView()->setParent(nullptr);
+}
+
+// The Manage Tags sheet and its confirmation follow a change of the interface language while
+// they are open, into Chinese and back.
+TEST_F(TagEditingTest, TheManageTagsSheetFollowsALanguageChange)
+{
+    QWidget window;
+    list->tableView()->setParent(&window);
+    window.show();
+    LanguageManager &language = LanguageManager::shared();
+    const AppLanguage before = language.currentLanguage();
+    const auto restore = qScopeGuard([&] {
+        language.setLanguage(before);
+        list->tableView()->setParent(nullptr);
+    });
+    language.setLanguage(AppLanguage::english);
+    list->tagActions().openManageTagsWindow();
+    ManageTagsViewController *sheet = list->tagActions().manageTagsWindow();
+    ASSERT_TRUE(sheet);
+    sheet->deleteTag(QStringLiteral("Work"));
+    const QMessageBox *alert = sheet->pendingAlert();
+    ASSERT_TRUE(alert);
+    // The titles and the text, then the sheet's buttons and the confirmation's, each sorted.
+    const auto texts = [&] {
+        QStringList sheetButtons;
+        for (const QPushButton *button : sheet->findChildren<QPushButton *>()) {
+            if (!alert->isAncestorOf(button))
+                sheetButtons.append(button->text());
+        }
+        QStringList alertButtons;
+        for (const QAbstractButton *button : alert->buttons())
+            alertButtons.append(button->text());
+        sheetButtons.sort();
+        alertButtons.sort();
+        return QStringList {sheet->windowTitle(), alert->windowTitle(), alert->text()}
+        + sheetButtons + alertButtons;
+    };
+    const QString work = QStringLiteral(u"“") + QChar(0x2068) + QStringLiteral("Work")
+        + QChar(0x2069) + QStringLiteral(u"”");
+    const struct
+    {
+        AppLanguage language;
+        QStringList texts;
+    } switches[] = {
+        {AppLanguage::chinese,
+         {QStringLiteral(u"管理标签"), QStringLiteral(u"删除标签"),
+          QStringLiteral(u"确定要删除") + work
+              + QStringLiteral(u"吗？此标签将从所有相关条目中移除。"),
+          QStringLiteral(u"删除"), QStringLiteral(u"删除"), QStringLiteral(u"完成"),
+          QStringLiteral(u"删除"), QStringLiteral(u"取消")}},
+        {AppLanguage::english,
+         {QStringLiteral("Manage Tags"), QStringLiteral("Delete Tag"),
+          QStringLiteral("Are you sure you want to delete ") + work
+              + QStringLiteral("? This tag will be removed from all related items."),
+          QStringLiteral("Delete"), QStringLiteral("Delete"), QStringLiteral("Done"),
+          QStringLiteral("Cancel"), QStringLiteral("Delete")}},
+    };
+    for (const auto &change : switches) {
+        language.setLanguage(change.language);
+        // The rows of the other language go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(texts(), change.texts);
+    }
 }
 
 } // namespace

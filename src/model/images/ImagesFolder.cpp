@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,17 +110,17 @@ Expected<void> ImagesFolder::writeFile(const QString &name, const QByteArray &by
     if (!path)
         return Error {QStringLiteral("\"%1\" is not a plain file name").arg(name)};
     QFile file(*path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+    // Unbuffered: a write the disk refuses fails then, saying why.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered,
                    QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return Error {file.errorString()};
     // A file that could not be written whole is removed: no empty or cut file stays behind.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString error = file.errorString();
+    Expected<void> written = WholeFile::write(file, bytes);
+    if (!written) {
         file.close();
         file.remove();
-        return Error {error};
     }
-    return {};
+    return written;
 }
 
 void ImagesFolder::removeFile(const QString &name) const

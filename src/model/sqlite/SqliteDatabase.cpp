@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <cstring>
 #include <sqlite3.h>
 
 void SqliteDatabase::Closer::operator()(sqlite3 *connection) const
@@ -27,7 +28,8 @@ SqliteDatabase::SqliteDatabase(std::unique_ptr<sqlite3, Closer> connection)
     : m_connection(std::move(connection))
 { }
 
-Expected<SqliteDatabase> SqliteDatabase::open(const QString &filePath)
+Expected<SqliteDatabase> SqliteDatabase::open(const QString &filePath,
+                                              std::chrono::milliseconds busyTimeout)
 {
     sqlite3 *handle = nullptr;
     const int result = sqlite3_open_v2(QFile::encodeName(filePath).constData(), &handle,
@@ -37,7 +39,9 @@ Expected<SqliteDatabase> SqliteDatabase::open(const QString &filePath)
         return Error {connection ? QString::fromUtf8(sqlite3_errmsg(connection.get()))
                                  : QString::fromUtf8(sqlite3_errstr(result))};
     }
-    return SqliteDatabase(std::move(connection));
+    SqliteDatabase database(std::move(connection));
+    database.setBusyTimeout(busyTimeout);
+    return database;
 }
 
 Expected<SqliteDatabase> SqliteDatabase::openForReading(const QString &filePath,
@@ -60,20 +64,24 @@ Expected<SqliteDatabase> SqliteDatabase::openForReading(const QString &filePath,
         return Error {connection ? QString::fromUtf8(sqlite3_errmsg(connection.get()))
                                  : QString::fromUtf8(sqlite3_errstr(result))};
     }
-    sqlite3_busy_timeout(connection.get(), int(busyTimeout.count()));
-    return SqliteDatabase(std::move(connection));
+    SqliteDatabase database(std::move(connection));
+    database.setBusyTimeout(busyTimeout);
+    return database;
+}
+
+void SqliteDatabase::setBusyTimeout(std::chrono::milliseconds busyTimeout)
+{
+    sqlite3_busy_timeout(m_connection.get(), int(busyTimeout.count()));
+    m_busyTimeout = busyTimeout;
 }
 
 Expected<void> SqliteDatabase::execute(const QString &sql)
 {
-    char *message = nullptr;
     const int result
-        = sqlite3_exec(m_connection.get(), sql.toUtf8().constData(), nullptr, nullptr, &message);
+        = sqlite3_exec(m_connection.get(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
     if (result == SQLITE_OK)
         return {};
-    const QString description = message ? QString::fromUtf8(message) : errorMessage();
-    sqlite3_free(message);
-    return Error {description};
+    return Error {errorMessage()};
 }
 
 Expected<SqliteStatement> SqliteDatabase::prepare(const QString &sql)
@@ -101,13 +109,32 @@ Expected<std::optional<qint64>> SqliteDatabase::queryNumber(const QString &sql)
 
 QString SqliteDatabase::errorMessage() const
 {
-    return QString::fromUtf8(sqlite3_errmsg(m_connection.get()));
+    return failureOf(m_connection.get());
+}
+
+QString SqliteDatabase::failureOf(sqlite3 *connection)
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(connection));
+    // SQLite says no more than "disk I/O error" of a read or write the system refused: the
+    // system's own reason ("No space left on device") tells the user what to do.
+    const int systemError = sqlite3_system_errno(connection);
+    if ((sqlite3_errcode(connection) & 0xff) != SQLITE_IOERR || systemError == 0)
+        return message;
+    return QStringLiteral("%1 (%2)").arg(message,
+                                         QString::fromLocal8Bit(std::strerror(systemError)));
 }
 
 bool SqliteDatabase::lastFailureIsDamage() const
 {
     const int primary = sqlite3_errcode(m_connection.get()) & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool SqliteDatabase::lastFailureIsTransient() const
+{
+    const int primary = sqlite3_errcode(m_connection.get()) & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_FULL
+        || primary == SQLITE_IOERR;
 }
 
 bool SqliteDatabase::refusesWrites() const

@@ -18,8 +18,10 @@ class SqliteDatabase
 {
 public:
     // Opens an existing database file for reading and writing; a missing file is never created.
-    // The error is SQLite's message.
-    static Expected<SqliteDatabase> open(const QString &filePath);
+    // A statement waits up to busyTimeout for a lock that another connection holds. The error is
+    // SQLite's message.
+    static Expected<SqliteDatabase> open(const QString &filePath,
+                                         std::chrono::milliseconds busyTimeout = {});
     // How a connection that only reads takes its file.
     enum class Reading
     {
@@ -37,6 +39,10 @@ public:
                                                    std::chrono::milliseconds busyTimeout,
                                                    Reading reading = Reading::besideWriters);
 
+    // How long a statement waits for a lock another connection holds; none for zero.
+    void setBusyTimeout(std::chrono::milliseconds busyTimeout);
+    std::chrono::milliseconds busyTimeout() const { return m_busyTimeout; }
+
     // Closes the connection now; nothing may use it afterwards.
     void close() { m_connection.reset(); }
 
@@ -50,8 +56,14 @@ public:
 
     // The message of the connection's last failure.
     QString errorMessage() const;
+    // The message of the last failure of a connection, with the system's reason for a read or
+    // write of the disk it refused.
+    static QString failureOf(sqlite3 *connection);
     // Whether the connection's last failure was a damaged or foreign file.
     bool lastFailureIsDamage() const;
+    // Whether the connection's last failure may pass on its own: a lock another connection held
+    // beyond the wait, a full disk, a failed read or write of the disk.
+    bool lastFailureIsTransient() const;
     // Whether the file, or the files SQLite keeps beside it, cannot be written: the connection
     // could open it for reading only, or its last failure was a refused write or a file it could
     // not make.
@@ -72,4 +84,5 @@ private:
     explicit SqliteDatabase(std::unique_ptr<sqlite3, Closer> connection);
 
     std::unique_ptr<sqlite3, Closer> m_connection;
+    std::chrono::milliseconds m_busyTimeout {0};
 };

@@ -1,5 +1,7 @@
 #include "SqliteStatement.h"
 
+#include "SqliteDatabase.h"
+
 #include <sqlite3.h>
 
 void SqliteStatement::Finalizer::operator()(sqlite3_stmt *statement) const
@@ -76,7 +78,7 @@ Expected<bool> SqliteStatement::step()
     case SQLITE_DONE:
         return false;
     default:
-        return Error {QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_statement.get())))};
+        return Error {SqliteDatabase::failureOf(sqlite3_db_handle(m_statement.get()))};
     }
 }
 

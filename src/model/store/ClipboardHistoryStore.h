@@ -74,6 +74,10 @@ public:
     // history it holds, and every write fails.
     virtual std::optional<StoreReadOnly> readOnly() const = 0;
     bool isReadOnly() const { return readOnly().has_value(); }
+    // Why the store could not be written when it was opened, though it exists and reads (its
+    // disk was full, another program held its lock): it shows what it holds, and each write
+    // tries again. None when it could be written, or cannot be at all (readOnly()).
+    virtual std::optional<QString> unwritableAtOpen() const { return std::nullopt; }
     // Inserts or replaces by id, content included. A write older than the stored entry's
     // effective update time fails, writing nothing (HistoryStoreRules::staleWriteError). Fails,
     // writing nothing, when the entry's content is not all in memory: a prefix never takes the

@@ -175,11 +175,16 @@ Expected<SqliteDatabase> createHolding(const QString &filePath,
     return database;
 }
 
+// How long a write waits for a lock another program holds on the database.
+constexpr std::chrono::milliseconds kWriteLockWait {3000};
+
 // Why the history database could not be opened, beside the error.
 struct OpenFailure
 {
     // The file, or the files beside it, could not be written.
     bool writesRefused = false;
+    // It could not be written for now: its disk is full, another program held its lock.
+    bool heldUp = false;
     // A damaged database whose folder cannot be written: what still reads of it.
     std::optional<ClipboardHistoryTable::Salvaged> unrepaired;
 };
@@ -225,11 +230,12 @@ Expected<SqliteDatabase> openHistoryDatabase(const QString &filePath, const Cloc
     if (const auto created = createPrivateFileIfMissing(filePath); !created)
         return created.error();
     restoreWritableCompanions(filePath);
-    auto database = SqliteDatabase::open(filePath);
+    auto database = SqliteDatabase::open(filePath, kWriteLockWait);
     if (!database)
         return database;
     const auto failed = [&database, &failure](const Error &error) {
         failure.writesRefused = database->refusesWrites();
+        failure.heldUp = !failure.writesRefused && database->lastFailureIsTransient();
         return error;
     };
     if (const auto checked = ClipboardHistoryTable::checkLayout(*database); !checked) {
@@ -369,14 +375,23 @@ SwiftDataClipboardHistoryStore::open(const QString &filePath, const Clock &clock
     if (!database && failure.unrepaired)
         return unrepairedHistory(filePath, *failure.unrepaired);
     // A history on a read-only file system, or in a folder or file this user may not write, is
-    // still shown. The files SQLite made beside a database it could not write go again, so that
-    // no start after the file was made writable finds them read-only.
-    if (!database && existed && failure.writesRefused) {
+    // still shown, and so is one that cannot be written for now: the store writes again once it
+    // can. The files SQLite made beside a database it could not write go again, so that no start
+    // after the file was made writable finds them read-only.
+    if (!database && existed && (failure.writesRefused || failure.heldUp)) {
         for (const QString &companion : existingCompanions(filePath)) {
             if (!companionsBefore.contains(companion))
                 QFile::remove(companion);
         }
-        if (auto readOnly = openForReadingOnly(filePath)) {
+        if (auto readOnly = openForReadingOnly(filePath); readOnly && failure.heldUp) {
+            logLine(QStringLiteral("The history database %1 cannot be written for now (%2): it is "
+                                   "shown as stored, and written again once it can be")
+                        .arg(filePath, database.error().description));
+            return std::unique_ptr<ClipboardHistoryStore>(
+                std::make_unique<SwiftDataClipboardHistoryStore>(
+                    OpenKey(), std::move(readOnly->first), filePath, clock, std::nullopt,
+                    HeldUp {readOnly->second, database.error().description}));
+        } else if (readOnly) {
             const Expected<bool> damaged = ClipboardHistoryTable::isDamaged(readOnly->first);
             if (damaged && *damaged)
                 return unrepairedHistory(filePath, ClipboardHistoryTable::salvage(readOnly->first));
@@ -401,12 +416,33 @@ SwiftDataClipboardHistoryStore::open(const QString &filePath, const Clock &clock
 
 SwiftDataClipboardHistoryStore::SwiftDataClipboardHistoryStore(OpenKey, SqliteDatabase container,
                                                                QString storeURL, const Clock &clock,
-                                                               std::optional<ReadingOnly> readOnly)
+                                                               std::optional<ReadingOnly> readOnly,
+                                                               std::optional<HeldUp> heldUp)
     : m_container(std::move(container))
     , m_storeURL(std::move(storeURL))
     , m_clock(clock)
-    , m_readOnly(readOnly)
+    , m_readOnly(std::move(readOnly))
+    , m_heldUp(heldUp)
+    , m_unwritableAtOpen(heldUp ? std::optional(heldUp->reason) : std::nullopt)
+    , m_reading(m_readOnly   ? m_readOnly->reading
+                    : heldUp ? heldUp->reading
+                             : SqliteDatabase::Reading::besideWriters)
 { }
+
+Expected<void> SwiftDataClipboardHistoryStore::writable()
+{
+    if (!m_heldUp)
+        return {};
+    OpenFailure failure;
+    auto database = openHistoryDatabase(m_storeURL, m_clock, failure);
+    if (!database)
+        return database.error();
+    m_container = std::move(*database);
+    m_heldUp.reset();
+    m_reading = SqliteDatabase::Reading::besideWriters;
+    logLine(QStringLiteral("The history database %1 can be written again").arg(m_storeURL));
+    return {};
+}
 
 Expected<QList<ClipboardItem>> SwiftDataClipboardHistoryStore::loadAll()
 {
@@ -469,6 +505,8 @@ Expected<void> SwiftDataClipboardHistoryStore::upsert(const ClipboardItem &item)
 {
     if (!item.holdsWholeContent())
         return HistoryStoreRules::partialContentError(item.id);
+    if (Expected<void> ready = writable(); !ready)
+        return ready;
     return writeUnlessStale(m_container, item,
                             [&item](ClipboardHistoryTable &table, const StoredVersion &) {
                                 return table.write(ClipboardHistoryRecord(item, 0));
@@ -477,6 +515,8 @@ Expected<void> SwiftDataClipboardHistoryStore::upsert(const ClipboardItem &item)
 
 Expected<void> SwiftDataClipboardHistoryStore::updateAttributes(const ClipboardItem &item)
 {
+    if (Expected<void> ready = writable(); !ready)
+        return ready;
     return writeUnlessStale(m_container, item,
                             [&item](ClipboardHistoryTable &table, const StoredVersion &stored) {
                                 // A row without content to keep (none, or deleted) takes the entry
@@ -494,6 +534,8 @@ Expected<void> SwiftDataClipboardHistoryStore::markDeleted(const QList<QUuid> &i
 {
     if (ids.isEmpty())
         return {};
+    if (Expected<void> ready = writable(); !ready)
+        return ready;
     return removingContent(inTransaction(
         m_container, SqliteTransaction::Mode::immediate,
         [this, &ids](ClipboardHistoryTable &table) -> Expected<void> {
@@ -527,6 +569,8 @@ Expected<void> SwiftDataClipboardHistoryStore::purge(const QList<QUuid> &ids)
 {
     if (ids.isEmpty())
         return {};
+    if (Expected<void> ready = writable(); !ready)
+        return ready;
     return removingContent(inTransaction(m_container, SqliteTransaction::Mode::immediate,
                                          [&ids](ClipboardHistoryTable &table) -> Expected<void> {
                                              for (const QUuid &id : ids) {
@@ -539,6 +583,8 @@ Expected<void> SwiftDataClipboardHistoryStore::purge(const QList<QUuid> &ids)
 
 Expected<void> SwiftDataClipboardHistoryStore::purgeDeletedItems()
 {
+    if (Expected<void> ready = writable(); !ready)
+        return ready;
     return removingContent(
         inTransaction(m_container, SqliteTransaction::Mode::immediate,
                       [](ClipboardHistoryTable &table) { return table.removeSoftDeleted(); }));
@@ -553,8 +599,7 @@ std::optional<StoreReadOnly> SwiftDataClipboardHistoryStore::readOnly() const
 
 Expected<std::unique_ptr<ClipboardHistoryReader>> SwiftDataClipboardHistoryStore::openReader() const
 {
-    return SwiftDataClipboardHistoryReader::open(
-        m_storeURL, m_readOnly ? m_readOnly->reading : SqliteDatabase::Reading::besideWriters);
+    return SwiftDataClipboardHistoryReader::open(m_storeURL, m_reading);
 }
 
 void SwiftDataClipboardHistoryStore::close()
@@ -566,14 +611,21 @@ Expected<void> SwiftDataClipboardHistoryStore::removingContent(Expected<void> co
 {
     // The write-ahead log still holds the pages as they were before: copying the log into the
     // database file and cutting it to nothing leaves the removed content nowhere on disk. A
-    // checkpoint that cannot finish now is finished by a later one.
-    if (committed)
+    // checkpoint that cannot finish now, readers being on the log, is finished by a later one:
+    // it does not wait for them.
+    if (committed) {
+        const std::chrono::milliseconds wait = m_container.busyTimeout();
+        m_container.setBusyTimeout({});
         (void)m_container.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+        m_container.setBusyTimeout(wait);
+    }
     return committed;
 }
 
 Expected<void> SwiftDataClipboardHistoryStore::performMaintenance()
 {
+    if (Expected<void> ready = writable(); !ready)
+        return ready;
     // A connection of its own, which never creates a missing file and is closed on every path.
     auto connection = SqliteDatabase::open(m_storeURL);
     if (!connection)

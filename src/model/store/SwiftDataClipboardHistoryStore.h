@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -47,10 +48,19 @@ public:
         StoreReadOnly why;
     };
 
-    // readOnly: none for a connection that writes.
+    // How a connection took a file that could not be written for now, and why not.
+    struct HeldUp
+    {
+        SqliteDatabase::Reading reading;
+        QString reason;
+    };
+
+    // readOnly: none for a connection that writes. heldUp: a connection that reads until the
+    // file can be written; every write first tries to open it for writing.
     SwiftDataClipboardHistoryStore(OpenKey, SqliteDatabase container, QString storeURL,
                                    const Clock &clock,
-                                   std::optional<ReadingOnly> readOnly = std::nullopt);
+                                   std::optional<ReadingOnly> readOnly = std::nullopt,
+                                   std::optional<HeldUp> heldUp = std::nullopt);
 
     const QString &storeURL() const { return m_storeURL; }
 
@@ -59,6 +69,7 @@ public:
     Expected<QList<ClipboardItem>> loadAll() override;
     qsizetype entriesLeftOut() const override { return m_entriesLeftOut; }
     std::optional<StoreReadOnly> readOnly() const override;
+    std::optional<QString> unwritableAtOpen() const override { return m_unwritableAtOpen; }
     Expected<void> upsert(const ClipboardItem &item) override;
     Expected<void> updateAttributes(const ClipboardItem &item) override;
     Expected<void> markDeleted(const QList<QUuid> &ids) override;
@@ -79,10 +90,16 @@ private:
                                                               ClipboardHistoryRecord &&record);
     // After a committed deletion, makes sure the content it removed is in no file any more.
     Expected<void> removingContent(Expected<void> committed);
+    // Opens a file that could not be written for now for writing, when it can be; why not.
+    Expected<void> writable();
 
     SqliteDatabase m_container;
     QString m_storeURL;
     const Clock &m_clock;
     const std::optional<ReadingOnly> m_readOnly;
+    std::optional<HeldUp> m_heldUp;
+    const std::optional<QString> m_unwritableAtOpen;
+    // How readers take the file: as the store's own connection does.
+    std::atomic<SqliteDatabase::Reading> m_reading;
     qsizetype m_entriesLeftOut = 0;
 };

@@ -16,4 +16,8 @@ namespace WholeFile {
 Expected<void> replace(const QString &path, const QByteArray &bytes,
                        QFile::Permissions newFilePermissions);
 
+// Writes all of bytes to a file opened without buffering, or fails with the system's reason
+// ("No space left on device"), also where the disk took only the start of them.
+Expected<void> write(QFileDevice &file, const QByteArray &bytes);
+
 } // namespace WholeFile

@@ -46,8 +46,10 @@ ApplicationChooser::ApplicationChooser(DesktopEntryIndex &index, QWidget *parent
         item->setToolTip(entry.id.toHtmlEscaped());
     }
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_addButton = buttons->button(QDialogButtonBox::Ok);
+    // Cancel is Qt's, in Qt's words; Add is ours, which Qt's retitling of its own buttons
+    // leaves alone.
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    m_addButton = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
     m_addButton->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -587,6 +587,23 @@ const FavoriteLimitHint *ClipboardTableViewController::rowHint(const QUuid &id) 
     return it == m_hints.end() || !it->second->bubble() ? nullptr : it->second.get();
 }
 
+void ClipboardTableViewController::markEditNotSaved(const QUuid &id, const QString &reason)
+{
+    m_presenter->markEditNotSaved(id, reason);
+    m_tableView->viewport()->update();
+}
+
+void ClipboardTableViewController::clearEditNotSaved(const QUuid &id)
+{
+    m_presenter->clearEditNotSaved(id);
+    m_tableView->viewport()->update();
+}
+
+std::optional<QString> ClipboardTableViewController::latestEditNotSaved() const
+{
+    return m_presenter->latestEditNotSaved();
+}
+
 void ClipboardTableViewController::dismissHintsOfHiddenRows()
 {
     std::erase_if(m_hints, [this](const auto &hint) { return m_model->rowOf(hint.first) < 0; });

@@ -169,6 +169,12 @@ public:
     // The bubble shown over the entry's star (the favourite limit, a refused change), when there
     // is one.
     const FavoriteLimitHint *rowHint(const QUuid &id) const;
+    // An edit of the entry that the history refused: its row says NOT SAVED, and why, for as
+    // long as this list lasts or until an edit of it is saved (RowPresenter).
+    void markEditNotSaved(const QUuid &id, const QString &reason);
+    void clearEditNotSaved(const QUuid &id);
+    // Why the latest edit still marked was not saved; none when no row is so marked.
+    std::optional<QString> latestEditNotSaved() const;
 
     const Services &services() const { return m_services; }
     // Replaces the standard action services (tests).

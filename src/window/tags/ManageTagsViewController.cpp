@@ -51,13 +51,14 @@ ManageTagsViewController::ManageTagsViewController(
     , m_tags(tags)
     , m_history(history)
     , m_parentSearchWindowController(parentSearchWindowController)
+    , m_title(new QLabel(this))
+    , m_doneButton(new QPushButton(this))
     , m_listContainer(new QWidget(this))
     , m_listLayout(new QVBoxLayout(m_listContainer))
 {
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Sheet | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(localized(QStringLiteral("menu.manage_tags"), QStringLiteral("Manage Tags")));
     resize(360, 280);
 
     auto *outer = new QVBoxLayout(this);
@@ -65,18 +66,15 @@ ManageTagsViewController::ManageTagsViewController(
     outer->setSpacing(12);
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    auto *title = new QLabel(windowTitle(), this);
-    title->setTextFormat(Qt::PlainText);
-    QFont titleFont = title->font();
+    m_title->setTextFormat(Qt::PlainText);
+    QFont titleFont = m_title->font();
     titleFont.setPointSize(13);
     titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    auto *done
-        = new QPushButton(buttonTitle(QStringLiteral("button.done"), QStringLiteral("完成")), this);
-    connect(done, &QPushButton::clicked, this, &QDialog::accept);
-    header->addWidget(title);
+    m_title->setFont(titleFont);
+    connect(m_doneButton, &QPushButton::clicked, this, &QDialog::accept);
+    header->addWidget(m_title);
     header->addStretch(1);
-    header->addWidget(done);
+    header->addWidget(m_doneButton);
     outer->addLayout(header);
 
     m_listContainer->setMinimumHeight(170);
@@ -84,7 +82,21 @@ ManageTagsViewController::ManageTagsViewController(
     m_listLayout->setSpacing(8);
     m_listLayout->setAlignment(Qt::AlignTop);
     outer->addWidget(m_listContainer, 1);
+    m_languageObserver = ScopedObserver(LanguageManager::languageChangedNotification,
+                                        [self = QPointer(this)](const Notification &) {
+                                            if (self)
+                                                self->retranslate();
+                                        });
+    retranslate();
+}
+
+void ManageTagsViewController::retranslate()
+{
+    setWindowTitle(localized(QStringLiteral("menu.manage_tags"), QStringLiteral("Manage Tags")));
+    m_title->setText(windowTitle());
+    m_doneButton->setText(buttonTitle(QStringLiteral("button.done"), QStringLiteral("完成")));
     reloadList();
+    retranslateAlert();
 }
 
 void ManageTagsViewController::reloadList()
@@ -131,30 +143,40 @@ void ManageTagsViewController::deleteTag(const QString &name)
 {
     if (m_alert)
         return;
-    QString text
-        = localized(QStringLiteral("alert.delete_tag.confirm"),
-                    QStringLiteral("Are you sure you want to delete “%@”? This tag will be "
-                                   "removed from all related items."));
-    text.replace(QStringLiteral("%@"), ShownText::isolated(name));
     auto *alert = new QMessageBox(this);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
     alert->setTextFormat(Qt::PlainText);
     alert->setIcon(QMessageBox::Warning);
-    alert->setWindowTitle(
-        localized(QStringLiteral("alert.delete_tag.title"), QStringLiteral("Delete Tag")));
-    alert->setText(text);
-    QPushButton *confirm
-        = alert->addButton(buttonTitle(QStringLiteral("button.delete"), QStringLiteral("删除")),
-                           QMessageBox::DestructiveRole);
-    alert->addButton(buttonTitle(QStringLiteral("button.cancel"), QStringLiteral("取消")),
-                     QMessageBox::RejectRole);
+    QPushButton *confirm = alert->addButton(QString(), QMessageBox::DestructiveRole);
+    alert->addButton(QString(), QMessageBox::RejectRole);
     connect(alert, &QMessageBox::finished, this, [this, alert, confirm, name] {
         if (alert->clickedButton() == confirm)
             confirmDeletion(name);
     });
     m_alert = alert;
+    m_alertTagName = name;
+    retranslateAlert();
     alert->open();
+}
+
+void ManageTagsViewController::retranslateAlert()
+{
+    if (!m_alert)
+        return;
+    QString text
+        = localized(QStringLiteral("alert.delete_tag.confirm"),
+                    QStringLiteral("Are you sure you want to delete “%@”? This tag will be "
+                                   "removed from all related items."));
+    text.replace(QStringLiteral("%@"), ShownText::isolated(m_alertTagName));
+    m_alert->setWindowTitle(
+        localized(QStringLiteral("alert.delete_tag.title"), QStringLiteral("Delete Tag")));
+    m_alert->setText(text);
+    for (QAbstractButton *button : m_alert->buttons()) {
+        button->setText(m_alert->buttonRole(button) == QMessageBox::DestructiveRole
+                            ? buttonTitle(QStringLiteral("button.delete"), QStringLiteral("删除"))
+                            : buttonTitle(QStringLiteral("button.cancel"), QStringLiteral("取消")));
+    }
 }
 
 void ManageTagsViewController::confirmDeletion(const QString &name)

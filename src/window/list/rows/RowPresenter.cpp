@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
+#include <algorithm>
+
 using SymbolIcons::Symbol;
 
 RowPresenter::RowPresenter(SourceApplications &applications, const Clock &clock,
@@ -24,8 +26,16 @@ RowPresentation RowPresenter::present(const ClipboardItem &item)
     row.id = item.id;
     presentIcon(item, row);
     row.badge = m_applications.sourceAppIcon(item.sourceAppBundleID);
-    if (item.storeFailure)
+    if (item.storeFailure) {
         presentStoreFailure(*item.storeFailure, row);
+    } else {
+        const auto refused
+            = std::find_if(m_editsNotSaved.cbegin(), m_editsNotSaved.cend(),
+                           [&item](const auto &edit) { return edit.first == item.id; });
+        if (refused != m_editsNotSaved.cend())
+            presentStoreFailure({ClipboardItem::StoreFailure::Kind::notSaved, refused->second},
+                                row);
+    }
     row.typeLine = typeLine(item);
     presentContent(item, row);
     row.time = timeText(item);
@@ -34,6 +44,24 @@ RowPresentation RowPresenter::present(const ClipboardItem &item)
         ? localized(QStringLiteral("menu.unfavorite"), QStringLiteral("Unfavorite"))
         : localized(QStringLiteral("menu.favorite"), QStringLiteral("Favorite"));
     return row;
+}
+
+void RowPresenter::markEditNotSaved(const QUuid &id, const QString &reason)
+{
+    clearEditNotSaved(id);
+    m_editsNotSaved.append({id, reason});
+}
+
+void RowPresenter::clearEditNotSaved(const QUuid &id)
+{
+    m_editsNotSaved.removeIf([&id](const auto &edit) { return edit.first == id; });
+}
+
+std::optional<QString> RowPresenter::latestEditNotSaved() const
+{
+    if (m_editsNotSaved.isEmpty())
+        return std::nullopt;
+    return m_editsNotSaved.constLast().second;
 }
 
 void RowPresenter::presentStoreFailure(const ClipboardItem::StoreFailure &failure,

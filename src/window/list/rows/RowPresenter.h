@@ -6,9 +6,13 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QList>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class Clock;
 class SourceApplications;
@@ -24,6 +28,13 @@ public:
                  std::function<QString()> languageCode);
 
     RowPresentation present(const ClipboardItem &item);
+
+    // An edit of the entry that the history refused leaves the entry as stored, with no mark
+    // of its own: its row says NOT SAVED, and why, until an edit of it is saved.
+    void markEditNotSaved(const QUuid &id, const QString &reason);
+    void clearEditNotSaved(const QUuid &id);
+    // Why the latest edit of those still marked was not saved; none when there is none.
+    std::optional<QString> latestEditNotSaved() const;
 
     QString typeLine(const ClipboardItem &item);
     QString timeText(const ClipboardItem &item) const;
@@ -41,4 +52,6 @@ private:
     // Display texts by entry id and content hash, shared by every window (main thread only).
     static LruCache<QString, std::optional<QString>> &displayTexts();
     QHash<QString, QIcon> m_fileIcons;
+    // The refused edits, latest last.
+    QList<std::pair<QUuid, QString>> m_editsNotSaved;
 };
