@@ -20,7 +20,7 @@
 #include "BenchmarkMain.h"
 #include "Measurements.h"
 #include "RecognitionScore.h"
-#include "platform/text/TesseractTextRecognizer.h"
+#include "recognition/client/TesseractTextRecognizer.h"
 
 #include <QDir>
 #include <QElapsedTimer>

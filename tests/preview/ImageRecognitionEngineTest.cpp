@@ -1,7 +1,7 @@
 #include "PreviewFixture.h"
 #include "platform/clipboard/PasteboardType.h"
-#include "platform/text/TesseractTextRecognizer.h"
 #include "preview/ImageLiveTextOverlay.h"
+#include "recognition/client/TesseractTextRecognizer.h"
 #include "support/TestSupport.h"
 
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/text/TesseractTextRecognizer.h"
+#include "recognition/client/TesseractTextRecognizer.h"
 #include "support/TestSupport.h"
 
 #include <QImage>

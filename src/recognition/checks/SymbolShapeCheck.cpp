@@ -1,6 +1,6 @@
-#include "SymbolShapeCheck.h"
+#include "recognition/checks/SymbolShapeCheck.h"
 
-#include "RecognitionImage.h"
+#include "recognition/RecognitionImage.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecognizedText.h"
+#include "platform/text/RecognizedText.h"
 
 #include <QImage>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "platform/text/TerminalGlyphCheck.h"
+#include "recognition/checks/TerminalGlyphCheck.h"
 
 #include "support/QtPrinters.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextRecognizer.h"
+#include "platform/text/TextRecognizer.h"
 
 #include <chrono>
 #include <memory>

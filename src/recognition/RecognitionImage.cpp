@@ -1,7 +1,7 @@
 #include "RecognitionImage.h"
 
-#include "InkImage.h"
-#include "TextLayout.h"
+#include "recognition/image/InkImage.h"
+#include "recognition/layout/TextLayout.h"
 
 #include <QPainter>
 

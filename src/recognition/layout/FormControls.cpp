@@ -1,7 +1,7 @@
 #include "FormControls.h"
 
-#include "InkImage.h"
-#include "PixelPass.h"
+#include "recognition/image/InkImage.h"
+#include "recognition/image/PixelPass.h"
 
 #include <algorithm>
 #include <optional>

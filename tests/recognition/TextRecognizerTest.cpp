@@ -1,7 +1,7 @@
-#include "platform/text/InkImage.h"
-#include "platform/text/RecognitionImage.h"
-#include "platform/text/TesseractTextRecognizer.h"
-#include "platform/text/TextLayout.h"
+#include "recognition/RecognitionImage.h"
+#include "recognition/client/TesseractTextRecognizer.h"
+#include "recognition/image/InkImage.h"
+#include "recognition/layout/TextLayout.h"
 #include "support/RecognizedText.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "TextRecognitionProcess.h"
 
-#include "RecognitionProtocol.h"
+#include "recognition/RecognitionProtocol.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

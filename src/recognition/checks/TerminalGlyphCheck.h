@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MonospaceGlyphs.h"
-#include "RecognizedText.h"
+#include "platform/text/RecognizedText.h"
 
 #include <QImage>
 #include <QList>

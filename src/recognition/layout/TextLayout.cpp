@@ -1,9 +1,9 @@
 #include "TextLayout.h"
 
 #include "FormControls.h"
-#include "InkImage.h"
-#include "PixelPass.h"
-#include "PixelSets.h"
+#include "recognition/image/InkImage.h"
+#include "recognition/image/PixelPass.h"
+#include "recognition/image/PixelSets.h"
 
 #include <algorithm>
 #include <array>

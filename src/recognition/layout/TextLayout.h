@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PixelBuffer.h"
+#include "recognition/image/PixelBuffer.h"
 
 #include <QImage>
 #include <QList>

@@ -10,7 +10,7 @@
 // engine of its own for the first language of the set and sharing fewer engines of the others.
 // A cancel request is answered within the line each reader reads, which its engine stops in the
 // middle of.
-#include "platform/text/RecognitionProtocol.h"
+#include "recognition/RecognitionProtocol.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,12 +1,12 @@
 #include "TesseractTextRecognizer.h"
 
-#include "RecognitionImage.h"
-#include "RecognitionProtocol.h"
-#include "SymbolShapeCheck.h"
-#include "TerminalGlyphCheck.h"
 #include "TextRecognitionProcess.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
+#include "recognition/RecognitionImage.h"
+#include "recognition/RecognitionProtocol.h"
+#include "recognition/checks/SymbolShapeCheck.h"
+#include "recognition/checks/TerminalGlyphCheck.h"
 
 #include <QCoreApplication>
 #include <QMap>
