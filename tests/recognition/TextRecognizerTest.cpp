@@ -1,5 +1,5 @@
 #include "recognition/RecognitionImage.h"
-#include "recognition/client/TesseractTextRecognizer.h"
+#include "recognition/client/HelperTextRecognizer.h"
 #include "recognition/image/InkImage.h"
 #include "recognition/layout/TextLayout.h"
 #include "support/RecognizedText.h"
@@ -1283,22 +1283,22 @@ QImage busyPage()
     return page;
 }
 
-using Phase = TesseractTextRecognizer::Phase;
+using Phase = HelperTextRecognizer::Phase;
 
 // One engine serves most tests of the suite: starting it reads the language data.
-class TesseractTextRecognizerTest : public ::testing::Test
+class HelperTextRecognizerTest : public ::testing::Test
 {
 protected:
-    static TesseractTextRecognizer::Options options() { return testRecognizerOptions(); }
+    static HelperTextRecognizer::Options options() { return testRecognizerOptions(); }
 
     static void SetUpTestSuite()
     {
-        s_recognizer = std::make_unique<TesseractTextRecognizer>(options());
+        s_recognizer = std::make_unique<HelperTextRecognizer>(options());
     }
     static void TearDownTestSuite() { s_recognizer.reset(); }
 
     static std::optional<TextRecognizer::Result>
-    recognize(const QImage &image, TesseractTextRecognizer &recognizer = *s_recognizer)
+    recognize(const QImage &image, HelperTextRecognizer &recognizer = *s_recognizer)
     {
         return recognizedText(recognizer, image);
     }
@@ -1324,12 +1324,12 @@ protected:
                                                                 << read.join(u'\n').toStdString();
     }
 
-    static std::unique_ptr<TesseractTextRecognizer> s_recognizer;
+    static std::unique_ptr<HelperTextRecognizer> s_recognizer;
 };
 
-std::unique_ptr<TesseractTextRecognizer> TesseractTextRecognizerTest::s_recognizer;
+std::unique_ptr<HelperTextRecognizer> HelperTextRecognizerTest::s_recognizer;
 
-TEST_F(TesseractTextRecognizerTest, ReadsEnglishAndChineseLinesWithTheirBoxes)
+TEST_F(HelperTextRecognizerTest, ReadsEnglishAndChineseLinesWithTheirBoxes)
 {
     const QImage image(twoLinesImage);
     ASSERT_FALSE(image.isNull());
@@ -1362,7 +1362,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsEnglishAndChineseLinesWithTheirBoxes)
     EXPECT_EQ(light->text.transcript(), QStringLiteral("Clipboard history\n剪贴板历史"));
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsSmallTextInTwoColumnsAsSeparateLines)
+TEST_F(HelperTextRecognizerTest, ReadsSmallTextInTwoColumnsAsSeparateLines)
 {
     // The top of the settings screenshot: 12 px English on the left, Chinese on the right, rows
     // aligned, a gutter of three em between them.
@@ -1390,7 +1390,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsSmallTextInTwoColumnsAsSeparateLines)
     EXPECT_LT(transcript.indexOf(QStringLiteral("检查更新")), launch);
 }
 
-TEST_F(TesseractTextRecognizerTest, TheLinesOfEachWindowComeOutTogether)
+TEST_F(HelperTextRecognizerTest, TheLinesOfEachWindowComeOutTogether)
 {
     // Two windows of one colour side by side on a dark desktop, their lines on the same heights;
     // in the left one the second line is a selected row, which stays in its window's text.
@@ -1422,7 +1422,7 @@ TEST_F(TesseractTextRecognizerTest, TheLinesOfEachWindowComeOutTogether)
         EXPECT_EQ(lines[i].box.left() > 600, i >= 2) << lines[i].text.toStdString();
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsATerminalsLowercaseLQuotesAndUnderscoresAsTheyAre)
+TEST_F(HelperTextRecognizerTest, ReadsATerminalsLowercaseLQuotesAndUnderscoresAsTheyAre)
 {
     // An xterm (12 px DejaVu Sans Mono, light on dark) showing a JSON file: its lowercase l
     // read as a capital, its underscores as spaces and its straight quotes as curly ones would
@@ -1444,7 +1444,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsATerminalsLowercaseLQuotesAndUnderscore
     }
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsTheNarrowLettersOfBoldText)
+TEST_F(HelperTextRecognizerTest, ReadsTheNarrowLettersOfBoldText)
 {
     // A dialog's bold question on a desktop: the stems of its l and i are solid bars, as high as
     // a letter, yet no terminal's cursor.
@@ -1457,7 +1457,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsTheNarrowLettersOfBoldText)
         << result->text.transcript().toStdString();
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsALargeBoldHeadingWhole)
+TEST_F(HelperTextRecognizerTest, ReadsALargeBoldHeadingWhole)
 {
     // Headings of large bold letters on a browser's page: their thick strokes are no backgrounds
     // (剪, 板 and 史 at 52 px; the R at twice the scale), nor is the l's stem a cursor's block.
@@ -1491,7 +1491,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsALargeBoldHeadingWhole)
     }
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsAWordOfTwoChineseCharactersAloneOnItsLine)
+TEST_F(HelperTextRecognizerTest, ReadsAWordOfTwoChineseCharactersAloneOnItsLine)
 {
     // Bold two-character headings alone on their lines on a browser's page at 13 px, and a
     // settings page's heading beside its sidebar's item and its window's title: the engine's
@@ -1521,7 +1521,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsAWordOfTwoChineseCharactersAloneOnItsLi
     }
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsTheFullWidthQuestionMarkEndingAChineseLine)
+TEST_F(HelperTextRecognizerTest, ReadsTheFullWidthQuestionMarkEndingAChineseLine)
 {
     // A browser's page at 16 px: the engine leaves the question mark after a line's last
     // character out at the size it reads the line at, and reads it at another.
@@ -1537,7 +1537,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsTheFullWidthQuestionMarkEndingAChineseL
             << expected << " in " << lines.join(u'|').toStdString();
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsPaleSmallPrintWhileGreyedButtonsStayNoText)
+TEST_F(HelperTextRecognizerTest, ReadsPaleSmallPrintWhileGreyedButtonsStayNoText)
 {
     // Footers of browsers' pages in #bbb and #ccc at 11 and 12 px, English in DejaVu Serif and
     // Sans and Chinese: read whole, and so is a tip in #aab2bb on a light blue band (#e6ecf2)
@@ -1643,7 +1643,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsPaleSmallPrintWhileGreyedButtonsStayNoT
               "This page was generated automatically");
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsASmallChineseLabelAtTheSizeItIsSurestAt)
+TEST_F(HelperTextRecognizerTest, ReadsASmallChineseLabelAtTheSizeItIsSurestAt)
 {
     // A dark dialog's 13 px label "文件夹": at the size that suits its Latin neighbours the
     // engine reads its last character as 来, unsurely; at another it reads it right, surely.
@@ -1655,7 +1655,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsASmallChineseLabelAtTheSizeItIsSurestAt
         << result->text.transcript().toStdString();
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsTheWordsOfALineLeftToRight)
+TEST_F(HelperTextRecognizerTest, ReadsTheWordsOfALineLeftToRight)
 {
     // Mousepad's Python code: the engine gives the words of a docstring's line right to left.
     const QImage code = fixture(QStringLiteral("real/editor-python")).image;
@@ -1676,7 +1676,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsTheWordsOfALineLeftToRight)
     EXPECT_TRUE(docstring) << result->text.transcript().toStdString();
 }
 
-TEST_F(TesseractTextRecognizerTest,
+TEST_F(HelperTextRecognizerTest,
        ReadsLatinLettersWithTheLatinModelUnlessAnotherIsClearlySurerOrReadsChineseAmongThem)
 {
     // A line of Python on a terminal, which the Chinese model reads a little more surely than the
@@ -1710,7 +1710,7 @@ TEST_F(TesseractTextRecognizerTest,
     }
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsALineItReadsUnsurelyAtHalfAStepSmallerOrLarger)
+TEST_F(HelperTextRecognizerTest, ReadsALineItReadsUnsurelyAtHalfAStepSmallerOrLarger)
 {
     // Mousepad's docstring, in code of 14 px: enlarged to the size that suits its letters, the
     // engine parts its words wrongly (rgb_ to a bc), unsurely; half a step smaller, it reads them
@@ -1724,7 +1724,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsALineItReadsUnsurelyAtHalfAStepSmallerO
         << result->text.transcript().toStdString();
 }
 
-TEST_F(TesseractTextRecognizerTest, AWordReadWithAStrayMarkInARowIsReadAgainAlone)
+TEST_F(HelperTextRecognizerTest, AWordReadWithAStrayMarkInARowIsReadAgainAlone)
 {
     // zenity's check list: reading the row whole, the Latin model reads a file's size with a stray
     // full stop (3.1. MB), unsurely; read alone, surely, without it. A table's row of a Chinese
@@ -1749,7 +1749,7 @@ TEST_F(TesseractTextRecognizerTest, AWordReadWithAStrayMarkInARowIsReadAgainAlon
     }
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsAPathTheLatinModelIsUnsureOfAtHalfAStepLarger)
+TEST_F(HelperTextRecognizerTest, ReadsAPathTheLatinModelIsUnsureOfAtHalfAStepLarger)
 {
     // A browser's address bar at twice the scale: the Chinese model, surer than the Latin one at
     // the address's own size, reads its slashes as letters (file:Wtmpylarkspool); the Latin model
@@ -1762,7 +1762,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsAPathTheLatinModelIsUnsureOfAtHalfAStep
               QStringLiteral("file:///tmp/larkspool-capture/pages/release-notes.html"));
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsAddressesOfOneWordAndTheirKernedSlashes)
+TEST_F(HelperTextRecognizerTest, ReadsAddressesOfOneWordAndTheirKernedSlashes)
 {
     // NetSurf's address bar: an address is one word to the engine, as unsure as its least sure
     // character, and one stray mark (probe/ read probej/) dropped the whole line; where the
@@ -1773,7 +1773,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsAddressesOfOneWordAndTheirKernedSlashes
          "file:///tmp/larkspool-probe/jelly.html", "file:///tmp/larkspool-probe/full-list.html"});
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsTheDotsOfItsIsOverALineWithoutTallLetters)
+TEST_F(HelperTextRecognizerTest, ReadsTheDotsOfItsIsOverALineWithoutTallLetters)
 {
     // A browser's page at twice the scale: words in monospace on grey and in the page's font,
     // none of their letters taller than an x, so the dots of their i's lie above the line, apart
@@ -1786,7 +1786,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsTheDotsOfItsIsOverALineWithoutTallLette
               QStringLiteral("--version\nrunning\nascii\n--version\nrunning\nascii"));
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsMiddleDotsAndMarksReadTwiceOnce)
+TEST_F(HelperTextRecognizerTest, ReadsMiddleDotsAndMarksReadTwiceOnce)
 {
     // NetSurf's Chinese release notes, at 1x and at twice the scale: a footer's links parted by
     // middle dots, which the engine read as hyphens, angle brackets and semicolons, once as a
@@ -1805,7 +1805,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsMiddleDotsAndMarksReadTwiceOnce)
         expectLinesOf(page.file, page.lines);
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsWordsInBoxesOfTheirOwnWithTheirSentence)
+TEST_F(HelperTextRecognizerTest, ReadsWordsInBoxesOfTheirOwnWithTheirSentence)
 {
     // NetSurf at twice the scale: a command set in code on a grey box, key caps and tags on
     // backgrounds of their own within their lines. Each box was a line of its own, after its
@@ -1823,14 +1823,14 @@ TEST_F(TesseractTextRecognizerTest, ReadsWordsInBoxesOfTheirOwnWithTheirSentence
         expectLinesOf(page.file, page.lines);
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsTheLOfATableCellInWenQuanYiAsAnL)
+TEST_F(HelperTextRecognizerTest, ReadsTheLOfATableCellInWenQuanYiAsAnL)
 {
     // NetSurf's Chinese guide in WenQuanYi Micro Hei: the l of a cell's text/html, read as an
     // exclamation mark.
     expectLinesOf("browser-guide-wenquanyi.png", {"text/html 网页片段 48 KB"});
 }
 
-TEST_F(TesseractTextRecognizerTest, ABoldChineseCharacterIsNoRadioButton)
+TEST_F(HelperTextRecognizerTest, ABoldChineseCharacterIsNoRadioButton)
 {
     // NetSurf's 18 px bold heading 命令行 over 13 px text: its first character, one mark of
     // about square bounds clearly taller than the text's letters, with strokes through the
@@ -1845,7 +1845,7 @@ TEST_F(TesseractTextRecognizerTest, ABoldChineseCharacterIsNoRadioButton)
         << result->text.transcript().toStdString();
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsAnAddressInAChineseSentenceWithTheLatinModel)
+TEST_F(HelperTextRecognizerTest, ReadsAnAddressInAChineseSentenceWithTheLatinModel)
 {
     // NetSurf's Chinese page: the Chinese model reads the sentence, but the slashes of the
     // address in it as a letter (https:Wexample.org); the Latin model reads the address alone
@@ -1860,7 +1860,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsAnAddressInAChineseSentenceWithTheLatin
         << result->text.transcript().toStdString();
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsAWindowsTitleAloneBesideItsIconAndButtons)
+TEST_F(HelperTextRecognizerTest, ReadsAWindowsTitleAloneBesideItsIconAndButtons)
 {
     // The title bars of NetSurf and Mousepad under openbox: white letters with a dark shadow on a
     // blue gradient, an icon before them (a ball with a dark outline) and buttons after them,
@@ -1886,7 +1886,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsAWindowsTitleAloneBesideItsIconAndButto
     }
 }
 
-TEST_F(TesseractTextRecognizerTest, AQuoteReadOnTheEdgeOfACharacterIsDropped)
+TEST_F(HelperTextRecognizerTest, AQuoteReadOnTheEdgeOfACharacterIsDropped)
 {
     // NetSurf's Chinese table: the engine reads the 1 of "1 KB" as ”1, the quote's box two pixels
     // wide on the 1's left edge.
@@ -1901,7 +1901,7 @@ TEST_F(TesseractTextRecognizerTest, AQuoteReadOnTheEdgeOfACharacterIsDropped)
         << lines.join(u'\n').toStdString();
 }
 
-TEST_F(TesseractTextRecognizerTest, AMarkReadWhereThePageHoldsNoInkIsDropped)
+TEST_F(HelperTextRecognizerTest, AMarkReadWhereThePageHoldsNoInkIsDropped)
 {
     // A selected row of a list of names and addresses in DejaVu Serif: the engine reads a quote
     // in the blank gap before the address.
@@ -1918,7 +1918,7 @@ TEST_F(TesseractTextRecognizerTest, AMarkReadWhereThePageHoldsNoInkIsDropped)
     EXPECT_TRUE(row->startsWith(QLatin1String("Mei Tanaka mei"))) << row->toStdString();
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsAnUnderscoreTheEngineTakesForASpaceButNoneUnderALink)
+TEST_F(HelperTextRecognizerTest, ReadsAnUnderscoreTheEngineTakesForASpaceButNoneUnderALink)
 {
     const struct
     {
@@ -1940,7 +1940,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsAnUnderscoreTheEngineTakesForASpaceButN
     }
 }
 
-TEST_F(TesseractTextRecognizerTest, ReadsASelectedRowInsideItsDottedFocusRectangle)
+TEST_F(HelperTextRecognizerTest, ReadsASelectedRowInsideItsDottedFocusRectangle)
 {
     // A list in Adwaita's dark theme: the row chosen with the keyboard is selected and framed by
     // a dotted focus rectangle, which hid its end.
@@ -1954,7 +1954,7 @@ TEST_F(TesseractTextRecognizerTest, ReadsASelectedRowInsideItsDottedFocusRectang
         << lines.join(u'\n').toStdString();
 }
 
-TEST_F(TesseractTextRecognizerTest, ATerminalsCaretRowsAreNoChinese)
+TEST_F(HelperTextRecognizerTest, ATerminalsCaretRowsAreNoChinese)
 {
     // lxterminal: gcc's caret and tilde rows under an error were read as Chinese (| 必一, 1 入):
     // the marks are far lower than the terminal's letters.
@@ -1972,7 +1972,7 @@ TEST_F(TesseractTextRecognizerTest, ATerminalsCaretRowsAreNoChinese)
         << result->text.transcript().toStdString();
 }
 
-TEST_F(TesseractTextRecognizerTest, WhiteLettersOnACrimsonBarKeepTheirDescendersAndTops)
+TEST_F(HelperTextRecognizerTest, WhiteLettersOnACrimsonBarKeepTheirDescendersAndTops)
 {
     // White letters on a crimson bar hardly taller than them, the window's or page's white
     // around it: Mousepad's warning to root, whose descenders reach a row above the white below
@@ -2003,7 +2003,7 @@ TEST_F(TesseractTextRecognizerTest, WhiteLettersOnACrimsonBarKeepTheirDescenders
     }
 }
 
-TEST_F(TesseractTextRecognizerTest, ACheckListsBoxesAndARadioListsButtonsAreNoText)
+TEST_F(HelperTextRecognizerTest, ACheckListsBoxesAndARadioListsButtonsAreNoText)
 {
     // zenity's Chinese check list: an unchecked box, a square with rounded corners framed in
     // pale grey on the list's white, was read as 口 or 加 before its row. Its radio list: a
@@ -2033,7 +2033,7 @@ TEST_F(TesseractTextRecognizerTest, ACheckListsBoxesAndARadioListsButtonsAreNoTe
     }
 }
 
-TEST_F(TesseractTextRecognizerTest, ABlankImageHasNoText)
+TEST_F(HelperTextRecognizerTest, ABlankImageHasNoText)
 {
     QImage blank(800, 400, QImage::Format_RGB32);
     blank.fill(Qt::white);
@@ -2043,7 +2043,7 @@ TEST_F(TesseractTextRecognizerTest, ABlankImageHasNoText)
     EXPECT_TRUE(result->text.isEmpty()) << result->text.transcript().toStdString();
 }
 
-TEST_F(TesseractTextRecognizerTest, RequestsForOneKeyShareARecognitionAndCancellingStopsIt)
+TEST_F(HelperTextRecognizerTest, RequestsForOneKeyShareARecognitionAndCancellingStopsIt)
 {
     const QImage page = busyPage();
     QElapsedTimer timer;
@@ -2086,7 +2086,7 @@ TEST_F(TesseractTextRecognizerTest, RequestsForOneKeyShareARecognitionAndCancell
     EXPECT_FALSE(after->text.isEmpty());
 }
 
-TEST_F(TesseractTextRecognizerTest, ARequestOfTheUserGoesBeforeARunningPreAnalysis)
+TEST_F(HelperTextRecognizerTest, ARequestOfTheUserGoesBeforeARunningPreAnalysis)
 {
     const QImage page = busyPage();
     std::vector<QString> answered;
@@ -2105,32 +2105,32 @@ TEST_F(TesseractTextRecognizerTest, ARequestOfTheUserGoesBeforeARunningPreAnalys
     EXPECT_EQ(answered, (std::vector<QString> {QStringLiteral("small"), QStringLiteral("page")}));
 }
 
-TEST_F(TesseractTextRecognizerTest, AnImagePastItsTimeFailsAndTheNextIsReadAgain)
+TEST_F(HelperTextRecognizerTest, AnImagePastItsTimeFailsAndTheNextIsReadAgain)
 {
-    TesseractTextRecognizer::Options hurried = options();
+    HelperTextRecognizer::Options hurried = options();
     hurried.deadline = 300ms;
-    TesseractTextRecognizer recognizer(hurried);
+    HelperTextRecognizer recognizer(hurried);
     const auto late = recognize(busyPage(), recognizer);
     ASSERT_TRUE(late.has_value());
     EXPECT_EQ(late->outcome, TextRecognizer::Outcome::Failed);
     EXPECT_TRUE(late->error.contains(QStringLiteral("took longer"))) << late->error.toStdString();
 
     // Without a helper to run the engine, recognition fails (it is no lack of language data).
-    TesseractTextRecognizer::Options missing = options();
+    HelperTextRecognizer::Options missing = options();
     missing.program = QStringLiteral("/nonexistent/larkspool-text-recognizer");
-    TesseractTextRecognizer withoutHelper(missing);
+    HelperTextRecognizer withoutHelper(missing);
     const auto failed = recognize(QImage(twoLinesImage), withoutHelper);
     ASSERT_TRUE(failed.has_value());
     EXPECT_EQ(failed->outcome, TextRecognizer::Outcome::Failed);
     EXPECT_TRUE(withoutHelper.isSupported());
 }
 
-TEST(TesseractTextRecognizerIdleTest, TheEngineIsReleasedAfterItsIdleTime)
+TEST(HelperTextRecognizerIdleTest, TheEngineIsReleasedAfterItsIdleTime)
 {
-    TesseractTextRecognizer::Options options;
+    HelperTextRecognizer::Options options;
     options.languages = {QStringLiteral("eng")};
     options.idleRelease = 50ms;
-    TesseractTextRecognizer recognizer(options);
+    HelperTextRecognizer recognizer(options);
     EXPECT_FALSE(recognizer.isEngineLoaded()) << "loaded with the first request only";
     std::optional<TextRecognizer::Result> result;
     recognizer.recognize({}, QImage(twoLinesImage), TextRecognizer::Priority::Utility,
@@ -2141,11 +2141,11 @@ TEST(TesseractTextRecognizerIdleTest, TheEngineIsReleasedAfterItsIdleTime)
     EXPECT_TRUE(recognizer.isSupported());
 }
 
-TEST(TesseractTextRecognizerIdleTest, MissingLanguageDataIsUnsupported)
+TEST(HelperTextRecognizerIdleTest, MissingLanguageDataIsUnsupported)
 {
-    TesseractTextRecognizer::Options options;
+    HelperTextRecognizer::Options options;
     options.languages = {QStringLiteral("no_such_language")};
-    TesseractTextRecognizer recognizer(options);
+    HelperTextRecognizer recognizer(options);
     std::optional<TextRecognizer::Result> result;
     recognizer.recognize({}, QImage(twoLinesImage), TextRecognizer::Priority::Utility,
                          [&result](const TextRecognizer::Result &r) { result = r; });
@@ -2171,7 +2171,7 @@ QList<pid_t> children()
     return found;
 }
 
-std::optional<TextRecognizer::Result> recognizeWith(TesseractTextRecognizer &recognizer)
+std::optional<TextRecognizer::Result> recognizeWith(HelperTextRecognizer &recognizer)
 {
     std::optional<TextRecognizer::Result> result;
     recognizer.recognize({}, QImage(twoLinesImage), TextRecognizer::Priority::UserInitiated,
@@ -2183,10 +2183,10 @@ std::optional<TextRecognizer::Result> recognizeWith(TesseractTextRecognizer &rec
 TEST(TextRecognitionHelperTest,
      AHelperKilledWhileIdleIsReapedAtOnceAndTheNextRecognitionStartsAnother)
 {
-    TesseractTextRecognizer::Options options;
+    HelperTextRecognizer::Options options;
     options.languages = {QStringLiteral("eng")};
     options.idleRelease = std::chrono::minutes(10);
-    TesseractTextRecognizer recognizer(options);
+    HelperTextRecognizer recognizer(options);
     const QList<pid_t> before = children();
     const auto first = recognizeWith(recognizer);
     ASSERT_TRUE(first.has_value());
@@ -2237,11 +2237,11 @@ TEST(TextRecognitionHelperTest, AHelperThatStopsAnsweringIsNoticedByItsEnd)
             ::kill(pid, SIGKILL);
     });
 
-    TesseractTextRecognizer::Options options;
+    HelperTextRecognizer::Options options;
     options.languages = {QStringLiteral("eng")};
     options.program = program;
     options.deadline = std::chrono::minutes(2);
-    TesseractTextRecognizer recognizer(options);
+    HelperTextRecognizer recognizer(options);
     std::optional<TextRecognizer::Result> result;
     recognizer.recognize({}, QImage(twoLinesImage), TextRecognizer::Priority::UserInitiated,
                          [&result](const TextRecognizer::Result &r) { result = r; });

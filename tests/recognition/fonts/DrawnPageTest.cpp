@@ -11,7 +11,7 @@ namespace {
 // The text read on image.
 QString transcriptOf(const QImage &image)
 {
-    TesseractTextRecognizer recognizer(testRecognizerOptions());
+    HelperTextRecognizer recognizer(testRecognizerOptions());
     const std::optional<TextRecognizer::Result> result = recognizedText(recognizer, image);
     return result ? result->text.transcript() : QString();
 }

@@ -20,7 +20,7 @@ QStringList readLines(const QImage &image)
 {
     if (image.isNull())
         return {};
-    TesseractTextRecognizer recognizer(testRecognizerOptions());
+    HelperTextRecognizer recognizer(testRecognizerOptions());
     const std::optional<TextRecognizer::Result> result = recognizedText(recognizer, image);
     if (!result)
         return {};

@@ -5,15 +5,15 @@
 #include <chrono>
 #include <memory>
 
-// Recognises text with Tesseract, run by the helper program larkspool-text-recognizer (so that
-// the engine loads only when an image is recognised, never into Larkspool's process, and stops
-// the moment it is told to). One worker thread prepares each image, hands it to the helper and
-// waits for its answer. The helper starts with the first request (Simplified Chinese and
+// Recognises text with the engines run by the helper program larkspool-text-recognizer (Tesseract;
+// so that an engine loads only when an image is recognised, never into Larkspool's process, and
+// stops the moment it is told to). One worker thread prepares each image, hands it to the helper
+// and waits for its answer. The helper starts with the first request (Simplified Chinese and
 // English, else English alone) and is ended after a while without requests, giving its memory
 // back. Requests run one at a time, the most urgent first: one made by the user stops a running
 // pre-analysis of another image, which runs again afterwards. A recognition nobody waits for any
 // more is stopped.
-class TesseractTextRecognizer final : public TextRecognizer
+class HelperTextRecognizer final : public TextRecognizer
 {
 public:
     struct Options
@@ -43,11 +43,11 @@ public:
         recognition
     };
 
-    TesseractTextRecognizer();
-    explicit TesseractTextRecognizer(Options options);
-    ~TesseractTextRecognizer() override;
-    TesseractTextRecognizer(const TesseractTextRecognizer &) = delete;
-    TesseractTextRecognizer &operator=(const TesseractTextRecognizer &) = delete;
+    HelperTextRecognizer();
+    explicit HelperTextRecognizer(Options options);
+    ~HelperTextRecognizer() override;
+    HelperTextRecognizer(const HelperTextRecognizer &) = delete;
+    HelperTextRecognizer &operator=(const HelperTextRecognizer &) = delete;
 
     bool isSupported() const override;
     RequestId recognize(const QString &key, const QImage &image, Priority priority,
