@@ -255,4 +255,78 @@ bool isDropDownArrow(const InkImage &ink, const QRect &box,
     return false;
 }
 
+void takeOutOfRows(std::vector<Row> &rows, const InkImage &ink,
+                   const PixelBuffer<std::int32_t> &labels, int usual,
+                   const std::unordered_map<std::int32_t, bool> &monospaced,
+                   std::vector<std::int32_t> &noLetters)
+{
+    const int width = ink.pixels().width();
+    for (Row &row : rows) {
+        if (monospaced.at(row.area))
+            continue;
+        const int height = row.band.height();
+        row.checkBoxes = FormControls::checkBoxesAlong(
+            ink, row.band.adjusted(-std::max(height, usual), 0, 0, 0));
+        const auto inMarkOf = [&labels, width](const Mark &mark) {
+            return [&labels, &mark, width](int x, int y) {
+                return labels[size_t(y) * size_t(width) + size_t(x)] == mark.number;
+            };
+        };
+        // A radio button leading the row is a check box of its own kind.
+        if (!row.marks.empty()
+            && FormControls::isRadioButton(ink, row.marks.front().box, inMarkOf(row.marks.front()),
+                                           usual))
+            row.checkBoxes.insert(row.checkBoxes.begin(), row.marks.front().box);
+        const auto isControl = [&](const Mark &mark) {
+            const auto inMark = inMarkOf(mark);
+            return std::any_of(row.checkBoxes.begin(), row.checkBoxes.end(),
+                               [&mark](const QRect &box) { return box.contains(mark.box); })
+                || FormControls::isDropDownArrow(ink, mark.box, inMark, std::max(height, usual));
+        };
+        std::erase_if(row.marks, [&](const Mark &mark) {
+            if (!isControl(mark))
+                return false;
+            noLetters.push_back(mark.number);
+            return true;
+        });
+        row.band = QRect();
+        for (const Mark &mark : row.marks)
+            row.band |= mark.box;
+    }
+    // A mark leading a row within the column of the check boxes or radio buttons of a row just
+    // above or below it, apart from the row's text, is one too, drawn otherwise: a checked box
+    // filled with the accent colour, or on a selected row a chosen button's dot on a ring of the
+    // row's colour. It starts a cell of the row as a box does.
+    {
+        std::vector<std::pair<QRect, QRect>> controls; // each box, and its row's band
+        for (const Row &row : rows) {
+            for (const QRect &box : row.checkBoxes)
+                controls.emplace_back(box, row.band);
+        }
+        for (Row &row : rows) {
+            if (controls.empty() || row.marks.size() < 2 || !row.checkBoxes.empty())
+                continue;
+            const QRect lead = row.marks.front().box;
+            const bool inColumn
+                = std::any_of(controls.begin(), controls.end(), [&](const auto &control) {
+                      const auto &[box, band] = control;
+                      const int apart = std::max(band.top() - row.band.bottom(),
+                                                 row.band.top() - band.bottom());
+                      return apart >= 0 && apart <= 2 * box.height() && box.left() <= lead.left()
+                          && lead.right() <= box.right() && lead.height() <= box.height()
+                          && row.marks[1].box.left() > box.right() + box.width() / 2;
+                  });
+            if (!inColumn)
+                continue;
+            noLetters.push_back(row.marks.front().number);
+            row.checkBoxes.push_back(lead);
+            row.marks.erase(row.marks.begin());
+            row.band = QRect();
+            for (const Mark &mark : row.marks)
+                row.band |= mark.box;
+        }
+    }
+    std::erase_if(rows, [](const Row &row) { return row.marks.empty(); });
+}
+
 } // namespace FormControls

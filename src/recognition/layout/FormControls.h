@@ -1,8 +1,13 @@
 #pragma once
 
+#include "Row.h"
+#include "recognition/image/PixelBuffer.h"
+
 #include <QRect>
 
+#include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 class InkImage;
@@ -33,5 +38,16 @@ bool isRadioButton(const InkImage &ink, const QRect &box,
 // right edge of the list's frame close after it (within textHeight) and no ink between.
 bool isDropDownArrow(const InkImage &ink, const QRect &box,
                      const std::function<bool(int x, int y)> &inMark, int textHeight);
+
+// Takes the controls of a form out of the rows (but those of a terminal, by monospaced), adding
+// their marks' numbers to noLetters: check boxes and their marks, radio buttons, the arrows of
+// drop-down lists, and the marks leading a row in the column of the boxes of a row just above
+// or below it. Each row gets its check boxes, each starting a line of its own; a row left
+// without marks is taken out. labels holds the mark of each pixel; usual is the usual height of
+// the letters.
+void takeOutOfRows(std::vector<Row> &rows, const InkImage &ink,
+                   const PixelBuffer<std::int32_t> &labels, int usual,
+                   const std::unordered_map<std::int32_t, bool> &monospaced,
+                   std::vector<std::int32_t> &noLetters);
 
 } // namespace FormControls
