@@ -2,9 +2,9 @@
 
 #include "IconsAndCursors.h"
 #include "RowCuts.h"
-#include "UsualHeights.h"
 #include "recognition/image/InkImage.h"
 #include "recognition/image/PixelPass.h"
+#include "recognition/layout/marks/UsualHeights.h"
 
 #include <algorithm>
 #include <climits>

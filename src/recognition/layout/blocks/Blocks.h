@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TextLayout.h"
 #include "Windows.h"
+#include "recognition/layout/TextLayout.h"
 
 #include <QList>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Row.h"
-#include "TextLayout.h"
 #include "recognition/image/PixelBuffer.h"
+#include "recognition/layout/TextLayout.h"
 
 #include <QList>
 

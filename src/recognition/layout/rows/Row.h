@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Mark.h"
+#include "recognition/layout/marks/Mark.h"
 
 #include <QRect>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Row.h"
-#include "Windows.h"
+#include "recognition/layout/blocks/Windows.h"
 
 #include <cstdint>
 #include <unordered_map>

@@ -1,6 +1,6 @@
 #include "Blocks.h"
 
-#include "Mark.h"
+#include "recognition/layout/marks/Mark.h"
 
 #include <algorithm>
 #include <map>

@@ -1,7 +1,7 @@
 #include "IconsAndCursors.h"
 
-#include "UsualHeights.h"
 #include "recognition/image/PixelPass.h"
+#include "recognition/layout/marks/UsualHeights.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Row.h"
-#include "TextLayout.h"
+#include "recognition/layout/TextLayout.h"
 
 #include <QList>
 
