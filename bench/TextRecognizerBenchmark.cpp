@@ -20,7 +20,7 @@
 #include "BenchmarkMain.h"
 #include "Measurements.h"
 #include "RecognitionScore.h"
-#include "platform/text/TesseractTextRecognizer.h"
+#include "recognition/client/HelperTextRecognizer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,7 +41,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Phase = TesseractTextRecognizer::Phase;
+using Phase = HelperTextRecognizer::Phase;
 using namespace RecognitionScore;
 
 const QString fixtureFolder = QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text");
@@ -128,9 +128,9 @@ qint64 helperPeakKilobytes()
 
 // The recognizer with its engine started: it has read a few lines of text (an image without
 // text never reaches the engine).
-TesseractTextRecognizer &warmRecognizer()
+HelperTextRecognizer &warmRecognizer()
 {
-    static TesseractTextRecognizer recognizer;
+    static HelperTextRecognizer recognizer;
     recognizeNow(recognizer,
                  QImage(fixtureFolder + QStringLiteral("/light-12px.png")).copy(0, 0, 600, 120));
     return recognizer;
@@ -203,7 +203,7 @@ QList<FixtureResult> &fixtureResults()
 
 void Fixtures(benchmark::State &state)
 {
-    TesseractTextRecognizer &recognizer = warmRecognizer();
+    HelperTextRecognizer &recognizer = warmRecognizer();
     if (state.range(0) >= fixtureNames().size()) {
         state.SkipWithError("no such fixture");
         return;
@@ -309,7 +309,7 @@ QImage eightK()
 
 // Waits, without holding a core, until the recognizer reaches phase; false when it did not
 // within the time.
-bool waitForPhase(const TesseractTextRecognizer &recognizer, Phase phase)
+bool waitForPhase(const HelperTextRecognizer &recognizer, Phase phase)
 {
     QElapsedTimer timer;
     timer.start();
@@ -329,8 +329,8 @@ void Cancel(benchmark::State &state)
     const QImage image = eightK();
     for (auto _ : state) {
         // The engine starts anew for the starting phase, and is running already for the others.
-        std::optional<TesseractTextRecognizer> fresh;
-        TesseractTextRecognizer &recognizer
+        std::optional<HelperTextRecognizer> fresh;
+        HelperTextRecognizer &recognizer
             = phase == Phase::starting ? fresh.emplace() : warmRecognizer();
         const auto id
             = recognizer.recognize(QStringLiteral("8k"), image, TextRecognizer::Priority::Utility,
@@ -357,7 +357,7 @@ void UserBehindPreAnalysis(benchmark::State &state)
 {
     const auto phase = Phase(state.range(0));
     state.SetLabel(phase == Phase::layout ? "layout" : "recognition");
-    TesseractTextRecognizer &recognizer = warmRecognizer();
+    HelperTextRecognizer &recognizer = warmRecognizer();
     const QImage screenshot = fixture(QStringLiteral("light-12px-4k"));
     const QImage small = fixture(QStringLiteral("light-12px")).copy(0, 0, 600, 120);
     QElapsedTimer timer;
@@ -391,7 +391,7 @@ void Memory(benchmark::State &state)
 {
     const QImage image = fixture(QStringLiteral("light-12px"));
     for (auto _ : state) {
-        TesseractTextRecognizer recognizer;
+        HelperTextRecognizer recognizer;
         const double before = double(residentKilobytes()) / 1024;
         QElapsedTimer timer;
         timer.start();

@@ -1,7 +1,7 @@
 #include "PreviewFixture.h"
 #include "platform/clipboard/PasteboardType.h"
-#include "platform/text/TesseractTextRecognizer.h"
 #include "preview/ImageLiveTextOverlay.h"
+#include "recognition/client/HelperTextRecognizer.h"
 #include "support/TestSupport.h"
 
 #include <QKeyEvent>
@@ -15,7 +15,7 @@ TEST(ImageRecognitionEngineTest, RecognisesTheImageAndCopiesAWordFromIt)
     ManualScheduler scheduler;
     FakeBeeper beeper;
     FakePasteboard pasteboard;
-    TesseractTextRecognizer recognizer;
+    HelperTextRecognizer recognizer;
     ClipboardTextPreviewContentView content(
         scheduler, beeper, recognizer, pasteboard,
         [](const ClipboardItem &item) { return Expected<ClipboardItem>(item); });

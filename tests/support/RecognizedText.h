@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/text/TesseractTextRecognizer.h"
+#include "recognition/client/HelperTextRecognizer.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
@@ -10,9 +10,9 @@
 
 // A recognizer's options for tests: a busy test machine must not run into the time limit meant
 // for users' images.
-inline TesseractTextRecognizer::Options testRecognizerOptions()
+inline HelperTextRecognizer::Options testRecognizerOptions()
 {
-    TesseractTextRecognizer::Options options;
+    HelperTextRecognizer::Options options;
     options.deadline = std::chrono::minutes(10);
     return options;
 }

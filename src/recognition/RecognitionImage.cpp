@@ -1,0 +1,167 @@
+#include "RecognitionImage.h"
+
+#include "recognition/image/InkImage.h"
+#include "recognition/layout/TextLayout.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+// Room around each line on the page: the engine finds a line's letters best with some white
+// around them.
+constexpr int pageMargin = 8;
+constexpr int lineGap = 8;
+constexpr int maximumRoom = 16;
+
+// The scale of a line, towards the height the engine reads best: whole and half steps (a resampling
+// that falls on the same phase for every glyph keeps their strokes alike, which the engine reads
+// better than an exact fit), never smaller.
+double lineScale(const TextLayout::Line &line)
+{
+    if (line.textHeight <= 0)
+        return 1;
+    const double preferred = line.terminal ? RecognitionImage::preferredTerminalTextHeight
+                                           : RecognitionImage::preferredTextHeight;
+    return std::clamp(std::round(2 * preferred / line.textHeight) / 2, 1.0,
+                      RecognitionImage::maximumUpscale);
+}
+
+// The image scaled down by factor, smoothly, in bands of rows (each band scaled with a few rows
+// of its neighbours, so that no seam shows), asking stop between the bands; null when it
+// answers true.
+QImage smaller(const QImage &image, double factor, const std::function<bool()> &stop)
+{
+    const QSize size(std::max(1, int(image.width() * factor)),
+                     std::max(1, int(image.height() * factor)));
+    QImage result(size, QImage::Format_RGB32);
+    if (result.isNull())
+        return {};
+    constexpr int bandRows = 256;
+    constexpr int context = 8;
+    QPainter painter(&result);
+    for (int top = 0; top < size.height(); top += bandRows) {
+        if (stop())
+            return {};
+        const int bottom = std::min(size.height(), top + bandRows);
+        const int sourceTop = std::max(0, int(std::floor(top / factor)) - context);
+        const int sourceBottom
+            = std::min(image.height(), int(std::ceil(bottom / factor)) + context);
+        const QImage band
+            = image.copy(0, sourceTop, image.width(), sourceBottom - sourceTop)
+                  .scaled(size.width(),
+                          std::max(1, int(std::lround((sourceBottom - sourceTop) * factor))),
+                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const int offset = int(std::lround(sourceTop * factor));
+        painter.drawImage(QRect(0, top, size.width(), bottom - top), band,
+                          QRect(0, top - offset, size.width(), bottom - top));
+    }
+    return result;
+}
+
+} // namespace
+
+RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels,
+                                           const std::function<bool()> &cancelled)
+{
+    const auto stop = [&cancelled] { return cancelled && cancelled(); };
+    if (image.isNull() || maxPixels <= 0 || stop())
+        return {};
+    const qint64 pixels = qint64(image.width()) * image.height();
+    // Too large an image is made smaller first, so that the steps after it stay fast.
+    QImage source = image;
+    if (pixels > maxPixels) {
+        source = smaller(image, std::sqrt(double(maxPixels) / double(pixels)), stop);
+        if (source.isNull() || stop())
+            return {};
+    }
+    const InkImage ink = InkImage::of(source, cancelled);
+    if (ink.isNull() || stop())
+        return {};
+    const TextLayout layout = TextLayout::of(ink, cancelled);
+    const QList<TextLayout::Line> &lines = layout.lines();
+    if (lines.isEmpty() || stop())
+        return {};
+
+    // Each line with some room around it, one below the other.
+    const int pageWidth = std::accumulate(lines.begin(), lines.end(), 0,
+                                          [](int width, const auto &line) {
+                                              return std::max(width, line.box.width());
+                                          })
+        + 2 * (pageMargin + maximumRoom);
+    int pageHeight = pageMargin;
+    QList<QRect> rects;
+    for (const TextLayout::Line &line : lines) {
+        const int room = std::clamp(line.textHeight / 4, 2, maximumRoom);
+        rects.append(line.box.adjusted(-room, -room, room, room).intersected(ink.pixels().rect()));
+        pageHeight += rects.last().height() + lineGap;
+    }
+    QImage page(pageWidth, pageHeight, QImage::Format_Grayscale8);
+    if (page.isNull())
+        return {};
+    page.fill(255);
+
+    RecognitionImage prepared;
+    const double toOriginalX = double(image.width()) / source.width();
+    const double toOriginalY = double(image.height()) / source.height();
+    int y = pageMargin;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (stop())
+            return {};
+        const QRect &rect = rects.at(i);
+        const QImage letters = layout.letters(i, rect);
+        const QRect target(QPoint(pageMargin, y), rect.size());
+        for (int row = 0; row < rect.height(); ++row)
+            std::memcpy(page.scanLine(target.top() + row) + target.left(),
+                        letters.constScanLine(row), size_t(rect.width()));
+        prepared.m_placements.append(
+            {target,
+             QRectF(rect.x() * toOriginalX, rect.y() * toOriginalY, rect.width() * toOriginalX,
+                    rect.height() * toOriginalY),
+             lineScale(lines.at(i)), lines.at(i).terminal, lines.at(i).block,
+             lines.at(i).textHeight});
+        y += rect.height() + lineGap;
+    }
+    prepared.m_pixels = std::move(page);
+    return prepared;
+}
+
+const RecognitionImage::Placement *RecognitionImage::placementOf(const QRect &box) const
+{
+    const Placement *line = nullptr;
+    qint64 most = -1;
+    for (const Placement &placement : m_placements) {
+        const QRect shared = placement.page.intersected(box);
+        const qint64 area = shared.isEmpty() ? 0 : qint64(shared.width()) * shared.height();
+        if (area > most) {
+            most = area;
+            line = &placement;
+        }
+    }
+    return line;
+}
+
+QRect RecognitionImage::toOriginal(const QRect &box) const
+{
+    const Placement *line = placementOf(box);
+    if (!line)
+        return {};
+    const double sx = line->original.width() / line->page.width();
+    const double sy = line->original.height() / line->page.height();
+    const auto x
+        = [&](int pageX) { return line->original.left() + (pageX - line->page.left()) * sx; };
+    const auto y
+        = [&](int pageY) { return line->original.top() + (pageY - line->page.top()) * sy; };
+    // Never beyond the line's own part of the image.
+    const QRect bounds = line->original.toAlignedRect();
+    const int left = std::max(bounds.left(), int(std::floor(x(box.left()))));
+    const int top = std::max(bounds.top(), int(std::floor(y(box.top()))));
+    const int right = std::min(bounds.right() + 1, int(std::ceil(x(box.right() + 1))));
+    const int bottom = std::min(bounds.bottom() + 1, int(std::ceil(y(box.bottom() + 1))));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}

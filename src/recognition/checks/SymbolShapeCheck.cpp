@@ -1,0 +1,317 @@
+#include "recognition/checks/SymbolShapeCheck.h"
+
+#include "recognition/RecognitionImage.h"
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+
+namespace {
+
+constexpr int faintInk = RecognitionImage::faintInk;
+constexpr int strokeInk = RecognitionImage::strokeInk;
+// A stroke whose darkest pixels, row by row, differ by at most this much is one stroke all along.
+constexpr int evenStroke = 40;
+// A mark may be a middle dot on a line whose letters are at least this high, in the page's
+// pixels, when its ink is less than this many times as wide as it is high.
+constexpr int middleDotTextHeight = 10;
+constexpr double middleDotLength = 1.75;
+// A slash is at least this share of its line's letters' height long.
+constexpr double slashLength = 0.6;
+
+QString textOf(const QList<RecognizedSymbol> &symbols)
+{
+    QString text;
+    for (const RecognizedSymbol &symbol : symbols)
+        text += symbol.text;
+    return text;
+}
+
+QRect boxOf(const QList<RecognizedSymbol> &symbols)
+{
+    QRect box;
+    for (const RecognizedSymbol &symbol : symbols)
+        box |= symbol.box;
+    return box;
+}
+
+// How much of a pixel's grey is ink, from 0 (white) to 1 (black).
+double darkness(uchar grey)
+{
+    return (255 - grey) / 255.0;
+}
+
+} // namespace
+
+int baselineOf(const QList<QRect> &symbolBoxes)
+{
+    std::vector<int> bottoms;
+    for (const QRect &box : symbolBoxes)
+        bottoms.push_back(box.bottom());
+    if (bottoms.empty())
+        return 0;
+    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+    return bottoms[bottoms.size() / 2];
+}
+
+SymbolShapeCheck::SymbolShapeCheck(const QImage &page, const QRect &line, int textHeight)
+    : m_page(page)
+    , m_line(line & page.rect())
+    , m_textHeight(textHeight)
+{ }
+
+void SymbolShapeCheck::correct(QList<RecognizedWord> &words, QList<QRect> &symbolBoxes,
+                               std::vector<int> &confidences) const
+{
+    if (symbolBoxes.isEmpty() || m_line.isEmpty())
+        return;
+    readStemsAsL(words, symbolBoxes);
+    readSlashes(words, symbolBoxes);
+    readMiddleDots(words, symbolBoxes, confidences);
+}
+
+std::optional<QSet<QPoint>> SymbolShapeCheck::strokeAt(const QRect &pageBox, int level) const
+{
+    const QRect box = pageBox & m_line;
+    if (box.isEmpty())
+        return std::nullopt;
+    QPoint darkest;
+    int darkestGrey = level;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const uchar *row = m_page.constScanLine(y);
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (row[x] < darkestGrey) {
+                darkestGrey = row[x];
+                darkest = QPoint(x, y);
+            }
+        }
+    }
+    if (darkestGrey >= level)
+        return std::nullopt;
+    return strokeFrom(darkest, level, Touch::sides, m_line);
+}
+
+std::optional<QSet<QPoint>> SymbolShapeCheck::strokeFrom(QPoint start, int level, Touch touch,
+                                                         const QRect &area) const
+{
+    const qsizetype most = qsizetype(m_line.height()) * m_line.height();
+    // The points found, in the order found: those after i are still to be looked around.
+    QList<QPoint> found {start};
+    QSet<QPoint> stroke {start};
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        if (found.size() > most)
+            return std::nullopt;
+        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1),
+                                  QPoint(1, 1), QPoint(-1, 1), QPoint(1, -1), QPoint(-1, -1)}) {
+            if (touch == Touch::sides && step.x() != 0 && step.y() != 0)
+                continue;
+            const QPoint next = found.at(i) + step;
+            if (area.contains(next) && !stroke.contains(next)
+                && m_page.constScanLine(next.y())[next.x()] < level) {
+                stroke.insert(next);
+                found.append(next);
+            }
+        }
+    }
+    return stroke;
+}
+
+// A mark read where the page holds a dot alone in its columns, above the baseline, is a middle
+// dot (between a footer's links, Help · Privacy, which the engine reads as a hyphen, a colon, a
+// semicolon or an angle bracket): its ink, weighed by how dark each pixel is (a faint edge counts
+// for little), is about as wide as high, where a hyphen's is several times wider; a colon and a
+// semicolon have two parts; and it is narrow beside the line's letters, where a bracket is not.
+// A full stop, on the baseline, is never taken for one. At the size of the smallest UI text a dot
+// and a hyphen are a pixel or two apart, and a hyphen stays a hyphen. The dot stands as a word of
+// its own, and a dot read twice (as a dot and as another mark over the same ink) is one.
+void SymbolShapeCheck::readMiddleDots(QList<RecognizedWord> &words, QList<QRect> &symbolBoxes,
+                                      std::vector<int> &confidences) const
+{
+    if (m_textHeight < middleDotTextHeight)
+        return;
+    static const QString marks = QStringLiteral("-:;<>");
+    // The symbols' boxes reach a pixel below their ink.
+    const int dotBottom = baselineOf(symbolBoxes) - 1 - std::max(1, m_textHeight / 6);
+    const QString dot = QStringLiteral("\u00B7");
+    const auto isDot = [&](const QRect &pageBox) {
+        const std::optional<QSet<QPoint>> stroke = strokeAt(pageBox, faintInk);
+        if (!stroke)
+            return false;
+        std::map<int, double> columns;
+        std::map<int, double> rows;
+        for (const QPoint &point : *stroke) {
+            const double ink = darkness(m_page.constScanLine(point.y())[point.x()]);
+            columns[point.x()] = std::max(columns[point.x()], ink);
+            rows[point.y()] = std::max(rows[point.y()], ink);
+        }
+        // No other ink above or below it.
+        for (int y = m_line.top(); y <= m_line.bottom(); ++y) {
+            for (int x = columns.begin()->first; x <= columns.rbegin()->first; ++x) {
+                if (m_page.constScanLine(y)[x] < faintInk && !stroke->contains(QPoint(x, y)))
+                    return false;
+            }
+        }
+        const auto sum = [](const std::map<int, double> &weights) {
+            return std::accumulate(
+                weights.begin(), weights.end(), 0.0,
+                [](double total, const auto &entry) { return total + entry.second; });
+        };
+        const double width = sum(columns);
+        return width < middleDotLength * sum(rows) && width <= m_textHeight / 4.0
+            && int(rows.size()) <= m_textHeight / 4 && rows.rbegin()->first <= dotBottom;
+    };
+    qsizetype first = 0;
+    for (qsizetype w = 0; w < words.size(); ++w) {
+        QList<RecognizedSymbol> &symbols = words[w].symbols;
+        for (qsizetype i = 0; i < symbols.size(); ++i) {
+            if (symbols.at(i).text.size() != 1 || !marks.contains(symbols.at(i).text)
+                || !isDot(symbolBoxes.value(first + i)))
+                continue;
+            symbols[i].text = dot;
+            if (symbols.size() == 1 || (i > 0 && i + 1 < symbols.size())) {
+                words[w].text = textOf(symbols);
+                continue;
+            }
+            // The dot at the start or the end of a word is parted from it.
+            RecognizedSymbol alone = symbols.takeAt(i);
+            RecognizedWord rest = words.at(w);
+            rest.text = textOf(rest.symbols);
+            rest.box = boxOf(rest.symbols);
+            RecognizedWord dotWord {alone.text, alone.box, {alone}};
+            const int confidence = confidences.at(std::size_t(w));
+            words[w] = i == 0 ? dotWord : rest;
+            words.insert(w + 1, i == 0 ? rest : dotWord);
+            confidences.insert(confidences.begin() + w + 1, confidence);
+            break;
+        }
+        first += words.at(w).symbols.size();
+    }
+    first = 0;
+    for (qsizetype w = 0; w < words.size(); ++w) {
+        if (w > 0 && words.at(w).text == dot && words.at(w - 1).text == dot
+            && words.at(w).box.intersects(words.at(w - 1).box.adjusted(-1, -1, 1, 1))) {
+            words.removeAt(w);
+            symbolBoxes.removeAt(first);
+            confidences.erase(confidences.begin() + w);
+            --w;
+            continue;
+        }
+        first += words.at(w).symbols.size();
+    }
+}
+
+// A semicolon read within a word, over one slanting stroke in its columns, its top right of its
+// bottom and most of the letters' height long, is a slash kerned close to the letters beside it
+// (probe/jelly as probe;jelly): a semicolon's dot and comma lie apart.
+void SymbolShapeCheck::readSlashes(QList<RecognizedWord> &words,
+                                   const QList<QRect> &symbolBoxes) const
+{
+    const auto isSlash = [this](const QSet<QPoint> &stroke) {
+        // The mean column of the stroke's points on each of its rows, top to bottom.
+        std::map<int, std::pair<double, int>> rows;
+        for (const QPoint &point : stroke) {
+            auto &[columns, count] = rows[point.y()];
+            columns += point.x();
+            ++count;
+        }
+        if (rows.size() < 3
+            || rows.rbegin()->first - rows.begin()->first + 1 < slashLength * m_textHeight)
+            return false;
+        const auto meanColumn = [](auto from, auto to) {
+            double columns = 0;
+            int count = 0;
+            for (auto row = from; row != to; ++row) {
+                columns += row->second.first;
+                count += row->second.second;
+            }
+            return columns / count;
+        };
+        const auto third = std::next(rows.begin(), qsizetype(rows.size()) / 3);
+        const auto lastThird = std::prev(rows.end(), qsizetype(rows.size()) / 3);
+        return meanColumn(rows.begin(), third) > meanColumn(lastThird, rows.end()) + 1;
+    };
+    qsizetype first = 0;
+    for (RecognizedWord &word : words) {
+        for (qsizetype i = 1; i + 1 < word.symbols.size(); ++i) {
+            if (word.symbols.at(i).text != QLatin1String(";"))
+                continue;
+            // The mark's columns, with the edges of the letters beside it, whose boxes overlap
+            // its own: its strokes are looked for there alone.
+            const QRect pageBox = symbolBoxes.value(first + i);
+            const QRect columns
+                = QRect(pageBox.left() - 2, m_line.top(), pageBox.width() + 4, m_line.height())
+                & m_line;
+            QSet<QPoint> seen;
+            bool slash = false;
+            for (int y = columns.top(); y <= columns.bottom() && !slash; ++y) {
+                for (int x = columns.left(); x <= columns.right() && !slash; ++x) {
+                    if (seen.contains(QPoint(x, y)) || m_page.constScanLine(y)[x] >= strokeInk)
+                        continue;
+                    const std::optional<QSet<QPoint>> stroke
+                        = strokeFrom(QPoint(x, y), strokeInk, Touch::corners, columns);
+                    if (!stroke)
+                        continue;
+                    seen.unite(*stroke);
+                    slash = isSlash(*stroke);
+                }
+            }
+            if (!slash)
+                continue;
+            word.symbols[i].text = QStringLiteral("/");
+            word.text = textOf(word.symbols);
+        }
+        first += word.symbols.size();
+    }
+}
+
+// An exclamation mark read after a small letter, whose box holds one stroke alone, from the top of
+// the letters down to the baseline and as dark all along, is an l (text/html as text/htm!): the
+// mark's stem and its dot lie apart, across a gap no stroke runs through.
+void SymbolShapeCheck::readStemsAsL(QList<RecognizedWord> &words,
+                                    const QList<QRect> &symbolBoxes) const
+{
+    const int baseline = baselineOf(symbolBoxes) - 1;
+    qsizetype first = 0;
+    for (RecognizedWord &word : words) {
+        for (qsizetype i = 1; i < word.symbols.size(); ++i) {
+            const QString &before = word.symbols.at(i - 1).text;
+            if (word.symbols.at(i).text != QLatin1String("!") || before.size() != 1
+                || !before.at(0).isLower())
+                continue;
+            const QRect pageBox = symbolBoxes.value(first + i);
+            const std::optional<QSet<QPoint>> stroke = strokeAt(pageBox, strokeInk);
+            if (!stroke)
+                continue;
+            // The darkest pixel of the stroke on each of its rows, top to bottom.
+            std::map<int, int> rows;
+            for (const QPoint &point : *stroke) {
+                const int grey = m_page.constScanLine(point.y())[point.x()];
+                const auto [row, added] = rows.try_emplace(point.y(), grey);
+                if (!added)
+                    row->second = std::min(row->second, grey);
+            }
+            if (rows.begin()->first > pageBox.top() + 1 || rows.rbegin()->first < baseline - 1)
+                continue;
+            // ... and the only stroke in the mark's box (not the l of Careful! beside it).
+            const QRect box = pageBox & m_line;
+            bool alone = true;
+            for (int y = box.top(); y <= box.bottom() && alone; ++y) {
+                for (int x = box.left(); x <= box.right() && alone; ++x)
+                    alone
+                        = m_page.constScanLine(y)[x] >= strokeInk || stroke->contains(QPoint(x, y));
+            }
+            // ... and as dark all along: where the dot of a small bold i or ! touches its stem,
+            // the stroke is lighter. (A stroke is connected: it has a pixel on every row between
+            // its top and its bottom.)
+            const auto [darkest, lightest]
+                = std::minmax_element(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+                      return a.second < b.second;
+                  });
+            if (!alone || lightest->second - darkest->second > evenStroke)
+                continue;
+            word.symbols[i].text = QStringLiteral("l");
+            word.text = textOf(word.symbols);
+        }
+        first += word.symbols.size();
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/text/RecognizedText.h"
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSet>
+
+#include <optional>
+#include <vector>
+
+// Checks the marks read on a line of proportional text against the shape of their ink on the
+// page, where the engine, reading for words, takes one mark for another: a middle dot between a
+// footer's links for a hyphen, a colon or an angle bracket, the stem of an l for an exclamation
+// mark, a slash kerned close to its letters for a semicolon. A mark becomes another only when its
+// ink plainly has the other's shape; what it cannot tell at the size of the line's letters stays as
+// read.
+class SymbolShapeCheck
+{
+public:
+    // page: 8-bit grey, dark letters on white; line: the line's rectangle on it; textHeight: the
+    // height of its letters.
+    SymbolShapeCheck(const QImage &page, const QRect &line, int textHeight);
+
+    // Corrects the line's words. symbolBoxes holds the box on the page of each of their symbols
+    // (word by word, in order) and confidences the engine's confidence in each word: both are
+    // kept in step with the words.
+    void correct(QList<RecognizedWord> &words, QList<QRect> &symbolBoxes,
+                 std::vector<int> &confidences) const;
+
+private:
+    void readMiddleDots(QList<RecognizedWord> &words, QList<QRect> &symbolBoxes,
+                        std::vector<int> &confidences) const;
+    void readStemsAsL(QList<RecognizedWord> &words, const QList<QRect> &symbolBoxes) const;
+    void readSlashes(QList<RecognizedWord> &words, const QList<QRect> &symbolBoxes) const;
+    // How the pixels of a stroke touch: by their sides, or by their corners too (a thin slant's
+    // darkest pixels, a step apart from row to row).
+    enum class Touch
+    {
+        sides,
+        corners
+    };
+    // The points of the stroke of the darkest pixel a box holds: those connected to it darker
+    // than level, within the line; none when the box holds no such pixel or the stroke spreads
+    // over more than a letter's room.
+    std::optional<QSet<QPoint>> strokeAt(const QRect &pageBox, int level) const;
+    // ... of the pixel start, within area.
+    std::optional<QSet<QPoint>> strokeFrom(QPoint start, int level, Touch touch,
+                                           const QRect &area) const;
+
+    const QImage &m_page;
+    QRect m_line;
+    int m_textHeight = 0;
+};
+
+// The baseline of a line on the page, given the boxes of its symbols: where most of them end.
+int baselineOf(const QList<QRect> &symbolBoxes);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "TesseractEngineSets.h"
+#include "TesseractLineReader.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class LineReader;
+
+// Tesseract, reading the lines of an image in a language set on a few readers side by side (one
+// per thread, as many as half the processors, at most four), each with an engine of its own for
+// the first language of the set and sharing fewer engines of the others.
+class TesseractEngine
+{
+public:
+    // The engines of the first of languageSets (Tesseract language sets, "Latin+chi_sim") whose
+    // languages all start, for every reader; none when no set's do.
+    static std::unique_ptr<TesseractEngine> start(const std::vector<std::string> &languageSets);
+
+    // The language set read.
+    const std::string &languages() const { return m_languages; }
+    // The readers, one per thread.
+    std::vector<LineReader *> readers();
+
+private:
+    TesseractEngine() = default;
+
+    std::string m_languages;
+    TesseractEngineSets m_shared;
+    std::vector<TesseractLineReader> m_readers;
+};

@@ -1,0 +1,425 @@
+#include "TesseractLineReader.h"
+
+#include "TesseractReading.h"
+#include "recognition/helper/LineWork.h"
+#include "recognition/helper/Utf8Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+namespace {
+
+namespace protocol = RecognitionProtocol;
+using Reading = TesseractReading;
+using Utf8Text::halfWidth;
+using Utf8Text::ideographsAndLetters;
+
+// A line read with at least this mean confidence (0 to 100) is not read in other languages; a
+// terminal's row, its letters clear on their grid, with a little less (its listings, paths and
+// numbers are read no better in Chinese).
+constexpr double sureConfidence = 90;
+constexpr double sureTerminalConfidence = 75;
+// A reading with Chinese characters is taken over one without when its confidence is at most this
+// much lower.
+constexpr double ideographMargin = 10;
+// A reading in Latin letters in the first language of a set is taken over one in another
+// language when its confidence is at most this much lower.
+constexpr double latinMargin = 15;
+// A line of UI text read as Chinese, but not surely, is read again at these scales, and the most
+// confident reading is kept: the strokes of Chinese characters at the size of UI text are finer
+// than the engine reads surely at the size that suits Latin letters, and the size it reads a
+// character right at differs from character to character (text large enough to be read at its
+// own size is not read again).
+constexpr double ideographScales[] = {1.5, 4};
+// ... when its confidence reaches Larkspool's minimum, or when it holds at least this many words
+// (a label whose fine strokes the engine misses at its size; a picture comes out as a word or two).
+constexpr std::size_t unsureIdeographWords = 3;
+// A word the Latin model reads with less confidence than this may be Chinese characters (which it
+// reads as a few capitals) or hold a stray mark; a reading of it on its own in Chinese characters
+// at least this sure takes its place.
+constexpr double doubtfulWord = 70;
+constexpr double sureIdeographWord = 80;
+// A line at most this many times as wide as it is high holds a few characters at most: a word
+// alone, which the engine may find no line in.
+constexpr std::uint32_t shortWordWidth = 4;
+// The room around a word read again on its own, in the image's pixels.
+constexpr long wordRoom = 2;
+// A pixel of a line darker than this is ink (the letters come dark on white).
+constexpr unsigned char inkLevel = 192;
+
+// Whether a reading is one word of Latin letters, a long line's worth of them.
+bool isLongWord(const Reading &reading)
+{
+    return reading.spans.size() == 1 && reading.spans.front().latin
+        && ideographsAndLetters(reading.spans.front().text).second
+        >= std::size_t(protocol::longLine);
+}
+
+// Whether a reading holds words of Latin letters and words of ideographs, each read surely.
+bool holdsWordsOfBoth(const Reading &reading)
+{
+    const auto any = [&reading](bool ideographs) {
+        return std::any_of(reading.spans.begin(), reading.spans.end(),
+                           [&](const auto &word) { return word.ideographs == ideographs; });
+    };
+    return !reading.ideographic && any(true) && any(false)
+        && reading.lowest >= protocol::unsureWordConfidence;
+}
+
+// Whether mixed, a reading of a line of Latin words and Chinese ones (a table's row, a
+// product's name in a sentence), is to be kept over latin, the Latin model's reading of it,
+// which is unsure of every word where mixed reads ideographs (it reads them as a few
+// capitals); the Latin model's reading keeps a Latin line that the other model reads with a
+// stray ideograph or two.
+bool mixedOver(const Reading &mixed, const Reading &latin)
+{
+    if (!holdsWordsOfBoth(mixed) || mixed.confidence <= latin.confidence)
+        return false;
+    return std::all_of(mixed.spans.begin(), mixed.spans.end(), [&latin](const auto &word) {
+        if (!word.ideographs)
+            return true;
+        bool under = false;
+        for (const auto &other : latin.spans) {
+            if (other.left > word.right || other.right < word.left)
+                continue;
+            if (other.confidence >= protocol::unsureWordConfidence)
+                return false;
+            under = true;
+        }
+        return under;
+    });
+}
+
+// The confidence a reading is weighed by against the others: Chinese read as Latin comes out
+// as a few capitals of fair confidence, so the reading in Chinese characters is given the
+// benefit of the doubt.
+double weight(const Reading &reading)
+{
+    return reading.confidence + (reading.ideographic ? ideographMargin : 0);
+}
+
+// Whether reading, in the language of the set at index language, weighs more than other, in
+// otherLanguage; of two readings in Latin letters, the one in the first language of the set is
+// given the benefit of the doubt, but for one of Latin and Chinese words it is unsure of.
+bool surer(const Reading &reading, std::size_t language, const Reading &other,
+           std::size_t otherLanguage)
+{
+    if (otherLanguage == 0 && language != 0 && mixedOver(reading, other))
+        return true;
+    if (language == 0 && otherLanguage != 0 && mixedOver(other, reading))
+        return false;
+    const bool bothLatin = !reading.ideographic && !other.ideographic;
+    const auto benefit
+        = [bothLatin](std::size_t of) { return bothLatin && of == 0 ? latinMargin : 0.0; };
+    return weight(reading) + benefit(language) > weight(other) + benefit(otherLanguage);
+}
+
+// The text of a reading's words, one after the other.
+std::string wordsOf(const Reading &reading)
+{
+    std::string text;
+    for (const Reading::Word &word : reading.spans)
+        text += word.text;
+    return text;
+}
+
+// Whether every character of part is in text, in the same order.
+bool withinOrder(const std::string &part, const std::string &text)
+{
+    std::size_t at = 0;
+    for (const char c : part) {
+        at = text.find(c, at);
+        if (at == std::string::npos)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+// Whether reading, of a doubtful word read on its own, is a sure reading of the word's
+// characters but for some it was read with too (a stray full stop after a number, a quote
+// in the wide gap before a cell).
+bool withoutStrayMarks(const Reading::Word &word, const Reading &reading)
+{
+    const std::string read = wordsOf(reading);
+    return word.confidence < doubtfulWord && reading.confidence >= sureConfidence
+        && read.size() < word.text.size() && withinOrder(read, word.text);
+}
+
+// The right of the last column of the line that holds ink (a pixel darker than a letter's
+// faint edge), in the image's pixels; the line's left when none does.
+long inkRightOf(const LineWork &work, const protocol::LineRequest &line)
+{
+    for (std::uint32_t x = line.width; x-- > 0;) {
+        for (std::uint32_t y = 0; y < line.height; ++y) {
+            if ((*work.image)[std::size_t(line.top + y) * std::size_t(work.width) + line.left + x]
+                < inkLevel)
+                return long(line.left + x);
+        }
+    }
+    return long(line.left);
+}
+
+// A line of Chinese characters whose reading ends a character's width short of its ink (the
+// engine leaves out a full-width question mark after the last character at one scale and
+// not at another) is read again at the other scales; a reading of the same words and more
+// after them, reaching further, sure enough to be kept, takes its place. False when the
+// work was cancelled.
+bool readUnreadEndAgain(tesseract::TessBaseAPI &api, LineWork &work,
+                        const protocol::LineRequest &line, double scale,
+                        tesseract::ETEXT_DESC &monitor, Reading *best)
+{
+    const long unread = long(line.textHeight) / 2;
+    if (best->spans.empty() || inkRightOf(work, line) - best->spans.back().right < unread)
+        return true;
+    const std::string words = wordsOf(*best);
+    for (const double other : ideographScales) {
+        if (std::abs(other - scale) < 0.25)
+            continue;
+        std::optional<Reading> reading = Reading::read(api, work, line, other, monitor);
+        if (!reading)
+            return false;
+        if (!reading->spans.empty()
+            && reading->spans.back().right - best->spans.back().right >= unread
+            && reading->confidence >= protocol::minimumLineConfidence
+            && wordsOf(*reading).starts_with(words)) {
+            *best = std::move(*reading);
+            return true;
+        }
+    }
+    return true;
+}
+
+// Reads a line of Latin letters again half a step smaller and larger than scale, and keeps
+// in best a reading in Latin letters surer than it; false when the work was cancelled.
+bool readLatinAgainNearby(tesseract::TessBaseAPI &api, LineWork &work,
+                          const protocol::LineRequest &line, double scale,
+                          tesseract::ETEXT_DESC &monitor, Reading *best)
+{
+    for (const double other : {scale - 0.5, scale + 0.5}) {
+        if (other < 1 || other > protocol::maximumScalePermille / 1000.0)
+            continue;
+        std::optional<Reading> reading = Reading::read(api, work, line, other, monitor);
+        if (!reading)
+            return false;
+        if (!reading->ideographic && reading->confidence > best->confidence)
+            *best = std::move(*reading);
+    }
+    return true;
+}
+
+} // namespace
+
+TesseractLineReader::TesseractLineReader(EnginePointer first, std::size_t languageCount,
+                                         TesseractEngineSets &others)
+    : m_first(std::move(first))
+    , m_languageCount(languageCount)
+    , m_shared(&others)
+{ }
+
+void TesseractLineReader::read(LineWork &work)
+{
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = [](void *shared, int) {
+        auto *work = static_cast<LineWork *>(shared);
+        work->reading = true;
+        return work->cancelled.load();
+    };
+    monitor.cancel_this = &work;
+    m_lastLanguage = 0;
+    for (std::size_t index = work.next++; index < work.lines.size() && !work.cancelled;
+         index = work.next++) {
+        const bool read = readAnswer(work, index, monitor);
+        if (!m_others.empty())
+            m_shared->give(std::move(m_others));
+        m_others.clear();
+        if (!read)
+            break;
+    }
+    m_first->Clear();
+}
+
+bool TesseractLineReader::readAnswer(LineWork &work, std::size_t index,
+                                     tesseract::ETEXT_DESC &monitor)
+{
+    const protocol::LineRequest &line = work.lines[index];
+    const double scale = double(line.scalePermille) / 1000;
+    Reading best;
+    std::size_t bestLanguage = 0;
+    for (std::size_t n = 0; n < m_languageCount; ++n) {
+        // The language the reader's last line was kept in first: the lines of a
+        // screenshot are mostly of one script.
+        const std::size_t language
+            = n == 0 ? m_lastLanguage : n - 1 + (n - 1 >= m_lastLanguage ? 1 : 0);
+        std::optional<Reading> reading
+            = Reading::read(engine(language), work, line, scale, monitor);
+        if (!reading)
+            return false;
+        // A sure reading is kept and not read in other languages; one of Latin letters
+        // only when read in the first language of the set (the others join Latin words
+        // together and take an l for an L), whatever the order they were read in. Latin
+        // letters read in another language are taken over the first language's reading
+        // only when clearly surer.
+        const bool latinOnly = !reading->ideographic && language != 0;
+        const bool sure
+            = weight(*reading) >= (line.terminal ? sureTerminalConfidence : sureConfidence)
+            && !latinOnly;
+        if (sure || best.text.empty() || surer(*reading, language, best, bestLanguage)) {
+            best = std::move(*reading);
+            bestLanguage = language;
+        }
+        if (sure)
+            break;
+    }
+    if (!line.terminal && line.width <= shortWordWidth * line.height
+        && best.confidence < protocol::minimumLineConfidence
+        && !readAsOneLine(work, line, scale, monitor, &best, &bestLanguage))
+        return false;
+    m_lastLanguage = bestLanguage;
+    tesseract::TessBaseAPI &bestEngine = engine(bestLanguage);
+    if (best.ideographic && best.confidence < sureConfidence && scale > 1
+        && (best.confidence >= protocol::minimumLineConfidence
+            || best.words >= unsureIdeographWords)) {
+        for (const double other : ideographScales) {
+            if (std::abs(other - scale) < 0.25)
+                continue; // the scale it was read at
+            std::optional<Reading> reading = Reading::read(bestEngine, work, line, other, monitor);
+            if (!reading)
+                return false;
+            if (reading->confidence > best.confidence)
+                best = std::move(*reading);
+        }
+    } else if (!best.ideographic && best.lowest < protocol::unsureWordConfidence
+               && (best.words > 1 ? best.confidence >= protocol::minimumLineConfidence
+                                  : isLongWord(best))) {
+        // A line of Latin letters read unsurely in a word: the engine may part a line's
+        // words wrongly at one scale and not at the next. A line of one long word (an
+        // address, a path) is read as unsurely as its least sure character: one stray mark
+        // (probe/ as probej/) drops it, where it reads right at the next scale.
+        if (!readLatinAgainNearby(bestEngine, work, line, scale, monitor, &best))
+            return false;
+    } else if (!best.ideographic && bestLanguage != 0 && !holdsWordsOfBoth(best)) {
+        // A line of Latin letters that another language's model read clearly surer than
+        // the first's (which was unsure of it at this size) is read again in the first:
+        // the other model reads a path's slashes as letters (file:/// as file:W).
+        if (!readLatinAgainNearby(*m_first, work, line, scale, monitor, &best))
+            return false;
+    }
+    if (best.ideographic && !line.terminal
+        && !readUnreadEndAgain(bestEngine, work, line, scale, monitor, &best))
+        return false;
+    if (bestLanguage != 0 && !readLatinWordsAlone(work, line, scale, monitor, &best))
+        return false;
+    if (bestLanguage == 0 && !line.terminal
+        && !readDoubtfulWordsAlone(work, line, scale, monitor, &best))
+        return false;
+    work.answers[index] = std::string(protocol::line) + '\n' + best.text;
+    return true;
+}
+
+bool TesseractLineReader::readLatinWordsAlone(LineWork &work, const protocol::LineRequest &line,
+                                              double scale, tesseract::ETEXT_DESC &monitor,
+                                              Reading *best)
+{
+    if (std::none_of(best->spans.begin(), best->spans.end(),
+                     [](const Reading::Word &word) { return word.ideographs; }))
+        return true;
+    const bool terminal = line.terminal;
+    return readWordsAlone(
+        {0, m_languageCount - 1}, work, line, scale, monitor, best,
+        [terminal](const Reading::Word &word, std::size_t n) {
+            return (n == 0 && word.latin && word.confidence < sureConfidence)
+                || (!terminal && word.confidence < doubtfulWord);
+        },
+        [terminal](const Reading::Word &word, const Reading &reading, std::size_t n) {
+            const bool latin = n == 0 && word.latin && !reading.ideographic
+                && reading.confidence + latinMargin > word.confidence
+                && halfWidth(wordsOf(reading)) != halfWidth(word.text);
+            return latin || (!terminal && withoutStrayMarks(word, reading));
+        });
+}
+
+bool TesseractLineReader::readDoubtfulWordsAlone(LineWork &work, const protocol::LineRequest &line,
+                                                 double scale, tesseract::ETEXT_DESC &monitor,
+                                                 Reading *best)
+{
+    if (m_languageCount < 2)
+        return true;
+    return readWordsAlone(
+        {1, 0}, work, line, scale, monitor, best,
+        [](const Reading::Word &word, std::size_t) {
+            return !word.ideographs && word.confidence < doubtfulWord;
+        },
+        [](const Reading::Word &word, const Reading &reading, std::size_t n) {
+            if (n == 0)
+                return reading.ideographic && reading.confidence >= sureIdeographWord;
+            return !reading.ideographic && withoutStrayMarks(word, reading);
+        });
+}
+
+template<typename Wanted, typename Better>
+bool TesseractLineReader::readWordsAlone(const std::vector<std::size_t> &languages, LineWork &work,
+                                         const protocol::LineRequest &line, double scale,
+                                         tesseract::ETEXT_DESC &monitor, Reading *best,
+                                         Wanted wanted, Better better)
+{
+    // best's text up to the end of the last word replaced, with the readings in their place.
+    std::string text;
+    std::size_t kept = 0;
+    for (const Reading::Word &word : best->spans) {
+        if (!wanted(word, 0))
+            continue;
+        protocol::LineRequest alone = line;
+        const long left = std::max(long(line.left), word.left - wordRoom);
+        const long right = std::min(long(line.left + line.width) - 1, word.right + wordRoom);
+        if (right <= left)
+            continue;
+        alone.left = std::uint32_t(left);
+        alone.width = std::uint32_t(right - left + 1);
+        for (std::size_t n = 0; n < languages.size() && wanted(word, n); ++n) {
+            std::optional<Reading> reading
+                = Reading::read(engine(languages[n]), work, alone, scale, monitor);
+            if (!reading)
+                return false;
+            if (reading->words == 0 || !better(word, *reading, n))
+                continue;
+            text += best->text.substr(kept, word.begin - kept) + reading->text;
+            kept = word.end;
+            break;
+        }
+    }
+    if (kept > 0)
+        best->text = text + best->text.substr(kept);
+    return true;
+}
+
+bool TesseractLineReader::readAsOneLine(LineWork &work, const protocol::LineRequest &line,
+                                        double scale, tesseract::ETEXT_DESC &monitor, Reading *best,
+                                        std::size_t *bestLanguage)
+{
+    for (std::size_t language = 0; language < m_languageCount; ++language) {
+        tesseract::TessBaseAPI &api = engine(language);
+        api.SetPageSegMode(tesseract::PSM_RAW_LINE);
+        std::optional<Reading> reading = Reading::read(api, work, line, scale, monitor);
+        api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+        if (!reading)
+            return false;
+        const auto [ideographs, letters] = ideographsAndLetters(wordsOf(*reading));
+        if (ideographs >= 2 && letters == 0 && reading->confidence > best->confidence) {
+            *best = std::move(*reading);
+            *bestLanguage = language;
+        }
+    }
+    return true;
+}
+
+tesseract::TessBaseAPI &TesseractLineReader::engine(std::size_t language)
+{
+    if (language == 0)
+        return *m_first;
+    if (m_others.empty())
+        m_others = m_shared->take();
+    return *m_others[language - 1];
+}

@@ -1,0 +1,157 @@
+#include "FrameLetters.h"
+
+#include "LetterShapes.h"
+#include "recognition/image/InkImage.h"
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <unordered_map>
+
+using LetterShapes::mayBeLetter;
+
+namespace {
+
+// The pixels of each thin mark that can be no letter and is far longer than one (a frame), by
+// the mark's number, in rows top to bottom, each left to right.
+std::map<std::int32_t, std::vector<QPoint>> framePixelsOf(const std::vector<Mark> &marks,
+                                                          const PixelBuffer<std::int32_t> &labels,
+                                                          QSize size, int usual)
+{
+    std::map<std::int32_t, std::vector<QPoint>> framePixels;
+    std::vector<bool> isFrame(marks.size(), false);
+    for (const Mark &mark : marks) {
+        const QRect &box = mark.box;
+        if (std::max(box.width(), box.height()) >= 6 * usual
+            && qint64(mark.pixels) <= 8 * qint64(box.width() + box.height())
+            && !mayBeLetter(mark, usual)) {
+            framePixels[mark.number];
+            isFrame[size_t(mark.number)] = true;
+        }
+    }
+    if (framePixels.empty())
+        return framePixels;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const std::int32_t number = labels[size_t(y) * size_t(size.width()) + size_t(x)];
+            if (number >= 0 && isFrame[size_t(number)])
+                framePixels[number].push_back({x, y});
+        }
+    }
+    return framePixels;
+}
+
+// Which of a frame's points (in rows, each left to right) are on a straight run across or down
+// longRun long at least, or on a straight run three long at least hanging from either end of such
+// a run of the other direction (the side of a title bar below the frame's top).
+std::vector<bool> onStraightRuns(const std::vector<QPoint> &points, int longRun)
+{
+    std::vector<size_t> rowOrder(points.size());
+    std::iota(rowOrder.begin(), rowOrder.end(), size_t(0));
+    std::vector<size_t> columnOrder = rowOrder;
+    std::sort(columnOrder.begin(), columnOrder.end(), [&points](size_t a, size_t b) {
+        return std::pair(points[a].x(), points[a].y()) < std::pair(points[b].x(), points[b].y());
+    });
+    // The straight runs of an order, as [first, end) of its positions.
+    const auto runsOf = [&points](const std::vector<size_t> &order, QPoint step) {
+        std::vector<std::pair<size_t, size_t>> runs;
+        size_t first = 0;
+        for (size_t i = 1; i <= order.size(); ++i) {
+            if (i < order.size() && points[order[i]] == points[order[i - 1]] + step)
+                continue;
+            runs.emplace_back(first, i);
+            first = i;
+        }
+        return runs;
+    };
+    const auto across = runsOf(rowOrder, {1, 0});
+    const auto down = runsOf(columnOrder, {0, 1});
+    const auto onLongRuns = [&points, longRun](const std::vector<size_t> &order, const auto &runs) {
+        std::vector<bool> on(points.size(), false);
+        for (const auto &[first, end] : runs) {
+            for (size_t i = first; int(end - first) >= longRun && i < end; ++i)
+                on[order[i]] = true;
+        }
+        return on;
+    };
+    const std::vector<bool> longAcross = onLongRuns(rowOrder, across);
+    const std::vector<bool> longDown = onLongRuns(columnOrder, down);
+    std::vector<bool> onRun(points.size(), false);
+    const auto markHanging = [&onRun](const std::vector<size_t> &order, const auto &runs,
+                                      const std::vector<bool> &from, const std::vector<bool> &own) {
+        for (const auto &[first, end] : runs) {
+            const bool hangs = end - first >= 3 && (from[order[first]] || from[order[end - 1]]);
+            for (size_t i = first; i < end; ++i)
+                onRun[order[i]] = onRun[order[i]] || hangs || own[order[i]];
+        }
+    };
+    markHanging(columnOrder, down, longAcross, longDown);
+    markHanging(rowOrder, across, longDown, longAcross);
+    return onRun;
+}
+
+// The connected parts (8-connected) of the points not left out, as their indices.
+std::vector<std::vector<size_t>> connectedParts(const std::vector<QPoint> &points,
+                                                const std::vector<bool> &leftOut)
+{
+    std::unordered_map<qint64, size_t> rest;
+    const auto key = [](int x, int y) { return (qint64(y) << 32) | quint32(x); };
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (!leftOut[i])
+            rest.emplace(key(points[i].x(), points[i].y()), i);
+    }
+    std::vector<std::vector<size_t>> parts;
+    std::vector<bool> seen(points.size(), false);
+    for (const auto &[start, first] : rest) {
+        if (seen[first])
+            continue;
+        std::vector<size_t> part {first};
+        seen[first] = true;
+        for (size_t next = 0; next < part.size(); ++next) {
+            const QPoint p = points[part[next]];
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const auto neighbour = rest.find(key(p.x() + dx, p.y() + dy));
+                    if (neighbour != rest.end() && !seen[neighbour->second]) {
+                        seen[neighbour->second] = true;
+                        part.push_back(neighbour->second);
+                    }
+                }
+            }
+        }
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+} // namespace
+
+namespace FrameLetters {
+
+void peel(std::vector<Mark> &marks, PixelBuffer<std::int32_t> &labels, const InkImage &ink,
+          int usual)
+{
+    const int width = ink.pixels().width();
+    for (const auto &[number, points] : framePixelsOf(marks, labels, ink.pixels().size(), usual)) {
+        const QRect frame = marks[size_t(number)].box;
+        for (const std::vector<size_t> &part :
+             connectedParts(points, onStraightRuns(points, 3 * usual))) {
+            const QPoint first = points[part.front()];
+            Mark letter {std::int32_t(marks.size()), QRect(), 0, ink.areaAt(first.x(), first.y())};
+            for (const size_t index : part)
+                letter.add(points[index].x(), points[index].y(), ink);
+            const QRect &box = letter.box;
+            const bool side = (box.top() <= frame.top() + 2 && box.bottom() >= frame.bottom() - 2)
+                || (box.left() <= frame.left() + 2 && box.right() >= frame.right() - 2);
+            if (side || box.height() > 2 * usual || box.width() > 2 * usual
+                || std::min(box.width(), box.height()) < 3 || !mayBeLetter(letter, usual))
+                continue;
+            for (const size_t index : part)
+                labels[size_t(points[index].y()) * size_t(width) + size_t(points[index].x())]
+                    = letter.number;
+            marks.push_back(letter);
+        }
+    }
+}
+
+} // namespace FrameLetters

@@ -1,0 +1,85 @@
+#include "Dividers.h"
+
+#include "recognition/image/InkImage.h"
+#include "recognition/image/PixelPass.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// A line parting two words differs this much in a channel from the background around it, which
+// lies this many pixels either side of it; pixels closer than the third are of one colour.
+constexpr int dividerContrast = 16;
+constexpr int dividerReach = 3;
+constexpr int sameColour = 8;
+
+} // namespace
+
+namespace Dividers {
+
+std::optional<int> in(const InkImage &ink, const QRect &band, const std::pair<int, int> &gap)
+{
+    const int middle = band.center().y();
+    const QRgb background = ink.colourAt(gap.first + 1, middle);
+    const auto columnOf = [&](int x, QRgb colour, int reach) {
+        const int top = std::max(band.top() - reach, 0);
+        const int bottom = std::min(band.bottom() + reach, ink.pixels().height() - 1);
+        for (int y = top; y <= bottom; ++y) {
+            if (PixelPass::colourDifference(ink.colourAt(x, y), colour) >= sameColour)
+                return false;
+        }
+        return true;
+    };
+    // A line is a pixel or two wide (more at a larger scale), where the gap between two tinted
+    // boxes side by side (tags) is a space wide.
+    const int widest = std::max(2, band.height() / 8);
+    const auto thin = [&](int x, QRgb colour) {
+        int width = 1;
+        for (const int step : {-1, 1}) {
+            for (int at = x + step; std::abs(at - x) <= widest
+                 && PixelPass::colourDifference(ink.colourAt(at, middle), colour) < sameColour;
+                 at += step)
+                ++width;
+        }
+        return width <= widest;
+    };
+    for (int x = gap.first + dividerReach; x <= gap.second - dividerReach; ++x) {
+        const QRgb line = ink.colourAt(x, middle);
+        const QRgb beyond = ink.colourAt(x + dividerReach, middle);
+        const bool same = PixelPass::colourDifference(beyond, background) < sameColour;
+        const QRgb right = same ? background : beyond;
+        const int reach = same ? 1 : std::max(1, band.height() / 2);
+        if (PixelPass::colourDifference(line, background) >= dividerContrast
+            && PixelPass::colourDifference(line, right) >= dividerContrast
+            && PixelPass::colourDifference(right, background) < dividerContrast
+            && columnOf(x, line, reach) && columnOf(x - dividerReach, background, reach)
+            && columnOf(x + dividerReach, right, reach) && thin(x, line))
+            return x;
+    }
+    return std::nullopt;
+}
+
+bool onlyLinesIn(const InkImage &ink, const QRect &band, const std::pair<int, int> &gap,
+                 const std::vector<std::pair<int, int>> &words)
+{
+    const int middle = band.center().y();
+    const QRgb before = ink.colourAt(gap.first + 1, middle);
+    const QRgb after = ink.colourAt(gap.second - 1, middle);
+    int run = 0;
+    for (int at = gap.first + 1; at < gap.second; ++at) {
+        const QRgb colour = ink.colourAt(at, middle);
+        const bool inWord = std::any_of(words.begin(), words.end(), [at](const auto &word) {
+            return word.first <= at && at <= word.second;
+        });
+        run = !inWord && PixelPass::colourDifference(colour, before) >= dividerContrast
+                && PixelPass::colourDifference(colour, after) >= dividerContrast
+            ? run + 1
+            : 0;
+        if (run >= dividerReach)
+            return false;
+    }
+    return true;
+}
+
+} // namespace Dividers

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QRect>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class InkImage;
+
+// Thin lines down the gaps of rows of text: the borders of tabs side by side, of a table's
+// columns, of a field beside its label.
+namespace Dividers {
+
+// Where a thin line of one colour runs down a gap of a row of text (its band) across its whole
+// height, with the row's background either side of it (the borders of two tabs side by side, of
+// a table's columns), or with one of nearly the background's colour on its right, the line and
+// both backgrounds reaching half the row's height above and below it (the border of a field a
+// shade darker than the window beside its label; not a key cap's box around its name, nor the
+// page between two tinted boxes side by side, a space wide): the line's left edge; none when
+// there is none.
+std::optional<int> in(const InkImage &ink, const QRect &band, const std::pair<int, int> &gap);
+
+// Whether the gap of a row of text (its band) holds nothing but the words of other rows (their
+// spans), thin lines and the backgrounds either side of it along the row's middle: the lines
+// between the cells of a table, not the edges of two windows side by side.
+bool onlyLinesIn(const InkImage &ink, const QRect &band, const std::pair<int, int> &gap,
+                 const std::vector<std::pair<int, int>> &words);
+
+} // namespace Dividers

@@ -1,0 +1,68 @@
+#include "recognition/layout/LayoutExpectations.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+// The controls of a form are no text.
+namespace {
+
+TEST(TextLayoutTest, CheckBoxesAndDropDownArrowsAreNoTextWhileRealLettersStay)
+{
+    // A row of check boxes, two checked, each box starting a line of its own; single check boxes
+    // whose mark lies a word's gap before the label; drop-down lists whose arrow lies close after
+    // the text. A check box's frame is too pale to be ink, its mark is not. Neither mark nor arrow
+    // is part of a line: each line spans its label alone. A V in text stays, and so does a 口,
+    // drawn as a square, and the O of a large bold serif heading, a ring as a radio button is.
+    const struct
+    {
+        const char *fixture;
+        const char *text;
+    } cases[] = {
+        {"window-preferences", "Modifiers"},
+        {"window-preferences", "Super"},
+        {"window-preferences", "Shift"},
+        {"window-preferences", "Alt"},
+        {"window-preferences", "Ctrl"},
+        {"window-preferences", "PNG (lossless, larger files)"},
+        {"window-preferences", "Recognise text in copied images"},
+        {"window-preferences", "复制图片后显示通知"},
+        {"settings-zh-0", "显示置顶按钮"},
+        {"settings-en-1", "JPEG (High Quality, Recommended)"},
+        {"light-12px", "Show the history with Ctrl+Shift+V"},
+        {"window-paragraphs", "Press Super+Shift+V to open the history, type to search it,"},
+        {"light-12px", "将所选条目粘贴到当前窗口"},
+        {"dark-12px", "将所选条目粘贴到当前窗口"},
+        {"real/desktop-1080-orders", "Open orders"},
+    };
+    for (const auto &c : cases)
+        expectALineOfItsOwn(c.fixture, c.text);
+
+    // zenity's light check list: a checked box on the selected row, filled with a tone of the
+    // row's colour and framed by the row's dotted focus rectangle, its white tick read as "vv":
+    // the row starts at its file's name. The digits of another row's date are no box.
+    for (const char *row :
+         {"~/Downloads/old/ 1.2 GB 2026-10-15", "notes (copy).txt 4 KB 2026-12-02"})
+        expectOneLine("real/zenity-checklist-files", {0, 100, 542, 100}, row);
+    // Its radio list: the chosen button on the selected row, a white dot on a ring of the row's
+    // colour, was read as "@"; it lies in the column of the buttons of the rows around it.
+    expectOneLine("real/zenity-radiolist-light", {0, 50, 522, 150},
+                  "JSON (.json) 3.8 MB Everything, with times");
+
+    // A text ending in a V in a field whose frame closes right after it: the V is no arrow.
+    Fixture field = fixture(QStringLiteral("light-12px"));
+    ASSERT_FALSE(field.image.isNull());
+    const std::optional<QRect> shortcut = field.boxOf(u"Show the history with Ctrl+Shift+V");
+    ASSERT_TRUE(shortcut.has_value());
+    const QRect text = *shortcut;
+    {
+        QPainter painter(&field.image);
+        painter.setPen(QColor(171, 171, 171));
+        painter.drawRect(text.adjusted(-6, -5, 3, 5));
+    }
+    const QList<QRect> over = linesOver(TextLayout::of(InkImage::of(field.image)).lines(), text);
+    ASSERT_EQ(over.size(), 1);
+    EXPECT_LE(std::abs(over.constFirst().right() - text.right()), 3);
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+#include "recognition/layout/LayoutExpectations.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+// Icons, bullets, cursors and bars leading or ending a row are no letters.
+namespace {
+
+TEST(TextLayoutTest, ALinkStaysInItsSentenceWhileABulletAndARingIconAreNoLetters)
+{
+    // A sentence with two links in another colour, and a list's items after their bullets.
+    const QRect page(0, 140, 500, 340);
+    for (const char *text :
+         {"See also: Accessibility on board, and the keyboard guide.",
+          "Images keep their text for search.", "The history window opens twice as fast."})
+        expectOneLine("real/browser-en", page, text);
+    // The browser's address after the information sign, a ring around an i; in a dark theme the
+    // sign follows the tool bar's buttons on the row, a line of their own, and is still none of
+    // the address.
+    expectOneLine("real/browser-en", {0, 0, 962, 80},
+                  "file:///tmp/larkspool-capture/pages/release-notes.html");
+    expectOneLine("real/desktop-1080-dark-toolbars", {0, 0, 960, 130},
+                  "file:///tmp/larkspool-capture/pages/shortcuts.html");
+    // A character leading a row is no icon, though round and holding strokes of its own.
+    expectALineOfItsOwn("light-12px", "忽略来自密码管理器的复制");
+}
+
+TEST(TextLayoutTest, AGreyedSquareIconBeforeALineIsNoLetterOfIt)
+{
+    // Pale status lines in English and Chinese, each after a greyed icon, a solid square as tall
+    // as their letters (read as 图 or WE), which the truth's boxes, found from the ink, start at.
+    const Fixture page = fixture(QStringLiteral("real/browser-paused-zh"));
+    ASSERT_FALSE(page.image.isNull());
+    const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(page.image)).lines();
+    for (const char *text : {"此功能在当前版本中不可用", "No entries match the filter"}) {
+        SCOPED_TRACE(text);
+        const std::optional<QRect> truth = page.boxOf(QString::fromUtf8(text));
+        ASSERT_TRUE(truth.has_value());
+        const QList<QRect> over = linesOver(lines, *truth);
+        ASSERT_EQ(over.size(), 1);
+        EXPECT_GE(over.constFirst().left(), truth->left() + 12);
+        EXPECT_LE(std::abs(over.constFirst().right() - truth->right()), 3);
+    }
+}
+
+TEST(TextLayoutTest, ADialogsIconIsNoLetterOfTheTextBesideIt)
+{
+    // Dark dialogs, their icon (a diamond around a question mark) three times as tall as their
+    // text, on a desktop of a page and of dialogs cascaded.
+    expectOneLine("real/desktop-1080-max", {600, 270, 500, 160},
+                  "You are about to close 14 tabs. Close them all?");
+    expectOneLine("real/desktop-1080-cascade", {440, 110, 380, 80},
+                  "Entries older than 90 days take 412 MB. Remov");
+}
+
+TEST(TextLayoutTest, AWindowsIconAtTheEdgeOfItsTitleBarIsNoLine)
+{
+    // The title bars of zenity's question dialogs under openbox, inactive, on desktops: a small
+    // blue diamond holding a question mark at the bar's left edge (read as 令), far from the grey
+    // title in the bar's middle.
+    const struct
+    {
+        const char *fixture;
+        QRect bar;
+        const char *title;
+        QRect icon;
+    } bars[] = {
+        {"real/desktop-1080-forms", {981, 519, 270, 20}, "File already exists", {986, 524, 12, 12}},
+        {"real/desktop-1080-cascade",
+         {441, 97, 380, 18},
+         "Remove old entries?",
+         {446, 100, 12, 12}},
+    };
+    for (const auto &c : bars) {
+        expectOneLine(c.fixture, c.bar, c.title);
+        const QImage bar = fixture(QString::fromLatin1(c.fixture)).image.copy(c.bar);
+        ASSERT_FALSE(bar.isNull());
+        const QRect icon = c.icon.translated(-c.bar.topLeft());
+        for (const TextLayout::Line &line : TextLayout::of(InkImage::of(bar)).lines())
+            EXPECT_FALSE(line.box.intersects(icon)) << c.fixture << " " << line.box.left();
+    }
+}
+
+TEST(TextLayoutTest, ATextCursorOrABlocksBarIsNoLetterWhileATerminalsBarIs)
+{
+    // A text cursor after a field's text and at the start of an editor's line (a solid bar a
+    // pixel wide, as tall as the line with its spacing); a page's bar, three pixels wide and
+    // coloured, beside a line of code (read as an l); gcc's bars before its carets, as tall as a
+    // character, at the middle of their cells.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *text;
+        int left;
+        int right;
+    } cases[] = {
+        {"real/zenity-form", {0, 22, 522, 200}, "Analytical Engines Ltd", 132, 275},
+        {"real/editor-python",
+         {0, 60, 722, 60},
+         "\"\"\"Colour helpers for the preview panel.\"\"\"",
+         5,
+         389},
+        {"real/browser-troubleshoot-zh", {0, 300, 400, 80}, "larkspool --reset-hotkeys", 21, 181},
+        {"real/terminal-dark", {0, 225, 740, 140}, "|                ^", 53, 193},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Fixture part = fixture(QString::fromLatin1(c.fixture)).cropped(c.part);
+        ASSERT_FALSE(part.image.isNull());
+        const std::optional<QRect> truth = part.boxOf(QString::fromUtf8(c.text));
+        ASSERT_TRUE(truth.has_value());
+        const QList<QRect> over
+            = linesOver(TextLayout::of(InkImage::of(part.image)).lines(), *truth);
+        ASSERT_EQ(over.size(), 1);
+        EXPECT_NEAR(over.constFirst().left() + c.part.left(), c.left, 1);
+        EXPECT_NEAR(over.constFirst().right() + c.part.left(), c.right, 1);
+    }
+}
+
+TEST(TextLayoutTest, TheBarOnTheLeftOfATintedTipBoxIsNoPartOfItsLine)
+{
+    // Tip boxes of a browser's page in Noto Sans CJK at 18 px: a 4 px bar, blue or amber, on the
+    // left of a tinted box, as tall as the box, beside a line of Chinese or English (led by an
+    // icon, or by a glyph the font lacks drawn as a box). The bar borders the page's white on
+    // one side and the box's tint on the other, so its ink is a little stronger on one side.
+    // Taken into the line, it makes a line of twice the text's height that reads as nothing.
+    const QImage image(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/tinted-tip-boxes.png"));
+    ASSERT_FALSE(image.isNull());
+    constexpr int barRight = 10;
+    int textLines = 0;
+    for (const TextLayout::Line &line : TextLayout::of(InkImage::of(image)).lines()) {
+        SCOPED_TRACE(testing::Message() << line.box.x() << "," << line.box.y() << " "
+                                        << line.box.width() << "x" << line.box.height());
+        EXPECT_FALSE(line.box.left() <= barRight && line.box.width() > 4 * barRight);
+        textLines += line.box.left() > barRight + 4 ? 1 : 0;
+    }
+    EXPECT_EQ(textLines, 5);
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "recognition/RecognitionFixtures.h"
+#include "recognition/image/InkImage.h"
+#include "recognition/layout/TextLayout.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+// What the layout tests expect of the lines found on a fixture.
+
+// The lines found over most of the height of the truth line's box.
+inline QList<QRect> linesOver(const QList<TextLayout::Line> &lines, const QRect &truth)
+{
+    QList<QRect> over;
+    for (const TextLayout::Line &line : lines) {
+        const QRect shared = line.box.intersected(truth);
+        if (!shared.isEmpty() && shared.height() * 2 >= truth.height())
+            over.append(line.box);
+    }
+    return over;
+}
+
+// The line of the fixture's truth with the text is one line of the fixture's layout, spanning it
+// to within 3 px either side.
+inline void expectALineOfItsOwn(const char *fixtureName, const char *text)
+{
+    SCOPED_TRACE(testing::Message() << fixtureName << ": " << text);
+    const Fixture form = fixture(QString::fromLatin1(fixtureName));
+    ASSERT_FALSE(form.image.isNull());
+    const std::optional<QRect> truth = form.boxOf(QString::fromUtf8(text));
+    ASSERT_TRUE(truth.has_value());
+    const QList<QRect> over = linesOver(TextLayout::of(InkImage::of(form.image)).lines(), *truth);
+    ASSERT_EQ(over.size(), 1);
+    EXPECT_LE(std::abs(over.constFirst().left() - truth->left()), 3);
+    EXPECT_LE(std::abs(over.constFirst().right() - truth->right()), 3);
+}
+
+// The truth's line with the text is one line of the layout of the fixture's part within rect,
+// lying within its box (a selected row's box holds its focus rectangle too) and over at least
+// the share of its width.
+inline void expectOneLine(const char *fixtureName, const QRect &rect, const char *text,
+                          double share = 0.9)
+{
+    SCOPED_TRACE(testing::Message() << fixtureName << ": " << text);
+    const Fixture part = fixture(QString::fromLatin1(fixtureName)).cropped(rect);
+    ASSERT_FALSE(part.image.isNull());
+    const std::optional<QRect> truth = part.boxOf(QString::fromUtf8(text));
+    ASSERT_TRUE(truth.has_value());
+    const QList<QRect> over = linesOver(TextLayout::of(InkImage::of(part.image)).lines(), *truth);
+    ASSERT_EQ(over.size(), 1);
+    const QRect line = over.constFirst();
+    EXPECT_GE(line.left(), truth->left() - 3);
+    EXPECT_LE(line.right(), truth->right() + 3);
+    EXPECT_GE(line.width(), share * truth->width());
+}

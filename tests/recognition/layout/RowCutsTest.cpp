@@ -1,0 +1,98 @@
+#include "recognition/layout/LayoutExpectations.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+// Where rows are cut into lines: columns, windows, a form's labels and values.
+namespace {
+
+TEST(TextLayoutTest, RowsStayWholeColumnsAndWindowsApart)
+{
+    // A terminal's listing and compiler output: every row one line, whatever its gaps.
+    const Fixture terminal = fixture(QStringLiteral("terminal-build"));
+    ASSERT_FALSE(terminal.image.isNull());
+    const QList<TextLayout::Line> terminalLines
+        = TextLayout::of(InkImage::of(terminal.image)).lines();
+    int rows = 0;
+    for (const auto &[box, text] : terminal.lines) {
+        if (!text.startsWith(QLatin1String("-rw")) && !text.startsWith(QLatin1String("drwx"))
+            && !text.contains(QLatin1String("return rows")))
+            continue;
+        ++rows;
+        const QList<QRect> over = linesOver(terminalLines, box);
+        ASSERT_EQ(over.size(), 1) << text.toStdString();
+        EXPECT_GE(over.constFirst().width() + 4, box.width()) << text.toStdString();
+    }
+    EXPECT_EQ(rows, 6);
+
+    // Two columns of a settings window: no line crosses the gutter.
+    const QImage settings = settingsScreenshot();
+    ASSERT_FALSE(settings.isNull());
+    const QList<TextLayout::Line> settingsLines = TextLayout::of(InkImage::of(settings)).lines();
+    EXPECT_EQ(settingsLines.size(), 48);
+    const int gutter = 350;
+    for (const TextLayout::Line &line : settingsLines)
+        EXPECT_TRUE(line.box.right() < gutter || line.box.left() > gutter)
+            << line.box.left() << "-" << line.box.right() << " at " << line.box.top();
+
+    // Two windows side by side on a dark desktop, the word "Clipboard" in each on one height:
+    // two lines.
+    QImage desktop(1100, 200, QImage::Format_RGB32);
+    desktop.fill(QColor(31, 35, 43));
+    {
+        QPainter painter(&desktop);
+        painter.fillRect(QRect(20, 20, 480, 160), QColor(239, 239, 239));
+        painter.fillRect(QRect(510, 20, 570, 160), QColor(43, 45, 48));
+        const QRect word(20, 15, 180, 55);
+        painter.drawImage(QPoint(300, 60), drawnText(Qt::black, QColor(239, 239, 239)).copy(word));
+        painter.drawImage(QPoint(520, 60),
+                          drawnText(QColor(223, 225, 229), QColor(43, 45, 48)).copy(word));
+    }
+    const QList<TextLayout::Line> windows = TextLayout::of(InkImage::of(desktop)).lines();
+    ASSERT_EQ(windows.size(), 2);
+    for (const TextLayout::Line &line : windows)
+        EXPECT_TRUE(line.box.right() < 500 || line.box.left() > 510) << line.box.left();
+
+    // A page's bordered table beside a dark list of another window, two of their rows on one
+    // height: the table's outer border is no line between cells of one row.
+    for (const char *text : {"A-2291 Harbour Books 12 Tue 15 Dec", "Rapid Parcel 14:00 9.80",
+                             "A-2302 Northwind Bikes 48 Wed 16 Dec", "Post Office 17:00 5.20"})
+        expectOneLine("real/desktop-1080-orders", {20, 150, 1240, 195}, text, 0.85);
+}
+
+TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
+{
+    // A form's values line up in a column a little further from their labels than the words of
+    // a label are apart, or differ from them in colour (a version in grey, a link in blue beside
+    // it), or lie far from their label in a field of nearly the window's colour; two tabs are
+    // parted by their borders; the words of a sentence in a paragraph, of a heading and of the
+    // paragraph below it, may line up by chance too; so may the dashes before the items of a
+    // list in an editor's fixed-width face, which are no labels.
+    const struct
+    {
+        const char *fixture;
+        const char *text;
+    } cases[] = {
+        {"settings-en-1", "Current Usage"},
+        {"settings-en-1", "Regular History 0/1000 items"},
+        {"settings-en-1", "Disk Usage"},
+        {"settings-en-1", "0 bytes"},
+        {"settings-zh-4", "版本 0.1.0"},
+        {"settings-zh-4", "检查更新"},
+        {"window-dark-ui", "File name"},
+        {"window-dark-ui", "Quarterly report.pdf"},
+        {"window-dark-ui", "Advanced"},
+        {"window-dark-ui", "高级设置"},
+        {"dark-11px", "Paste the selected entry into the active window"},
+        {"dark-11px", "Pinned entries are never removed automatically."},
+        {"real/browser-guide-zh", "Getting started"},
+        {"real/browser-guide-zh", "先安装 Qt 6 和 Tesseract，然后在项目目录中运行："},
+        {"real/desktop-1080-dark-toolbars", "- spare USB-C cables, at least three"},
+        {"real/desktop-1080-dark-toolbars", "- the projector remote from room 2.14"},
+    };
+    for (const auto &c : cases)
+        expectALineOfItsOwn(c.fixture, c.text);
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#include "recognition/layout/LayoutExpectations.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+// The rows of marks: descenders, the dots of an i and the top strokes of characters stay with their
+// rows.
+namespace {
+
+TEST(TextLayoutTest, LettersBesideASelectedRowKeepTheirDescenders)
+{
+    // A list on a dark window: the descenders of a row's "g" come within a pixel of the selected
+    // row below it, and of the selected row's own "g" the row after it.
+    const Fixture list = fixture(QStringLiteral("window-dark-ui"));
+    ASSERT_FALSE(list.image.isNull());
+    const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(list.image)).lines();
+    for (const auto &[box, text] : list.lines) {
+        if (text != QLatin1String("Budget 2024.xlsx") && text != QLatin1String("Meeting notes.txt"))
+            continue;
+        const QList<QRect> over = linesOver(lines, box);
+        ASSERT_EQ(over.size(), 1) << text.toStdString();
+        EXPECT_GE(over.constFirst().bottom() + 1, box.bottom()) << text.toStdString();
+    }
+}
+
+TEST(TextLayoutTest, TheDotOfAnIJustAboveItsRowIsItsOwnNotAnUnderscoreOfTheRowAbove)
+{
+    // lxterminal's listing: the dot of the i of "entries.txt", a speck of 2 x 1 px at 373,75,
+    // lies a pixel above its row and three below the row above, where an underscore would lie.
+    const Fixture listing
+        = fixture(QStringLiteral("real/terminal-dark")).cropped(QRect(0, 54, 740, 90));
+    ASSERT_FALSE(listing.image.isNull());
+    const std::optional<QRect> truth
+        = listing.boxOf(u"-rw-r--r-- 1 root root    91 Nov  8  2024 entries.txt");
+    ASSERT_TRUE(truth.has_value());
+    const TextLayout layout = TextLayout::of(InkImage::of(listing.image));
+    const QPoint dot(373, 75 - 54);
+    int ownLines = 0;
+    for (qsizetype index = 0; index < layout.lines().size(); ++index) {
+        const QRect around = layout.lines().at(index).box.adjusted(0, -4, 0, 4);
+        if (!around.contains(dot))
+            continue;
+        const bool own = layout.lines().at(index).box.intersects(*truth);
+        ownLines += own ? 1 : 0;
+        EXPECT_EQ(qGray(layout.letters(index, around).pixel(dot - around.topLeft())) < 128, own)
+            << "line at " << layout.lines().at(index).box.top();
+    }
+    EXPECT_EQ(ownLines, 1);
+}
+
+TEST(TextLayoutTest, ALineOfLargerPrintTakesInTheTopStrokesOfItsCharacters)
+{
+    // A browser's Chinese page at 13 px with a word at 15 px alone on its line, 注意: the dot of
+    // 注 and the top of 意 lie a pale pixel above the rest of them, the word as a whole taller
+    // than the page's usual letters. Left out, the line is read as other characters or not at
+    // all.
+    const Fixture part
+        = fixture(QStringLiteral("real/browser-contents-zh")).cropped(QRect(0, 170, 500, 230));
+    ASSERT_FALSE(part.image.isNull());
+    const std::optional<QRect> truth = part.boxOf(u"注意");
+    ASSERT_TRUE(truth.has_value());
+    const QList<QRect> over = linesOver(TextLayout::of(InkImage::of(part.image)).lines(), *truth);
+    ASSERT_EQ(over.size(), 1);
+    EXPECT_LE(over.constFirst().top(), truth->top() + 1);
+    EXPECT_GE(over.constFirst().bottom(), truth->bottom() - 1);
+}
+
+TEST(TextLayoutTest, ATerminalsRowOfTildesIsOneLineWithTheCaretAmongThem)
+{
+    // Python's tildes under an error, each a speck of its own, lie lower than the caret among
+    // them and than any letter.
+    expectOneLine("real/terminal-light", {0, 105, 740, 85}, "~~~~~~^~~~~~~~~~~~~");
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+#include "recognition/layout/LayoutExpectations.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+// Tables and lists: a row of cells is one line, in its place among the lines around it.
+namespace {
+
+TEST(TextLayoutTest, ARowOfATableOrAListIsOneLineWhileAFormsLabelAndValueAreTwo)
+{
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *text;
+        double share;
+    } rows[] = {
+        // A page's bordered table, each cell a background of its own, its header grey.
+        {"real/browser-en", {0, 220, 480, 130}, "File Size Modified", 0.85},
+        {"real/browser-en", {0, 220, 480, 130}, "larkspool-0.2.0.tar.xz 880 KB 12 Dec, 09:30", 0.9},
+        {"real/browser-zh", {0, 255, 300, 110}, "校验文件 1 KB 12月13日", 0.85},
+        // A bordered table of two columns, its header grey.
+        {"real/desktop-1080-overlap", {700, 220, 480, 120}, "Key Action", 0.4},
+        {"real/desktop-1080-overlap",
+         {700, 220, 480, 120},
+         "Delete Forget the selected entry",
+         0.85},
+        // A list in a dark theme, its selected row inside a dotted focus rectangle.
+        {"real/zenity-list-dark", {0, 55, 462, 150}, "Name Folder Items", 0.85},
+        {"real/zenity-list-dark", {0, 55, 462, 150}, "Scripts ~/bin 12", 0.85},
+        {"real/zenity-list-dark", {0, 55, 462, 150}, "Downloads ~/Downloads 1093", 0.5},
+        // A 10 px list's selected row, and its header, padded three pixels apart from the rows.
+        {"real/list-small", {0, 50, 422, 150}, "Image screenshot-0912.png 09:35", 0.5},
+        {"real/list-small", {0, 50, 422, 150}, "Kind Preview Copied", 0.85},
+        // A check list's header, its titles parted by thin lines: the first, over the check
+        // boxes' column, neither starts where they do nor has a background of its own (too
+        // small a cell).
+        {"real/zenity-checklist-zh", {0, 22, 482, 190}, "同步 文件夹 说明", 0.9},
+        // A list of two columns without a header, in its box: its first row, one in the
+        // middle, its selected row and its last.
+        {"real/zenity-list-contacts", {0, 22, 442, 250}, "Ada Byron ada.byron@example.org", 0.9},
+        {"real/zenity-list-contacts", {0, 22, 442, 250}, "Linus Berg l.berg@kernel-mail.net", 0.9},
+        {"real/zenity-list-contacts", {0, 22, 442, 250}, "Mei Tanaka mei_tanaka@example.jp", 0.9},
+        {"real/zenity-list-contacts", {0, 22, 442, 250}, "Zoe Clark zoe@clark.example", 0.9},
+    };
+    for (const auto &row : rows)
+        expectOneLine(row.fixture, row.part, row.text, row.share);
+    // A form's labels and the values in their fields beside them are lines of their own, without
+    // the fields' edges (the labels' boxes hold the left edge of the frame around them); so are
+    // labels and plain values on the window's background, however close their rows.
+    for (const char *text : {"Full name", "Ada Lovelace", "Email address", "ada@example.org"})
+        expectOneLine("real/zenity-form", {0, 22, 522, 200}, text, 0.75);
+    for (const char *text : {"Current Usage", "Regular History 0/1000 items", "Disk Usage",
+                             "0 bytes", "Image Storage Format", "JPEG (High Quality, Recommended)"})
+        expectOneLine("settings-en-1", {0, 0, 762, 566}, text, 0.75);
+    for (const char *text : {"Save as", "PNG (lossless, larger files)"})
+        expectOneLine("window-preferences", {0, 0, 462, 326}, text, 0.75);
+    // So are those of a dark form, a few pixels apart: its fields are a shade darker than the
+    // dialog, within borders too little darker to part them from it.
+    for (const char *text :
+         {"Street and number", "Rua das Flores 28", "Delivery notes", "Ring twice"})
+        expectOneLine("real/desktop-1080-forms", {50, 55, 520, 320}, text, 0.75);
+}
+
+TEST(TextLayoutTest, ACheckListsHeaderComesWithItsRows)
+{
+    // The header's first title, too small a cell to be a background of its own, was measured
+    // against the dialog's background: the header came out among the dialog's lines, after its
+    // buttons, apart from the list's rows.
+    const Fixture list = fixture(QStringLiteral("real/zenity-checklist-zh"));
+    ASSERT_FALSE(list.image.isNull());
+    const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(list.image)).lines();
+    const auto lineOver = [&](const char *text) -> qsizetype {
+        const std::optional<QRect> truth = list.boxOf(QString::fromUtf8(text));
+        for (qsizetype i = 0; truth && i < lines.size(); ++i) {
+            if (lines.at(i).box.intersects(*truth))
+                return i;
+        }
+        return -1;
+    };
+    const qsizetype header = lineOver("同步 文件夹 说明");
+    const qsizetype row = lineOver("文档 工作文件和报告");
+    const qsizetype button = lineOver("Cancel");
+    ASSERT_GE(header, 0);
+    ASSERT_GE(row, 0);
+    ASSERT_GE(button, 0);
+    EXPECT_EQ(lines.at(header).block, lines.at(row).block);
+    EXPECT_EQ(row, header + 1);
+    EXPECT_GT(button, row);
+}
+
+TEST(TextLayoutTest, ATableOrAListBetweenLinesOfTextComesBetweenThem)
+{
+    // The lines of the truth from the first to the last come out one after the other, though
+    // those between lie on backgrounds of their own:
+    const struct
+    {
+        const char *fixture;
+        const char *first;
+        const char *last;
+    } cases[] = {
+        // a browser's table, its header grey and each cell a background of its own, after the
+        // heading above it and before the one below;
+        {"real/browser-en", "Downloads", "What changed"},
+        // a dialog's list in its box, with a scroll bar beside it, after the dialog's question
+        // and before its buttons.
+        {"real/zenity-list-contacts", "Who should get the link?", "Cancel"},
+    };
+    for (const auto &[name, first, last] : cases) {
+        const Fixture page = fixture(QString::fromUtf8(name));
+        ASSERT_FALSE(page.image.isNull()) << name;
+        const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(page.image)).lines();
+        const auto placeOf = [&](const QRect &truth) {
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (lines[i].box.intersects(truth))
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+        const auto from = std::find_if(page.lines.cbegin(), page.lines.cend(), [&](const auto &l) {
+            return l.second == QString::fromUtf8(first);
+        });
+        const auto to = std::find_if(from, page.lines.cend(), [&](const auto &l) {
+            return l.second == QString::fromUtf8(last);
+        });
+        ASSERT_NE(to, page.lines.cend()) << name;
+        const qsizetype start = placeOf(from->first);
+        ASSERT_GE(start, 0) << name;
+        for (auto line = from + 1; line != to + 1; ++line)
+            EXPECT_EQ(placeOf(line->first), start + (line - from))
+                << name << ": " << line->second.toStdString();
+    }
+}
+
+} // namespace

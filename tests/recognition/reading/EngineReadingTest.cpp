@@ -1,0 +1,195 @@
+#include "recognition/HelperTextRecognizerTest.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+// How the helper's engine reads a line: in which language, at which scale, and which words it reads
+// again alone.
+namespace {
+
+TEST_F(HelperTextRecognizerTest, ReadsAWordOfTwoChineseCharactersAloneOnItsLine)
+{
+    // Bold two-character headings alone on their lines on a browser's page at 13 px, and a
+    // settings page's heading beside its sidebar's item and its window's title: the engine's
+    // search for lines finds none in them, or a character alone. The icons of a settings page,
+    // read as one line each, come out as a character or two and stay no text.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *word;
+        qsizetype count;
+    } cases[] = {
+        {"real/browser-contents-zh", {0, 195, 400, 120}, "目录", 1},
+        {"real/browser-contents-zh", {0, 195, 400, 120}, "步骤", 1},
+        {"settings-zh-0", {}, "通用", 3},
+        {"settings-zh-4", {}, "目", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fixture << ": " << c.word);
+        const QImage image = fixture(QString::fromLatin1(c.fixture)).image;
+        ASSERT_FALSE(image.isNull());
+        const auto result = recognize(c.part.isNull() ? image : image.copy(c.part));
+        ASSERT_TRUE(result.has_value());
+        const QStringList lines = result->text.transcript().split(u'\n');
+        EXPECT_EQ(lines.count(QString::fromUtf8(c.word)), c.count)
+            << result->text.transcript().toStdString();
+    }
+}
+
+TEST_F(HelperTextRecognizerTest, ReadsTheFullWidthQuestionMarkEndingAChineseLine)
+{
+    // A browser's page at 16 px: the engine leaves the question mark after a line's last
+    // character out at the size it reads the line at, and reads it at another.
+    const Fixture page = fixture(QStringLiteral("real/browser-quickstart-zh"));
+    ASSERT_FALSE(page.image.isNull());
+    const auto result = recognize(page.image.copy(0, 200, 400, 120));
+    ASSERT_TRUE(result.has_value());
+    QStringList lines;
+    for (const QString &line : result->text.transcript().split(u'\n'))
+        lines.append(line.normalized(QString::NormalizationForm_KC).remove(u' '));
+    for (const char *expected : {"如何更改快捷键?请打开设置。", "为什么图片中的文字无法搜索?"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(expected)))
+            << expected << " in " << lines.join(u'|').toStdString();
+}
+
+TEST_F(HelperTextRecognizerTest, ReadsASmallChineseLabelAtTheSizeItIsSurestAt)
+{
+    // A dark dialog's 13 px label "文件夹": at the size that suits its Latin neighbours the
+    // engine reads its last character as 来, unsurely; at another it reads it right, surely.
+    const QImage window = fixture(QStringLiteral("window-dark-ui")).image;
+    ASSERT_FALSE(window.isNull());
+    const auto result = recognize(window);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->text.transcript().split(u'\n').contains(QStringLiteral("文件夹")))
+        << result->text.transcript().toStdString();
+}
+
+TEST_F(HelperTextRecognizerTest,
+       ReadsLatinLettersWithTheLatinModelUnlessAnotherIsClearlySurerOrReadsChineseAmongThem)
+{
+    // A line of Python on a terminal, which the Chinese model reads a little more surely than the
+    // Latin one, taking its l for an L and its i for an l (Load("slzes.]son")); a key's lone V
+    // beside its label, which the Latin model reads as "Vv", far less surely than the Chinese one
+    // reads it right; and a table's rows of Latin words with a Chinese one, which the Latin model
+    // reads surely but for the Chinese word, read as capitals ("BWA", "FARA", "Mi"), while the
+    // Chinese model, reading the whole row, is unsure of the cell after a wide gap (“Protocol).
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *line;
+    } cases[] = {
+        {"real/terminal-light",
+         {0, 105, 740, 85},
+         "print(average(load(\"sizes.json\")[\"sizes\"]))"},
+        {"window-preferences", {0, 50, 462, 70}, "V"},
+        {"real/browser-guide-zh", {0, 350, 340, 95}, "Debian 12 GCC 12 已测试"},
+        {"real/browser-sync-zh", {0, 386, 540, 100}, "Port Protocol 用途"},
+        {"real/browser-sync-zh", {0, 386, 540, 100}, "7401 TCP 传输条目"},
+    };
+    for (const auto &c : cases) {
+        const QImage part = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);
+        ASSERT_FALSE(part.isNull());
+        const auto result = recognize(part);
+        ASSERT_TRUE(result.has_value());
+        const QStringList lines = result->text.transcript().split(u'\n');
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(c.line))) << c.line << " in\n"
+                                                               << lines.join(u'\n').toStdString();
+    }
+}
+
+TEST_F(HelperTextRecognizerTest, ReadsALineItReadsUnsurelyAtHalfAStepSmallerOrLarger)
+{
+    // Mousepad's docstring, in code of 14 px: enlarged to the size that suits its letters, the
+    // engine parts its words wrongly (rgb_ to a bc), unsurely; half a step smaller, it reads them
+    // right.
+    const QImage code = fixture(QStringLiteral("real/editor-python")).image;
+    ASSERT_FALSE(code.isNull());
+    const auto result = recognize(code);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->text.transcript().split(u'\n').contains(
+        QStringLiteral("\"\"\"rgb_to_abc(r, g, b) --> a, b, c\"\"\"")))
+        << result->text.transcript().toStdString();
+}
+
+TEST_F(HelperTextRecognizerTest, AWordReadWithAStrayMarkInARowIsReadAgainAlone)
+{
+    // zenity's check list: reading the row whole, the Latin model reads a file's size with a stray
+    // full stop (3.1. MB), unsurely; read alone, surely, without it. A table's row of a Chinese
+    // cell and a Latin one, read by the Chinese model: a share with a stray 9 ((989%)).
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *line;
+    } cases[] = {
+        {"real/zenity-checklist-files", {0, 100, 542, 100}, "IMG_2041.jpg 3.1 MB 2026-12-09"},
+        {"real/browser-troubleshoot-zh", {0, 352, 340, 85}, "图片没有保存 Disk is full (98%)"},
+    };
+    for (const auto &c : cases) {
+        const QImage part = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);
+        ASSERT_FALSE(part.isNull());
+        const auto result = recognize(part);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->text.transcript().split(u'\n').contains(QString::fromUtf8(c.line)))
+            << c.line << " in\n"
+            << result->text.transcript().toStdString();
+    }
+}
+
+TEST_F(HelperTextRecognizerTest, ReadsAPathTheLatinModelIsUnsureOfAtHalfAStepLarger)
+{
+    // A browser's address bar at twice the scale: the Chinese model, surer than the Latin one at
+    // the address's own size, reads its slashes as letters (file:Wtmpylarkspool); the Latin model
+    // reads it right, and surer, half a step larger.
+    const QImage bar = fixture(QStringLiteral("real/desktop-4k")).image.copy(2028, 138, 712, 48);
+    ASSERT_FALSE(bar.isNull());
+    const auto result = recognize(bar);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text.transcript(),
+              QStringLiteral("file:///tmp/larkspool-capture/pages/release-notes.html"));
+}
+
+TEST_F(HelperTextRecognizerTest, ReadsAnAddressInAChineseSentenceWithTheLatinModel)
+{
+    // NetSurf's Chinese page: the Chinese model reads the sentence, but the slashes of the
+    // address in it as a letter (https:Wexample.org); the Latin model reads the address alone
+    // right.
+    const QImage sentence
+        = fixture(QStringLiteral("real/browser-guide-zh")).image.copy(0, 276, 600, 36);
+    ASSERT_FALSE(sentence.isNull());
+    const auto result = recognize(sentence);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text.transcript().remove(u' ').normalized(QString::NormalizationForm_KC),
+              QStringLiteral("源代码位于https://example.org/larkspool,欢迎提交补丁。"))
+        << result->text.transcript().toStdString();
+}
+
+TEST_F(HelperTextRecognizerTest, ReadsTheLOfATableCellInWenQuanYiAsAnL)
+{
+    // NetSurf's Chinese guide in WenQuanYi Micro Hei: the l of a cell's text/html, read as an
+    // exclamation mark.
+    expectLinesOf("browser-guide-wenquanyi.png", {"text/html 网页片段 48 KB"});
+}
+
+TEST_F(HelperTextRecognizerTest, ATerminalsCaretRowsAreNoChinese)
+{
+    // lxterminal: gcc's caret and tilde rows under an error were read as Chinese (| 必一, 1 入):
+    // the marks are far lower than the terminal's letters.
+    const QImage errors
+        = fixture(QStringLiteral("real/terminal-dark")).image.copy(0, 170, 740, 200);
+    ASSERT_FALSE(errors.isNull());
+    const auto result = recognize(errors);
+    ASSERT_TRUE(result.has_value());
+    for (const RecognizedLine &line : result->text.lines) {
+        for (const QChar c : line.text)
+            EXPECT_NE(c.script(), QChar::Script_Han) << line.text.toStdString();
+    }
+    // The rows around them are read.
+    EXPECT_TRUE(result->text.transcript().contains(QStringLiteral("return rows")))
+        << result->text.transcript().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+#include "recognition/HelperTextRecognizerTest.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+// The marks of a line read checked: words in order, marks read twice or from nothing dropped,
+// underscores, middle dots, slashes, a terminal's characters.
+namespace {
+
+TEST_F(HelperTextRecognizerTest, ReadsTheWordsOfALineLeftToRight)
+{
+    // Mousepad's Python code: the engine gives the words of a docstring's line right to left.
+    const QImage code = fixture(QStringLiteral("real/editor-python")).image;
+    ASSERT_FALSE(code.isNull());
+    const auto result = recognize(code);
+    ASSERT_TRUE(result.has_value());
+    bool docstring = false;
+    for (const RecognizedLine &line : result->text.lines) {
+        SCOPED_TRACE(line.text.toStdString());
+        for (qsizetype i = 1; i < line.words.size(); ++i)
+            EXPECT_LT(line.words[i - 1].box.left(), line.words[i].box.left());
+        const qsizetype name = line.text.indexOf(QStringLiteral("\"\"\"rgb_"));
+        if (name >= 0 && line.text.contains(QStringLiteral("a, b, c"))) {
+            docstring = true;
+            EXPECT_LT(name, line.text.indexOf(QStringLiteral("a, b, c")));
+        }
+    }
+    EXPECT_TRUE(docstring) << result->text.transcript().toStdString();
+}
+
+TEST_F(HelperTextRecognizerTest, AQuoteReadOnTheEdgeOfACharacterIsDropped)
+{
+    // NetSurf's Chinese table: the engine reads the 1 of "1 KB" as ”1, the quote's box two pixels
+    // wide on the 1's left edge.
+    const QImage table = fixture(QStringLiteral("real/browser-zh")).image.copy(0, 255, 300, 110);
+    ASSERT_FALSE(table.isNull());
+    const auto result = recognize(table);
+    ASSERT_TRUE(result.has_value());
+    QStringList lines = result->text.transcript().split(u'\n');
+    for (QString &line : lines)
+        line.remove(u' ');
+    EXPECT_TRUE(lines.contains(QStringLiteral("校验文件1KB12月13日")))
+        << lines.join(u'\n').toStdString();
+}
+
+TEST_F(HelperTextRecognizerTest, AMarkReadWhereThePageHoldsNoInkIsDropped)
+{
+    // A selected row of a list of names and addresses in DejaVu Serif: the engine reads a quote
+    // in the blank gap before the address.
+    const QImage list
+        = fixture(QStringLiteral("real/zenity-list-contacts")).image.copy(0, 22, 442, 250);
+    ASSERT_FALSE(list.isNull());
+    const auto result = recognize(list);
+    ASSERT_TRUE(result.has_value());
+    const QStringList lines = result->text.transcript().split(u'\n');
+    const auto row = std::find_if(lines.begin(), lines.end(), [](const QString &line) {
+        return line.startsWith(QLatin1String("Mei Tanaka"));
+    });
+    ASSERT_NE(row, lines.end()) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(row->startsWith(QLatin1String("Mei Tanaka mei"))) << row->toStdString();
+}
+
+TEST_F(HelperTextRecognizerTest, ReadsAnUnderscoreTheEngineTakesForASpaceButNoneUnderALink)
+{
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *text;
+    } lines[] = {
+        // A selected row of a list in DejaVu Serif.
+        {"real/zenity-list-contacts", {0, 120, 442, 40}, "Mei Tanaka mei_tanaka@example.jp"},
+        // A link on a page, underlined as low as an underscore lies.
+        {"real/browser-sync-zh", {0, 610, 400, 45}, "Learn more about encryption"},
+    };
+    for (const auto &line : lines) {
+        const auto result
+            = recognize(fixture(QString::fromLatin1(line.fixture)).image.copy(line.part));
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->text.transcript().split(u'\n').contains(QString::fromUtf8(line.text)))
+            << result->text.transcript().toStdString();
+    }
+}
+
+TEST_F(HelperTextRecognizerTest, ReadsMiddleDotsAndMarksReadTwiceOnce)
+{
+    // NetSurf's Chinese release notes, at 1x and at twice the scale: a footer's links parted by
+    // middle dots, which the engine read as hyphens, angle brackets and semicolons, once as a
+    // dot and a hyphen over the same ink; a Chinese comma after a Latin word, read both as the
+    // word's comma and as a Chinese character (2.1 MB, ，); and the l of Ctrl read again as a
+    // capital I (CtrlI+Alt+H).
+    const PageLines pages[] = {
+        {"browser-release-notes-zh.png",
+         {"下载大小约 2.1 MB，校验文件见下方。", "Download mirrors: Berlin · Tokyo · Seattle",
+          "Last updated 18 Nov 2026 · 3 files", "Terms · Privacy · Status · Help"}},
+        {"browser-release-notes-zh-2x.png",
+         {"按 Ctrl+Alt+H 打开历史窗口。", "Last updated 18 Nov 2026 · 3 files",
+          "Terms · Privacy · Status · Help"}},
+    };
+    for (const auto &page : pages)
+        expectLinesOf(page.file, page.lines);
+}
+
+TEST_F(HelperTextRecognizerTest, ReadsAddressesOfOneWordAndTheirKernedSlashes)
+{
+    // NetSurf's address bar: an address is one word to the engine, as unsure as its least sure
+    // character, and one stray mark (probe/ read probej/) dropped the whole line; where the
+    // slash is kerned close to the letters beside it (e/j, e/f), it was read as a semicolon.
+    expectLinesOf(
+        "browser-address-bars.png",
+        {"file:///tmp/larkspool-probe/lily.html", "file:///tmp/larkspool-probe/holiday.html",
+         "file:///tmp/larkspool-probe/jelly.html", "file:///tmp/larkspool-probe/full-list.html"});
+}
+
+TEST_F(HelperTextRecognizerTest, ReadsATerminalsLowercaseLQuotesAndUnderscoresAsTheyAre)
+{
+    // An xterm (12 px DejaVu Sans Mono, light on dark) showing a JSON file: its lowercase l
+    // read as a capital, its underscores as spaces and its straight quotes as curly ones would
+    // change what a user pastes.
+    const QImage screenshot = fixture(QStringLiteral("terminal-data")).image;
+    ASSERT_FALSE(screenshot.isNull());
+    const auto result = recognize(screenshot);
+    ASSERT_TRUE(result.has_value());
+    ASSERT_EQ(result->outcome, TextRecognizer::Outcome::Recognized);
+    // Compared as users' paste targets read them: a full-width comma is a comma.
+    const QStringList lines
+        = result->text.transcript().normalized(QString::NormalizationForm_KC).split(u'\n');
+    for (const char *expected :
+         {"\"name\": \"larkspool\",", "\"limit\": 500,", "\"keep_days\": 30,",
+          "\"pinned_first\": true", "\"hotkey\": \"Super+Shift+V\",",
+          "\"languages\": [\"en\", \"zh-Hans\"]"}) {
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected << " in\n"
+                                                                 << lines.join(u'\n').toStdString();
+    }
+}
+
+} // namespace
