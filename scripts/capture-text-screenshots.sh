@@ -55,6 +55,10 @@
 # table's row is one line, its cells in order), written before any recognition; each line's box
 # is found in the picture within the part of the window that shows it (grab_text_fixture
 # --rows).
+#
+# With the argument "more" only the screenshots of the programs of capture-more-programs.sh are
+# taken (file choosers, man pages, FLTK and Qt programs, Chinese editors, terminals and forms),
+# into the same folders; a further argument names the one picture to take.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -62,7 +66,7 @@ build=${LARKSPOOL_BUILD_DIR:-$root/build}
 out=$root/bench/data/ui-text
 held_out=$root/bench/data/ui-text-held-out
 scripts/install-deps.sh
-if [ "${1:-}" = real ]; then
+if [ "${1:-}" = real ] || [ "${1:-}" = more ]; then
     cmake --build "$build" --target grab_text_fixture >/dev/null
 else
     cmake --build "$build" --target text_fixture_windows grab_text_fixture >/dev/null
@@ -280,6 +284,12 @@ mkdir -p "$out" "$held_out"
 if [ "${1:-}" = real ]; then
     # shellcheck source=scripts/capture-real-programs.sh
     . scripts/capture-real-programs.sh
+    exit 0
+fi
+
+if [ "${1:-}" = more ]; then
+    # shellcheck source=scripts/capture-more-programs.sh
+    . scripts/capture-more-programs.sh
     exit 0
 fi
 

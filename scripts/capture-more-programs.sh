@@ -1,0 +1,1071 @@
+# Sourced by capture-text-screenshots.sh with the argument "more" (and, to take one picture, its
+# name): screenshots of real Debian programs the first set has none of, and their truth, in
+# bench/data/ui-text-real/ and, held out from tuning, bench/data/ui-text-real-held-out/: GTK and
+# Qt file choosers in English and Chinese, man pages in xterm in other monospace fonts, FLTK
+# programs (dillo, fluid), Qt programs (FeatherPad, QTerminal), Chinese notes in editors, Chinese
+# file names in terminals, Chinese forms at twice the scale, and desktops of panes side by side.
+# The functions of capture-text-screenshots.sh (open_display, wait_for, add_title...) and of
+# capture-program-helpers.sh are at hand.
+#
+# The truth is what the programs were given to show (file names, notes, pages, forms) and their
+# own labels, one line per line they draw it on, in the order a person reads them: the window's
+# title, then its panes left to right, each top to bottom. Each line's box is found by
+# grab_text_fixture --rows within the part of the window that shows it, given here relative to
+# the window's client area.
+# shellcheck source=scripts/capture-program-helpers.sh
+. scripts/capture-program-helpers.sh
+install_programs zenity mousepad lxterminal xterm featherpad qterminal dillo fluid dbus-x11 \
+    gnome-themes-extra fonts-noto-cjk fonts-wqy-microhei fonts-urw-base35 fonts-liberation2 xfonts-base \
+    locales man-db groff-base
+
+# The Chinese programs run in a generated zh_CN.UTF-8 locale, the others in en_US.UTF-8.
+if ! locale -a | grep -qx zh_CN.utf8 || ! locale -a | grep -qx en_US.utf8; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo sed -i -E 's/^# (zh_CN.UTF-8 UTF-8|en_US.UTF-8 UTF-8)/\1/' /etc/locale.gen
+    $sudo locale-gen >/dev/null
+fi
+
+# The home folder the programs see, with the usual folders of a desktop.
+home=$fixed/ada
+
+# A fresh home of user folders (English or Chinese names, as the locale makes them) for the GTK
+# and Qt programs, and the settings of the GTK file chooser: folders first, the size and type
+# columns shown.
+make_home() { # en | zh
+    local names=(Desktop Documents Downloads Music Pictures Videos) keys=(DESKTOP DOCUMENTS DOWNLOAD MUSIC PICTURES VIDEOS) i
+    [ "$1" = zh ] && names=(桌面 文档 下载 音乐 图片 视频)
+    rm -rf "$home"
+    mkdir -p "$home"
+    for i in "${!names[@]}"; do
+        mkdir -p "$home/${names[$i]}"
+        printf 'XDG_%s_DIR="$HOME/%s"\n' "${keys[$i]}" "${names[$i]}" >>"$XDG_CONFIG_HOME/user-dirs.dirs"
+    done
+    mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings"
+    printf "[org/gtk/settings/file-chooser]\nsort-directories-first=true\nshow-size-column=true\nshow-type-column=true\nsort-column='name'\nsidebar-width=150\n" \
+        >>"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
+}
+
+# Files of text in FOLDER of the home, each "NAME:SIZE:DATE" (a folder when SIZE is "dir"); the
+# user folders are dated alike.
+make_files() { # FOLDER NAME:SIZE:DATE...
+    local folder=$home/$1 entry name size date
+    shift
+    for entry in "$@"; do
+        IFS=: read -r name size date <<<"$entry"
+        if [ "$size" = dir ]; then
+            mkdir -p "$folder/$name"
+        else
+            head -c "$size" <(yes Larkspool) >"$folder/$name"
+        fi
+        touch -d "$date 10:15" "$folder/$name"
+    done
+    find "$home" -maxdepth 1 -mindepth 1 -exec touch -d '2024-02-01 09:00' {} +
+}
+
+# zenity's GTK file chooser in THEME and LOCALE at X Y, W x H, started in the home (no folder of
+# its own in the side bar). Sets x y w h to its client rectangle.
+show_chooser() { # THEME LOCALE X Y W H ARGUMENT...
+    local theme=$1 language=$2 left=$3 top=$4 width=$5 height=$6 id
+    shift 6
+    (cd "$home" && HOME=$home LANG=$language LANGUAGE=$language GTK_THEME=$theme \
+        exec zenity --file-selection "$@") >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    id=$(last_window)
+    xdotool windowsize --sync "$id" "$width" "$height" >/dev/null 2>&1 || true
+    read -r x y w h <<<"$(place "$id" "$left" "$top")"
+    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+    sleep 0.5
+}
+
+# The lines of the GTK file chooser at x y w h as sources of grab_text_fixture: its side bar's
+# places right of their icons ($work/side.txt), the path bar's buttons ($work/path.txt), the
+# list's header ($work/header.txt) and rows right of their icons ($work/rows.txt), and its buttons
+# CANCEL and OK.
+add_gtk_chooser_lines() { # CANCEL OK
+    add_rows 30 0 120 $((h - 50)) 60 "$work/side.txt"
+    add_rows 216 8 140 28 40 "$work/path.txt"
+    add_rows 160 46 $((w - 165)) 24 14 "$work/header.txt"
+    add_rows 186 72 $((w - 190)) $((h - 130)) 14 "$work/rows.txt"
+    lines_to "$work/cancel.txt" "$1"
+    lines_to "$work/ok.txt" "$2"
+    add_rows $((w - 183)) $((h - 39)) 83 28 20 "$work/cancel.txt"
+    add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/ok.txt"
+}
+
+# GTK's text caret drawn at all times (it does not blink), so that its editors look alike at
+# every capture.
+steady_caret() {
+    printf 'gtk-cursor-blink=false\n' >>"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
+}
+
+only=${2:-}
+# Whether the picture NAME is to be taken now (all, or the one named after "more").
+wanted() { [ -z "$only" ] || [ "$only" = "$1" ]; }
+
+# The GTK file chooser in English: its side bar beside the list of a folder, the path bar with
+# its arrows, the rows' icons, the 5th row selected.
+if wanted chooser-gtk-en; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    make_files Documents 'Invoices 2024:dir:2024-01-31' 'Tax returns:dir:2024-04-12' 'old quotes:dir:2023-11-20' \
+        'budget 2024.ods:24000:2024-03-02' 'car insurance.pdf:182300:2024-06-18' 'lease.pdf:130000:2023-09-01' \
+        'meeting notes.txt:2210:2024-10-07' 'Quarterly report.docx:48900:2024-07-15' 'recipes.md:6300:2024-05-23' \
+        'train tickets.pdf:91500:2024-08-29'
+    show_chooser Adwaita en_US.UTF-8 60 60 760 460 --title='Open a document' --filename="$home/Documents/"
+    xdotool key Down Down Down Down
+    sleep 0.5
+    add_title 'Open a document' $x $y $w $h
+    lines_to "$work/side.txt" Recent Home Desktop Documents Downloads Music Pictures Videos 'Other Locations'
+    lines_to "$work/path.txt" 'ada Documents'
+    lines_to "$work/header.txt" 'Name Size Type Modified'
+    lines_to "$work/rows.txt" 'Invoices 2024 31 Jan 2024' 'old quotes 20 Nov 2023' \
+        'Tax returns 12 Apr 2024' 'budget 2024.ods 24.0 kB Spreadsheet 2 Mar 2024' \
+        'car insurance.pdf 182.3 kB Document 18 Jun 2024' 'lease.pdf 130.0 kB Document 1 Sep 2023' \
+        'meeting notes.txt 2.2 kB Text 7 Oct 2024' 'Quarterly report.docx 48.9 kB Document 15 Jul 2024' \
+        'recipes.md 6.3 kB Text 23 May 2024' 'train tickets.pdf 91.5 kB Document 29 Aug 2024'
+    add_gtk_chooser_lines Cancel OK
+    "$grab" "$real_out/chooser-gtk-en" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# The GTK file chooser in Chinese (Noto Sans CJK SC, 13 px): Chinese folders in the side bar,
+# Chinese file names among dates and sizes, the 5th row selected.
+if wanted chooser-gtk-zh; then
+    real_display 1280x800 'Noto Sans CJK SC 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home zh
+    make_files 文档 '发票凭证:dir:2024-01-31' '旧报价:dir:2023-11-20' '孩子照片:dir:2024-04-12' \
+        '宽带合同.odt:38400:2024-03-02' '电费账单 十一月.pdf:182300:2024-11-18' '家长会通知.txt:2210:2024-10-07' \
+        '逾期滞纳金说明.pdf:91500:2024-08-29' '零钱记录 2024.ods:24000:2024-06-18' '年度预算表.ods:48900:2024-07-15' \
+        '三岁体检报告.pdf:130000:2023-09-01' '周六七点半聚餐.txt:630:2024-05-23'
+    show_chooser Adwaita zh_CN.UTF-8 60 60 760 480 --title='打开文件' --filename="$home/文档/"
+    xdotool key Down Down Down Down
+    sleep 0.5
+    add_title '打开文件' $x $y $w $h
+    # The side bar's user folders and the rows come in the order of their names' pinyin, after
+    # the desktop and the folders; dates as GTK writes them with the locale's month names.
+    lines_to "$work/side.txt" 最近使用 主目录 桌面 视频 图片 文档 下载 音乐 其他位置
+    lines_to "$work/path.txt" 'ada 文档'
+    lines_to "$work/header.txt" '名称 大小 数据类型 修改日期'
+    lines_to "$work/rows.txt" '发票凭证 31 1月 2024' '孩子照片 12 4月 2024' '旧报价 20 11月 2023' \
+        '电费账单 十一月.pdf 182.3 kB 文档 18 11月 2024' '家长会通知.txt 2.2 kB 文本 7 10月 2024' \
+        '宽带合同.odt 38.4 kB 文档 2 3月 2024' '零钱记录 2024.ods 24.0 kB 电子表格 18 6月 2024' \
+        '年度预算表.ods 48.9 kB 电子表格 15 7月 2024' '三岁体检报告.pdf 130.0 kB 文档 1 9月 2023' \
+        '逾期滞纳金说明.pdf 91.5 kB 文档 29 8月 2024' '周六七点半聚餐.txt 630 字节 文本 23 5月 2024'
+    add_gtk_chooser_lines '取消(C)' '确定(O)'
+    "$grab" "$real_out/chooser-gtk-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# FeatherPad at X Y, W x H, in LOCALE, showing the FILEs of the home (the first one), its settings
+# fresh but for the editor's FONT (Qt's font string), once the bar it shows to root for its first
+# ten seconds is gone. Sets x y w h to its client rectangle and id to its window.
+show_featherpad() { # LOCALE X Y W H FONT FILE...
+    local language=$1 left=$2 top=$3 width=$4 height=$5 files=()
+    mkdir -p "$XDG_CONFIG_HOME/featherpad"
+    printf '[text]\nfont="%s"\n' "$6" >"$XDG_CONFIG_HOME/featherpad/fp.conf"
+    shift 6
+    for file in "$@"; do files+=("$home/$file"); done
+    (cd "$home" && HOME=$home LANG=$language LANGUAGE=$language exec featherpad "${files[@]}") \
+        >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    id=$(last_window)
+    xdotool windowsize --sync "$id" "$width" "$height" >/dev/null 2>&1 || true
+    read -r x y w h <<<"$(place "$id" "$left" "$top")"
+    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+    sleep 11
+}
+
+# FeatherPad's Open dialog (Qt's own file dialog) over FeatherPad showing FILE, at X Y, W x H,
+# its Size and Type columns as wide as their texts. Sets x y w h to the dialog's client rectangle.
+show_qt_chooser() { # LOCALE FILE X Y W H
+    local dialog
+    show_featherpad "$1" 40 40 700 500 'DejaVu Sans Mono,10,-1,5,50,0,0,0,0,0' "$2"
+    xdotool key ctrl+o
+    wait_for sh -c "xdotool search --onlyvisible --name '^Open file' >/dev/null 2>&1"
+    dialog=$(xdotool search --onlyvisible --name '^Open file' | head -1)
+    xdotool windowsize --sync "$dialog" "$5" "$6" >/dev/null 2>&1 || true
+    read -r x y w h <<<"$(place "$dialog" "$3" "$4")"
+    # A double click on a column's right edge fits it to its texts: Type's, then Size's.
+    xdotool mousemove $((x + 488)) $((y + 51)) click --repeat 2 --delay 80 1
+    sleep 0.3
+    xdotool mousemove $((x + 424)) $((y + 51)) click --repeat 2 --delay 80 1
+    sleep 0.3
+    xdotool mousemove $((x + w + 40)) $((y + h + 40))
+    # The name field has the focus back, its text selected.
+    xdotool key alt+n
+    sleep 0.5
+}
+
+# The lines of FeatherPad showing FILE of the home, of LINES lines, at x y w h: its title (the
+# file's path), menu, the tab's name, the file's lines, the search bar's hint and the status bar.
+add_featherpad_lines() { # FILE LINES
+    add_title "$home/$1" $x $y $w $h
+    lines_to "$work/featherpad-menu.txt" 'File Edit Options Search Help'
+    lines_to "$work/featherpad-tab.txt" "$(basename "$1")"
+    lines_to "$work/featherpad-search.txt" 'Search...'
+    lines_to "$work/featherpad-status.txt" "Encoding: UTF-8 Lines: $2 Sel. Chars: 0 Words:"
+    add_rows 4 2 230 22 20 "$work/featherpad-menu.txt"
+    # The tab's name left of its close button.
+    add_rows 8 66 74 24 20 "$work/featherpad-tab.txt"
+    add_rows 2 100 $((w - 20)) $((h - 182)) 40 "$home/$1"
+    add_rows 4 $((h - 52)) 200 22 20 "$work/featherpad-search.txt"
+    # The status bar left of its button.
+    add_rows 2 $((h - 25)) 290 22 20 "$work/featherpad-status.txt"
+}
+
+# Qt's file dialog in English (DejaVu Sans 13 px, as Qt's Fusion style draws it): a side bar of
+# two places beside the list, the folder's path in a box with tool buttons of icons, the opened
+# file's row selected, the name field and the type of files at the bottom.
+if wanted chooser-qt-en; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    # Dates of one-digit days and months, which fit the column.
+    make_files Documents 'Invoices 2024:dir:2024-01-03' 'Tax returns:dir:2024-04-02' 'old quotes:dir:2023-09-08' \
+        'budget 2024.ods:24000:2024-03-02' 'car insurance.pdf:182300:2024-06-08' 'lease.pdf:130000:2023-09-01' \
+        'meeting notes.txt:2210:2024-08-07' 'Quarterly report.docx:48900:2024-07-05' 'recipes.md:6300:2024-05-03'
+    show_qt_chooser en_US.UTF-8 'Documents/meeting notes.txt' 80 60 720 440
+    add_title 'Open file...' $x $y $w $h
+    lines_to "$work/look.txt" 'Look in:'
+    lines_to "$work/path.txt" "$home/Documents"
+    lines_to "$work/computer.txt" Computer
+    lines_to "$work/ada.txt" ada
+    lines_to "$work/rows.txt" 'Name Size Type Date Modified' 'Invoices 2024 Folder 1/3/24 10:15 AM' \
+        'old quotes Folder 9/8/23 10:15 AM' 'Tax returns Folder 4/2/24 10:15 AM' \
+        'budget 2024.ods 23.44 KiB ods File 3/2/24 10:15 AM' 'car insurance.pdf 178.03 KiB pdf File 6/8/24 10:15 AM' \
+        'lease.pdf 126.95 KiB pdf File 9/1/23 10:15 AM' 'meeting notes.txt 2.16 KiB txt File 8/7/24 10:15 AM' \
+        'Quarterly report.docx 47.75 KiB docx File 7/5/24 10:15 AM' 'recipes.md 6.15 KiB md File 5/3/24 10:15 AM'
+    lines_to "$work/labels.txt" 'File name:' 'Files of type:'
+    lines_to "$work/fields.txt" 'meeting notes.txt' 'All Files (*)'
+    lines_to "$work/open.txt" Open
+    lines_to "$work/cancel.txt" Cancel
+    add_rows 6 10 80 26 20 "$work/look.txt"
+    add_rows 120 10 330 26 20 "$work/path.txt"
+    # The places' names right of their icons.
+    add_rows 35 44 64 22 20 "$work/computer.txt"
+    add_rows 43 68 56 22 20 "$work/ada.txt"
+    add_rows 126 44 $((w - 140)) $((h - 110)) 14 "$work/rows.txt"
+    add_rows 8 $((h - 64)) 84 60 20 "$work/labels.txt"
+    add_rows 110 $((h - 64)) $((w - 260)) 60 20 "$work/fields.txt"
+    # The buttons' texts right of their icons.
+    add_rows $((w - 62)) $((h - 63)) 42 20 20 "$work/open.txt"
+    add_rows $((w - 66)) $((h - 33)) 50 20 20 "$work/cancel.txt"
+    "$grab" "$real_out/chooser-qt-en" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# xterm at X Y, COLUMNS x ROWS, in FONT at SIZE points (or the X server's bitmap font FONT, where
+# SIZE is "bitmap"), FOREGROUND on BACKGROUND, showing the man
+# page PAGE as man shows it (in less), PAGES screens down; its title and its rows become sources of
+# grab_text_fixture, the rows' truth the page as man formats it for that width (a hyphen that
+# breaks a word is drawn as a hyphen) and less's prompt. Sets x y w h to its client rectangle.
+add_man_page() { # PAGE FONT SIZE FOREGROUND BACKGROUND X Y COLUMNS ROWS PAGES
+    local id shown=$(($9 - 1)) first prompt font=(-fa "$2" -fs "$3")
+    [ "$3" = bitmap ] && font=(-fn "$2")
+    first=$((${10} * shown))
+    prompt="Manual page $1(1) line $((first + 1)) (press h for help or q to quit)"
+    LANG=en_US.UTF-8 MANWIDTH=$8 man "$1" 2>/dev/null | col -bx | sed 's/\xe2\x80\x90/-/g' >"$work/man-page.txt"
+    sed -n "$((first + 1)),$((first + shown))p" "$work/man-page.txt" >"$work/man-$1.txt"
+    printf ' %s\n' "$prompt" >>"$work/man-$1.txt"
+    LANG=en_US.UTF-8 xterm "${font[@]}" -fg "$4" -bg "$5" -geometry "$8x$9" -T "man $1" \
+        -e man "$1" >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    id=$(last_window)
+    read -r x y w h <<<"$(place "$id" "$6" "$7")"
+    local page
+    for ((page = 0; page < ${10}; page++)); do
+        xdotool key --window "$id" space
+    done
+    sleep 1
+    add_title "man $1" $x $y $w $h
+    # xterm's rows fill its client area but for a border of two pixels.
+    sources+=(--terminal "$x" "$y" "$w" "$h" $(((h - 4) / $9)) "$work/man-$1.txt")
+}
+
+# ls(1) in Nimbus Mono PS at 11 points (15 px), black on white: its header, bold section names
+# and options, underlined arguments.
+if wanted manpage-ls-nimbus; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_man_page ls 'Nimbus Mono PS' 11 '#000000' '#ffffff' 40 40 80 34 0
+    "$grab" "$real_out/manpage-ls-nimbus" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# tar(1) a screen down in Liberation Mono at 10 points, light grey on a dark background: options
+# in bold, their arguments underlined.
+if wanted manpage-tar-liberation; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_man_page tar 'Liberation Mono' 10 '#d0d0d0' '#202428' 40 40 90 36 1
+    "$grab" "$real_out/manpage-tar-liberation" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# The pages dillo shows, written to $fixed/pages (HTML 4.01, of which dillo finds no fault: its
+# bug meter shows no count).
+write_dillo_pages() {
+    mkdir -p "$fixed/pages"
+    cat >"$fixed/pages/library-card.html" <<'PAGE'
+<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01 Transitional//EN" "http://www.w3.org/TR/html4/loose.dtd">
+<html><head><meta http-equiv="Content-Type" content="text/html; charset=utf-8"><title>Library card</title>
+<style type="text/css">body{font-family:"DejaVu Sans";font-size:13px;background:#fff} a{font-style:italic} td{padding:3px 6px}</style>
+</head><body><h2>Apply for a library card</h2>
+<form action="http://example.org/apply"><table>
+<tr><td width="150">Full name</td><td><input size="28" value="Grace Hopper"></td></tr>
+<tr><td>Email address</td><td><input size="28" value="grace@navy.example.mil"></td></tr>
+<tr><td>Branch</td><td><select name="branch"><option>Harbour Street</option><option>Old Mill</option></select></td></tr>
+<tr><td>Card type</td><td><input type="radio" name="t" checked> Adult <input type="radio" name="t"> Student</td></tr>
+</table>
+<p><input type="checkbox" name="news" checked> Send me the monthly newsletter<br>
+<input type="checkbox" name="print"> Large print books only</p>
+<p><input type="submit" value="Apply now"> <input type="reset" value="Clear"></p>
+</form>
+<p>Read the <a href="http://example.org/rules">borrowing rules</a> and the <a href="http://example.org/privacy">privacy notice</a> first.</p>
+</body></html>
+PAGE
+    cat >"$fixed/pages/reading-list.html" <<'PAGE'
+<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01 Transitional//EN" "http://www.w3.org/TR/html4/loose.dtd">
+<html><head><meta http-equiv="Content-Type" content="text/html; charset=utf-8"><title>Further reading</title>
+<style type="text/css">body{font-family:"DejaVu Serif";font-size:14px;background:#fdfcf8;color:#222}
+a{font-style:italic} li{margin:3px 0} .note{font-size:11px;color:#666} h3{font-family:"DejaVu Sans"}</style>
+</head><body><h3>Colour spaces: further reading</h3>
+<p>Notes for the imaging meetup of 14 March (0.8s per frame on the old laptop).</p>
+<ul>
+<li><a href="https://en.wikipedia.org/wiki/HSL_and_HSV">https://en.wikipedia.org/wiki/HSL_and_HSV</a></li>
+<li><a href="https://en.wikipedia.org/wiki/CIELAB_color_space">https://en.wikipedia.org/wiki/CIELAB_color_space</a></li>
+<li><a href="http://www.brucelindbloom.com/index.html?Math.html">http://www.brucelindbloom.com/index.html?Math.html</a></li>
+<li><a href="https://www.w3.org/TR/css-color-4/#lab-colors">https://www.w3.org/TR/css-color-4/#lab-colors</a></li>
+<li><a href="ftp://ftp.example.net/pub/icc/sRGB_v4.icc">ftp://ftp.example.net/pub/icc/sRGB_v4.icc</a></li>
+</ul>
+<p>Bring the <a href="http://example.org/chart">grey chart</a> and the <a href="http://example.org/a10c">a10c calibration file</a>.</p>
+<p class="note">Last edited by Mira Santos, 2 days ago. Copies: ~/bin/meetup and /srv/share/colour.</p>
+</body></html>
+PAGE
+    cat >"$fixed/pages/notice-zh.html" <<'PAGE'
+<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01 Transitional//EN" "http://www.w3.org/TR/html4/loose.dtd">
+<html><head><meta http-equiv="Content-Type" content="text/html; charset=utf-8"><title>小区通知</title>
+<style type="text/css">body{font-family:"Noto Sans CJK SC";font-size:14px;background:#fff;color:#222}
+a{font-style:italic} td{padding:3px 6px} .note{font-size:12px;color:#555}</style>
+</head><body><h3>三号楼停水通知</h3>
+<p>本周六上午九点至下午三点停水，请提前储水。</p>
+<p>物业费逾期未交的住户，请凭缴费单到服务中心补交滞纳金。</p>
+<p>详情见<a href="http://example.org/notice">公告栏</a>和<a href="http://example.org/faq">常见问题</a>。</p>
+<form action="http://example.org/signup"><table>
+<tr><td width="110">姓名</td><td><input size="24" value="王小明"></td></tr>
+<tr><td>房号</td><td><input size="24" value="3号楼 1202"></td></tr>
+<tr><td>联系电话</td><td><input size="24" value="138 0013 5678"></td></tr>
+</table>
+<p><input type="checkbox" name="water" checked> 需要送水上门<br>
+<input type="checkbox" name="elder"> 家中有八十岁以上老人</p>
+<p><input type="submit" value="提交登记"></p>
+</form>
+<p class="note">物业服务中心 · 零点前回复 · 打气筒和推车可在门卫处借用</p>
+</body></html>
+PAGE
+}
+
+# dillo at X Y, W x H, showing PAGE of $fixed/pages, in the fonts of its settings (FONT for sans
+# serif). Sets x y w h to its client rectangle and dillo_window to its window.
+show_dillo() { # PAGE X Y W H FONT
+    write_dillo_pages
+    mkdir -p "$home/.dillo"
+    printf 'geometry=%dx%d\nfont_sans_serif="%s"\nfont_serif="DejaVu Serif"\nfont_monospace="DejaVu Sans Mono"\n' \
+        "$4" "$5" "$6" >"$home/.dillo/dillorc"
+    (cd "$home" && HOME=$home exec dillo "$fixed/pages/$1") >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    dillo_window=$(last_window)
+    read -r x y w h <<<"$(place "$dillo_window" "$2" "$3")"
+    sleep 1
+}
+
+# Ends the daemon dillo started for its local pages on this display (it outlives dillo and
+# ignores SIGTERM) and the servers it started, once the page is shown.
+stop_dpid() {
+    local pid
+    for pid in $(pgrep -x dpid); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY"; then
+            pkill -KILL -P "$pid" || true
+            kill -KILL "$pid" || true
+        fi
+    done
+}
+
+# dillo's own lines around PAGE, titled TITLE: its title, the File menu, the address, the tool
+# bar's labels (Back, Forw and Stop greyed) and the counts of images and of the page's size.
+add_dillo_chrome() { # PAGE TITLE
+    local size
+    size=$(stat -c %s "$fixed/pages/$1")
+    # The page is loaded once its title is the window's.
+    wait_for sh -c "xdotool getwindowname $dillo_window | grep -qx 'Dillo: $2'"
+    sleep 1
+    stop_dpid
+    add_title "Dillo: $2" $x $y $w $h
+    lines_to "$work/dillo-file.txt" File
+    lines_to "$work/dillo-address.txt" "file:$fixed/pages/$1"
+    lines_to "$work/dillo-tools.txt" 'Back Forw Home Reload Save Stop Book Tools'
+    lines_to "$work/dillo-images.txt" Images '0 of 0'
+    lines_to "$work/dillo-page.txt" Page "$(awk -v s="$size" 'BEGIN {printf "%.1f KB", s / 1024}')"
+    add_rows 2 2 34 22 20 "$work/dillo-file.txt"
+    add_rows 56 2 $((w - 100)) 22 20 "$work/dillo-address.txt"
+    add_rows 0 54 360 16 20 "$work/dillo-tools.txt"
+    add_rows $((w - 136)) 32 64 32 20 "$work/dillo-images.txt"
+    add_rows $((w - 68)) 32 66 32 20 "$work/dillo-page.txt"
+}
+
+# dillo (FLTK) with a form: labels beside fields, a list, radio buttons and check boxes before
+# their words, buttons, and a sentence with links in underlined italics.
+if wanted fltk-dillo-form; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    show_dillo library-card.html 40 40 760 440 'DejaVu Sans'
+    add_dillo_chrome library-card.html 'Library card'
+    lines_to "$work/heading.txt" 'Apply for a library card'
+    lines_to "$work/labels.txt" 'Full name' 'Email address' Branch 'Card type'
+    lines_to "$work/fields.txt" 'Grace Hopper' 'grace@navy.example.mil' 'Harbour Street' 'Adult Student'
+    lines_to "$work/checks.txt" 'Send me the monthly newsletter' 'Large print books only'
+    lines_to "$work/apply.txt" 'Apply now'
+    lines_to "$work/clear.txt" Clear
+    lines_to "$work/links.txt" 'Read the borrowing rules and the privacy notice first.'
+    add_rows 2 84 500 30 20 "$work/heading.txt"
+    add_rows 8 120 134 124 20 "$work/labels.txt"
+    add_rows 145 120 270 124 20 "$work/fields.txt"
+    add_rows 30 252 300 48 20 "$work/checks.txt"
+    add_rows 3 310 78 28 20 "$work/apply.txt"
+    add_rows 81 310 44 28 20 "$work/clear.txt"
+    add_rows 2 344 500 28 20 "$work/links.txt"
+    "$grab" "$real_out/fltk-dillo-form" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# dillo with a reading list in DejaVu Serif: addresses as links in underlined italics after the
+# list's bullets, a heading in DejaVu Sans and a grey note in small print.
+if wanted fltk-dillo-links; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    show_dillo reading-list.html 40 40 780 440 'DejaVu Sans'
+    add_dillo_chrome reading-list.html 'Further reading'
+    lines_to "$work/heading.txt" 'Colour spaces: further reading' \
+        'Notes for the imaging meetup of 14 March (0.8s per frame on the old laptop).'
+    lines_to "$work/list.txt" 'https://en.wikipedia.org/wiki/HSL_and_HSV' \
+        'https://en.wikipedia.org/wiki/CIELAB_color_space' 'http://www.brucelindbloom.com/index.html?Math.html' \
+        'https://www.w3.org/TR/css-color-4/#lab-colors' 'ftp://ftp.example.net/pub/icc/sRGB_v4.icc'
+    lines_to "$work/end.txt" 'Bring the grey chart and the a10c calibration file.' \
+        'Last edited by Mira Santos, 2 days ago. Copies: ~/bin/meetup and /srv/share/colour.'
+    add_rows 2 86 $((w - 24)) 46 20 "$work/heading.txt"
+    add_rows 53 134 $((w - 80)) 118 20 "$work/list.txt"
+    add_rows 2 254 $((w - 24)) 60 20 "$work/end.txt"
+    "$grab" "$real_out/fltk-dillo-links" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# Held out: dillo with a Chinese notice in Noto Sans CJK SC (14 px): sentences with links, a
+# form of labels beside fields, check boxes, a button and a note in small grey print.
+if wanted fltk-dillo-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    show_dillo notice-zh.html 40 40 700 560 "Noto Sans CJK SC"
+    add_dillo_chrome notice-zh.html '小区通知'
+    lines_to "$work/text.txt" '三号楼停水通知' '本周六上午九点至下午三点停水，请提前储水。' \
+        '物业费逾期未交的住户，请凭缴费单到服务中心补交滞纳金。' '详情见公告栏和常见问题。'
+    lines_to "$work/labels.txt" 姓名 房号 联系电话
+    lines_to "$work/name.txt" 王小明
+    lines_to "$work/room.txt" '3号楼 1202'
+    lines_to "$work/phone.txt" '138 0013 5678'
+    lines_to "$work/checks.txt" 需要送水上门 家中有八十岁以上老人
+    lines_to "$work/submit.txt" 提交登记
+    lines_to "$work/note.txt" '物业服务中心 · 零点前回复 · 打气筒和推车可在门卫处借用'
+    add_rows 2 86 $((w - 24)) 126 20 "$work/text.txt"
+    add_rows 8 226 90 102 20 "$work/labels.txt"
+    # Each field's text within its frame.
+    add_rows 110 230 214 20 20 "$work/name.txt"
+    add_rows 110 266 214 20 20 "$work/room.txt"
+    add_rows 110 302 214 20 20 "$work/phone.txt"
+    add_rows 30 340 300 52 20 "$work/checks.txt"
+    add_rows 3 404 90 36 20 "$work/submit.txt"
+    add_rows 2 442 $((w - 24)) 40 20 "$work/note.txt"
+    "$grab" "$real_held_out/fltk-dillo-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# Held out: the GTK file chooser in Chinese in a dark theme (Adwaita:dark, WenQuanYi Micro Hei,
+# 15 px) in the downloads, the 3rd row selected.
+if wanted chooser-gtk-zh-dark; then
+    real_display 1280x800 'WenQuanYi Micro Hei 11'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home zh
+    make_files 下载 '驾照凭证扫描:dir:2024-02-06' '装修合同:dir:2024-05-09' \
+        '体检报告 七岁.pdf:208400:2024-09-03' '逾期通知书.pdf:41200:2024-10-15' '零件清单.xlsx:15800:2024-04-21' \
+        '打气筒发票.jpg:356000:2024-07-08' '滞纳金计算表.ods:12300:2024-11-02' '夹层书架图纸.png:512000:2024-03-27'
+    show_chooser Adwaita:dark zh_CN.UTF-8 60 60 800 500 --title='选择要上传的文件' --filename="$home/下载/"
+    xdotool key Down Down
+    sleep 0.5
+    add_title '选择要上传的文件' $x $y $w $h
+    lines_to "$work/side.txt" 最近使用 主目录 桌面 视频 图片 文档 下载 音乐 其他位置
+    lines_to "$work/path.txt" 'ada 下载'
+    lines_to "$work/header.txt" '名称 大小 数据类型 修改日期'
+    lines_to "$work/rows.txt" '驾照凭证扫描 6 2月 2024' '装修合同 9 5月 2024' \
+        '打气筒发票.jpg 356.0 kB 图像 8 7月 2024' '夹层书架图纸.png 512.0 kB 图像 27 3月 2024' \
+        '零件清单.xlsx 15.8 kB 电子表格 21 4月 2024' '体检报告 七岁.pdf 208.4 kB 文档 3 9月 2024' \
+        '逾期通知书.pdf 41.2 kB 文档 15 10月 2024' '滞纳金计算表.ods 12.3 kB 电子表格 2 11月 2024'
+    add_gtk_chooser_lines '取消(C)' '确定(O)'
+    "$grab" "$real_held_out/chooser-gtk-zh-dark" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# Held out: sed(1) in the X server's bitmap font 7x14 (misc-fixed, with its bold), dark on a pale
+# yellow.
+if wanted manpage-sed-bitmap; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_man_page sed '-misc-fixed-medium-r-normal--14-130-75-75-c-70-iso10646-1' bitmap '#3a3020' '#fbf6e4' 40 40 84 40 0
+    "$grab" "$real_held_out/manpage-sed-bitmap" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# FeatherPad (Qt) with Chinese notes in Noto Sans CJK SC at 11 points (15 px): its title, menu,
+# tool bar of icons, the tab's name beside its close button and the notes, numbered, with dates,
+# times and prices among the Chinese.
+if wanted editor-featherpad-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home zh
+    lines_to "$home/文档/家庭事务.txt" '家庭事务清单' \
+        '1. 宽带合同下月到期，凭身份证去营业厅续约。' \
+        '2. 电费账单逾期三天，滞纳金按日计算。' \
+        '3. 零钱罐里还有 86 元，留作停车费。' \
+        '4. 文件夹里的发票按月份整理好。' \
+        '5. 女儿三岁体检：周六早上七点半出发。' \
+        '6. 买一个打气筒，自行车胎又没气了。' \
+        '7. 下季度预算表周五前发给财务。' \
+        '备注：明早 9:30 开家长会，记得带笔记本。'
+    show_featherpad zh_CN.UTF-8 60 60 720 420 'Noto Sans CJK SC,11,-1,5,50,0,0,0,0,0' 文档/家庭事务.txt
+    add_featherpad_lines 文档/家庭事务.txt 10
+    "$grab" "$real_out/editor-featherpad-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# mousepad (GTK) with Chinese notes in WenQuanYi Micro Hei at 10 points (13 px).
+if wanted editor-mousepad-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    steady_caret
+    sources=()
+    make_home zh
+    lines_to "$home/文档/读书会.txt" '读书会安排（十二月）' \
+        '时间：每周三晚上八点，地点：社区图书室' \
+        '第一周：《活着》前三章，每人准备两个问题' \
+        '第二周：交换读书笔记，凭借书证借新书' \
+        '第三周：逾期未还的书请尽快归还，滞留会影响借阅' \
+        '第四周：年终聚餐，人均 80 元，预算表见附件' \
+        '欢迎十岁以上的孩子一起参加' \
+        '零食自带，文件夹和笔筒放在前台' \
+        '联系人：陈老师 139 2468 1357'
+    open_mousepad "$home/文档/读书会.txt" 60 60 640 330 '' 'WenQuanYi Micro Hei 10'
+    add_mousepad_view "$home/文档/读书会.txt"
+    "$grab" "$real_out/editor-mousepad-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# Held out: mousepad with Chinese notes in WenQuanYi Micro Hei at 12 points (16 px), its tool bar
+# of icons shown.
+if wanted editor-mousepad-zh-toolbar; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    steady_caret
+    sources=()
+    make_home zh
+    lines_to "$home/文档/装修进度.txt" '装修进度记录' \
+        '客厅地板已铺完，厨房瓷砖还差十二块。' \
+        '师傅说周四下午两点来装灯，需要有人在家。' \
+        '零件清单：螺丝、膨胀管、水管夹各两包。' \
+        '预算表超支三千元，主要是橱柜涨价。' \
+        '物业要求凭装修许可证进出，逾期要重新办理。' \
+        '垃圾不能滞留在楼道，每天晚上六点前清走。'
+    open_mousepad "$home/文档/装修进度.txt" 60 60 600 330 toolbar 'WenQuanYi Micro Hei 12'
+    add_mousepad_view "$home/文档/装修进度.txt" toolbar
+    "$grab" "$real_held_out/editor-mousepad-zh-toolbar" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# A folder of files with Chinese names for the terminal sessions, every file dated alike.
+zh_files() (
+    rm -rf "$fixed/期末资料"
+    mkdir -p "$fixed/期末资料/照片"
+    cd "$fixed/期末资料"
+    local entry
+    for entry in 期中考试成绩.xlsx:18304 家长会通知.txt:0 宽带合同.odt:38400 三岁体检报告.pdf:130000 \
+        年度预算表.ods:48900 零钱记录.csv:2210 逾期账单说明.pdf:91500 打气筒说明书.pdf:6300; do
+        head -c "${entry#*:}" <(yes 2024) >"${entry%%:*}"
+    done
+    printf '%s\n' '各位家长：' '本周五下午四点半在三楼会议室开家长会。' '请凭家长证入校，逾期不候。' \
+        '班主任 张老师' >家长会通知.txt
+    printf '%s\n' '姓名    语文  数学  英语  备注' '王小明  92    88    95    数学作业逾期' '李雨桐  85    97    90' \
+        '陈子涵  78    84    88    零分试卷已重考' '张一凡  90    91    86    夹在书里的卷子已找到' >成绩单.txt
+    find . -exec touch -h -d '2024-11-08 09:42:00' {} +
+)
+
+# The terminal session with Chinese file names: a prompt as bash shows it (the window's title
+# set as bash sets it), each command as typed, its output as the command writes it to a terminal.
+zh_session() { # listing | notice | grades
+    local prompt=$'\e[1;32mada@desk\e[0m:\e[1;34m~/期末资料\e[0m$ '
+    run() { printf '%s%s\n' "$prompt" "$1"; eval "$2" || true; }
+    printf '\e]0;ada@desk: ~/期末资料\a'
+    cd "$fixed/期末资料"
+    export LC_ALL=zh_CN.UTF-8 TZ=UTC
+    case $1 in
+    listing)
+        run 'ls -l' 'ls -l --color=always'
+        run 'du -ch *.pdf | tail -n 1' 'du -ch --apparent-size *.pdf | tail -n 1'
+        ;;
+    notice)
+        run 'cat 家长会通知.txt' 'cat 家长会通知.txt'
+        run 'ls *.pdf' 'ls -C -w 80 --color=always *.pdf'
+        run 'wc -c 期中考试成绩.xlsx 零钱记录.csv' 'wc -c 期中考试成绩.xlsx 零钱记录.csv'
+        ;;
+    grades)
+        run 'cat 成绩单.txt' 'cat 成绩单.txt'
+        run 'sort -k3 -n -r 成绩单.txt | head -n 2' 'sort -k3 -n -r 成绩单.txt | head -n 2'
+        run 'grep -c 逾期 *.txt' 'grep -c --color=always 逾期 *.txt'
+        ;;
+    esac
+    printf '\e[?25l%s' "$prompt"
+}
+
+# A terminal (lxterminal, qterminal or xterm) at X Y, COLUMNS x ROWS, in FONT, running the Chinese
+# SESSION, its colours FOREGROUND on BACKGROUND; its title and its lines (the session's output
+# without its colours, the lines of its last ROWS rows that are not blank) become sources of
+# grab_text_fixture, each line found in the client area but for BORDER pixels round it. Sets x y
+# w h to its client rectangle.
+add_zh_terminal() { # TERMINAL SESSION X Y COLUMNS ROWS FONT SIZE FOREGROUND BACKGROUND BORDER
+    local id
+    zh_files
+    (zh_session "$2") 2>&1 | sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g; s/\x1b\][^\a]*\a//g' | expand | tail -n "$6" >"$work/zh-$2.txt"
+    rm -f "$work/zh-$2.done"
+    # The session starts once the window has its size and place.
+    rm -f "$work/zh-$2.go"
+    { declare -f zh_files zh_session
+        echo "until [ -e $work/zh-$2.go ]; do sleep 0.1; done"
+        echo "fixed=$fixed; zh_files; zh_session $2; touch $work/zh-$2.done; sleep 600"; } >"$work/zh-$2.sh"
+    case $1 in
+    lxterminal)
+        mkdir -p "$XDG_CONFIG_HOME/lxterminal"
+        printf '[general]\nfontname=%s %s\nbgcolor=%s\nfgcolor=%s\nhidescrollbar=true\nhidemenubar=true\ncursorblinks=false\n' \
+            "$7" "$8" "${10}" "$9" >"$XDG_CONFIG_HOME/lxterminal/lxterminal.conf"
+        lxterminal --no-remote --geometry="$5x$6" -e "bash $work/zh-$2.sh" >>"$work/programs.log" 2>&1 &
+        ;;
+    qterminal)
+        mkdir -p "$XDG_CONFIG_HOME/qterminal.org"
+        # Its colour scheme is FOREGROUND's place; the window is as wide and high as COLUMNS and
+        # ROWS of its cells make it.
+        printf '[General]\nfontFamily=%s\nfontSize=%s\nMenuVisible=false\nHideTabBarWithOneTab=true\nScrollbarPosition=0\nAskOnExit=false\nTerminalMargin=2\ncolorScheme=%s\nguiStyle=Fusion\n' \
+            "$7" "$8" "$9" >"$XDG_CONFIG_HOME/qterminal.org/qterminal.ini"
+        qterminal -e "bash $work/zh-$2.sh" >>"$work/programs.log" 2>&1 &
+        ;;
+    xterm)
+        xterm -fa "$7" -fd 'WenQuanYi Micro Hei Mono' -fs "$8" -fg "$9" -bg "${10}" -geometry "$5x$6" \
+            -xrm 'XTerm*color2: #2f9e44' -xrm 'XTerm*color4: #3b6fd8' -e bash "$work/zh-$2.sh" >>"$work/programs.log" 2>&1 &
+        ;;
+    esac
+    pids+=($!)
+    id=$(last_window)
+    [ "$1" = qterminal ] && xdotool windowsize --sync "$id" "$(($5 * 10 + 8))" "$(($6 * 23 + 8))"
+    read -r x y w h <<<"$(place "$id" "$3" "$4")"
+    touch "$work/zh-$2.go"
+    wait_for test -e "$work/zh-$2.done"
+    sleep 1 # the terminal draws the last output
+    add_title 'ada@desk: ~/期末资料' $x $y $w $h
+    add_rows "${11}" "${11}" $((w - 2 * ${11})) $((h - 2 * ${11})) 40 "$work/zh-$2.txt"
+}
+
+# lxterminal listing Chinese file names in double-width cells, in WenQuanYi Micro Hei Mono at
+# 11 points (15 px), dark on white: the month names and the total of ls -l in Chinese.
+if wanted terminal-lxterminal-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_zh_terminal lxterminal listing 40 60 84 16 'WenQuanYi Micro Hei Mono' 11 '#2e3436' '#ffffff' 2
+    "$grab" "$real_out/terminal-lxterminal-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# QTerminal (Qt) with a notice and file names in Chinese, in Noto Sans Mono CJK SC at 12 points
+# (16 px), light grey on black.
+if wanted terminal-qterminal-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_zh_terminal qterminal notice 40 60 84 16 'Noto Sans Mono CJK SC' 12 Linux '' 4
+    "$grab" "$real_out/terminal-qterminal-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# Held out: xterm showing a table of Chinese names and marks and file names in DejaVu Sans Mono at
+# 10 points with its
+# double-width characters in WenQuanYi Micro Hei Mono, black on a pale grey.
+if wanted terminal-xterm-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_zh_terminal xterm grades 40 60 76 16 'DejaVu Sans Mono' 10 '#111111' '#eeeeee' 2
+    "$grab" "$real_held_out/terminal-xterm-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# zenity's Chinese form at twice the scale (GDK_SCALE=2, Noto Sans CJK SC at 10 points: 26 px)
+# under openbox's title at the screen's own scale, the values typed in.
+if wanted zenity-form-zh-2x; then
+    real_display 1920x1080 'Noto Sans CJK SC 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    GDK_SCALE=2 LANG=zh_CN.UTF-8 LANGUAGE=zh_CN.UTF-8 show_zenity Adwaita 60 60 --forms --title='亲子活动报名表' \
+        --text='请填写参加周六亲子活动的信息' --add-entry='孩子姓名' --add-entry='年龄' --add-entry='家长电话' \
+        --add-entry='接送时间' --width=520
+    xdotool type --delay 40 '李雨桐'
+    xdotool key Tab
+    xdotool type --delay 40 '七岁'
+    xdotool key Tab
+    xdotool type --delay 40 '139 2468 1357'
+    xdotool key Tab
+    xdotool type --delay 40 '下午四点半'
+    xdotool key Tab
+    sleep 0.5
+    add_title '亲子活动报名表' $x $y $w $h
+    lines_to "$work/heading.txt" '请填写参加周六亲子活动的信息'
+    lines_to "$work/labels.txt" 孩子姓名 年龄 家长电话 接送时间
+    lines_to "$work/values.txt" 李雨桐 七岁 '139 2468 1357' 下午四点半
+    lines_to "$work/cancel.txt" 取消
+    lines_to "$work/ok.txt" 确定
+    add_rows 8 16 600 40 60 "$work/heading.txt"
+    add_rows 30 90 125 300 40 "$work/labels.txt"
+    # The values within their fields' frames.
+    add_rows 174 96 314 296 60 "$work/values.txt"
+    add_rows $((w - 340)) $((h - 68)) 120 44 60 "$work/cancel.txt"
+    add_rows $((w - 170)) $((h - 68)) 130 44 60 "$work/ok.txt"
+    "$grab" "$real_out/zenity-form-zh-2x" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# Held out: zenity's Chinese list at twice the scale (WenQuanYi Micro Hei at 9 points: 24 px),
+# under openbox's title at the screen's own scale, its 4th row selected.
+if wanted zenity-list-zh-2x; then
+    real_display 1920x1080 'WenQuanYi Micro Hei 9'
+    xsetroot -solid '#2d3140'
+    sources=()
+    GDK_SCALE=2 LANG=zh_CN.UTF-8 LANGUAGE=zh_CN.UTF-8 show_zenity Adwaita 60 60 --list --title='本月待办缴费' \
+        --text='请选择要提醒的账单' --column='日期' --column='账单' --column='金额' --width=460 --height=330 \
+        '12月3日' '宽带续费' '¥120' '12月8日' '电费（已逾期）' '¥286.40' '12月12日' '物业费滞纳金' '¥35' \
+        '12月18日' '孩子七岁生日蛋糕' '¥168' '12月25日' '零钱理财转入' '¥500'
+    xdotool key Down Down Down
+    sleep 0.5
+    add_title '本月待办缴费' $x $y $w $h
+    lines_to "$work/text.txt" '请选择要提醒的账单'
+    lines_to "$work/rows.txt" '日期 账单 金额' '12月3日 宽带续费 ¥120' '12月8日 电费（已逾期） ¥286.40' \
+        '12月12日 物业费滞纳金 ¥35' '12月18日 孩子七岁生日蛋糕 ¥168' '12月25日 零钱理财转入 ¥500'
+    lines_to "$work/cancel.txt" 取消
+    lines_to "$work/ok.txt" 确定
+    add_rows 8 22 $((w - 20)) 40 40 "$work/text.txt"
+    add_rows 30 70 $((w - 60)) 260 40 "$work/rows.txt"
+    add_rows $((w - 360)) $((h - 72)) 120 50 60 "$work/cancel.txt"
+    add_rows $((w - 180)) $((h - 72)) 130 50 60 "$work/ok.txt"
+    "$grab" "$real_held_out/zenity-list-zh-2x" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# FeatherPad's Preferences (Qt widgets, DejaVu Sans 13 px): a tab bar, a group's title, check
+# boxes before their labels (some checked, one indented), a greyed label beside greyed spin boxes,
+# a label beside a list's button, a scroll bar and two buttons.
+if wanted qt-featherpad-prefs; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    lines_to "$home/Documents/todo.txt" 'Renew the passport before March.'
+    show_featherpad en_US.UTF-8 40 40 700 500 'DejaVu Sans Mono,10,-1,5,50,0,0,0,0,0' Documents/todo.txt
+    xdotool key ctrl+shift+p
+    wait_for sh -c "xdotool search --onlyvisible --name '^Preferences\$' >/dev/null 2>&1"
+    read -r x y w h <<<"$(place "$(xdotool search --onlyvisible --name '^Preferences$' | head -1)" 60 60)"
+    sleep 0.5
+    add_title Preferences $x $y $w $h
+    lines_to "$work/tabs.txt" 'Window Text Files Shortcuts Syntax Colors'
+    lines_to "$work/group.txt" 'Window Settings'
+    lines_to "$work/a.txt" 'Remember window size on closing'
+    lines_to "$work/b.txt" 'Start with this size: 700 px × 500 px'
+    lines_to "$work/c.txt" 'Remember window position on closing' 'Start with side-pane mode'
+    lines_to "$work/d.txt" 'Remember splitter position'
+    lines_to "$work/e.txt" 'Do not show toolbar' 'Do not show menubar' 'Disable menubar accelerators' \
+        'Use system icons where possible' 'Hide search bar by default' 'Use a shared search history' \
+        'Always show status bar'
+    lines_to "$work/f.txt" 'Show cursor position on status bar'
+    lines_to "$work/g.txt" 'Tab position: North'
+    lines_to "$work/h.txt" 'Tab navigation wraps around'
+    lines_to "$work/help.txt" Help
+    lines_to "$work/close.txt" Close
+    add_rows 14 16 360 22 20 "$work/tabs.txt"
+    add_rows 18 46 200 20 40 "$work/group.txt"
+    # The settings, each right of its check box (an indented one's further right), in runs of
+    # lines that start alike.
+    add_rows 50 76 350 22 40 "$work/a.txt"
+    # The greyed label and values stand out from the dialog by less than the usual level.
+    sources+=(--contrast 20)
+    add_rows 32 104 350 26 40 "$work/b.txt"
+    sources+=(--contrast 48)
+    add_rows 50 133 350 49 40 "$work/c.txt"
+    add_rows 72 187 328 22 40 "$work/d.txt"
+    add_rows 50 214 350 184 40 "$work/e.txt"
+    add_rows 72 403 328 22 40 "$work/f.txt"
+    add_rows 32 429 350 28 40 "$work/g.txt"
+    add_rows 50 460 350 20 40 "$work/h.txt"
+    add_rows 20 497 64 20 20 "$work/help.txt"
+    add_rows 362 497 58 20 20 "$work/close.txt"
+    "$grab" "$real_out/qt-featherpad-prefs" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# Held out: FeatherPad's Options menu open (Qt): check boxes and icons before the items, their
+# shortcuts in a column of their own, separators, an arrow of a submenu, over an empty document.
+if wanted qt-featherpad-menu; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    : >"$home/Documents/draft.txt"
+    show_featherpad en_US.UTF-8 60 60 640 420 'DejaVu Sans Mono,10,-1,5,50,0,0,0,0,0' Documents/draft.txt
+    xdotool key alt+o
+    sleep 1
+    add_title "$home/Documents/draft.txt" $x $y $w $h
+    lines_to "$work/menubar.txt" 'File Edit Options Search Help'
+    lines_to "$work/menu.txt" 'Line Numbers Ctrl+L' 'Wrap Lines Ctrl+W' 'Auto-Indentation Ctrl+I' \
+        'Syntax Highlighting Ctrl+Shift+H' Encoding Font 'Preferences Ctrl+Shift+P'
+    lines_to "$work/tab.txt" draft.txt
+    lines_to "$work/search.txt" 'Search...'
+    lines_to "$work/status.txt" 'Encoding: UTF-8 Lines: 1 Sel. Chars: 0 Words: 0'
+    add_rows 4 2 230 22 20 "$work/menubar.txt"
+    # The items right of their check boxes and icons, left of the submenu's arrow.
+    add_rows 105 22 285 160 40 "$work/menu.txt"
+    add_rows 8 66 56 20 20 "$work/tab.txt"
+    add_rows 4 $((h - 50)) 200 22 20 "$work/search.txt"
+    add_rows 2 $((h - 25)) 350 22 20 "$work/status.txt"
+    "$grab" "$real_held_out/qt-featherpad-menu" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# FeatherPad in its side-pane mode (Qt): the list of open files, the shown one selected, beside
+# the editor's lines (DejaVu Sans Mono 13 px) at the same heights, a filter and a search field.
+if wanted qt-featherpad-sidepane; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    lines_to "$home/Documents/packing.txt" 'Packing list for the trip to Lisbon' '- passport and boarding passes' \
+        '- charger, adapter (type F), 2 cables' '- rain jacket; the small umbrella' '- 3 shirts, 2 trousers, 5 socks' \
+        '- book: The Name of the Rose (p. 214)' '- EUR 60 in cash, card PIN 0815 not here!'
+    lines_to "$home/Documents/groceries.txt" 'milk, eggs, bread'
+    lines_to "$home/Documents/recipes.txt" 'Lentil soup: 250 g lentils'
+    lines_to "$home/Documents/todo.txt" 'Renew the passport before March.'
+    show_featherpad en_US.UTF-8 60 60 760 440 'DejaVu Sans Mono,10,-1,5,50,0,0,0,0,0' Documents/packing.txt \
+        Documents/groceries.txt Documents/recipes.txt Documents/todo.txt
+    xdotool key ctrl+alt+p
+    sleep 1
+    add_title "$home/Documents/packing.txt" $x $y $w $h
+    lines_to "$work/menubar.txt" 'File Edit Options Search Help'
+    lines_to "$work/files.txt" groceries.txt packing.txt recipes.txt todo.txt
+    lines_to "$work/filter.txt" 'Filter...'
+    lines_to "$work/search.txt" 'Search...'
+    lines_to "$work/status.txt" 'Encoding: UTF-8 Lines: 8 Sel. Chars: 0 Words:'
+    add_rows 4 2 230 22 20 "$work/menubar.txt"
+    add_rows 2 58 140 70 40 "$work/files.txt"
+    add_rows 4 $((h - 52)) 140 22 20 "$work/filter.txt"
+    add_rows 156 60 $((w - 170)) 300 40 "$home/Documents/packing.txt"
+    add_rows 158 $((h - 52)) 200 22 20 "$work/search.txt"
+    add_rows 2 $((h - 25)) 290 22 20 "$work/status.txt"
+    "$grab" "$real_out/qt-featherpad-sidepane" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# A desktop at twice the scale (GDK_SCALE=2, no compositor), grabbed down to its two windows side
+# by side: lxterminal listing Chinese file names in WenQuanYi Micro Hei Mono (2 x 13 px) and
+# mousepad with Chinese notes in Noto Sans CJK SC (2 x 13 px), their lines at like heights.
+if wanted desktop-2x-zh; then
+    real_display 2560x1440 'DejaVu Sans 10'
+    xsetroot -solid '#1f232b'
+    steady_caret
+    sources=()
+    make_home zh
+    GDK_SCALE=2 add_zh_terminal lxterminal listing 40 60 62 16 'WenQuanYi Micro Hei Mono' 10 '#d3d7cf' '#1e1e1e' 4
+    read -r left top <<<"$((x - 1)) $((y - 21))"
+    lines_to "$home/文档/周末计划.txt" '周末计划' \
+        '周六：七点半起床，带孩子去公园' \
+        '中午：凭会员卡在商场吃饭' \
+        '下午：给自行车打气，打气筒在阳台' \
+        '晚上：整理发票文件夹，核对预算表' \
+        '周日：还图书馆的书，已经逾期两天' \
+        '备注：零钱包放在门口抽屉'
+    GDK_SCALE=2 open_mousepad "$home/文档/周末计划.txt" $((x + w + 8)) 60 960 620 '' 'Noto Sans CJK SC 10'
+    add_title "$home/文档/周末计划.txt - Mousepad" $x $y $w $h
+    lines_to "$work/menu.txt" 'File Edit Search View Document Help'
+    lines_to "$work/root.txt" 'Warning: you are using the root account. You may harm your system.'
+    add_rows 8 4 720 44 40 "$work/menu.txt"
+    add_rows 12 52 $((w - 24)) 40 80 "$work/root.txt"
+    add_rows 4 100 $((w - 40)) $((h - 108)) 80 "$home/文档/周末计划.txt"
+    "$grab" "$real_out/desktop-2x-zh" --rect "$left" "$top" $((x + w + 1 - left)) $((y + h + 5 - top)) "${sources[@]}"
+    close_display
+fi
+
+# fluid (FLTK's designer) with a small dialog of its own: its menu with underlined letters, the
+# tree of the dialog's widgets (triangles and icons before their types, the names in bold), and
+# beside it the dialog as designed (labels right-aligned before their fields, a check box,
+# buttons, one with an icon). The widget bin stays outside the picture.
+if wanted fltk-fluid; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    cat >"$home/Documents/labels.fl" <<'FLUID'
+# data file for the Fltk User Interface Designer (fluid)
+version 1.0308
+header_name {.h}
+code_name {.cxx}
+Function {make_window()} {open
+} {
+  Fl_Window window {
+    label {Print labels} open
+    xywh {100 100 360 220} type Double visible
+  } {
+    Fl_Input name_input {
+      label {Name:}
+      xywh {90 20 250 25}
+    }
+    Fl_Input copies_input {
+      label {Copies:}
+      xywh {90 55 80 25}
+    }
+    Fl_Check_Button border_check {
+      label {Print a border}
+      xywh {90 90 150 25} down_box DOWN_BOX
+    }
+    Fl_Button cancel_button {
+      label Cancel
+      xywh {160 180 85 25}
+    }
+    Fl_Return_Button print_button {
+      label Print
+      xywh {255 180 85 25}
+    }
+  }
+}
+FLUID
+    (cd "$home" && HOME=$home exec fluid "$home/Documents/labels.fl") >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    wait_for sh -c "xdotool search --onlyvisible --name '^Print labels\$' >/dev/null 2>&1"
+    designer=$(xdotool search --onlyvisible --name '^labels.fl$' | head -1)
+    dialog=$(xdotool search --onlyvisible --name '^Print labels$' | head -1)
+    xdotool windowmove --sync "$(xdotool search --onlyvisible --name '^Widget Bin$' | head -1)" 40 600
+    xdotool windowsize --sync "$designer" 330 220
+    read -r x y w h <<<"$(place "$dialog" 380 40)"
+    lines_to "$work/labels.txt" Name: Copies:
+    lines_to "$work/field.txt" 'Text Input'
+    lines_to "$work/check.txt" 'Print a border'
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/print.txt" Print
+    read -r dx dy dw dh <<<"$x $y $w $h"
+    read -r x y w h <<<"$(place "$designer" 40 40)"
+    xdotool windowactivate --sync "$designer"
+    sleep 0.5
+    add_title labels.fl $x $y $w $h
+    lines_to "$work/menu.txt" 'File Edit New Layout Shell Help'
+    lines_to "$work/function.txt" 'make_window()'
+    lines_to "$work/window.txt" 'Double_Window window'
+    lines_to "$work/widgets.txt" 'Input name_input' 'Input copies_input' 'Check_Button border_check' \
+        'Button cancel_button' 'Return_Button print_button'
+    add_rows 4 1 300 22 20 "$work/menu.txt"
+    # The tree's rows right of their icons, in runs of like indentation.
+    add_rows 33 24 200 18 40 "$work/function.txt"
+    add_rows 45 43 250 18 40 "$work/window.txt"
+    add_rows 57 62 260 96 40 "$work/widgets.txt"
+    read -r left top <<<"$((x - 1)) $((y - 21))"
+    read -r x y w h <<<"$dx $dy $dw $dh"
+    add_title 'Print labels' $x $y $w $h
+    add_rows 20 20 68 58 40 "$work/labels.txt"
+    # The fields' texts within their frames.
+    add_rows 93 23 244 20 40 "$work/field.txt"
+    add_rows 93 58 74 20 40 "$work/field.txt"
+    add_rows 107 90 200 22 40 "$work/check.txt"
+    add_rows 164 183 76 19 40 "$work/cancel.txt"
+    # Print left of its icon.
+    add_rows 262 183 52 19 40 "$work/print.txt"
+    "$grab" "$real_out/fltk-fluid" --rect "$left" "$top" $((x + w + 1 - left)) $((y + h + 5 - top)) "${sources[@]}"
+    close_display
+fi
+
+# Held out: a desktop (1920x1080, Nimbus Sans 10) grabbed down to two windows side by side: the
+# GTK file chooser in the pictures, its 2nd row selected, and xterm showing cp(1) in Liberation
+# Mono, their lines at like heights.
+if wanted desktop-1080-panes; then
+    real_display 1920x1080 'Nimbus Sans 10'
+    xsetroot -solid '#3b4252'
+    sources=()
+    make_home en
+    make_files Pictures 'Holiday 2024:dir:2024-08-30' 'Scans:dir:2024-02-14' 'birthday cake.jpg:412000:2024-06-01' \
+        'boarding pass.png:96400:2024-08-12' 'garden plan.svg:18200:2024-04-05' 'receipt 0417.jpg:233100:2024-04-17' \
+        'Window frame (before).jpg:1830000:2024-09-21'
+    show_chooser Adwaita en_US.UTF-8 40 60 720 440 --title='Attach a picture' --filename="$home/Pictures/"
+    xdotool key Down
+    sleep 0.5
+    read -r left top <<<"$((x - 1)) $((y - 21))"
+    add_title 'Attach a picture' $x $y $w $h
+    lines_to "$work/side.txt" Recent Home Desktop Documents Downloads Music Pictures Videos 'Other Locations'
+    lines_to "$work/path.txt" 'ada Pictures'
+    lines_to "$work/header.txt" 'Name Size Type Modified'
+    lines_to "$work/rows.txt" 'Holiday 2024 30 Aug 2024' 'Scans 14 Feb 2024' 'birthday cake.jpg 412.0 kB Image 1 Jun 2024' \
+        'boarding pass.png 96.4 kB Image 12 Aug 2024' 'garden plan.svg 18.2 kB Image 5 Apr 2024' \
+        'receipt 0417.jpg 233.1 kB Image 17 Apr 2024' 'Window frame (before).jpg 1.8 MB Image 21 Sep 2024'
+    add_gtk_chooser_lines Cancel OK
+    add_man_page cp 'Liberation Mono' 10 '#1a1a1a' '#ffffff' $((x + w + 6)) 60 80 28 0
+    "$grab" "$real_held_out/desktop-1080-panes" --rect "$left" "$top" $((x + w + 1 - left)) $((y + h + 5 - top)) \
+        "${sources[@]}"
+    close_display
+fi
+
+# The GTK file chooser in Chinese in small print (WenQuanYi Micro Hei at 8.5 points: 11 px) in the
+# pictures, its 6th row selected.
+if wanted chooser-gtk-zh-small; then
+    real_display 1280x800 'WenQuanYi Micro Hei 8.5'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home zh
+    make_files 图片 '春节:dir:2024-02-12' '证件照:dir:2023-12-05' '女儿三岁生日 1.jpg:286000:2024-06-01' \
+        '女儿三岁生日 2.jpg:301500:2024-06-01' '发票凭证 十月.png:84200:2024-10-31' '家长会座位表.png:45100:2024-10-08' \
+        '零件夹具草图.svg:12800:2024-05-19' '逾期罚单照片.jpg:198700:2024-09-02' '预算表截图.png:73400:2024-11-20'
+    show_chooser Adwaita zh_CN.UTF-8 60 60 700 420 --title='选择照片' --filename="$home/图片/"
+    xdotool key Down Down Down Down Down
+    sleep 0.5
+    add_title '选择照片' $x $y $w $h
+    lines_to "$work/side.txt" 最近使用 主目录 桌面 视频 图片 文档 下载 音乐 其他位置
+    lines_to "$work/path.txt" 'ada 图片'
+    lines_to "$work/header.txt" '名称 大小 数据类型 修改日期'
+    lines_to "$work/rows.txt" '春节 12 2月 2024' '证件照 5 12月 2023' '发票凭证 十月.png 84.2 kB 图像 31 10月 2024' \
+        '家长会座位表.png 45.1 kB 图像 8 10月 2024' '零件夹具草图.svg 12.8 kB 图像 19 5月 2024' \
+        '女儿三岁生日 1.jpg 286.0 kB 图像 1 6月 2024' '女儿三岁生日 2.jpg 301.5 kB 图像 1 6月 2024' \
+        '逾期罚单照片.jpg 198.7 kB 图像 2 9月 2024' '预算表截图.png 73.4 kB 图像 20 11月 2024'
+    add_gtk_chooser_lines '取消(C)' '确定(O)'
+    "$grab" "$real_out/chooser-gtk-zh-small" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
