@@ -5,11 +5,12 @@
 // single windows, Larkspool's settings window):
 // - Fixtures (also those of bench/data/ui-text-held-out, screenshots never tuned on, and the
 //   screenshots of real Debian programs of bench/data/ui-text-real and -real-held-out, each set
-//   scored apart): per screenshot, the lines read exactly per language, rows broken apart, lines
-//   merged across blocks, invented lines, lines out of their block's order, lines whose words are
-//   out of order (RecognitionScore.h), and the time (also as the
-//   processor time of Larkspool and the engine's helper, which a busy machine does not inflate);
-//   at the end, the same per class of picture (the first word of the picture's name).
+//   scored apart; LARKSPOOL_BENCH_FIXTURES narrows them to the names a regular expression
+//   matches, such as "^real/chooser-"): per screenshot, the lines read exactly per language, rows
+//   broken apart, lines merged across blocks, invented lines, lines out of their block's order,
+//   lines whose words are out of order (RecognitionScore.h), and the time (also as the processor
+//   time of Larkspool and the engine's helper, which a busy machine does not inflate); at the end,
+//   the same per class of picture (the first word of the picture's name).
 // - Cancel: the time from cancelling a recognition of a 7680x4320 screenshot to the recognizer
 //   being free again, in each phase of the recognition.
 // - UserBehindPreAnalysis: how much longer a request of the user takes while a pre-analysis of
@@ -153,16 +154,20 @@ QImage fixture(const QString &name)
 }
 
 // Every picture of the fixture folders that has its truth beside it.
+// The fixtures read: every one, or those whose name matches the regular expression in
+// LARKSPOOL_BENCH_FIXTURES (e.g. "^real/(chooser|qt)-").
 const QStringList &fixtureNames()
 {
     static const QStringList names = [] {
+        const QRegularExpression wanted(qEnvironmentVariable("LARKSPOOL_BENCH_FIXTURES"));
         QStringList found;
         for (const auto &[prefix, suffix] : fixtureSets) {
             const QString folder = fixtureFolder + suffix;
             for (const QString &truth :
                  QDir(folder).entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {
                 const QString name = prefix + truth.chopped(4);
-                if (QFile::exists(fixturePath(name) + QStringLiteral(".png")))
+                if (QFile::exists(fixturePath(name) + QStringLiteral(".png"))
+                    && wanted.match(name).hasMatch())
                     found.append(name);
             }
         }
