@@ -18,20 +18,13 @@ bool sideBySide(const QRect &a, const QRect &b)
 }
 
 // The part of a window's own text (or of the text of no window) a line lies in, by the panels
-// (or windows) within it: the text above them all, beside the first of them, between it and the
-// next, and so on; spans are the panels' heights, top to bottom, none overlapping another.
+// (or windows) within it: the text above them and beside them, the text below the first of
+// them, and so on; spans are the panels' heights, top to bottom, none overlapping another.
 int partOf(const QRect &line, const std::vector<std::pair<int, int>> &spans)
 {
     const int middle = line.center().y();
-    int part = 0;
-    for (const auto &[top, bottom] : spans) {
-        if (middle < top)
-            break;
-        part += middle <= bottom ? 1 : 2;
-        if (middle <= bottom)
-            break;
-    }
-    return part;
+    return int(std::count_if(spans.begin(), spans.end(),
+                             [middle](const auto &span) { return span.second < middle; }));
 }
 
 // The heights spanned by the boxes, joined where they overlap, top to bottom.
@@ -137,8 +130,22 @@ void assign(QList<TextLayout::Line> &lines,
         }
         return above && below;
     };
+    // A region that the edge of two panes runs out of, well above or below it, is no window
+    // or panel of its own but a patch of the panes' background a shade apart (the top of a side
+    // bar and the list beside it, a shade lighter).
+    const auto crossedByEdge = [&](const QRect &box) {
+        return std::any_of(paneEdges.begin(), paneEdges.end(), [&](const QRect &edge) {
+            return box.left() < edge.left() && edge.left() < box.right()
+                && sharedHeight(edge, box) > 0
+                && (edge.top() < box.top() - usualRow || edge.bottom() > box.bottom() + usualRow);
+        });
+    };
     const auto enclosingLine = [&](const Line &line) {
         Enclosing around = enclosingOfLine(line);
+        if (around.window >= 0 && crossedByEdge(around.windowBox))
+            around = {};
+        else if (around.panel >= 0 && crossedByEdge(around.panelBox))
+            around.panel = -1;
         const auto panels = panelsWithText.find(around.window);
         const bool onePanelAlone = !ownLines.contains(around.window)
             && panels != panelsWithText.end() && panels->second.size() == 1;
@@ -166,32 +173,43 @@ void assign(QList<TextLayout::Line> &lines,
                 inner[around.window].push_back(around.panelBox);
         }
     }
-    // The pane a line lies in, on one background: after each edge left of it, down its height.
-    const auto paneOf = [&paneEdges](const QRect &line) {
-        const int middle = line.center().y();
-        return std::int32_t(std::count_if(paneEdges.begin(), paneEdges.end(), [&](const QRect &e) {
-            return e.top() <= middle && middle <= e.bottom() && e.left() < line.left();
-        }));
-    };
-    // An edge parting a window's own text parts it as a panel would: the text above and below
-    // the panes is apart from them.
-    for (const QRect &edge : paneEdges) {
-        std::map<std::int32_t, std::pair<bool, bool>> sides;
+    // The edges that part the text of a window (or of no window) or of a panel: its lines lie
+    // on both sides of them, down their height. An edge parting a window's own text parts it as
+    // a panel would: the text above and below the panes is apart from them.
+    using Group = std::pair<std::int32_t, std::int32_t>;
+    std::vector<std::set<Group>> parted(paneEdges.size());
+    for (size_t edge = 0; edge < paneEdges.size(); ++edge) {
+        const QRect &along = paneEdges[edge];
+        std::map<Group, std::pair<bool, bool>> sides;
         for (qsizetype index = 0; index < lines.size(); ++index) {
             const Enclosing &around = arounds[size_t(index)];
             const QRect &box = lines.at(index).box;
             const int middle = box.center().y();
-            if (around.panel >= 0 || middle < edge.top() || middle > edge.bottom())
+            if (middle < along.top() || middle > along.bottom())
                 continue;
-            auto &[left, right] = sides[around.window];
-            left = left || box.right() < edge.left();
-            right = right || box.left() > edge.left();
+            auto &[left, right] = sides[{around.window, around.panel}];
+            left = left || box.right() < along.left();
+            right = right || box.left() > along.left();
         }
-        for (const auto &[owner, side] : sides) {
-            if (side.first && side.second)
-                inner[owner].push_back(edge);
+        for (const auto &[group, side] : sides) {
+            if (!side.first || !side.second)
+                continue;
+            parted[edge].insert(group);
+            if (group.second < 0)
+                inner[group.first].push_back(along);
         }
     }
+    // The pane a line of a group lies in: after each edge parting the group left of it.
+    const auto paneOf = [&](const QRect &line, const Group &group) {
+        const int middle = line.center().y();
+        std::int32_t pane = 0;
+        for (size_t edge = 0; edge < paneEdges.size(); ++edge) {
+            const QRect &along = paneEdges[edge];
+            pane += along.top() <= middle && middle <= along.bottom() && along.left() < line.left()
+                && parted[edge].contains(group);
+        }
+        return pane;
+    };
     std::map<std::int32_t, std::vector<std::pair<int, int>>> spans;
     for (const auto &[owner, boxes] : inner)
         spans[owner] = spansOf(boxes);
@@ -212,7 +230,9 @@ void assign(QList<TextLayout::Line> &lines,
         const Place inWindow = around.window < 0 ? Place(-1, 0)
             : around.panel >= 0                  ? Place(around.panel, 0)
                                                  : Place(-1, part(around.window));
-        places.emplace_back(outer, Within(inWindow.first, inWindow.second, paneOf(box)));
+        places.emplace_back(
+            outer,
+            Within(inWindow.first, inWindow.second, paneOf(box, {around.window, around.panel})));
     }
     std::map<Place, QRect> outerBox;
     std::map<std::pair<Place, Within>, QRect> innerBox;

@@ -15,8 +15,8 @@ namespace Blocks {
 // Gives each line its block by the windows and panels around the background areas (enclosing)
 // and the edges of panes on one background (PaneEdges): the lines of each window, and within it
 // of each panel and of each pane, together. The lines of no window (or of a window's own
-// background) are blocks of their own at each level, bounded by their text: those above the
-// windows (or panels) within them, those beside them, those below. Blocks follow each other
+// background) are blocks of their own at each level, bounded by their text: those above and
+// beside the windows (or panels) within them, and those below them. Blocks follow each other
 // top to bottom; among those whose tops lie within two rows of each other, each comes after
 // those wholly left of it.
 void assign(QList<TextLayout::Line> &lines,
