@@ -162,7 +162,7 @@ void assign(QList<TextLayout::Line> &lines,
     for (const Line &line : std::as_const(lines))
         arounds.push_back(enclosingLine(line));
     // The text of no window, and the own text of each window, comes in parts by the windows (or
-    // panels) within it: above them, beside them, below them.
+    // panels) within it: above and beside them, then below each of them.
     std::map<std::int32_t, std::vector<QRect>> inner;
     {
         std::set<std::pair<std::int32_t, std::int32_t>> seen;
