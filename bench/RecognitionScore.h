@@ -14,6 +14,9 @@
 //   the truth lines it lies on (a box, an icon or a texture read as text).
 // - Out of order: an output line of one block that comes out between two output lines of
 //   another block (the lines of two windows side by side mixed row by row).
+// - Rows out of order: an output line that comes out of its block's order, the truth's order of
+//   that block's lines (a selected row read before the rows above it): the fewest output lines
+//   to take out of each block for the rest to follow the truth.
 // - Words out of order: an output line of two words or more whose words do not come left to
 //   right, each starting after the one before it starts.
 
@@ -24,6 +27,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace RecognitionScore {
@@ -99,6 +103,7 @@ struct Score
     int merged = 0;
     int invented = 0;
     int outOfOrder = 0;
+    int rowsOutOfOrder = 0;
     int output = 0;
     int wordLines = 0;
     int wordsOutOfOrder = 0;
@@ -114,6 +119,7 @@ struct Score
         merged += other.merged;
         invented += other.invented;
         outOfOrder += other.outOfOrder;
+        rowsOutOfOrder += other.rowsOutOfOrder;
         output += other.output;
         wordLines += other.wordLines;
         wordsOutOfOrder += other.wordsOutOfOrder;
@@ -169,16 +175,53 @@ inline Score scoreOf(const RecognizedText &text, const QList<TruthLine> &truth)
                                + readThere.join(QStringLiteral(" | ")) + QLatin1Char(')'));
         }
     }
-    // The block of each output line: that of the truth line it covers most of, if any.
+    // The block of each output line: that of the truth line it covers most of, if any, with
+    // that line's place in the truth.
     std::vector<int> blockOfOutput(size_t(read.size()), -1);
+    std::vector<qsizetype> truthOfOutput(size_t(read.size()), -1);
     for (qsizetype i = 0; i < read.size(); ++i) {
         qint64 most = 0;
-        for (const TruthLine &line : truth) {
+        for (qsizetype t = 0; t < truth.size(); ++t) {
+            const TruthLine &line = truth[t];
             const qint64 shared = area(read[i].box.intersected(line.box));
             if (covers(read[i].box, line.box) && shared > most) {
                 most = shared;
                 blockOfOutput[size_t(i)] = line.block;
+                truthOfOutput[size_t(i)] = t;
             }
+        }
+    }
+    // Per block, the output lines kept in the truth's order: the longest run (not necessarily
+    // contiguous) whose truth lines never go back; the others are out of order.
+    std::map<int, std::vector<size_t>> outputOfBlock;
+    for (size_t i = 0; i < blockOfOutput.size(); ++i) {
+        if (blockOfOutput[i] >= 0)
+            outputOfBlock[blockOfOutput[i]].push_back(i);
+    }
+    for (const auto &[block, outputs] : outputOfBlock) {
+        std::vector<size_t> longest(outputs.size(), 1);
+        std::vector<std::ptrdiff_t> before(outputs.size(), -1);
+        size_t end = 0;
+        for (size_t i = 0; i < outputs.size(); ++i) {
+            for (size_t j = 0; j < i; ++j) {
+                if (truthOfOutput[outputs[j]] <= truthOfOutput[outputs[i]]
+                    && longest[j] + 1 > longest[i]) {
+                    longest[i] = longest[j] + 1;
+                    before[i] = std::ptrdiff_t(j);
+                }
+            }
+            if (longest[i] > longest[end])
+                end = i;
+        }
+        std::vector<bool> inOrder(outputs.size(), false);
+        for (std::ptrdiff_t i = std::ptrdiff_t(end); i >= 0; i = before[size_t(i)])
+            inOrder[size_t(i)] = true;
+        for (size_t i = 0; i < outputs.size(); ++i) {
+            if (inOrder[i])
+                continue;
+            ++score.rowsOutOfOrder;
+            score.notes.append(QStringLiteral("row out of order: ")
+                               + read[qsizetype(outputs[i])].text);
         }
     }
     for (size_t i = 0; i < blockOfOutput.size(); ++i) {

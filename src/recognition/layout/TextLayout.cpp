@@ -2,6 +2,7 @@
 
 #include "recognition/image/InkImage.h"
 #include "recognition/layout/blocks/Blocks.h"
+#include "recognition/layout/blocks/PaneEdges.h"
 #include "recognition/layout/blocks/Windows.h"
 #include "recognition/layout/marks/FrameLetters.h"
 #include "recognition/layout/marks/InlineBoxes.h"
@@ -65,6 +66,12 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     for (Row &row : rows)
         Rows::findGaps(row);
     const int usualRow = Rows::usualHeight(rows, usual);
+    // Panes side by side on one background (a side bar beside a list) share no row.
+    const std::vector<QRect> paneEdges
+        = PaneEdges::parting(PaneEdges::of(ink, usualRow, stop), rows);
+    if (stop())
+        return {};
+    PaneEdges::split(rows, paneEdges);
     std::sort(rows.begin(), rows.end(),
               [](const Row &a, const Row &b) { return a.band.top() < b.band.top(); });
     // The windows and panels around each background area.
@@ -72,13 +79,13 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         = Windows::around(ink, usualRow, stop);
     if (stop())
         return {};
-    const std::vector<bool> tableRow = Tables::join(rows, ink, monospaced, enclosing);
+    const std::vector<bool> tableRow = Tables::join(rows, ink, monospaced, enclosing, paneEdges);
     QList<Line> lines;
     std::vector<std::vector<std::int32_t>> lineMarks;
     Lines::cut(rows, tableRow, monospaced, ink, labels, usualHeights, usualRow, lines, lineMarks,
                noLetters);
     TerminalGrids::alignTextHeights(lines);
-    Blocks::assign(lines, enclosing, usualRow);
+    Blocks::assign(lines, enclosing, paneEdges, usualRow);
     TextLayout layout;
     // Block by block, top to bottom; the marks remember their lines.
     std::vector<qsizetype> order(size_t(lines.size()));

@@ -5,12 +5,83 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 #include <vector>
+
+namespace {
+
+// Whether two boxes lie side by side: over most of the height of the lower one, apart across.
+bool sideBySide(const QRect &a, const QRect &b)
+{
+    return sharedHeight(a, b) * 2 >= std::min(a.height(), b.height())
+        && (a.right() < b.left() || b.right() < a.left());
+}
+
+// The part of a window's own text (or of the text of no window) a line lies in, by the panels
+// (or windows) within it: the text above them and beside them, the text below the first of
+// them, and so on; spans are the panels' heights, top to bottom, none overlapping another.
+int partOf(const QRect &line, const std::vector<std::pair<int, int>> &spans)
+{
+    const int middle = line.center().y();
+    return int(std::count_if(spans.begin(), spans.end(),
+                             [middle](const auto &span) { return span.second < middle; }));
+}
+
+// The heights spanned by the boxes, joined where they overlap, top to bottom.
+std::vector<std::pair<int, int>> spansOf(const std::vector<QRect> &boxes)
+{
+    std::vector<std::pair<int, int>> spans;
+    for (const QRect &box : boxes)
+        spans.emplace_back(box.top(), box.bottom());
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<int, int>> joined;
+    for (const auto &span : spans) {
+        if (!joined.empty() && span.first <= joined.back().second)
+            joined.back().second = std::max(joined.back().second, span.second);
+        else
+            joined.push_back(span);
+    }
+    return joined;
+}
+
+// Keys in reading order by their boxes: top to bottom, and among those whose tops lie within
+// two rows of each other, each after those wholly left of it (a side bar before the list
+// beside it; a window's title before the panel below it, however far left that reaches).
+template<typename Key, typename BoxOf>
+void inReadingOrder(std::vector<Key> &keys, const BoxOf &boxOf, int usualRow)
+{
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&](const Key &a, const Key &b) { return boxOf(a).top() < boxOf(b).top(); });
+    std::vector<Key> ordered;
+    ordered.reserve(keys.size());
+    for (size_t bandStart = 0; bandStart < keys.size();) {
+        size_t bandEnd = bandStart + 1;
+        while (bandEnd < keys.size()
+               && boxOf(keys[bandEnd]).top() - boxOf(keys[bandStart]).top() <= 2 * usualRow)
+            ++bandEnd;
+        std::vector<Key> band(keys.begin() + std::ptrdiff_t(bandStart),
+                              keys.begin() + std::ptrdiff_t(bandEnd));
+        while (!band.empty()) {
+            const auto next = std::find_if(band.begin(), band.end(), [&](const Key &key) {
+                return std::none_of(band.begin(), band.end(), [&](const Key &other) {
+                    return boxOf(other).right() < boxOf(key).left();
+                });
+            });
+            ordered.push_back(*next);
+            band.erase(next);
+        }
+        bandStart = bandEnd;
+    }
+    keys = std::move(ordered);
+}
+
+} // namespace
 
 namespace Blocks {
 
 void assign(QList<TextLayout::Line> &lines,
-            const std::unordered_map<std::int32_t, Enclosing> &enclosing, int usualRow)
+            const std::unordered_map<std::int32_t, Enclosing> &enclosing,
+            const std::vector<QRect> &paneEdges, int usualRow)
 {
     using Line = TextLayout::Line;
     const auto enclosingOfLine = [&](const Line &line) {
@@ -22,16 +93,28 @@ void assign(QList<TextLayout::Line> &lines,
     // block of its own (a side bar, a terminal beside a list); so is a window within the text
     // of no window (the page a screenshot of a browser's window holds), and the one panel of
     // such a window without text of its own (a list's box between a dialog's question and its
-    // buttons).
+    // buttons). Panels (or windows) side by side are panes, blocks of their own wherever they
+    // lie (a side bar and the list beside it).
     std::map<std::int32_t, std::vector<QRect>> ownLines;
     std::map<std::int32_t, std::set<std::int32_t>> panelsWithText;
+    std::map<std::int32_t, QRect> boxOfWindow;
+    std::map<std::int32_t, std::map<std::int32_t, QRect>> boxOfPanel;
     for (const Line &line : std::as_const(lines)) {
         const Enclosing around = enclosingOfLine(line);
         if (around.panel < 0)
             ownLines[around.window].push_back(line.box);
         else
             panelsWithText[around.window].insert(around.panel);
+        if (around.window >= 0)
+            boxOfWindow[around.window] = around.windowBox;
+        if (around.panel >= 0)
+            boxOfPanel[around.window][around.panel] = around.panelBox;
     }
+    const auto besideAnother = [](const std::map<std::int32_t, QRect> &boxes, std::int32_t own) {
+        return std::any_of(boxes.begin(), boxes.end(), [&](const auto &other) {
+            return other.first != own && sideBySide(other.second, boxes.at(own));
+        });
+    };
     // Whether the box lies within the text of the lines, between them and beside none.
     const auto withinText = [&ownLines](std::int32_t owner, const QRect &box) {
         const auto found = ownLines.find(owner);
@@ -47,63 +130,145 @@ void assign(QList<TextLayout::Line> &lines,
         }
         return above && below;
     };
+    // A region that the edge of two panes runs out of, well above or below it, is no window
+    // or panel of its own but a patch of the panes' background a shade apart (the top of a side
+    // bar and the list beside it, a shade lighter).
+    const auto crossedByEdge = [&](const QRect &box) {
+        return std::any_of(paneEdges.begin(), paneEdges.end(), [&](const QRect &edge) {
+            return box.left() < edge.left() && edge.left() < box.right()
+                && sharedHeight(edge, box) > 0
+                && (edge.top() < box.top() - usualRow || edge.bottom() > box.bottom() + usualRow);
+        });
+    };
     const auto enclosingLine = [&](const Line &line) {
         Enclosing around = enclosingOfLine(line);
+        if (around.window >= 0 && crossedByEdge(around.windowBox))
+            around = {};
+        else if (around.panel >= 0 && crossedByEdge(around.panelBox))
+            around.panel = -1;
         const auto panels = panelsWithText.find(around.window);
         const bool onePanelAlone = !ownLines.contains(around.window)
             && panels != panelsWithText.end() && panels->second.size() == 1;
         if (around.window >= 0 && (around.panel < 0 || onePanelAlone)
-            && withinText(-1, around.windowBox))
+            && withinText(-1, around.windowBox) && !besideAnother(boxOfWindow, around.window))
             around = {};
-        else if (around.panel >= 0 && withinText(around.window, around.panelBox))
+        else if (around.panel >= 0 && withinText(around.window, around.panelBox)
+                 && !besideAnother(boxOfPanel[around.window], around.panel))
             around.panel = -1;
         return around;
     };
-    std::map<std::int32_t, QRect> windowBox;
-    std::map<std::pair<std::int32_t, std::int32_t>, QRect> panelBox;
-    for (const Line &line : std::as_const(lines)) {
-        const Enclosing around = enclosingLine(line);
-        windowBox[around.window]
-            = around.window >= 0 ? around.windowBox : windowBox[around.window] | line.box;
-        const std::pair key(around.window, around.panel);
-        panelBox[key] = around.panel >= 0 ? around.panelBox : panelBox[key] | line.box;
-    }
-    // Keys in reading order by their boxes.
-    const auto inReadingOrder = [usualRow](auto &keys, const auto &boxOf) {
-        std::stable_sort(keys.begin(), keys.end(), [&](const auto &a, const auto &b) {
-            return boxOf(a).top() < boxOf(b).top();
-        });
-        for (size_t bandStart = 0; bandStart < keys.size();) {
-            size_t bandEnd = bandStart + 1;
-            while (bandEnd < keys.size()
-                   && boxOf(keys[bandEnd]).top() - boxOf(keys[bandStart]).top() <= 2 * usualRow)
-                ++bandEnd;
-            std::stable_sort(
-                keys.begin() + std::ptrdiff_t(bandStart), keys.begin() + std::ptrdiff_t(bandEnd),
-                [&](const auto &a, const auto &b) { return boxOf(a).left() < boxOf(b).left(); });
-            bandStart = bandEnd;
+    std::vector<Enclosing> arounds;
+    arounds.reserve(size_t(lines.size()));
+    for (const Line &line : std::as_const(lines))
+        arounds.push_back(enclosingLine(line));
+    // The text of no window, and the own text of each window, comes in parts by the windows (or
+    // panels) within it: above and beside them, then below each of them.
+    std::map<std::int32_t, std::vector<QRect>> inner;
+    {
+        std::set<std::pair<std::int32_t, std::int32_t>> seen;
+        for (const Enclosing &around : arounds) {
+            if (around.window >= 0 && seen.insert({-1, around.window}).second)
+                inner[-1].push_back(around.windowBox);
+            if (around.panel >= 0 && seen.insert({around.window, around.panel}).second)
+                inner[around.window].push_back(around.panelBox);
         }
+    }
+    // The edges that part the text of a window (or of no window) or of a panel: its lines lie
+    // on both sides of them, down their height. An edge parting a window's own text parts it as
+    // a panel would: the text above and below the panes is apart from them.
+    using Group = std::pair<std::int32_t, std::int32_t>;
+    std::vector<std::set<Group>> parted(paneEdges.size());
+    for (size_t edge = 0; edge < paneEdges.size(); ++edge) {
+        const QRect &along = paneEdges[edge];
+        std::map<Group, std::pair<bool, bool>> sides;
+        for (qsizetype index = 0; index < lines.size(); ++index) {
+            const Enclosing &around = arounds[size_t(index)];
+            const QRect &box = lines.at(index).box;
+            const int middle = box.center().y();
+            if (middle < along.top() || middle > along.bottom())
+                continue;
+            auto &[left, right] = sides[{around.window, around.panel}];
+            left = left || box.right() < along.left();
+            right = right || box.left() > along.left();
+        }
+        for (const auto &[group, side] : sides) {
+            if (!side.first || !side.second)
+                continue;
+            parted[edge].insert(group);
+            if (group.second < 0)
+                inner[group.first].push_back(along);
+        }
+    }
+    // The pane a line of a group lies in: after each edge parting the group left of it.
+    const auto paneOf = [&](const QRect &line, const Group &group) {
+        const int middle = line.center().y();
+        std::int32_t pane = 0;
+        for (size_t edge = 0; edge < paneEdges.size(); ++edge) {
+            const QRect &along = paneEdges[edge];
+            pane += along.top() <= middle && middle <= along.bottom() && along.left() < line.left()
+                && parted[edge].contains(group);
+        }
+        return pane;
     };
-    std::vector<std::int32_t> windowOrder;
-    for (const auto &[window, box] : windowBox)
-        windowOrder.push_back(window);
-    inReadingOrder(windowOrder, [&](std::int32_t window) { return windowBox.at(window); });
-    std::vector<std::pair<std::int32_t, std::int32_t>> blocks;
-    for (const std::int32_t window : windowOrder) {
-        std::vector<std::pair<std::int32_t, std::int32_t>> panels;
-        for (const auto &[key, box] : panelBox) {
-            if (key.first == window)
-                panels.push_back(key);
+    std::map<std::int32_t, std::vector<std::pair<int, int>>> spans;
+    for (const auto &[owner, boxes] : inner)
+        spans[owner] = spansOf(boxes);
+    // Each line's place: its window (or the part of the text of no window it lies in), and
+    // within it its panel (or the part of the window's own text), and its pane there.
+    using Place = std::pair<std::int32_t, std::int32_t>;
+    using Within = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+    std::vector<std::pair<Place, Within>> places;
+    places.reserve(arounds.size());
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const Enclosing &around = arounds[size_t(index)];
+        const QRect &box = lines.at(index).box;
+        const auto part = [&](std::int32_t owner) {
+            const auto found = spans.find(owner);
+            return found == spans.end() ? 0 : partOf(box, found->second);
+        };
+        const Place outer = around.window >= 0 ? Place(around.window, 0) : Place(-1, part(-1));
+        const Place inWindow = around.window < 0 ? Place(-1, 0)
+            : around.panel >= 0                  ? Place(around.panel, 0)
+                                                 : Place(-1, part(around.window));
+        places.emplace_back(
+            outer,
+            Within(inWindow.first, inWindow.second, paneOf(box, {around.window, around.panel})));
+    }
+    std::map<Place, QRect> outerBox;
+    std::map<std::pair<Place, Within>, QRect> innerBox;
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const Enclosing &around = arounds[size_t(index)];
+        const auto &[outer, within] = places[size_t(index)];
+        const QRect &box = lines.at(index).box;
+        outerBox[outer] = around.window >= 0 ? around.windowBox : outerBox[outer] | box;
+        // A panel parted by edges is a block per pane, each bounded by its own text.
+        const bool wholePanel = around.panel >= 0 && std::get<2>(within) == 0
+            && std::none_of(places.begin(), places.end(), [&](const auto &place) {
+                                    return place.first == outer
+                                        && std::get<0>(place.second) == around.panel
+                                        && std::get<2>(place.second) > 0;
+                                });
+        innerBox[{outer, within}] = wholePanel ? around.panelBox : innerBox[{outer, within}] | box;
+    }
+    std::vector<Place> outerOrder;
+    for (const auto &[outer, box] : outerBox)
+        outerOrder.push_back(outer);
+    inReadingOrder(
+        outerOrder, [&](const Place &outer) { return outerBox.at(outer); }, usualRow);
+    std::vector<std::pair<Place, Within>> blocks;
+    for (const Place &outer : outerOrder) {
+        std::vector<std::pair<Place, Within>> inOuter;
+        for (const auto &[key, box] : innerBox) {
+            if (key.first == outer)
+                inOuter.push_back(key);
         }
-        inReadingOrder(panels, [&](const auto &key) { return panelBox.at(key); });
-        blocks.insert(blocks.end(), panels.begin(), panels.end());
+        inReadingOrder(
+            inOuter, [&](const auto &key) { return innerBox.at(key); }, usualRow);
+        blocks.insert(blocks.end(), inOuter.begin(), inOuter.end());
     }
-    for (Line &line : lines) {
-        const Enclosing around = enclosingLine(line);
-        line.block = std::int32_t(
-            std::find(blocks.begin(), blocks.end(), std::pair(around.window, around.panel))
-            - blocks.begin());
-    }
+    for (qsizetype index = 0; index < lines.size(); ++index)
+        lines[index].block = std::int32_t(
+            std::find(blocks.begin(), blocks.end(), places[size_t(index)]) - blocks.begin());
 }
 
 } // namespace Blocks

@@ -7,16 +7,20 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 // The blocks of lines that come out together: the lines of a window, a dialog or a panel.
 namespace Blocks {
 
-// Gives each line its block by the windows and panels around the background areas (enclosing):
-// the lines of each window, and within it of each panel, together; the lines of
-// no window (or panel) are one block of their own at each level, bounded by their text.
-// Blocks follow each other top to bottom; those whose tops lie within two rows of each
-// other left to right.
+// Gives each line its block by the windows and panels around the background areas (enclosing)
+// and the edges of panes on one background (PaneEdges): the lines of each window, and within it
+// of each panel and of each pane, together. The lines of no window (or of a window's own
+// background) are blocks of their own at each level, bounded by their text: those above and
+// beside the windows (or panels) within them, and those below them. Blocks follow each other
+// top to bottom; among those whose tops lie within two rows of each other, each comes after
+// those wholly left of it.
 void assign(QList<TextLayout::Line> &lines,
-            const std::unordered_map<std::int32_t, Enclosing> &enclosing, int usualRow);
+            const std::unordered_map<std::int32_t, Enclosing> &enclosing,
+            const std::vector<QRect> &paneEdges, int usualRow);
 
 } // namespace Blocks

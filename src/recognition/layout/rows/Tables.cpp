@@ -10,7 +10,8 @@ namespace Tables {
 
 std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
                        const std::unordered_map<std::int32_t, bool> &monospaced,
-                       const std::unordered_map<std::int32_t, Enclosing> &enclosing)
+                       const std::unordered_map<std::int32_t, Enclosing> &enclosing,
+                       const std::vector<QRect> &paneEdges)
 {
     const auto enclosingOfArea
         = [&enclosing](std::int32_t area) { return Windows::of(enclosing, area); };
@@ -46,7 +47,14 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
                         && (beside.band.left() > rows[m].band.right()
                             || beside.band.right() < rows[m].band.left());
                 });
-                if (taken[other] || !apart || monospaced.at(beside.area) || monospaced.at(row.area))
+                const bool paneEdgeBetween
+                    = std::any_of(paneEdges.begin(), paneEdges.end(), [&](const QRect &edge) {
+                          return sharedHeight(edge, beside.band) > 0
+                              && (edge.left() < beside.band.left())
+                              != (edge.left() < row.band.left());
+                      });
+                if (taken[other] || !apart || paneEdgeBetween || monospaced.at(beside.area)
+                    || monospaced.at(row.area))
                     continue;
                 const size_t nearest
                     = *std::min_element(members.begin(), members.end(), [&](size_t a, size_t b) {

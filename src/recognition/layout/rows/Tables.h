@@ -3,6 +3,8 @@
 #include "Row.h"
 #include "recognition/layout/blocks/Windows.h"
 
+#include <QRect>
+
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -23,9 +25,10 @@ namespace Tables {
 //
 // The cells of each row of a table or a list become one row (rows are top to bottom, and stay
 // so); the result tells which of the rows are a table's or a list's. A terminal's rows (by
-// monospaced) are none.
+// monospaced) are none, nor are rows apart across the edge of a pane (PaneEdges).
 std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
                        const std::unordered_map<std::int32_t, bool> &monospaced,
-                       const std::unordered_map<std::int32_t, Enclosing> &enclosing);
+                       const std::unordered_map<std::int32_t, Enclosing> &enclosing,
+                       const std::vector<QRect> &paneEdges);
 
 } // namespace Tables
