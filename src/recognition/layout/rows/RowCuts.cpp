@@ -15,6 +15,21 @@ namespace {
 constexpr int gutterWidth = 3;
 constexpr int gutterRows = 2;
 
+// Channels of a grey (black and white too) differ by less than this.
+constexpr int greySpread = 24;
+
+// Whether two colours part words as two kinds of text: clearly apart, and not two greys (the
+// greyed labels of a tool bar's disabled buttons among the black ones are one row of labels).
+bool partsWords(QRgb a, QRgb b)
+{
+    const auto grey = [](QRgb colour) {
+        return std::max({qRed(colour), qGreen(colour), qBlue(colour)})
+            - std::min({qRed(colour), qGreen(colour), qBlue(colour)})
+            < greySpread;
+    };
+    return PixelPass::colourDifference(a, b) >= otherColour && !(grey(a) && grey(b));
+}
+
 // Whether the row's marks right of x are all boxes and what lies in them.
 bool onlyBoxesAfter(const Row &row, int x)
 {
@@ -114,7 +129,8 @@ std::vector<int> of(const std::vector<Row> &rows, std::size_t index, const InkIm
             cuts.push_back((row.gaps[gap].first + row.gaps[gap].second) / 2);
     }
     // Words of two colours clearly apart, further than words of a sentence, are of two lines
-    // (a version in grey and a link beside it); a link within a sentence is not.
+    // (a version in grey and a link beside it); a link within a sentence is not, nor are
+    // greyed words among black ones.
     for (const auto &gap : row.gaps) {
         if (whole)
             break;
@@ -128,8 +144,7 @@ std::vector<int> of(const std::vector<Row> &rows, std::size_t index, const InkIm
             if (!after && mark.box.left() > gap.second)
                 after = &mark;
         }
-        if (before && after
-            && PixelPass::colourDifference(before->colour, after->colour) >= otherColour)
+        if (before && after && partsWords(before->colour, after->colour))
             cuts.push_back((gap.first + gap.second) / 2);
     }
     // Far apart, marks are no longer of one line (a window's title and its buttons, a label
