@@ -262,14 +262,10 @@ bool TesseractLineReader::readAnswer(LineWork &work, std::size_t index,
         // together and take an l for an L), whatever the order they were read in. Latin
         // letters read in another language are taken over the first language's reading
         // only when clearly surer.
-        // A terminal's row is sure with less only when each of its words is read surely:
-        // Chinese in its double-width cells comes out as a few Latin words the first
-        // language is unsure of among the sure ones of a listing.
         const bool latinOnly = !reading->ideographic && language != 0;
-        const bool sureTerminalRow = weight(*reading) >= sureTerminalConfidence
-            && reading->lowest >= protocol::unsureWordConfidence;
         const bool sure
-            = (line.terminal ? sureTerminalRow : weight(*reading) >= sureConfidence) && !latinOnly;
+            = weight(*reading) >= (line.terminal ? sureTerminalConfidence : sureConfidence)
+            && !latinOnly;
         if (sure || best.text.empty() || surer(*reading, language, best, bestLanguage)) {
             best = std::move(*reading);
             bestLanguage = language;
