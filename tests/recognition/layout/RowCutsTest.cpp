@@ -95,4 +95,13 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
         expectALineOfItsOwn(c.fixture, c.text);
 }
 
+TEST(TextLayoutTest, AToolBarsGreyedLabelsStayOneLineWithTheOthers)
+{
+    // Dillo's tool bar under its icons: the labels of its disabled buttons (Back, Forw, Stop)
+    // greyed among black ones, all far apart; it was cut into four lines wherever its words
+    // turn from grey to black.
+    expectOneLine("real/fltk-dillo-links", {0, 50, 782, 50},
+                  "Back Forw Home Reload Save Stop Book Tools");
+}
+
 } // namespace
