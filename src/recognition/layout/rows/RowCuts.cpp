@@ -18,16 +18,11 @@ constexpr int gutterRows = 2;
 // Channels of a grey (black and white too) differ by less than this.
 constexpr int greySpread = 24;
 
-// Whether two colours part words as two kinds of text: clearly apart, and not two greys (the
-// greyed labels of a tool bar's disabled buttons among the black ones are one row of labels).
-bool partsWords(QRgb a, QRgb b)
+bool isGrey(QRgb colour)
 {
-    const auto grey = [](QRgb colour) {
-        return std::max({qRed(colour), qGreen(colour), qBlue(colour)})
-            - std::min({qRed(colour), qGreen(colour), qBlue(colour)})
-            < greySpread;
-    };
-    return PixelPass::colourDifference(a, b) >= otherColour && !(grey(a) && grey(b));
+    return std::max({qRed(colour), qGreen(colour), qBlue(colour)})
+        - std::min({qRed(colour), qGreen(colour), qBlue(colour)})
+        < greySpread;
 }
 
 // Whether the row's marks right of x are all boxes and what lies in them.
@@ -129,8 +124,11 @@ std::vector<int> of(const std::vector<Row> &rows, std::size_t index, const InkIm
             cuts.push_back((row.gaps[gap].first + row.gaps[gap].second) / 2);
     }
     // Words of two colours clearly apart, further than words of a sentence, are of two lines
-    // (a version in grey and a link beside it); a link within a sentence is not, nor are
-    // greyed words among black ones.
+    // (a version in grey and a link beside it); a link within a sentence is not. Labels turning
+    // from grey to black and back along the row are one row of them, some greyed (the
+    // disabled buttons of a tool bar).
+    std::vector<int> colourCuts;
+    bool greysOnly = true;
     for (const auto &gap : row.gaps) {
         if (whole)
             break;
@@ -144,9 +142,14 @@ std::vector<int> of(const std::vector<Row> &rows, std::size_t index, const InkIm
             if (!after && mark.box.left() > gap.second)
                 after = &mark;
         }
-        if (before && after && partsWords(before->colour, after->colour))
-            cuts.push_back((gap.first + gap.second) / 2);
+        if (before && after
+            && PixelPass::colourDifference(before->colour, after->colour) >= otherColour) {
+            colourCuts.push_back((gap.first + gap.second) / 2);
+            greysOnly = greysOnly && isGrey(before->colour) && isGrey(after->colour);
+        }
     }
+    if (colourCuts.size() < 2 || !greysOnly)
+        cuts.insert(cuts.end(), colourCuts.begin(), colourCuts.end());
     // Far apart, marks are no longer of one line (a window's title and its buttons, a label
     // and its value in a field of nearly the same colour).
     for (const auto &gap : row.gaps) {
