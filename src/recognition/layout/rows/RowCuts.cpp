@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -56,6 +57,53 @@ const std::pair<int, int> *gapAt(const Row &row, int x)
             return &gap;
     }
     return nullptr;
+}
+
+// Where words of two colours clearly apart, further than words of a sentence, are of two lines
+// (a version in grey and a link beside it); a link within a sentence is not. Words turning from
+// grey to black and back along the row are one row of labels, some greyed (the disabled buttons
+// of a tool bar); a single mark between two turns, or low ones only, are no word (the edge of a
+// button's dotted focus rectangle).
+std::vector<int> colourCuts(const Row &row)
+{
+    const int height = row.band.height();
+    std::vector<int> cuts;
+    bool greysOnly = true;
+    for (const auto &gap : row.gaps) {
+        if (widthOf(gap) < height)
+            continue;
+        const Mark *before = nullptr;
+        const Mark *after = nullptr;
+        for (const Mark &mark : row.marks) {
+            if (mark.box.right() < gap.first && (!before || mark.box.right() > before->box.right()))
+                before = &mark;
+            if (!after && mark.box.left() > gap.second)
+                after = &mark;
+        }
+        if (before && after
+            && PixelPass::colourDifference(before->colour, after->colour) >= otherColour) {
+            cuts.push_back((gap.first + gap.second) / 2);
+            greysOnly = greysOnly && isGrey(before->colour) && isGrey(after->colour);
+        }
+    }
+    if (cuts.size() < 2 || !greysOnly)
+        return cuts;
+    for (size_t run = 0; run <= cuts.size(); ++run) {
+        const int left = run == 0 ? std::numeric_limits<int>::min() : cuts[run - 1];
+        const int right = run == cuts.size() ? std::numeric_limits<int>::max() : cuts[run];
+        int marks = 0;
+        bool tall = false;
+        for (const Mark &mark : row.marks) {
+            const int centre = mark.box.center().x();
+            if (left < centre && centre < right) {
+                ++marks;
+                tall = tall || mark.box.height() * 2 >= height;
+            }
+        }
+        if (marks < 2 || !tall)
+            return cuts;
+    }
+    return {};
 }
 
 } // namespace
@@ -123,33 +171,10 @@ std::vector<int> of(const std::vector<Row> &rows, std::size_t index, const InkIm
         if (aligned)
             cuts.push_back((row.gaps[gap].first + row.gaps[gap].second) / 2);
     }
-    // Words of two colours clearly apart, further than words of a sentence, are of two lines
-    // (a version in grey and a link beside it); a link within a sentence is not. Labels turning
-    // from grey to black and back along the row are one row of them, some greyed (the
-    // disabled buttons of a tool bar).
-    std::vector<int> colourCuts;
-    bool greysOnly = true;
-    for (const auto &gap : row.gaps) {
-        if (whole)
-            break;
-        if (widthOf(gap) < height)
-            continue;
-        const Mark *before = nullptr;
-        const Mark *after = nullptr;
-        for (const Mark &mark : row.marks) {
-            if (mark.box.right() < gap.first && (!before || mark.box.right() > before->box.right()))
-                before = &mark;
-            if (!after && mark.box.left() > gap.second)
-                after = &mark;
-        }
-        if (before && after
-            && PixelPass::colourDifference(before->colour, after->colour) >= otherColour) {
-            colourCuts.push_back((gap.first + gap.second) / 2);
-            greysOnly = greysOnly && isGrey(before->colour) && isGrey(after->colour);
-        }
+    if (!whole) {
+        const std::vector<int> colours = colourCuts(row);
+        cuts.insert(cuts.end(), colours.begin(), colours.end());
     }
-    if (colourCuts.size() < 2 || !greysOnly)
-        cuts.insert(cuts.end(), colourCuts.begin(), colourCuts.end());
     // Far apart, marks are no longer of one line (a window's title and its buttons, a label
     // and its value in a field of nearly the same colour).
     for (const auto &gap : row.gaps) {
