@@ -8,6 +8,7 @@
 #include <charconv>
 #include <map>
 #include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -280,16 +281,20 @@ void ReplyReader::joinWordsOverUnderscores()
         const int start = x;
         const int run = skip(Column::underscore, line.width());
         skip(Column::blank, 2);
-        // An underline runs on under the letters, which an underscore leaves free.
+        // An underline runs on under the letters, which an underscore leaves free; under a link
+        // the underscore lies below the underline, in the gap between the letters.
         int under = 0;
-        for (int column = last.left(); column < start; ++column)
+        for (int column = last.left(); column <= last.right(); ++column)
             under += inkBelowBaseline(column) ? 1 : 0;
-        if (run < longest || x > following.right() || columnAt(x) != Column::letter
-            || 2 * under > start - last.left()) {
+        QRect underscore;
+        if (2 * under > last.width())
+            underscore = underscoreBelowUnderline(line, baseline, last, following);
+        else if (run >= longest && x <= following.right() && columnAt(x) == Column::letter)
+            underscore = QRect(start, baseline + 1, run, line.bottom() - baseline);
+        if (underscore.width() < longest) {
             firstSymbol = next;
             continue;
         }
-        const QRect underscore(start, baseline + 1, run, line.bottom() - baseline);
         RecognizedWord joined = words.takeAt(w + 1);
         word.text += QLatin1Char('_') + joined.text;
         word.symbols.append({QStringLiteral("_"), m_image.toOriginal(underscore)});
@@ -299,6 +304,43 @@ void ReplyReader::joinWordsOverUnderscores()
         m_confidences.pop_back();
         --w; // the joined word may join the next one too
     }
+}
+
+QRect ReplyReader::underscoreBelowUnderline(const QRect &line, int baseline, const QRect &last,
+                                            const QRect &following) const
+{
+    const QImage &page = m_image.pixels();
+    // The lowest ink below the baseline in a column, or none.
+    const auto lowestInk = [&](int x) {
+        for (int y = line.bottom(); y > baseline; --y) {
+            if (page.constScanLine(y)[x] < strokeInk)
+                return y;
+        }
+        return -1;
+    };
+    // The underline: the row the ink below the last letter ends on in most of its columns.
+    std::map<int, int> ends;
+    for (int x = last.left(); x <= last.right(); ++x)
+        ++ends[lowestInk(x)];
+    const auto underline = std::max_element(ends.begin(), ends.end(),
+                                            [](auto a, auto b) { return a.second < b.second; });
+    if (underline == ends.end() || underline->first < 0)
+        return {};
+    // The longest run of columns between the two letters whose ink reaches below it.
+    int bestLeft = 0, bestWidth = 0, left = 0, width = 0;
+    for (int x = last.right() + 1; x < following.left(); ++x) {
+        if (lowestInk(x) > underline->first) {
+            if (width++ == 0)
+                left = x;
+            if (width > bestWidth)
+                std::tie(bestLeft, bestWidth) = std::pair(left, width);
+        } else {
+            width = 0;
+        }
+    }
+    return bestWidth == 0
+        ? QRect()
+        : QRect(bestLeft, underline->first + 1, bestWidth, line.bottom() - underline->first);
 }
 
 void ReplyReader::finishLine()

@@ -54,8 +54,14 @@ private:
     // underscore: right of the first word's last letter, two pixels' gap at most from it, runs a
     // stroke a pixel or two high below the line's baseline (where most of its letters end) and a
     // third of its letters' height long at least, up to two pixels' gap from the second word's
-    // first letter, and not on under the first word's last letter (an underline).
+    // first letter, and not on under the first word's last letter (an underline). Under an
+    // underline (a link), the underscore is the ink reaching below it between the two letters.
     void joinWordsOverUnderscores();
+    // The longest run of ink below the underline, in the page's pixels, between the letters last
+    // and following of a line (line on the page, with its baseline) whose underline runs on
+    // under last; an empty rectangle when there is none.
+    QRect underscoreBelowUnderline(const QRect &line, int baseline, const QRect &last,
+                                   const QRect &following) const;
 
     // Ends the line being read: keeps it when the engine is sure enough of it, cleaned up, and
     // notes a terminal's rows, read or not.

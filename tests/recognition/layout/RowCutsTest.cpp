@@ -95,4 +95,17 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
         expectALineOfItsOwn(c.fixture, c.text);
 }
 
+TEST(TextLayoutTest, AToolBarsGreyedLabelsStayOneLineWithTheOthers)
+{
+    // Dillo's tool bar under its icons: the labels of its disabled buttons (Back, Forw, Stop)
+    // greyed among black ones, all far apart; it was cut into four lines wherever its words
+    // turn from grey to black.
+    expectOneLine("real/fltk-dillo-links", {0, 50, 782, 50},
+                  "Back Forw Home Reload Save Stop Book Tools");
+    // The grey dashes of a focus rectangle around a button's black label, then another button:
+    // grey and black in turn too, but the dashes are no word.
+    for (const char *text : {"取消", "确定"})
+        expectALineOfItsOwn("real/zenity-form-zh-2x", text);
+}
+
 } // namespace

@@ -306,7 +306,8 @@ TEST_F(HelperTextRecognizerTest, ReadsAWindowsTitleAloneBesideItsIconAndButtons)
     // The title bars of NetSurf and Mousepad under openbox: white letters with a dark shadow on a
     // blue gradient, an icon before them (a ball with a dark outline) and buttons after them,
     // which were read as Q and as mE]; the slash and t of /tmp, bold and touching at 9 px, were
-    // read as /[t.
+    // read as /[t; the engine found no line in xterm's short title in small bold letters (man
+    // ls), and FeatherPad's icon, read as one line, came out as an a.
     const struct
     {
         const char *fixture;
@@ -315,6 +316,8 @@ TEST_F(HelperTextRecognizerTest, ReadsAWindowsTitleAloneBesideItsIconAndButtons)
     } cases[] = {
         {"real/browser-small", 902, "Sync status - NetSurf"},
         {"real/editor-python", 722, "/tmp/larkspool-capture/pages/rgb.py - Mousepad"},
+        {"real/manpage-ls-nimbus", 726, "man ls"},
+        {"real/qt-featherpad-prefs", 443, "Preferences"},
     };
     for (const auto &c : cases) {
         const QImage bar = fixture(QString::fromLatin1(c.fixture)).image.copy(0, 0, c.width, 22);

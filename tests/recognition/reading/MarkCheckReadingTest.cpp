@@ -83,6 +83,18 @@ TEST_F(HelperTextRecognizerTest, ReadsAnUnderscoreTheEngineTakesForASpaceButNone
     }
 }
 
+TEST_F(HelperTextRecognizerTest, ReadsTheUnderscoresOfALinkBelowItsUnderline)
+{
+    // An italic link of a list in dillo: each underscore lies a row of pixels below the link's
+    // underline, between two letters; the first was read as a space.
+    const auto result
+        = recognize(fixture(QStringLiteral("real/fltk-dillo-links")).image.copy(0, 155, 400, 28));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->text.transcript().endsWith(
+        QLatin1String("https://en.wikipedia.org/wiki/HSL_and_HSV")))
+        << result->text.transcript().toStdString();
+}
+
 TEST_F(HelperTextRecognizerTest, ReadsMiddleDotsAndMarksReadTwiceOnce)
 {
     // NetSurf's Chinese release notes, at 1x and at twice the scale: a footer's links parted by

@@ -44,6 +44,9 @@ constexpr double sureIdeographWord = 80;
 // A line at most this many times as wide as it is high holds a few characters at most: a word
 // alone, which the engine may find no line in.
 constexpr std::uint32_t shortWordWidth = 4;
+// A line the engine found no word in, read as one line, is kept with at least this many Latin
+// letters (an icon comes out as one or two).
+constexpr std::size_t leastLettersOfALine = 3;
 // The room around a word read again on its own, in the image's pixels.
 constexpr long wordRoom = 2;
 // A pixel of a line darker than this is ink (the letters come dark on white).
@@ -273,8 +276,9 @@ bool TesseractLineReader::readAnswer(LineWork &work, std::size_t index,
         if (sure)
             break;
     }
-    if (!line.terminal && line.width <= shortWordWidth * line.height
-        && best.confidence < protocol::minimumLineConfidence
+    const bool unreadWord = line.width <= shortWordWidth * line.height
+        && best.confidence < protocol::minimumLineConfidence;
+    if (!line.terminal && (unreadWord || best.words == 0)
         && !readAsOneLine(work, line, scale, monitor, &best, &bestLanguage))
         return false;
     m_lastLanguage = bestLanguage;
@@ -399,6 +403,7 @@ bool TesseractLineReader::readAsOneLine(LineWork &work, const protocol::LineRequ
                                         double scale, tesseract::ETEXT_DESC &monitor, Reading *best,
                                         std::size_t *bestLanguage)
 {
+    const bool noneFound = best->words == 0;
     for (std::size_t language = 0; language < m_languageCount; ++language) {
         tesseract::TessBaseAPI &api = engine(language);
         api.SetPageSegMode(tesseract::PSM_RAW_LINE);
@@ -407,7 +412,8 @@ bool TesseractLineReader::readAsOneLine(LineWork &work, const protocol::LineRequ
         if (!reading)
             return false;
         const auto [ideographs, letters] = ideographsAndLetters(wordsOf(*reading));
-        if (ideographs >= 2 && letters == 0 && reading->confidence > best->confidence) {
+        if (((noneFound && letters >= leastLettersOfALine) || (ideographs >= 2 && letters == 0))
+            && reading->confidence > best->confidence) {
             *best = std::move(*reading);
             *bestLanguage = language;
         }

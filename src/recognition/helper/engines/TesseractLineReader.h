@@ -63,9 +63,11 @@ private:
     // Reads a line that no language's reading could keep again in each language as one line of
     // text as it stands, without the engine's own search for lines in it: that search finds none
     // in a word of two large bold Chinese characters alone (目录, 步骤), or only a character of
-    // it. A reading of two Chinese characters or more and no Latin letter is kept when surer
-    // (read so, an icon or a picture comes out as a character or as Latin letters). False when
-    // the work was cancelled or failed.
+    // it; nor in a short line of small bold letters (a window's title of a word or two). A
+    // reading of two Chinese characters or more and no Latin letter is kept when surer (read so,
+    // an icon or a picture comes out as a character or as Latin letters); where no language's
+    // search found any word in the line, one of a few Latin letters is too. False when the work was
+    // cancelled or failed.
     bool readAsOneLine(LineWork &work, const RecognitionProtocol::LineRequest &line, double scale,
                        tesseract::ETEXT_DESC &monitor, Reading *best, std::size_t *bestLanguage);
 

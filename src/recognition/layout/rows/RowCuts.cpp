@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -14,6 +15,16 @@ namespace {
 // many neighbouring rows.
 constexpr int gutterWidth = 3;
 constexpr int gutterRows = 2;
+
+// Channels of a grey (black and white too) differ by less than this.
+constexpr int greySpread = 24;
+
+bool isGrey(QRgb colour)
+{
+    return std::max({qRed(colour), qGreen(colour), qBlue(colour)})
+        - std::min({qRed(colour), qGreen(colour), qBlue(colour)})
+        < greySpread;
+}
 
 // Whether the row's marks right of x are all boxes and what lies in them.
 bool onlyBoxesAfter(const Row &row, int x)
@@ -46,6 +57,53 @@ const std::pair<int, int> *gapAt(const Row &row, int x)
             return &gap;
     }
     return nullptr;
+}
+
+// Where words of two colours clearly apart, further than words of a sentence, are of two lines
+// (a version in grey and a link beside it); a link within a sentence is not. Words turning from
+// grey to black and back along the row are one row of labels, some greyed (the disabled buttons
+// of a tool bar); a single mark between two turns, or low ones only, are no word (the edge of a
+// button's dotted focus rectangle).
+std::vector<int> colourCuts(const Row &row)
+{
+    const int height = row.band.height();
+    std::vector<int> cuts;
+    bool greysOnly = true;
+    for (const auto &gap : row.gaps) {
+        if (widthOf(gap) < height)
+            continue;
+        const Mark *before = nullptr;
+        const Mark *after = nullptr;
+        for (const Mark &mark : row.marks) {
+            if (mark.box.right() < gap.first && (!before || mark.box.right() > before->box.right()))
+                before = &mark;
+            if (!after && mark.box.left() > gap.second)
+                after = &mark;
+        }
+        if (before && after
+            && PixelPass::colourDifference(before->colour, after->colour) >= otherColour) {
+            cuts.push_back((gap.first + gap.second) / 2);
+            greysOnly = greysOnly && isGrey(before->colour) && isGrey(after->colour);
+        }
+    }
+    if (cuts.size() < 2 || !greysOnly)
+        return cuts;
+    for (size_t run = 0; run <= cuts.size(); ++run) {
+        const int left = run == 0 ? std::numeric_limits<int>::min() : cuts[run - 1];
+        const int right = run == cuts.size() ? std::numeric_limits<int>::max() : cuts[run];
+        int marks = 0;
+        bool tall = false;
+        for (const Mark &mark : row.marks) {
+            const int centre = mark.box.center().x();
+            if (left < centre && centre < right) {
+                ++marks;
+                tall = tall || mark.box.height() * 2 >= height;
+            }
+        }
+        if (marks < 2 || !tall)
+            return cuts;
+    }
+    return {};
 }
 
 } // namespace
@@ -113,24 +171,9 @@ std::vector<int> of(const std::vector<Row> &rows, std::size_t index, const InkIm
         if (aligned)
             cuts.push_back((row.gaps[gap].first + row.gaps[gap].second) / 2);
     }
-    // Words of two colours clearly apart, further than words of a sentence, are of two lines
-    // (a version in grey and a link beside it); a link within a sentence is not.
-    for (const auto &gap : row.gaps) {
-        if (whole)
-            break;
-        if (widthOf(gap) < height)
-            continue;
-        const Mark *before = nullptr;
-        const Mark *after = nullptr;
-        for (const Mark &mark : row.marks) {
-            if (mark.box.right() < gap.first && (!before || mark.box.right() > before->box.right()))
-                before = &mark;
-            if (!after && mark.box.left() > gap.second)
-                after = &mark;
-        }
-        if (before && after
-            && PixelPass::colourDifference(before->colour, after->colour) >= otherColour)
-            cuts.push_back((gap.first + gap.second) / 2);
+    if (!whole) {
+        const std::vector<int> colours = colourCuts(row);
+        cuts.insert(cuts.end(), colours.begin(), colours.end());
     }
     // Far apart, marks are no longer of one line (a window's title and its buttons, a label
     // and its value in a field of nearly the same colour).
