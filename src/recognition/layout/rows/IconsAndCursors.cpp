@@ -106,6 +106,134 @@ bool isTitleIcon(const Row &row)
     });
 }
 
+// How many marks of a row lie together from the one at from: each reaching to within a pixel of
+// those before it (the parts of one shape, such as a file's icon drawn in several tones); their
+// bounds go to box.
+size_t shapeAt(const Row &row, size_t from, QRect *box)
+{
+    *box = row.marks[from].box;
+    size_t count = 1;
+    while (from + count < row.marks.size()
+           && row.marks[from + count].box.left() <= box->right() + 1)
+        *box |= row.marks[from + count++].box;
+    return count;
+}
+
+// How many marks of a row from the one at from are an icon drawn before a text (a place's or a
+// file's icon in a file chooser's side bar and list, a folder's before a path): a shape about as
+// wide as high (at most twice either), more than half as tall as the row's letters and at most
+// twice as wide as they are high, apart from
+// the word after it by more than the letters of a word lie apart, and either drawn in colours
+// clearly of its own beside that word's (a coloured or a lighter grey icon before black text; a
+// word set in another colour is of letters closer together) or larger than its letters every
+// way (taller than the word's tallest letter by a fifth, wider than the letters usually are
+// high). None (0) when no such icon lies there.
+size_t iconAt(const Row &row, size_t from, int usual)
+{
+    QRect icon;
+    const size_t count = shapeAt(row, from, &icon);
+    const size_t next = from + count;
+    const int apart = std::max(3, usual / 4);
+    if (next == row.marks.size() || 10 * icon.height() < 6 * usual || icon.width() > 2 * usual
+        || icon.height() > 3 * usual || 2 * icon.width() < icon.height()
+        || 2 * icon.height() < icon.width()
+        || row.marks[next].box.left() - icon.right() - 1 < apart)
+        return 0;
+    // The word after it: the marks up to its next gap as wide.
+    size_t end = next + 1;
+    while (end < row.marks.size()
+           && row.marks[end].box.left() - row.marks[end - 1].box.right() - 1 < apart)
+        ++end;
+    const auto first = row.marks.begin() + std::ptrdiff_t(next);
+    const auto last = row.marks.begin() + std::ptrdiff_t(end);
+    const auto largest = std::max_element(
+        first, last, [](const Mark &a, const Mark &b) { return a.pixels < b.pixels; });
+    const bool ownColours = std::all_of(
+        row.marks.begin() + std::ptrdiff_t(from), first, [&largest](const Mark &mark) {
+            return PixelPass::colourDifference(mark.colour, largest->colour) >= iconColour;
+        });
+    const int tallest = std::max_element(first, last, [](const Mark &a, const Mark &b) {
+                            return a.box.height() < b.box.height();
+                        })->box.height();
+    const bool larger = 5 * icon.height() >= 6 * tallest && 20 * icon.width() >= 23 * usual;
+    return ownColours || larger ? count : 0;
+}
+
+// Whether a row is a tool bar: three icons or more side by side (besides the thin bars parting
+// their groups), each taller than the letters usually are and about as wide as high, each apart
+// from the next by more than half the letters' height. No line of text sets every character so
+// large and so far apart.
+bool isToolBar(const Row &row, int usual)
+{
+    int icons = 0;
+    int lastRight = -1;
+    for (size_t i = 0; i < row.marks.size();) {
+        QRect shape = row.marks[i].box;
+        size_t next = i + 1;
+        while (next < row.marks.size() && row.marks[next].box.left() <= shape.right() + 1)
+            shape |= row.marks[next++].box;
+        if (lastRight >= 0 && 2 * (shape.left() - lastRight - 1) < usual)
+            return false;
+        const bool bar = 4 * shape.width() <= usual && shape.height() >= usual;
+        if (!bar) {
+            if (5 * shape.height() < 6 * usual || 2 * shape.width() < shape.height()
+                || 2 * shape.height() < shape.width())
+                return false;
+            ++icons;
+        }
+        lastRight = shape.right();
+        i = next;
+    }
+    return icons >= 3;
+}
+
+// Whether a row is one arrow alone (the buttons that scroll a path bar): a mark of solid ink no
+// taller than the letters, each of its pixel rows and columns one run of ink, filling more than
+// two fifths of its box but not all of it (a triangle; a letter alone is a bar or of strokes
+// crossing or bending back). inMark tells the mark's pixels.
+bool isLoneArrow(const Row &row, int usual, const std::function<bool(int x, int y)> &inMark)
+{
+    if (row.marks.size() != 1)
+        return false;
+    const Mark &mark = row.marks.front();
+    const QRect &box = mark.box;
+    const qint64 area = qint64(box.width()) * box.height();
+    if (box.height() > usual || box.width() < 3 || box.height() < 3 || 5 * mark.pixels < 2 * area
+        || 10 * mark.pixels > 8 * area)
+        return false;
+    const auto oneRun = [&inMark](QPoint from, QPoint step, int length) {
+        int runs = 0;
+        bool inside = false;
+        for (int i = 0; i < length; ++i, from += step) {
+            const bool ink = inMark(from.x(), from.y());
+            runs += ink && !inside ? 1 : 0;
+            inside = ink;
+        }
+        return runs == 1;
+    };
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        if (!oneRun({box.left(), y}, {1, 0}, box.width()))
+            return false;
+    }
+    for (int x = box.left(); x <= box.right(); ++x) {
+        if (!oneRun({x, box.top()}, {0, 1}, box.height()))
+            return false;
+    }
+    return true;
+}
+
+// Whether a row is an icon alone, or the part of one left beside no text: its marks lie together
+// as one shape, in colours clearly apart (one character's strokes share their colour).
+bool isLoneIcon(const Row &row)
+{
+    QRect shape;
+    if (shapeAt(row, 0, &shape) != row.marks.size())
+        return false;
+    return std::any_of(row.marks.begin() + 1, row.marks.end(), [&row](const Mark &mark) {
+        return PixelPass::colourDifference(mark.colour, row.marks.front().colour) >= iconColour;
+    });
+}
+
 } // namespace
 
 namespace IconsAndCursors {
@@ -116,6 +244,23 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
              const PixelBuffer<std::int32_t> &labels, int width,
              std::vector<std::int32_t> &noLetters)
 {
+    // A tool bar's icons, an icon alone and a path bar's arrows (but on a terminal) are no
+    // letters.
+    std::erase_if(rows, [&](const Row &row) {
+        if (monospaced.at(row.area))
+            return false;
+        const int height = usual.in(row.area);
+        const bool none
+            = isToolBar(row, height)
+            || isLoneArrow(row, height, [&labels, &row, width](int x, int y) {
+                   return labels[size_t(y) * size_t(width) + size_t(x)] == row.marks.front().number;
+               });
+        if (none) {
+            for (const Mark &mark : row.marks)
+                noLetters.push_back(mark.number);
+        }
+        return none;
+    });
     // A text cursor, a block's bar or (but on a terminal) a solid square icon leading or ending a
     // row is no letter.
     for (Row &row : rows) {
@@ -159,6 +304,35 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
         for (size_t i = 0; i < leading; ++i)
             noLetters.push_back(row.marks[i].number);
         row.marks.erase(row.marks.begin(), row.marks.begin() + std::ptrdiff_t(leading));
+        row.band = QRect();
+        for (const Mark &mark : row.marks)
+            row.band |= mark.box;
+    }
+    // An icon before a text, at the row's start or after a gap as wide as a table's between its
+    // columns (the row of a list beside a side bar's), is no letter.
+    for (Row &row : rows) {
+        if (monospaced.at(row.area))
+            continue;
+        const int height = usual.in(row.area);
+        bool taken = false;
+        // An icon may follow another (a tree's branch sign before a node's icon).
+        for (size_t i = 0; i + 1 < row.marks.size();) {
+            const size_t icon
+                = i == 0 || row.marks[i].box.left() - row.marks[i - 1].box.right() > 2 * height
+                ? iconAt(row, i, height)
+                : 0;
+            if (icon == 0) {
+                ++i;
+                continue;
+            }
+            for (size_t n = i; n < i + icon; ++n)
+                noLetters.push_back(row.marks[n].number);
+            row.marks.erase(row.marks.begin() + std::ptrdiff_t(i),
+                            row.marks.begin() + std::ptrdiff_t(i + icon));
+            taken = true;
+        }
+        if (!taken)
+            continue;
         row.band = QRect();
         for (const Mark &mark : row.marks)
             row.band |= mark.box;
