@@ -119,16 +119,28 @@ size_t shapeAt(const Row &row, size_t from, QRect *box)
     return count;
 }
 
+// Whether an icon's colour is its own beside the colour of the letters after it, on the
+// background between them: a colour of its own, or a fainter grey (an icon drawn in a lighter
+// grey than black text); the letters of a word differ in grey alone, the thin ones paler.
+bool ownColour(QRgb icon, QRgb letters, QRgb background)
+{
+    const int chroma = std::max({qRed(icon), qGreen(icon), qBlue(icon)})
+        - std::min({qRed(icon), qGreen(icon), qBlue(icon)});
+    if (chroma >= iconColour / 2)
+        return PixelPass::colourDifference(icon, letters) >= iconColour;
+    return PixelPass::colourDifference(icon, background) + iconColour
+        <= PixelPass::colourDifference(letters, background);
+}
+
 // How many marks of a row from the one at from are an icon drawn before a text (a place's or a
 // file's icon in a file chooser's side bar and list, a folder's before a path): a shape about as
 // wide as high (at most twice either), more than half as tall as the row's letters and at most
-// twice as wide as they are high, apart from
-// the word after it by more than the letters of a word lie apart, and either drawn in colours
-// clearly of its own beside that word's (a coloured or a lighter grey icon before black text; a
-// word set in another colour is of letters closer together) or larger than its letters every
-// way (taller than the word's tallest letter by a fifth, wider than the letters usually are
-// high). None (0) when no such icon lies there.
-size_t iconAt(const Row &row, size_t from, int usual)
+// twice as wide as they are high, apart from the word after it by more than the letters of a
+// word lie apart, and either drawn in colours of its own beside that word's (ownColour) or larger
+// than its letters every way and further apart (taller by a fifth than the word's tallest
+// letter, wider than the letters usually are high, apart by more than a third of that: a capital
+// before a word of small letters lies closer to it). None (0) when no such icon lies there.
+size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink)
 {
     QRect icon;
     const size_t count = shapeAt(row, from, &icon);
@@ -136,8 +148,10 @@ size_t iconAt(const Row &row, size_t from, int usual)
     const int apart = std::max(3, usual / 4);
     if (next == row.marks.size() || 10 * icon.height() < 6 * usual || icon.width() > 2 * usual
         || icon.height() > 3 * usual || 2 * icon.width() < icon.height()
-        || 2 * icon.height() < icon.width()
-        || row.marks[next].box.left() - icon.right() - 1 < apart)
+        || 2 * icon.height() < icon.width())
+        return 0;
+    const int gap = row.marks[next].box.left() - icon.right() - 1;
+    if (gap < apart)
         return 0;
     // The word after it: the marks up to its next gap as wide.
     size_t end = next + 1;
@@ -146,17 +160,22 @@ size_t iconAt(const Row &row, size_t from, int usual)
         ++end;
     const auto first = row.marks.begin() + std::ptrdiff_t(next);
     const auto last = row.marks.begin() + std::ptrdiff_t(end);
-    const auto largest = std::max_element(
-        first, last, [](const Mark &a, const Mark &b) { return a.pixels < b.pixels; });
-    const bool ownColours = std::all_of(
-        row.marks.begin() + std::ptrdiff_t(from), first, [&largest](const Mark &mark) {
-            return PixelPass::colourDifference(mark.colour, largest->colour) >= iconColour;
-        });
+    // The background in the middle of the gap, and the word's strongest colour on it.
+    const QRgb background = ink.colourAt(icon.right() + 1 + gap / 2, row.band.center().y());
+    const QRgb letters = std::max_element(first, last, [background](const Mark &a, const Mark &b) {
+                             return PixelPass::colourDifference(a.colour, background)
+                                 < PixelPass::colourDifference(b.colour, background);
+                         })->colour;
+    const bool own = std::all_of(row.marks.begin() + std::ptrdiff_t(from), first,
+                                 [letters, background](const Mark &mark) {
+                                     return ownColour(mark.colour, letters, background);
+                                 });
     const int tallest = std::max_element(first, last, [](const Mark &a, const Mark &b) {
                             return a.box.height() < b.box.height();
                         })->box.height();
-    const bool larger = 5 * icon.height() >= 6 * tallest && 20 * icon.width() >= 23 * usual;
-    return ownColours || larger ? count : 0;
+    const bool larger
+        = 5 * icon.height() >= 6 * tallest && 20 * icon.width() >= 23 * usual && 3 * gap > usual;
+    return own || larger ? count : 0;
 }
 
 // Whether a row is a tool bar: three icons or more side by side (besides the thin bars parting
@@ -241,9 +260,10 @@ namespace IconsAndCursors {
 void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
              const std::unordered_map<std::int32_t, CellGrid> &grids,
              const std::unordered_map<std::int32_t, bool> &monospaced,
-             const PixelBuffer<std::int32_t> &labels, int width,
+             const PixelBuffer<std::int32_t> &labels, const InkImage &ink,
              std::vector<std::int32_t> &noLetters)
 {
+    const int width = ink.pixels().width();
     // A tool bar's icons, an icon alone and a path bar's arrows (but on a terminal) are no
     // letters.
     std::erase_if(rows, [&](const Row &row) {
@@ -319,7 +339,7 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
         for (size_t i = 0; i + 1 < row.marks.size();) {
             const size_t icon
                 = i == 0 || row.marks[i].box.left() - row.marks[i - 1].box.right() > 2 * height
-                ? iconAt(row, i, height)
+                ? iconAt(row, i, height, ink)
                 : 0;
             if (icon == 0) {
                 ++i;

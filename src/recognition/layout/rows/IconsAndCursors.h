@@ -19,11 +19,12 @@ class UsualHeights;
 namespace IconsAndCursors {
 
 // Takes them out of the rows (and the rows that are no text), adding their numbers to
-// noLetters. A terminal's rows lose only a cursor or a bar. labels holds the mark of each pixel of an image width pixels wide.
+// noLetters. A terminal's rows lose only a cursor or a bar. labels holds the mark of each pixel of
+// the ink.
 void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
              const std::unordered_map<std::int32_t, CellGrid> &grids,
              const std::unordered_map<std::int32_t, bool> &monospaced,
-             const PixelBuffer<std::int32_t> &labels, int width,
+             const PixelBuffer<std::int32_t> &labels, const InkImage &ink,
              std::vector<std::int32_t> &noLetters);
 
 // Whether a mark leading a row is an icon drawn as a ring around other marks (the information
