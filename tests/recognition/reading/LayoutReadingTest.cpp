@@ -341,6 +341,18 @@ TEST_F(HelperTextRecognizerTest, ReadsASelectedRowInsideItsDottedFocusRectangle)
         << lines.join(u'\n').toStdString();
 }
 
+TEST_F(HelperTextRecognizerTest, ACellsCapitalBeforeItsSmallLettersIsNoIcon)
+{
+    // A list's row whose owner's name starts a column: its capital, black and taller than the
+    // dark grey small letters after it and a little apart from them, stays a letter.
+    const QImage row
+        = fixture(QStringLiteral("real/zenity-list-tickets")).image.copy(0, 80, 562, 30);
+    ASSERT_FALSE(row.isNull());
+    const auto result = recognize(row);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text.transcript(), QStringLiteral("4102 Tray icon blurry at 2x Mira Mon 14"));
+}
+
 TEST_F(HelperTextRecognizerTest, WhiteLettersOnACrimsonBarKeepTheirDescendersAndTops)
 {
     // White letters on a crimson bar hardly taller than them, the window's or page's white

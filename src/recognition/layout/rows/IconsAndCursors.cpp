@@ -206,51 +206,51 @@ bool isToolBar(const Row &row, int usual)
     return icons >= 3;
 }
 
-// Whether a row is one arrow alone (the buttons that scroll a path bar): a mark of solid ink no
-// taller than the letters, each of its pixel rows and columns one run of ink, filling more than
-// two fifths of its box but not all of it (a triangle; a letter alone is a bar or of strokes
-// crossing or bending back). inMark tells the mark's pixels.
-bool isLoneArrow(const Row &row, int usual, const std::function<bool(int x, int y)> &inMark)
+// Whether lengths, the lengths of the runs of ink across a shape, rise to their longest and fall
+// again (each at most half as long at either end): the rows of a triangle pointing left or right.
+bool peaks(const std::vector<int> &lengths)
 {
-    if (row.marks.size() != 1)
-        return false;
-    const Mark &mark = row.marks.front();
+    const auto longest = std::max_element(lengths.begin(), lengths.end());
+    return 2 * lengths.front() <= *longest && 2 * lengths.back() <= *longest
+        && std::is_sorted(lengths.begin(), longest + 1)
+        && std::is_sorted(longest, lengths.end(), std::greater<>());
+}
+
+// Whether a mark is an arrow (a triangle: the buttons that scroll a path bar, a tree's branch
+// sign): solid ink at most half again as tall as the letters, each of its pixel rows and columns
+// one run of ink, filling two fifths of its box or more but not all of it, its runs one way
+// rising to the longest and falling again (a letter alone is a bar or of strokes crossing or
+// bending back; an L's rows are longest at its end). inMark tells the mark's pixels.
+bool isArrow(const Mark &mark, int usual, const std::function<bool(int x, int y)> &inMark)
+{
     const QRect &box = mark.box;
     const qint64 area = qint64(box.width()) * box.height();
-    if (box.height() > usual || box.width() < 3 || box.height() < 3 || 5 * mark.pixels < 2 * area
-        || 10 * mark.pixels > 8 * area)
+    if (2 * box.height() > 3 * usual || 2 * box.width() > 3 * usual || box.width() < 3
+        || box.height() < 3 || 5 * mark.pixels < 2 * area || 10 * mark.pixels > 8 * area)
         return false;
-    const auto oneRun = [&inMark](QPoint from, QPoint step, int length) {
+    // The length of the run of ink along a line of the box; none when it holds two.
+    const auto run = [&inMark](QPoint from, QPoint step, int length) {
         int runs = 0;
+        int inked = 0;
         bool inside = false;
         for (int i = 0; i < length; ++i, from += step) {
             const bool ink = inMark(from.x(), from.y());
             runs += ink && !inside ? 1 : 0;
+            inked += ink ? 1 : 0;
             inside = ink;
         }
-        return runs == 1;
+        return runs == 1 ? inked : 0;
     };
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        if (!oneRun({box.left(), y}, {1, 0}, box.width()))
-            return false;
-    }
-    for (int x = box.left(); x <= box.right(); ++x) {
-        if (!oneRun({x, box.top()}, {0, 1}, box.height()))
-            return false;
-    }
-    return true;
-}
-
-// Whether a row is an icon alone, or the part of one left beside no text: its marks lie together
-// as one shape, in colours clearly apart (one character's strokes share their colour).
-bool isLoneIcon(const Row &row)
-{
-    QRect shape;
-    if (shapeAt(row, 0, &shape) != row.marks.size())
-        return false;
-    return std::any_of(row.marks.begin() + 1, row.marks.end(), [&row](const Mark &mark) {
-        return PixelPass::colourDifference(mark.colour, row.marks.front().colour) >= iconColour;
-    });
+    std::vector<int> rows;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        rows.push_back(run({box.left(), y}, {1, 0}, box.width()));
+    std::vector<int> columns;
+    for (int x = box.left(); x <= box.right(); ++x)
+        columns.push_back(run({x, box.top()}, {0, 1}, box.height()));
+    const auto solid = [](const std::vector<int> &lengths) {
+        return std::none_of(lengths.begin(), lengths.end(), [](int length) { return length == 0; });
+    };
+    return solid(rows) && solid(columns) && (peaks(rows) || peaks(columns));
 }
 
 } // namespace
@@ -264,22 +264,40 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
              std::vector<std::int32_t> &noLetters)
 {
     const int width = ink.pixels().width();
-    // A tool bar's icons, an icon alone and a path bar's arrows (but on a terminal) are no
-    // letters.
-    std::erase_if(rows, [&](const Row &row) {
+    // A tool bar's icons and an arrow alone (but on a terminal) are no letters;
+    // nor is an arrow starting or ending a row far apart from its other marks (a path bar's).
+    const auto inMark = [&labels, width](const Mark &mark) {
+        return [&labels, width, &mark](int x, int y) {
+            return labels[size_t(y) * size_t(width) + size_t(x)] == mark.number;
+        };
+    };
+    std::erase_if(rows, [&](Row &row) {
         if (monospaced.at(row.area))
             return false;
         const int height = usual.in(row.area);
-        const bool none
-            = isToolBar(row, height)
-            || isLoneArrow(row, height, [&labels, &row, width](int x, int y) {
-                   return labels[size_t(y) * size_t(width) + size_t(x)] == row.marks.front().number;
-               });
-        if (none) {
+        if (isToolBar(row, height)
+            || (row.marks.size() == 1
+                && isArrow(row.marks.front(), height, inMark(row.marks.front())))) {
             for (const Mark &mark : row.marks)
                 noLetters.push_back(mark.number);
+            return true;
         }
-        return none;
+        for (const bool last : {false, true}) {
+            if (row.marks.size() < 2)
+                break;
+            const Mark &end = last ? row.marks.back() : row.marks.front();
+            const Mark &beside = last ? row.marks[row.marks.size() - 2] : row.marks[1];
+            const int apart = last ? end.box.left() - beside.box.right() - 1
+                                   : beside.box.left() - end.box.right() - 1;
+            if (apart <= height || !isArrow(end, height, inMark(end)))
+                continue;
+            noLetters.push_back(end.number);
+            row.marks.erase(last ? row.marks.end() - 1 : row.marks.begin());
+            row.band = QRect();
+            for (const Mark &mark : row.marks)
+                row.band |= mark.box;
+        }
+        return false;
     });
     // A text cursor, a block's bar or (but on a terminal) a solid square icon leading or ending a
     // row is no letter.
