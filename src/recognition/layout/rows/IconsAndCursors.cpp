@@ -137,9 +137,10 @@ bool ownColour(QRgb icon, QRgb letters, QRgb background)
 // wide as high (at most twice either), more than half as tall as the row's letters and at most
 // twice as wide as they are high, apart from the word after it by more than the letters of a
 // word lie apart, and either drawn in colours of its own beside that word's (ownColour) or larger
-// than its letters every way and further apart (taller by a fifth than the word's tallest
-// letter, wider than the letters usually are high, apart by more than a third of that: a capital
-// before a word of small letters lies closer to it). None (0) when no such icon lies there.
+// than the letters after it every way and further apart (taller by a fifth than every mark
+// after it, wider than the letters usually are high, apart by more than a third of that: a
+// capital before a word of small letters lies closer to it; a Chinese character before a Latin
+// word is as tall as the characters after it). None (0) when no such icon lies there.
 size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink)
 {
     QRect icon;
@@ -170,7 +171,7 @@ size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink)
                                  [letters, background](const Mark &mark) {
                                      return ownColour(mark.colour, letters, background);
                                  });
-    const int tallest = std::max_element(first, last, [](const Mark &a, const Mark &b) {
+    const int tallest = std::max_element(first, row.marks.end(), [](const Mark &a, const Mark &b) {
                             return a.box.height() < b.box.height();
                         })->box.height();
     const bool larger
@@ -346,19 +347,21 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
         for (const Mark &mark : row.marks)
             row.band |= mark.box;
     }
-    // An icon before a text, at the row's start or after a gap as wide as a table's between its
-    // columns (the row of a list beside a side bar's), is no letter.
+    // An icon or an arrow before a text, at the row's start or after a gap as wide as a table's
+    // between its columns (the row of a list beside a side bar's), is no letter.
     for (Row &row : rows) {
         if (monospaced.at(row.area))
             continue;
         const int height = usual.in(row.area);
         bool taken = false;
-        // An icon may follow another (a tree's branch sign before a node's icon).
+        // An icon may follow another, or an arrow (a tree's branch sign before a node's icon).
         for (size_t i = 0; i + 1 < row.marks.size();) {
-            const size_t icon
-                = i == 0 || row.marks[i].box.left() - row.marks[i - 1].box.right() > 2 * height
-                ? iconAt(row, i, height, ink)
-                : 0;
+            const bool start
+                = i == 0 || row.marks[i].box.left() - row.marks[i - 1].box.right() > 2 * height;
+            const bool arrow = start
+                && row.marks[i + 1].box.left() - row.marks[i].box.right() > std::max(2, height / 4)
+                && isArrow(row.marks[i], height, inMark(row.marks[i]));
+            const size_t icon = arrow ? 1 : start ? iconAt(row, i, height, ink) : 0;
             if (icon == 0) {
                 ++i;
                 continue;
