@@ -188,10 +188,8 @@ bool isToolBar(const Row &row, int usual)
     int icons = 0;
     int lastRight = -1;
     for (size_t i = 0; i < row.marks.size();) {
-        QRect shape = row.marks[i].box;
-        size_t next = i + 1;
-        while (next < row.marks.size() && row.marks[next].box.left() <= shape.right() + 1)
-            shape |= row.marks[next++].box;
+        QRect shape;
+        const size_t next = i + shapeAt(row, i, &shape);
         if (lastRight >= 0 && 2 * (shape.left() - lastRight - 1) < usual)
             return false;
         const bool bar = 4 * shape.width() <= usual && shape.height() >= usual;
@@ -254,6 +252,18 @@ bool isArrow(const Mark &mark, int usual, const std::function<bool(int x, int y)
     return solid(rows) && solid(columns) && (peaks(rows) || peaks(columns));
 }
 
+// Takes count marks of a row from the one at from out, adding their numbers to noLetters.
+void takeOutOf(Row &row, size_t from, size_t count, std::vector<std::int32_t> &noLetters)
+{
+    for (size_t i = from; i < from + count; ++i)
+        noLetters.push_back(row.marks[i].number);
+    row.marks.erase(row.marks.begin() + std::ptrdiff_t(from),
+                    row.marks.begin() + std::ptrdiff_t(from + count));
+    row.band = QRect();
+    for (const Mark &mark : row.marks)
+        row.band |= mark.box;
+}
+
 } // namespace
 
 namespace IconsAndCursors {
@@ -265,8 +275,8 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
              std::vector<std::int32_t> &noLetters)
 {
     const int width = ink.pixels().width();
-    // A tool bar's icons and an arrow alone (but on a terminal) are no letters;
-    // nor is an arrow starting or ending a row far apart from its other marks (a path bar's).
+    // A tool bar's icons and an arrow alone (but on a terminal) are no letters; nor is an arrow
+    // ending a row far apart from its other marks (a path bar's).
     const auto inMark = [&labels, width](const Mark &mark) {
         return [&labels, width, &mark](int x, int y) {
             return labels[size_t(y) * size_t(width) + size_t(x)] == mark.number;
@@ -283,21 +293,10 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
                 noLetters.push_back(mark.number);
             return true;
         }
-        for (const bool last : {false, true}) {
-            if (row.marks.size() < 2)
-                break;
-            const Mark &end = last ? row.marks.back() : row.marks.front();
-            const Mark &beside = last ? row.marks[row.marks.size() - 2] : row.marks[1];
-            const int apart = last ? end.box.left() - beside.box.right() - 1
-                                   : beside.box.left() - end.box.right() - 1;
-            if (apart <= height || !isArrow(end, height, inMark(end)))
-                continue;
-            noLetters.push_back(end.number);
-            row.marks.erase(last ? row.marks.end() - 1 : row.marks.begin());
-            row.band = QRect();
-            for (const Mark &mark : row.marks)
-                row.band |= mark.box;
-        }
+        const size_t last = row.marks.size() - 1;
+        if (last > 0 && row.marks[last].box.left() - row.marks[last - 1].box.right() > height
+            && isArrow(row.marks[last], height, inMark(row.marks[last])))
+            takeOutOf(row, last, 1, noLetters);
         return false;
     });
     // A text cursor, a block's bar or (but on a terminal) a solid square icon leading or ending a
@@ -309,12 +308,7 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
             if (!isCursorOrBar(row, last, usual.in(row.area), grids.at(row.area))
                 && (monospaced.at(row.area) || !isSolidIcon(row, last)))
                 continue;
-            const Mark &end = last ? row.marks.back() : row.marks.front();
-            noLetters.push_back(end.number);
-            row.marks.erase(last ? row.marks.end() - 1 : row.marks.begin());
-            row.band = QRect();
-            for (const Mark &mark : row.marks)
-                row.band |= mark.box;
+            takeOutOf(row, last ? row.marks.size() - 1 : 0, 1, noLetters);
             break;
         }
     }
@@ -326,10 +320,7 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
         size_t leading = 0;
         if (isBullet(row.marks[0], row.marks[1], row.band)) {
             leading = 1;
-        } else if (isRingIcon(row, [&labels, &row, width](int x, int y) {
-                       return labels[size_t(y) * size_t(width) + size_t(x)]
-                           == row.marks.front().number;
-                   })) {
+        } else if (isRingIcon(row, inMark(row.marks.front()))) {
             while (leading < row.marks.size()
                    && row.marks.front().box.contains(row.marks[leading].box))
                 ++leading;
@@ -338,14 +329,8 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
         } else {
             leading = leadingPicture(row);
         }
-        if (leading == 0 || leading == row.marks.size())
-            continue;
-        for (size_t i = 0; i < leading; ++i)
-            noLetters.push_back(row.marks[i].number);
-        row.marks.erase(row.marks.begin(), row.marks.begin() + std::ptrdiff_t(leading));
-        row.band = QRect();
-        for (const Mark &mark : row.marks)
-            row.band |= mark.box;
+        if (leading > 0 && leading < row.marks.size())
+            takeOutOf(row, 0, leading, noLetters);
     }
     // An icon or an arrow before a text, at the row's start or after a gap as wide as a table's
     // between its columns (the row of a list beside a side bar's), is no letter.
@@ -353,7 +338,6 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
         if (monospaced.at(row.area))
             continue;
         const int height = usual.in(row.area);
-        bool taken = false;
         // An icon may follow another, or an arrow (a tree's branch sign before a node's icon).
         for (size_t i = 0; i + 1 < row.marks.size();) {
             const bool start
@@ -362,21 +346,11 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
                 && row.marks[i + 1].box.left() - row.marks[i].box.right() > std::max(2, height / 4)
                 && isArrow(row.marks[i], height, inMark(row.marks[i]));
             const size_t icon = arrow ? 1 : start ? iconAt(row, i, height, ink) : 0;
-            if (icon == 0) {
+            if (icon == 0)
                 ++i;
-                continue;
-            }
-            for (size_t n = i; n < i + icon; ++n)
-                noLetters.push_back(row.marks[n].number);
-            row.marks.erase(row.marks.begin() + std::ptrdiff_t(i),
-                            row.marks.begin() + std::ptrdiff_t(i + icon));
-            taken = true;
+            else
+                takeOutOf(row, i, icon, noLetters);
         }
-        if (!taken)
-            continue;
-        row.band = QRect();
-        for (const Mark &mark : row.marks)
-            row.band |= mark.box;
     }
 }
 
