@@ -205,11 +205,23 @@ bool isToolBar(const Row &row, int usual)
     return icons >= 3;
 }
 
-// Whether lengths, the lengths of the runs of ink across a shape, rise to their longest and fall
-// again (each at most half as long at either end): the rows of a triangle pointing left or right.
-bool peaks(const std::vector<int> &lengths)
+// Whether lengths, the lengths of the runs of ink across a shape size pixels wide, rise steadily
+// to their longest, all across it, about halfway, and fall again (each at most half as long at
+// either end, from one to the next by no more than a rise from nothing to the longest over half
+// of them would): the rows of a triangle pointing left or right, the columns of one pointing up
+// or down. A 1's columns jump at its stem, its rows are longest at its flag.
+bool peaks(const std::vector<int> &lengths, int size)
 {
     const auto longest = std::max_element(lengths.begin(), lengths.end());
+    const auto middle = std::distance(lengths.begin(), longest);
+    const auto last = std::ptrdiff_t(lengths.size()) - 1;
+    if (10 * *longest < 9 * size || 4 * middle < last || 4 * middle > 3 * last)
+        return false;
+    const int step = std::max(2, 2 * *longest / int(lengths.size()));
+    for (size_t i = 1; i < lengths.size(); ++i) {
+        if (std::abs(lengths[i] - lengths[i - 1]) > step)
+            return false;
+    }
     return 2 * lengths.front() <= *longest && 2 * lengths.back() <= *longest
         && std::is_sorted(lengths.begin(), longest + 1)
         && std::is_sorted(longest, lengths.end(), std::greater<>());
@@ -249,7 +261,8 @@ bool isArrow(const Mark &mark, int usual, const std::function<bool(int x, int y)
     const auto solid = [](const std::vector<int> &lengths) {
         return std::none_of(lengths.begin(), lengths.end(), [](int length) { return length == 0; });
     };
-    return solid(rows) && solid(columns) && (peaks(rows) || peaks(columns));
+    return solid(rows) && solid(columns)
+        && (peaks(rows, box.width()) || peaks(columns, box.height()));
 }
 
 // Takes count marks of a row from the one at from out, adding their numbers to noLetters.
