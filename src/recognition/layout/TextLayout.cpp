@@ -62,7 +62,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     });
     FormControls::takeOutOfRows(rows, ink, labels, usual, monospaced, noLetters);
     const int width = ink.pixels().width();
-    IconsAndCursors::takeOut(rows, usualHeights, grids, monospaced, labels, width, noLetters);
+    IconsAndCursors::takeOut(rows, usualHeights, grids, monospaced, labels, ink, noLetters);
     for (Row &row : rows)
         Rows::findGaps(row);
     const int usualRow = Rows::usualHeight(rows, usual);

@@ -140,3 +140,62 @@ TEST(TextLayoutTest, TheBarOnTheLeftOfATintedTipBoxIsNoPartOfItsLine)
 }
 
 } // namespace
+
+TEST(TextLayoutTest, AnIconBeforeANameIsNoLetterOfIt)
+{
+    // File choosers: the places of a side bar after their icons (symbolic, in a lighter grey than
+    // their black names, or pale blue on the selected place's blue), a list's files and folders
+    // after theirs (pages in several tones, blue folders; Qt's grey pages and blue folders), a
+    // path after its folder's icon, at 13 px in English and in Chinese and at 12 px in Qt. Each
+    // line over a name starts at the name.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+    } cases[] = {
+        {"real/chooser-gtk-en", {0, 25, 150, 350}},   {"real/chooser-gtk-zh", {0, 25, 150, 350}},
+        {"real/chooser-gtk-zh", {155, 90, 605, 290}}, {"real/chooser-gtk-en", {155, 90, 605, 72}},
+        {"real/chooser-qt-en", {95, 30, 500, 215}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const Fixture part = fixture(QString::fromLatin1(c.fixture)).cropped(c.part);
+        ASSERT_FALSE(part.image.isNull());
+        ASSERT_GE(part.lines.size(), 3);
+        const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(part.image)).lines();
+        for (const auto &[truth, text] : part.lines) {
+            const QList<QRect> over = linesOver(lines, truth);
+            ASSERT_FALSE(over.isEmpty()) << text.toStdString();
+            EXPECT_GE(over.constFirst().left(), truth.left() - 3) << text.toStdString();
+        }
+    }
+}
+
+TEST(TextLayoutTest, ToolBarsOfIconsAndAPathBarsArrowsAreNoLines)
+{
+    // FeatherPad's tool bar under its menu: symbolic icons 18 px high, 15 px apart, in groups
+    // parted by thin bars (read as 户户加 Il9ceccQSX>》0DNR); the GTK chooser's path bar between
+    // its arrows, a solid triangle either side (read as 4 and d).
+    const struct
+    {
+        const char *fixture;
+        QRect bar;
+    } cases[] = {
+        {"real/editor-featherpad-zh", {0, 45, 400, 35}},
+        {"real/chooser-gtk-en", {155, 28, 230, 30}},
+        {"real/chooser-gtk-zh-small", {155, 28, 160, 30}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const Fixture window = fixture(QString::fromLatin1(c.fixture));
+        ASSERT_FALSE(window.image.isNull());
+        for (const TextLayout::Line &line : TextLayout::of(InkImage::of(window.image)).lines()) {
+            if (!line.box.intersects(c.bar))
+                continue;
+            EXPECT_TRUE(std::any_of(
+                window.lines.cbegin(), window.lines.cend(),
+                [&line](const auto &truth) { return truth.first.intersects(line.box); }))
+                << line.box.left() << "," << line.box.top();
+        }
+    }
+}

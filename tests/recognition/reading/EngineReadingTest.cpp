@@ -1,5 +1,7 @@
 #include "recognition/HelperTextRecognizerTest.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -136,6 +138,40 @@ TEST_F(HelperTextRecognizerTest, AWordReadWithAStrayMarkInARowIsReadAgainAlone)
         EXPECT_TRUE(result->text.transcript().split(u'\n').contains(QString::fromUtf8(c.line)))
             << c.line << " in\n"
             << result->text.transcript().toStdString();
+    }
+}
+
+TEST_F(HelperTextRecognizerTest, AWordReadAgainAloneLeavesOutTheWordsItsBoxRunsOver)
+{
+    // A path before Chinese characters, in Mousepad's title and in a terminal's prompt: the
+    // Chinese model's box of the path runs over the characters after it, and the path read again
+    // alone brought them in a second time, in Latin letters (.../ada/ XH 文档 /i / 读 BE 书 &.txt
+    // 会 .txt - Mousepad, ada@desk:~/ HR 期未 AES 资料 $).
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+    } cases[] = {
+        {"real/editor-mousepad-zh", {0, 0, 642, 22}},
+        {"real/terminal-qterminal-zh", {0, 280, 400, 40}},
+    };
+    const QRegularExpression ideograph(QStringLiteral("\\p{Han}"));
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QImage part = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);
+        ASSERT_FALSE(part.isNull());
+        const auto result = recognize(part);
+        ASSERT_TRUE(result.has_value());
+        const QString text = result->text.transcript();
+        ASSERT_TRUE(text.startsWith(QStringLiteral("/tmp/larkspool-capture/ada/"))
+                    || text.startsWith(QStringLiteral("ada@desk:~/")))
+            << text.toStdString();
+        const qsizetype first = text.indexOf(ideograph);
+        const qsizetype last = text.lastIndexOf(ideograph);
+        ASSERT_GE(first, 0) << text.toStdString();
+        EXPECT_FALSE(text.mid(first, last - first).contains(latin)) << text.toStdString();
+        EXPECT_LE(text.count(QStringLiteral("txt")), 1) << text.toStdString();
     }
 }
 

@@ -344,6 +344,29 @@ TEST_F(HelperTextRecognizerTest, ReadsASelectedRowInsideItsDottedFocusRectangle)
         << lines.join(u'\n').toStdString();
 }
 
+TEST_F(HelperTextRecognizerTest, ACellsFirstCharacterIsNoIconOrArrow)
+{
+    // Rows of lists whose cells start after wide gaps: an owner's name, its capital black and
+    // taller than the dark grey small letters after it and a little apart from them; an address,
+    // its 1 (flag, stem, no foot) as solid as an arrow and as far from the 9 after it.
+    const struct
+    {
+        const char *fixture;
+        QRect row;
+        const char *line;
+    } cases[] = {
+        {"real/zenity-list-tickets", {0, 80, 562, 30}, "4102 Tray icon blurry at 2x Mira Mon 14"},
+        {"real/zenity-list-servers", {0, 109, 562, 24}, "2 build-02.lan\n192.168.4.12 88% 09:41"},
+    };
+    for (const auto &c : cases) {
+        const QImage row = fixture(QString::fromLatin1(c.fixture)).image.copy(c.row);
+        ASSERT_FALSE(row.isNull());
+        const auto result = recognize(row);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->text.transcript(), QString::fromUtf8(c.line));
+    }
+}
+
 TEST_F(HelperTextRecognizerTest, WhiteLettersOnACrimsonBarKeepTheirDescendersAndTops)
 {
     // White letters on a crimson bar hardly taller than them, the window's or page's white

@@ -375,9 +375,23 @@ bool TesseractLineReader::readWordsAlone(const std::vector<std::size_t> &languag
     for (const Reading::Word &word : best->spans) {
         if (!wanted(word, 0))
             continue;
+        // A word's box may run over other words of the line (a path's, read by the Chinese
+        // model, over the characters after it): it is read alone up to them, or they are read
+        // again in its place.
+        long from = word.left;
+        long to = word.right;
+        for (const Reading::Word &other : best->spans) {
+            const long middle = (other.left + other.right) / 2;
+            if (&other == &word || middle <= word.left || middle >= word.right)
+                continue;
+            if (2 * middle > word.left + word.right)
+                to = std::min(to, other.left - 1 - wordRoom);
+            else
+                from = std::max(from, other.right + 1 + wordRoom);
+        }
         protocol::LineRequest alone = line;
-        const long left = std::max(long(line.left), word.left - wordRoom);
-        const long right = std::min(long(line.left + line.width) - 1, word.right + wordRoom);
+        const long left = std::max(long(line.left), from - wordRoom);
+        const long right = std::min(long(line.left + line.width) - 1, to + wordRoom);
         if (right <= left)
             continue;
         alone.left = std::uint32_t(left);

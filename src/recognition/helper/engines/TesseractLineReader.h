@@ -51,9 +51,10 @@ private:
     bool readDoubtfulWordsAlone(LineWork &work, const RecognitionProtocol::LineRequest &line,
                                 double scale, tesseract::ETEXT_DESC &monitor, Reading *best);
 
-    // Reads each word of best that wanted picks again on its own in each of languages in turn
-    // while wanted says so (given the language's place in languages), and puts the first reading
-    // better says so of in its place. False when the work was cancelled.
+    // Reads each word of best that wanted picks again on its own (up to the other words its box
+    // runs over) in each of languages in turn while wanted says so (given the language's place
+    // in languages), and puts the first reading better says so of in its place. False when the
+    // work was cancelled.
     template<typename Wanted, typename Better>
     bool readWordsAlone(const std::vector<std::size_t> &languages, LineWork &work,
                         const RecognitionProtocol::LineRequest &line, double scale,

@@ -106,6 +106,177 @@ bool isTitleIcon(const Row &row)
     });
 }
 
+// How many marks of a row lie together from the one at from: each reaching to within a pixel of
+// those before it (the parts of one shape, such as a file's icon drawn in several tones); their
+// bounds go to box.
+size_t shapeAt(const Row &row, size_t from, QRect *box)
+{
+    *box = row.marks[from].box;
+    size_t count = 1;
+    while (from + count < row.marks.size()
+           && row.marks[from + count].box.left() <= box->right() + 1)
+        *box |= row.marks[from + count++].box;
+    return count;
+}
+
+// Whether an icon's colour is its own beside the colour of the letters after it, on the
+// background between them: a colour of its own, or a fainter grey (an icon drawn in a lighter
+// grey than black text); the letters of a word differ in grey alone, the thin ones paler.
+bool ownColour(QRgb icon, QRgb letters, QRgb background)
+{
+    const int chroma = std::max({qRed(icon), qGreen(icon), qBlue(icon)})
+        - std::min({qRed(icon), qGreen(icon), qBlue(icon)});
+    if (chroma >= iconColour / 2)
+        return PixelPass::colourDifference(icon, letters) >= iconColour;
+    return PixelPass::colourDifference(icon, background) + iconColour
+        <= PixelPass::colourDifference(letters, background);
+}
+
+// How many marks of a row from the one at from are an icon drawn before a text (a place's or a
+// file's icon in a file chooser's side bar and list, a folder's before a path): a shape about as
+// wide as high (at most twice either), more than half as tall as the row's letters and at most
+// twice as wide as they are high, apart from the word after it by more than the letters of a
+// word lie apart, and either drawn in colours of its own beside that word's (ownColour) or larger
+// than the letters after it every way and further apart (taller by a fifth than every mark
+// after it, wider than the letters usually are high, apart by more than a third of that: a
+// capital before a word of small letters lies closer to it; a Chinese character before a Latin
+// word is as tall as the characters after it). None (0) when no such icon lies there.
+size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink)
+{
+    QRect icon;
+    const size_t count = shapeAt(row, from, &icon);
+    const size_t next = from + count;
+    const int apart = std::max(3, usual / 4);
+    if (next == row.marks.size() || 10 * icon.height() < 6 * usual || icon.width() > 2 * usual
+        || icon.height() > 3 * usual || 2 * icon.width() < icon.height()
+        || 2 * icon.height() < icon.width())
+        return 0;
+    const int gap = row.marks[next].box.left() - icon.right() - 1;
+    if (gap < apart)
+        return 0;
+    // The word after it: the marks up to its next gap as wide.
+    size_t end = next + 1;
+    while (end < row.marks.size()
+           && row.marks[end].box.left() - row.marks[end - 1].box.right() - 1 < apart)
+        ++end;
+    const auto first = row.marks.begin() + std::ptrdiff_t(next);
+    const auto last = row.marks.begin() + std::ptrdiff_t(end);
+    // The background in the middle of the gap, and the word's strongest colour on it.
+    const QRgb background = ink.colourAt(icon.right() + 1 + gap / 2, row.band.center().y());
+    const QRgb letters = std::max_element(first, last, [background](const Mark &a, const Mark &b) {
+                             return PixelPass::colourDifference(a.colour, background)
+                                 < PixelPass::colourDifference(b.colour, background);
+                         })->colour;
+    const bool own = std::all_of(row.marks.begin() + std::ptrdiff_t(from), first,
+                                 [letters, background](const Mark &mark) {
+                                     return ownColour(mark.colour, letters, background);
+                                 });
+    const int tallest = std::max_element(first, row.marks.end(), [](const Mark &a, const Mark &b) {
+                            return a.box.height() < b.box.height();
+                        })->box.height();
+    const bool larger
+        = 5 * icon.height() >= 6 * tallest && 20 * icon.width() >= 23 * usual && 3 * gap > usual;
+    return own || larger ? count : 0;
+}
+
+// Whether a row is a tool bar: three icons or more side by side (besides the thin bars parting
+// their groups), each taller than the letters usually are and about as wide as high, each apart
+// from the next by more than half the letters' height. No line of text sets every character so
+// large and so far apart.
+bool isToolBar(const Row &row, int usual)
+{
+    int icons = 0;
+    int lastRight = -1;
+    for (size_t i = 0; i < row.marks.size();) {
+        QRect shape;
+        const size_t next = i + shapeAt(row, i, &shape);
+        if (lastRight >= 0 && 2 * (shape.left() - lastRight - 1) < usual)
+            return false;
+        const bool bar = 4 * shape.width() <= usual && shape.height() >= usual;
+        if (!bar) {
+            if (5 * shape.height() < 6 * usual || 2 * shape.width() < shape.height()
+                || 2 * shape.height() < shape.width())
+                return false;
+            ++icons;
+        }
+        lastRight = shape.right();
+        i = next;
+    }
+    return icons >= 3;
+}
+
+// Whether lengths, the lengths of the runs of ink across a shape size pixels wide, rise steadily
+// to their longest, all across it, about halfway, and fall again (each at most half as long at
+// either end, from one to the next by no more than a rise from nothing to the longest over half
+// of them would): the rows of a triangle pointing left or right, the columns of one pointing up
+// or down. A 1's columns jump at its stem, its rows are longest at its flag.
+bool peaks(const std::vector<int> &lengths, int size)
+{
+    const auto longest = std::max_element(lengths.begin(), lengths.end());
+    const auto middle = std::distance(lengths.begin(), longest);
+    const auto last = std::ptrdiff_t(lengths.size()) - 1;
+    if (10 * *longest < 9 * size || 4 * middle < last || 4 * middle > 3 * last)
+        return false;
+    const int step = std::max(2, 2 * *longest / int(lengths.size()));
+    for (size_t i = 1; i < lengths.size(); ++i) {
+        if (std::abs(lengths[i] - lengths[i - 1]) > step)
+            return false;
+    }
+    return 2 * lengths.front() <= *longest && 2 * lengths.back() <= *longest
+        && std::is_sorted(lengths.begin(), longest + 1)
+        && std::is_sorted(longest, lengths.end(), std::greater<>());
+}
+
+// Whether a mark is an arrow (a triangle: the buttons that scroll a path bar, a tree's branch
+// sign): solid ink at most half again as tall as the letters, each of its pixel rows and columns
+// one run of ink, filling two fifths of its box or more but not all of it, its runs one way
+// rising to the longest and falling again (a letter alone is a bar or of strokes crossing or
+// bending back; an L's rows are longest at its end). inMark tells the mark's pixels.
+bool isArrow(const Mark &mark, int usual, const std::function<bool(int x, int y)> &inMark)
+{
+    const QRect &box = mark.box;
+    const qint64 area = qint64(box.width()) * box.height();
+    if (2 * box.height() > 3 * usual || 2 * box.width() > 3 * usual || box.width() < 3
+        || box.height() < 3 || 5 * mark.pixels < 2 * area || 10 * mark.pixels > 8 * area)
+        return false;
+    // The length of the run of ink along a line of the box; none when it holds two.
+    const auto run = [&inMark](QPoint from, QPoint step, int length) {
+        int runs = 0;
+        int inked = 0;
+        bool inside = false;
+        for (int i = 0; i < length; ++i, from += step) {
+            const bool ink = inMark(from.x(), from.y());
+            runs += ink && !inside ? 1 : 0;
+            inked += ink ? 1 : 0;
+            inside = ink;
+        }
+        return runs == 1 ? inked : 0;
+    };
+    std::vector<int> rows;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        rows.push_back(run({box.left(), y}, {1, 0}, box.width()));
+    std::vector<int> columns;
+    for (int x = box.left(); x <= box.right(); ++x)
+        columns.push_back(run({x, box.top()}, {0, 1}, box.height()));
+    const auto solid = [](const std::vector<int> &lengths) {
+        return std::none_of(lengths.begin(), lengths.end(), [](int length) { return length == 0; });
+    };
+    return solid(rows) && solid(columns)
+        && (peaks(rows, box.width()) || peaks(columns, box.height()));
+}
+
+// Takes count marks of a row from the one at from out, adding their numbers to noLetters.
+void takeOutOf(Row &row, size_t from, size_t count, std::vector<std::int32_t> &noLetters)
+{
+    for (size_t i = from; i < from + count; ++i)
+        noLetters.push_back(row.marks[i].number);
+    row.marks.erase(row.marks.begin() + std::ptrdiff_t(from),
+                    row.marks.begin() + std::ptrdiff_t(from + count));
+    row.band = QRect();
+    for (const Mark &mark : row.marks)
+        row.band |= mark.box;
+}
+
 } // namespace
 
 namespace IconsAndCursors {
@@ -113,9 +284,34 @@ namespace IconsAndCursors {
 void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
              const std::unordered_map<std::int32_t, CellGrid> &grids,
              const std::unordered_map<std::int32_t, bool> &monospaced,
-             const PixelBuffer<std::int32_t> &labels, int width,
+             const PixelBuffer<std::int32_t> &labels, const InkImage &ink,
              std::vector<std::int32_t> &noLetters)
 {
+    const int width = ink.pixels().width();
+    // A tool bar's icons and an arrow alone (but on a terminal) are no letters; nor is an arrow
+    // ending a row far apart from its other marks (a path bar's).
+    const auto inMark = [&labels, width](const Mark &mark) {
+        return [&labels, width, &mark](int x, int y) {
+            return labels[size_t(y) * size_t(width) + size_t(x)] == mark.number;
+        };
+    };
+    std::erase_if(rows, [&](Row &row) {
+        if (monospaced.at(row.area))
+            return false;
+        const int height = usual.in(row.area);
+        if (isToolBar(row, height)
+            || (row.marks.size() == 1
+                && isArrow(row.marks.front(), height, inMark(row.marks.front())))) {
+            for (const Mark &mark : row.marks)
+                noLetters.push_back(mark.number);
+            return true;
+        }
+        const size_t last = row.marks.size() - 1;
+        if (last > 0 && row.marks[last].box.left() - row.marks[last - 1].box.right() > height
+            && isArrow(row.marks[last], height, inMark(row.marks[last])))
+            takeOutOf(row, last, 1, noLetters);
+        return false;
+    });
     // A text cursor, a block's bar or (but on a terminal) a solid square icon leading or ending a
     // row is no letter.
     for (Row &row : rows) {
@@ -125,12 +321,7 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
             if (!isCursorOrBar(row, last, usual.in(row.area), grids.at(row.area))
                 && (monospaced.at(row.area) || !isSolidIcon(row, last)))
                 continue;
-            const Mark &end = last ? row.marks.back() : row.marks.front();
-            noLetters.push_back(end.number);
-            row.marks.erase(last ? row.marks.end() - 1 : row.marks.begin());
-            row.band = QRect();
-            for (const Mark &mark : row.marks)
-                row.band |= mark.box;
+            takeOutOf(row, last ? row.marks.size() - 1 : 0, 1, noLetters);
             break;
         }
     }
@@ -142,10 +333,7 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
         size_t leading = 0;
         if (isBullet(row.marks[0], row.marks[1], row.band)) {
             leading = 1;
-        } else if (isRingIcon(row, [&labels, &row, width](int x, int y) {
-                       return labels[size_t(y) * size_t(width) + size_t(x)]
-                           == row.marks.front().number;
-                   })) {
+        } else if (isRingIcon(row, inMark(row.marks.front()))) {
             while (leading < row.marks.size()
                    && row.marks.front().box.contains(row.marks[leading].box))
                 ++leading;
@@ -154,14 +342,28 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
         } else {
             leading = leadingPicture(row);
         }
-        if (leading == 0 || leading == row.marks.size())
+        if (leading > 0 && leading < row.marks.size())
+            takeOutOf(row, 0, leading, noLetters);
+    }
+    // An icon or an arrow before a text, at the row's start or after a gap as wide as a table's
+    // between its columns (the row of a list beside a side bar's), is no letter.
+    for (Row &row : rows) {
+        if (monospaced.at(row.area))
             continue;
-        for (size_t i = 0; i < leading; ++i)
-            noLetters.push_back(row.marks[i].number);
-        row.marks.erase(row.marks.begin(), row.marks.begin() + std::ptrdiff_t(leading));
-        row.band = QRect();
-        for (const Mark &mark : row.marks)
-            row.band |= mark.box;
+        const int height = usual.in(row.area);
+        // An icon may follow another, or an arrow (a tree's branch sign before a node's icon).
+        for (size_t i = 0; i + 1 < row.marks.size();) {
+            const bool start
+                = i == 0 || row.marks[i].box.left() - row.marks[i - 1].box.right() > 2 * height;
+            const bool arrow = start
+                && row.marks[i + 1].box.left() - row.marks[i].box.right() > std::max(2, height / 4)
+                && isArrow(row.marks[i], height, inMark(row.marks[i]));
+            const size_t icon = arrow ? 1 : start ? iconAt(row, i, height, ink) : 0;
+            if (icon == 0)
+                ++i;
+            else
+                takeOutOf(row, i, icon, noLetters);
+        }
     }
 }
 

@@ -12,16 +12,19 @@
 class UsualHeights;
 
 // The marks leading or ending a row that are no letters: text cursors and the bars beside blocks
-// of text, icons (solid squares, rings, a window's icon before its title, a dialog's picture)
-// and the bullets of lists.
+// of text, icons (solid squares, rings, a window's icon before its title, a dialog's picture, a
+// file's or a place's icon before its name, also at the start of a list's row beside a side
+// bar) and the bullets of lists; and the rows that are no text: a tool bar's icons, a path
+// bar's arrows.
 namespace IconsAndCursors {
 
-// Takes them out of the rows, adding their numbers to noLetters. A terminal's rows lose only a
-// cursor or a bar. labels holds the mark of each pixel of an image width pixels wide.
+// Takes them out of the rows (and the rows that are no text), adding their numbers to
+// noLetters. A terminal's rows lose only a cursor or a bar. labels holds the mark of each pixel of
+// the ink.
 void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
              const std::unordered_map<std::int32_t, CellGrid> &grids,
              const std::unordered_map<std::int32_t, bool> &monospaced,
-             const PixelBuffer<std::int32_t> &labels, int width,
+             const PixelBuffer<std::int32_t> &labels, const InkImage &ink,
              std::vector<std::int32_t> &noLetters);
 
 // Whether a mark leading a row is an icon drawn as a ring around other marks (the information
