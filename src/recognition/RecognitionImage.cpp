@@ -131,6 +131,30 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
     return prepared;
 }
 
+QList<RecognitionImage::Part> RecognitionImage::parts(qint64 maxPixels, qsizetype maxLines) const
+{
+    QList<Part> parts;
+    for (qsizetype first = 0; first < m_placements.size();) {
+        // The lines are laid top to bottom, each starting at the page's margin.
+        const QRect &top = m_placements.at(first).page;
+        QRect rect(0, top.top(), top.right() + 1, top.height());
+        qsizetype count = 0;
+        for (qsizetype i = first; i < m_placements.size() && count < maxLines; ++i, ++count) {
+            const QRect &line = m_placements.at(i).page;
+            const QRect grown(0, rect.top(), std::max(rect.width(), line.right() + 1),
+                              line.bottom() + 1 - rect.top());
+            if (qint64(grown.width()) * grown.height() > maxPixels)
+                break;
+            rect = grown;
+        }
+        if (count == 0)
+            return {};
+        parts.append({rect, first, count});
+        first += count;
+    }
+    return parts;
+}
+
 const RecognitionImage::Placement *RecognitionImage::placementOf(const QRect &box) const
 {
     const Placement *line = nullptr;

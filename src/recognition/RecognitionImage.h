@@ -52,6 +52,17 @@ public:
         int textHeight = 0;
     };
     const QList<Placement> &placements() const { return m_placements; }
+    // A part of the page to be read on its own: the rectangle of its rows (as wide as its widest
+    // line) and the lines within it, count of them from first on.
+    struct Part
+    {
+        QRect rect;
+        qsizetype first = 0;
+        qsizetype count = 0;
+    };
+    // The page cut between its lines into parts of at most maxPixels pixels and maxLines lines
+    // each, top to bottom; none when a line alone is larger (or the page is empty).
+    QList<Part> parts(qint64 maxPixels, qsizetype maxLines) const;
     // A box of the page in the original image's pixels, by the line it lies on.
     QRect toOriginal(const QRect &box) const;
     // The line a box of the page lies on: the one sharing most of it (null on an empty page).

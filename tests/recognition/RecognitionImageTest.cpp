@@ -1,5 +1,6 @@
-#include "recognition/RecognitionFixtures.h"
 #include "recognition/RecognitionImage.h"
+
+#include "recognition/RecognitionFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,56 @@ TEST(RecognitionImageTest, LinesAreLaidOutEnlargedWithinThePixelBoundAndBoxesMap
     EXPECT_TRUE(RecognitionImage::prepare(blank, 4'000'000).isNull());
     EXPECT_TRUE(RecognitionImage::prepare(QImage(), 100).isNull());
     EXPECT_TRUE(RecognitionImage::prepare(small, 4'000'000, [] { return true; }).isNull());
+}
+
+TEST(RecognitionImageTest, APageIsCutBetweenItsLinesIntoPartsWithinTheBounds)
+{
+    const RecognitionImage image = RecognitionImage::prepare(settingsScreenshot(), 64'000'000);
+    ASSERT_FALSE(image.isNull());
+    const QList<RecognitionImage::Placement> &lines = image.placements();
+    const qint64 pagePixels = qint64(image.pixels().width()) * image.pixels().height();
+    // The largest line, as a part holds it: from the page's left edge.
+    qint64 largestLine = 0;
+    for (const RecognitionImage::Placement &line : lines)
+        largestLine = std::max(largestLine, qint64(line.page.right() + 1) * line.page.height());
+
+    const struct
+    {
+        qint64 pixels;
+        qsizetype lines;
+        qsizetype fewestParts;
+        qsizetype mostParts;
+    } bounds[] = {
+        {pagePixels, 1'000, 1, 1},
+        {pagePixels / 4, 1'000, 2, 8},
+        {pagePixels, 10, (lines.size() + 9) / 10, (lines.size() + 9) / 10},
+        {largestLine, 1, lines.size(), lines.size()},
+    };
+    for (const auto &bound : bounds) {
+        SCOPED_TRACE(testing::Message() << bound.pixels << " pixels, " << bound.lines << " lines");
+        const QList<RecognitionImage::Part> parts = image.parts(bound.pixels, bound.lines);
+        EXPECT_GE(parts.size(), bound.fewestParts);
+        EXPECT_LE(parts.size(), bound.mostParts);
+        // Every line in one part, in the page's order, the parts top to bottom within the page.
+        qsizetype next = 0;
+        int below = 0;
+        for (const RecognitionImage::Part &part : parts) {
+            EXPECT_EQ(part.first, next);
+            EXPECT_GE(part.count, 1);
+            EXPECT_LE(part.count, bound.lines);
+            EXPECT_LE(qint64(part.rect.width()) * part.rect.height(), bound.pixels);
+            EXPECT_GE(part.rect.top(), below);
+            EXPECT_TRUE(image.pixels().rect().contains(part.rect));
+            for (qsizetype i = part.first; i < part.first + part.count && i < lines.size(); ++i)
+                EXPECT_TRUE(part.rect.contains(lines.at(i).page)) << i;
+            next += part.count;
+            below = part.rect.bottom() + 1;
+        }
+        EXPECT_EQ(next, lines.size());
+    }
+    // A line larger than the bound leaves the page in no parts.
+    EXPECT_TRUE(image.parts(largestLine - 1, 1'000).isEmpty());
+    EXPECT_TRUE(RecognitionImage().parts(pagePixels, 1'000).isEmpty());
 }
 
 } // namespace
