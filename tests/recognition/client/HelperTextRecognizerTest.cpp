@@ -1,4 +1,5 @@
 #include "recognition/HelperTextRecognizerTest.h"
+#include "recognition/RecognitionImage.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
