@@ -11,13 +11,19 @@ jobs="${LARKSPOOL_BUILD_JOBS:-$(nproc)}"
 scripts/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARKSPOOL_SANITIZE=ON \
     -DLARKSPOOL_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --parallel "$jobs"
-
+# A suite's tests carry its name as their label and run in its executable, test_NAME.
 labels=()
+targets=()
 if [ $# -gt 0 ]; then
     labels=(-L "^($(IFS='|'; echo "$*"))\$")
+    for suite in "$@"; do
+        targets+=("test_$suite")
+    done
+    targets=(--target "${targets[@]}")
 fi
-# Leaks are not looked for: the libraries below Qt keep caches to the process's end.
+cmake --build "$build" --parallel "$jobs" "${targets[@]}"
+
+# Leaks are not looked for: Qt's GUI library leaves allocations of its own to the process's end.
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 cd "$build"
