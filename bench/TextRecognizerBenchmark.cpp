@@ -15,7 +15,8 @@
 //   being free again, in each phase of the recognition.
 // - LargePicture: the time to read a 16000x16000 tile of a 1080p desktop screenshot (made smaller
 //   first; its page of lines is larger than the helper takes at once, and is sent in parts), with
-//   the parts, the lines read and whether it failed.
+//   the time its preparation takes alone, its page's size, parts and lines, the lines read and
+//   whether it failed.
 // - UserBehindPreAnalysis: how much longer a request of the user takes while a pre-analysis of
 //   a 4K screenshot runs than on its own.
 // - Memory: Larkspool's resident memory before the first recognition and after it (the engine
@@ -372,8 +373,12 @@ void LargePicture(benchmark::State &state)
             for (int x = 0; x < image.width(); x += tile.width())
                 painter.drawImage(x, y, tile);
     }
+    QElapsedTimer preparation;
+    preparation.start();
     const RecognitionImage page
         = RecognitionImage::prepare(image, HelperTextRecognizer::Options().maxPixels);
+    state.counters["preparation_s"] = double(preparation.nsecsElapsed()) / 1e9;
+    state.counters["lines_sent"] = double(page.placements().size());
     state.counters["page_Mpixels"] = double(page.pixels().width()) * page.pixels().height() / 1e6;
     state.counters["parts"] = double(
         page.parts(RecognitionProtocol::maximumPixels, RecognitionProtocol::maximumLines).size());
