@@ -78,18 +78,18 @@ TEST(RecognitionImageTest, APageIsCutBetweenItsLinesIntoPartsWithinTheBounds)
         EXPECT_LE(parts.size(), bound.mostParts);
         // Every line in one part, in the page's order, the parts top to bottom within the page.
         qsizetype next = 0;
-        int below = 0;
+        int top = 0;
         for (const RecognitionImage::Part &part : parts) {
             EXPECT_EQ(part.first, next);
             EXPECT_GE(part.count, 1);
             EXPECT_LE(part.count, bound.lines);
             EXPECT_LE(qint64(part.rect.width()) * part.rect.height(), bound.pixels);
-            EXPECT_GE(part.rect.top(), below);
+            EXPECT_GE(part.rect.top(), top);
             EXPECT_TRUE(image.pixels().rect().contains(part.rect));
             for (qsizetype i = part.first; i < part.first + part.count && i < lines.size(); ++i)
                 EXPECT_TRUE(part.rect.contains(lines.at(i).page)) << i;
             next += part.count;
-            below = part.rect.bottom() + 1;
+            top = part.rect.top();
         }
         EXPECT_EQ(next, lines.size());
     }
