@@ -2,6 +2,8 @@
 
 #include "recognition/RecognitionFixtures.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +48,32 @@ TEST(RecognitionImageTest, LinesAreLaidOutEnlargedWithinThePixelBoundAndBoxesMap
     EXPECT_TRUE(RecognitionImage::prepare(blank, 4'000'000).isNull());
     EXPECT_TRUE(RecognitionImage::prepare(QImage(), 100).isNull());
     EXPECT_TRUE(RecognitionImage::prepare(small, 4'000'000, [] { return true; }).isNull());
+}
+
+TEST(RecognitionImageTest, APageOfManyShortLinesUnderAWideOneIsNoLargerThanThePicture)
+{
+    // A settings window's label, twenty times side by side across the top (a line as wide as the
+    // picture), then in a grid far apart: each a short line of its own.
+    const Fixture settings = fixture(QStringLiteral("light-12px"));
+    const std::optional<QRect> box = settings.boxOf(u"General");
+    ASSERT_TRUE(box.has_value());
+    const QImage label = settings.image.copy(box->adjusted(-4, -4, 4, 4));
+    const int step = label.width() + label.height() / 2;
+    QImage picture(20 * step, 40 * label.height(), QImage::Format_RGB32);
+    picture.fill(settings.image.pixel(box->topLeft() - QPoint(3, 3)));
+    QPainter painter(&picture);
+    for (int x = 0; x < 20; ++x)
+        painter.drawImage(x * step, 0, label);
+    for (int y = 2; y < 40; y += 2)
+        for (int x = 0; x < 20; x += 4)
+            painter.drawImage(x * step, y * label.height(), label);
+    painter.end();
+
+    const RecognitionImage image = RecognitionImage::prepare(picture, 64'000'000);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.placements().size(), 50);
+    EXPECT_LE(qint64(image.pixels().width()) * image.pixels().height(),
+              qint64(picture.width()) * picture.height());
 }
 
 TEST(RecognitionImageTest, APageIsCutBetweenItsLinesIntoPartsWithinTheBounds)
