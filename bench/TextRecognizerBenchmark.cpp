@@ -14,6 +14,10 @@
 //   the same per class of picture (the first word of the picture's name).
 // - Cancel: the time from cancelling a recognition of a 7680x4320 screenshot to the recognizer
 //   being free again, in each phase of the recognition.
+// - LargePicture: the time to read a 16000x16000 tile of a 1080p desktop screenshot (made smaller
+//   first; its page of lines is larger than the helper takes at once, and is sent in parts), with
+//   the time its preparation takes alone, its page's size, parts and lines, the lines read and
+//   whether it failed.
 // - UserBehindPreAnalysis: how much longer a request of the user takes while a pre-analysis of
 //   a 4K screenshot runs than on its own.
 // - Memory: Larkspool's resident memory before the first recognition and after it (the engine
@@ -22,6 +26,7 @@
 #include "BenchmarkMain.h"
 #include "Measurements.h"
 #include "RecognitionScore.h"
+#include "recognition/RecognitionImage.h"
 #include "recognition/client/HelperTextRecognizer.h"
 
 #include <QDir>
@@ -360,6 +365,39 @@ BENCHMARK(Cancel)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+void LargePicture(benchmark::State &state)
+{
+    const QImage tile = fixture(QStringLiteral("desktop-dark"));
+    QImage image(16000, 16000, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        for (int y = 0; y < image.height(); y += tile.height())
+            for (int x = 0; x < image.width(); x += tile.width())
+                painter.drawImage(x, y, tile);
+    }
+    QElapsedTimer preparation;
+    preparation.start();
+    const RecognitionImage page
+        = RecognitionImage::prepare(image, HelperTextRecognizer::Options().maxPixels);
+    state.counters["preparation_s"] = double(preparation.nsecsElapsed()) / 1e9;
+    state.counters["lines_sent"] = double(page.placements().size());
+    state.counters["page_Mpixels"] = double(page.pixels().width()) * page.pixels().height() / 1e6;
+    state.counters["parts"] = double(
+        page.parts(RecognitionProtocol::maximumPixels, RecognitionProtocol::maximumLines).size());
+    HelperTextRecognizer &recognizer = warmRecognizer();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::optional<TextRecognizer::Result> result = recognizeNow(recognizer, image);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        state.counters["lines"] = double(result->text.lines.size());
+        state.counters["failed"] = result->outcome == TextRecognizer::Outcome::Recognized ? 0 : 1;
+        if (!result->error.isEmpty())
+            state.SetLabel(result->error.toStdString());
+    }
+}
+BENCHMARK(LargePicture)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 void UserBehindPreAnalysis(benchmark::State &state)
 {

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 #include <vector>
 
 namespace {
@@ -88,20 +87,27 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
     if (lines.isEmpty() || stop())
         return {};
 
-    // Each line with some room around it, one below the other.
-    const int pageWidth = std::accumulate(lines.begin(), lines.end(), 0,
-                                          [](int width, const auto &line) {
-                                              return std::max(width, line.box.width());
-                                          })
-        + 2 * (pageMargin + maximumRoom);
-    int pageHeight = pageMargin;
+    // Each line with some room around it, side by side in rows as wide as the image, the rows
+    // one below the other: the page holds about as many pixels as the image's text.
     QList<QRect> rects;
     for (const TextLayout::Line &line : lines) {
         const int room = std::clamp(line.textHeight / 4, 2, maximumRoom);
         rects.append(line.box.adjusted(-room, -room, room, room).intersected(ink.pixels().rect()));
-        pageHeight += rects.last().height() + lineGap;
     }
-    QImage page(pageWidth, pageHeight, QImage::Format_Grayscale8);
+    const int pageWidth = ink.pixels().width() + 2 * pageMargin;
+    QList<QPoint> places;
+    QPoint place(pageMargin, pageMargin);
+    int rowHeight = 0;
+    for (const QRect &rect : rects) {
+        if (place.x() > pageMargin && place.x() + rect.width() > pageWidth - pageMargin) {
+            place = QPoint(pageMargin, place.y() + rowHeight + lineGap);
+            rowHeight = 0;
+        }
+        places.append(place);
+        place.rx() += rect.width() + lineGap;
+        rowHeight = std::max(rowHeight, rect.height());
+    }
+    QImage page(pageWidth, place.y() + rowHeight + pageMargin, QImage::Format_Grayscale8);
     if (page.isNull())
         return {};
     page.fill(255);
@@ -109,13 +115,12 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
     RecognitionImage prepared;
     const double toOriginalX = double(image.width()) / source.width();
     const double toOriginalY = double(image.height()) / source.height();
-    int y = pageMargin;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (stop())
             return {};
         const QRect &rect = rects.at(i);
         const QImage letters = layout.letters(i, rect);
-        const QRect target(QPoint(pageMargin, y), rect.size());
+        const QRect target(places.at(i), rect.size());
         for (int row = 0; row < rect.height(); ++row)
             std::memcpy(page.scanLine(target.top() + row) + target.left(),
                         letters.constScanLine(row), size_t(rect.width()));
@@ -125,10 +130,34 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
                     rect.height() * toOriginalY),
              lineScale(lines.at(i)), lines.at(i).terminal, lines.at(i).block,
              lines.at(i).textHeight});
-        y += rect.height() + lineGap;
     }
     prepared.m_pixels = std::move(page);
     return prepared;
+}
+
+QList<RecognitionImage::Part> RecognitionImage::parts(qint64 maxPixels, qsizetype maxLines) const
+{
+    QList<Part> parts;
+    for (qsizetype first = 0; first < m_placements.size();) {
+        // The lines are laid in rows top to bottom, each row's left to right: a part is as wide
+        // as the rightmost of its lines, from the top of its first line's row to its lowest.
+        const QRect &top = m_placements.at(first).page;
+        QRect rect(0, top.top(), top.right() + 1, top.height());
+        qsizetype count = 0;
+        for (qsizetype i = first; i < m_placements.size() && count < maxLines; ++i, ++count) {
+            const QRect &line = m_placements.at(i).page;
+            const QRect grown(0, rect.top(), std::max(rect.width(), line.right() + 1),
+                              std::max(rect.bottom(), line.bottom()) + 1 - rect.top());
+            if (qint64(grown.width()) * grown.height() > maxPixels)
+                break;
+            rect = grown;
+        }
+        if (count == 0)
+            return {};
+        parts.append({rect, first, count});
+        first += count;
+    }
+    return parts;
 }
 
 const RecognitionImage::Placement *RecognitionImage::placementOf(const QRect &box) const

@@ -7,12 +7,13 @@
 #include <functional>
 
 // An image made ready for the recognition engine: its ink, dark on white whatever the colours of
-// each part of it (InkImage), cut into its lines of text (TextLayout), and the lines laid one
-// below the other on a page of their own, each with only its own letters and with the scale at
-// which the engine is to read it, so that its letters reach about the height the engine reads
-// best (UI text of 11 to 13 px is far below it), in whole and half steps. The page keeps the
-// image's own resolution (the engine's helper enlarges each line as it reads it), so it is never
-// larger than the image. A picture without text gives an empty page.
+// each part of it (InkImage), cut into its lines of text (TextLayout), and the lines laid side by
+// side in rows as wide as the image on a page of their own, each with only its own letters and
+// with the scale at which the engine is to read it, so that its letters reach about the height
+// the engine reads best (UI text of 11 to 13 px is far below it), in whole and half steps. The
+// page keeps the image's own resolution (the engine's helper enlarges each line as it reads it),
+// so it is about as large as the image's text, however many lines it holds. A picture without
+// text gives an empty page.
 class RecognitionImage
 {
 public:
@@ -52,6 +53,17 @@ public:
         int textHeight = 0;
     };
     const QList<Placement> &placements() const { return m_placements; }
+    // A part of the page to be read on its own: the rectangle of its rows (as wide as its widest
+    // line) and the lines within it, count of them from first on.
+    struct Part
+    {
+        QRect rect;
+        qsizetype first = 0;
+        qsizetype count = 0;
+    };
+    // The page cut between its lines into parts of at most maxPixels pixels and maxLines lines
+    // each, top to bottom; none when a line alone is larger (or the page is empty).
+    QList<Part> parts(qint64 maxPixels, qsizetype maxLines) const;
     // A box of the page in the original image's pixels, by the line it lies on.
     QRect toOriginal(const QRect &box) const;
     // The line a box of the page lies on: the one sharing most of it (null on an empty page).

@@ -273,40 +273,61 @@ private:
             return Result {Outcome::Unsupported, {}, QStringLiteral("no language data")};
         const Clock::time_point deadline = Clock::now() + m_options.deadline;
         m_phase = Phase::preparing;
-        const RecognitionImage image = RecognitionImage::prepare(
-            job.image, m_options.maxPixels, [this, &job] { return shouldStop(job); });
+        const RecognitionImage image
+            = RecognitionImage::prepare(job.image, m_options.maxPixels, [this, &job, deadline] {
+                  return shouldStop(job) || Clock::now() >= deadline;
+              });
         if (shouldStop(job))
             return std::nullopt;
+        if (Clock::now() >= deadline)
+            return failure(tookTooLong());
         if (image.isNull())
             return Result {Outcome::Recognized, {}, {}};
+        const QList<RecognitionImage::Part> parts
+            = image.parts(m_options.maxPagePixels, m_options.maxPageLines);
+        if (parts.isEmpty()) {
+            const QString tooLarge = QStringLiteral("a line of text is larger than the text "
+                                                    "recognizer takes (%1 pixels)")
+                                         .arg(m_options.maxPagePixels);
+            logLine(QStringLiteral("Text recognition failed: %1").arg(tooLarge));
+            return Result {Outcome::Failed, {}, tooLarge};
+        }
         if (std::optional<Result> unready = startEngine(job, deadline))
             return unready;
         if (!m_engineReady)
             return std::nullopt;
+        return awaitText(job, image, parts, deadline);
+    }
 
+    // Sends a part of the image's page to the helper to read, and tells reader where it lies.
+    bool send(const RecognitionImage &image, const RecognitionImage::Part &part,
+              ReplyReader &reader)
+    {
         m_phase = Phase::sending;
-        const QImage &pixels = image.pixels();
+        const QRect &rect = part.rect;
         protocol::ImageHeader header;
-        header.width = std::uint32_t(pixels.width());
-        header.height = std::uint32_t(pixels.height());
-        header.lineCount = std::uint32_t(image.placements().size());
+        header.width = std::uint32_t(rect.width());
+        header.height = std::uint32_t(rect.height());
+        header.lineCount = std::uint32_t(part.count);
         std::vector<protocol::LineRequest> lines;
-        for (const RecognitionImage::Placement &placement : image.placements()) {
-            const QRect &rect = placement.page;
+        for (qsizetype i = part.first; i < part.first + part.count; ++i) {
+            const RecognitionImage::Placement &placement = image.placements().at(i);
+            const QRect line = placement.page.translated(-rect.topLeft());
             lines.push_back(
-                {std::uint32_t(rect.left()), std::uint32_t(rect.top()), std::uint32_t(rect.width()),
-                 std::uint32_t(rect.height()), std::uint32_t(std::lround(placement.scale * 1000)),
+                {std::uint32_t(line.left()), std::uint32_t(line.top()), std::uint32_t(line.width()),
+                 std::uint32_t(line.height()), std::uint32_t(std::lround(placement.scale * 1000)),
                  placement.terminal ? 1U : 0U, std::uint32_t(std::max(0, placement.textHeight))});
         }
+        const QImage &pixels = image.pixels();
         bool sent = m_process.write(&protocol::imageRequest, 1)
             && m_process.write(&header, sizeof header);
-        for (int y = 0; sent && y < pixels.height(); ++y)
-            sent = m_process.write(pixels.constScanLine(y), std::size_t(pixels.width()));
+        for (int y = rect.top(); sent && y <= rect.bottom(); ++y)
+            sent
+                = m_process.write(pixels.constScanLine(y) + rect.left(), std::size_t(rect.width()));
         sent = sent && m_process.write(lines.data(), lines.size() * sizeof(protocol::LineRequest));
-        if (!sent)
-            return failure(m_process.errorString());
+        reader.startPart(rect.topLeft());
         m_phase = Phase::layout;
-        return awaitText(job, image, deadline);
+        return sent;
     }
 
     // Starts the helper unless it runs; an answer when the job cannot go on.
@@ -364,13 +385,17 @@ private:
             .arg(double(m_options.deadline.count()) / 1000);
     }
 
-    // Reads the helper's answer for the image sent. A job that is to stop asks the helper to
-    // stop, and kills it when it does not within the grace time; so does one past its deadline,
-    // which fails.
+    // Sends the parts of the image's page one after the other and reads the helper's answers.
+    // A job that is to stop asks the helper to stop, and kills it when it does not within the
+    // grace time; so does one past its deadline, which fails.
     std::optional<Result> awaitText(const Job &job, const RecognitionImage &image,
+                                    const QList<RecognitionImage::Part> &parts,
                                     Clock::time_point deadline)
     {
         ReplyReader reader(image);
+        qsizetype part = 0;
+        if (!send(image, parts.at(part), reader))
+            return failure(m_process.errorString());
         bool stopAsked = false;
         bool late = false;
         Clock::time_point waitUntil = deadline;
@@ -402,8 +427,15 @@ private:
                 return failure(late ? tookTooLong() : m_process.errorString());
             case TextRecognitionProcess::Read::line: {
                 const std::string_view line = reply;
-                if (line == protocol::done)
+                if (line == protocol::done && ++part == parts.size())
                     return Result {Outcome::Recognized, reader.take(), {}};
+                if (line == protocol::done) {
+                    if (stopAsked)
+                        return late ? std::optional(failure(tookTooLong())) : std::nullopt;
+                    if (!send(image, parts.at(part), reader))
+                        return failure(m_process.errorString());
+                    break;
+                }
                 if (line == protocol::cancelled)
                     return late ? std::optional(failure(tookTooLong())) : std::nullopt;
                 if (startsWith(line, protocol::failed))

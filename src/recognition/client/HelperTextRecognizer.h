@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/text/TextRecognizer.h"
+#include "recognition/RecognitionProtocol.h"
 
 #include <chrono>
 #include <memory>
@@ -22,12 +23,16 @@ public:
         QStringList languages {QStringLiteral("Latin+chi_sim"), QStringLiteral("eng+chi_sim"),
                                QStringLiteral("eng")};
         std::chrono::milliseconds idleRelease {std::chrono::seconds(60)};
-        // One image never keeps the engine longer than this.
+        // One image never keeps the engine longer than this, its preparation included.
         std::chrono::milliseconds deadline {std::chrono::seconds(30)};
         // The helper is killed when it has not stopped this long after it was asked to.
         std::chrono::milliseconds stopGrace {400};
         // Larger images are scaled down to this many pixels before recognition.
         qint64 maxPixels = maximumImagePixels;
+        // The most pixels and lines of the prepared page the helper is sent at once (at most what
+        // it takes); a larger page is sent in parts.
+        qint64 maxPagePixels = RecognitionProtocol::maximumPixels;
+        qsizetype maxPageLines = RecognitionProtocol::maximumLines;
         // The helper program; empty for the installed one.
         QString program;
     };

@@ -130,7 +130,8 @@ bool ReplyReader::takeBox(std::string_view *reply, QRect *box, QRect *pageBox)
     if (!takeNumber(reply, &left) || !takeNumber(reply, &top) || !takeNumber(reply, &right)
         || !takeNumber(reply, &bottom) || right <= left || bottom <= top)
         return false;
-    const QRect onPage(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    const QRect onPage
+        = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).translated(m_partOrigin);
     *box = m_image.toOriginal(onPage);
     *pageBox = onPage;
     return true;

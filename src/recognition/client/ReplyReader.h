@@ -23,6 +23,10 @@ public:
         : m_image(image)
     { }
 
+    // The answers that follow are about the part of the page whose top left corner is at origin
+    // (RecognitionImage::parts): their boxes lie in the part's pixels.
+    void startPart(QPoint origin) { m_partOrigin = origin; }
+
     // Takes in a line of the helper's answer about the image's text: a line, a word or a symbol.
     void read(std::string_view reply);
 
@@ -90,6 +94,7 @@ private:
     };
 
     const RecognitionImage &m_image;
+    QPoint m_partOrigin;
     RecognizedText m_text;
     QList<QRect> m_symbolBoxes;
     std::vector<TerminalRow> m_terminalRows;

@@ -1,4 +1,5 @@
 #include "recognition/HelperTextRecognizerTest.h"
+#include "recognition/RecognitionImage.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -101,6 +102,51 @@ TEST_F(HelperTextRecognizerTest, AnImagePastItsTimeFailsAndTheNextIsReadAgain)
     ASSERT_TRUE(failed.has_value());
     EXPECT_EQ(failed->outcome, TextRecognizer::Outcome::Failed);
     EXPECT_TRUE(withoutHelper.isSupported());
+
+    // The deadline bounds the image's preparation too: one that outlasts it fails as late before
+    // the helper is asked for.
+    missing.deadline = 1ms;
+    HelperTextRecognizer unprepared(missing);
+    const auto latePreparation = recognize(busyPage(), unprepared);
+    ASSERT_TRUE(latePreparation.has_value());
+    EXPECT_EQ(latePreparation->outcome, TextRecognizer::Outcome::Failed);
+    EXPECT_TRUE(latePreparation->error.contains(QStringLiteral("took longer")))
+        << latePreparation->error.toStdString();
+}
+
+TEST_F(HelperTextRecognizerTest, APageLargerThanTheHelperTakesIsReadInParts)
+{
+    // A screenshot whose page of lines is sent in parts of a quarter of it at most, or of ten
+    // lines: it reads as when sent whole, each line in its place.
+    const QImage screenshot = settingsScreenshot();
+    const RecognitionImage page = RecognitionImage::prepare(screenshot, options().maxPixels);
+    ASSERT_FALSE(page.isNull());
+    const auto whole = recognize(screenshot);
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_EQ(whole->outcome, TextRecognizer::Outcome::Recognized);
+    ASSERT_GE(whole->text.lines.size(), 20);
+
+    HelperTextRecognizer::Options bounded = options();
+    bounded.maxPagePixels = qint64(page.pixels().width()) * page.pixels().height() / 4;
+    bounded.maxPageLines = 10;
+    HelperTextRecognizer inParts(bounded);
+    const auto parted = recognize(screenshot, inParts);
+    ASSERT_TRUE(parted.has_value());
+    ASSERT_EQ(parted->outcome, TextRecognizer::Outcome::Recognized) << parted->error.toStdString();
+    EXPECT_EQ(parted->text.transcript(), whole->text.transcript());
+    ASSERT_EQ(parted->text.lines.size(), whole->text.lines.size());
+    for (qsizetype i = 0; i < whole->text.lines.size(); ++i)
+        EXPECT_EQ(parted->text.lines.at(i).box, whole->text.lines.at(i).box) << i;
+
+    // A page with a line larger than the helper takes is refused at once, saying why.
+    bounded.maxPagePixels = 1'000;
+    HelperTextRecognizer tooSmall(bounded);
+    const auto refused = recognize(screenshot, tooSmall);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->outcome, TextRecognizer::Outcome::Failed);
+    EXPECT_TRUE(refused->error.contains(QStringLiteral("larger than")))
+        << refused->error.toStdString();
+    EXPECT_FALSE(tooSmall.isEngineLoaded());
 }
 
 TEST(HelperTextRecognizerIdleTest, TheEngineIsReleasedAfterItsIdleTime)

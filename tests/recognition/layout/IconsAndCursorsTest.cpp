@@ -77,7 +77,8 @@ TEST(TextLayoutTest, AWindowsIconAtTheEdgeOfItsTitleBarIsNoLine)
         const QImage bar = fixture(QString::fromLatin1(c.fixture)).image.copy(c.bar);
         ASSERT_FALSE(bar.isNull());
         const QRect icon = c.icon.translated(-c.bar.topLeft());
-        for (const TextLayout::Line &line : TextLayout::of(InkImage::of(bar)).lines())
+        const TextLayout layout = TextLayout::of(InkImage::of(bar));
+        for (const TextLayout::Line &line : layout.lines())
             EXPECT_FALSE(line.box.intersects(icon)) << c.fixture << " " << line.box.left();
     }
 }
@@ -130,7 +131,8 @@ TEST(TextLayoutTest, TheBarOnTheLeftOfATintedTipBoxIsNoPartOfItsLine)
     ASSERT_FALSE(image.isNull());
     constexpr int barRight = 10;
     int textLines = 0;
-    for (const TextLayout::Line &line : TextLayout::of(InkImage::of(image)).lines()) {
+    const TextLayout layout = TextLayout::of(InkImage::of(image));
+    for (const TextLayout::Line &line : layout.lines()) {
         SCOPED_TRACE(testing::Message() << line.box.x() << "," << line.box.y() << " "
                                         << line.box.width() << "x" << line.box.height());
         EXPECT_FALSE(line.box.left() <= barRight && line.box.width() > 4 * barRight);
