@@ -327,9 +327,12 @@ QRect ReplyReader::underscoreBelowUnderline(const QRect &line, int baseline, con
                                             [](auto a, auto b) { return a.second < b.second; });
     if (underline == ends.end() || underline->first < 0)
         return {};
-    // The longest run of columns between the two letters whose ink reaches below it.
+    // The longest run of columns between the two letters whose ink reaches below it. The
+    // engine's box of a letter on an underline may take in the underline after it, over the
+    // letters that follow: the letter then ends somewhere after the left of its box.
+    const int from = last.right() < following.left() ? last.right() + 1 : last.left() + 1;
     int bestLeft = 0, bestWidth = 0, left = 0, width = 0;
-    for (int x = last.right() + 1; x < following.left(); ++x) {
+    for (int x = from; x < following.left(); ++x) {
         if (lowestInk(x) > underline->first) {
             if (width++ == 0)
                 left = x;

@@ -54,11 +54,12 @@ TEST(TextLayoutTest, PanesSideBySideShareNoLineAndComeOutOneAfterTheOther)
           "recipes.md 6.3 kB Text 23 May 2024", "train tickets.pdf 91.5 kB Document 29 Aug 2024"},
          157},
         // The same in Chinese, whole: the top of the side bar and of the list a shade apart
-        // from the rest, their selected rows and the path above the list.
+        // from the rest, their selected rows and the path above the list. The list's first
+        // rows, folders without a size or a type, are rows of its table all the same.
         {"real/chooser-gtk-zh",
          {0, 0, 762, 506},
          {"最近使用", "主目录", "桌面", "视频", "图片", "文档", "下载", "音乐", "其他位置"},
-         {"孩子照片 12 4月 2024", "旧报价 20 11月 2023",
+         {"发票凭证 31 1月 2024", "孩子照片 12 4月 2024", "旧报价 20 11月 2023",
           "电费账单 十一月.pdf 182.3 kB 文档 18 11月 2024",
           "家长会通知.txt 2.2 kB 文本 7 10月 2024", "宽带合同.odt 38.4 kB 文档 2 3月 2024"},
          151},

@@ -220,16 +220,23 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
     // A row of two cells or more, each starting where a cell of a table's row beside it starts,
     // is of the table too (two columns closer than a gutter in a row of three); so is a row of
     // column titles parted by thin lines, over the columns of a table's row, two of them at least
-    // starting where its cells do.
+    // starting where its cells do. A row so joined is a table's row beside the next: a list's
+    // first rows may leave columns empty (folders before files, without a size or a type), as
+    // many of them as there are.
     std::vector<bool> joins(cellRows.size(), false);
-    for (size_t index = 0; index < cellRows.size(); ++index) {
-        const size_t starts = startsOf(cellRows[index]).size();
-        if (table[index] || starts < 2 || monospaced.at(rows[cellRows[index].front()].area))
-            continue;
-        for (const size_t other : nearCellRows(index)) {
-            const size_t shared = table[other] ? sharedStarts(index, other) : 0;
-            joins[index]
-                = joins[index] || shared == starts || (shared >= 2 && overColumns(index, other));
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t index = 0; index < cellRows.size(); ++index) {
+            const size_t starts = startsOf(cellRows[index]).size();
+            if (table[index] || joins[index] || starts < 2
+                || monospaced.at(rows[cellRows[index].front()].area))
+                continue;
+            for (const size_t other : nearCellRows(index)) {
+                const size_t shared = table[other] || joins[other] ? sharedStarts(index, other) : 0;
+                joins[index] = joins[index] || shared == starts
+                    || (shared >= 2 && table[other] && overColumns(index, other));
+            }
+            joined = joined || joins[index];
         }
     }
     std::vector<bool> tableRow(rows.size(), false);
