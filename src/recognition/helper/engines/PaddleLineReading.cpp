@@ -1,0 +1,306 @@
+#include "PaddleLineReading.h"
+
+#include "LinePieces.h"
+#include "recognition/helper/ReplyWriter.h"
+#include "recognition/helper/Utf8Text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace protocol = RecognitionProtocol;
+using Character = PaddleLineRecognizer::Character;
+
+// A reading whose characters' mean score is below this is not trusted (a picture, a texture).
+constexpr double leastMeanScore = 0.5;
+// Tesseract's word or character kept over the recogniser's when Tesseract is at least this sure
+// of its word (0 to 100).
+constexpr int sureLatinWord = 80;
+constexpr int sureLookAlike = 60;
+// A pixel darker than this is ink.
+constexpr unsigned char inkLevel = 192;
+
+// A box of the image, right and bottom exclusive.
+struct Box
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// A symbol of a reading and the confidence of its word.
+struct Symbol
+{
+    Box box;
+    std::string text;
+    int wordConfidence = 0;
+};
+
+// A word of Tesseract's reading: its box, confidence, text and symbols.
+struct Word
+{
+    Box box;
+    int confidence = 0;
+    std::string text;
+    std::vector<Symbol> symbols;
+};
+
+bool takeNumber(std::string_view *text, int *number)
+{
+    const std::size_t space = text->find(' ');
+    const std::string_view field = text->substr(0, space);
+    if (std::from_chars(field.data(), field.data() + field.size(), *number).ec != std::errc())
+        return false;
+    text->remove_prefix(space == std::string_view::npos ? text->size() : space + 1);
+    return true;
+}
+
+// The words of a reading in the protocol's words.
+std::vector<Word> wordsOf(const std::string &reading)
+{
+    std::vector<Word> words;
+    std::string_view rest = reading;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        const bool word = line.starts_with(protocol::word + std::string(" "));
+        const bool symbol = line.starts_with(protocol::symbol + std::string(" "));
+        if (!word && !symbol)
+            continue;
+        line.remove_prefix(line.find(' ') + 1);
+        Box box;
+        if (!takeNumber(&line, &box.left) || !takeNumber(&line, &box.top)
+            || !takeNumber(&line, &box.right) || !takeNumber(&line, &box.bottom))
+            continue;
+        if (word) {
+            int confidence = 0;
+            if (takeNumber(&line, &confidence))
+                words.push_back({box, confidence, std::string(line), {}});
+        } else if (!words.empty()) {
+            words.back().symbols.push_back({box, std::string(line), words.back().confidence});
+        }
+    }
+    return words;
+}
+
+bool isIdeographic(const std::string &text)
+{
+    return Utf8Text::ideographsAndLetters(text).first > 0;
+}
+
+// The look-alikes of Latin letters and digits the recogniser mixes up, by their class.
+int lookAlikeClass(const std::string &text)
+{
+    for (const char *zero : {"0", "O", "o", "\u25CB", "\u3007"}) {
+        if (text == zero)
+            return 1;
+    }
+    for (const char *one : {"1", "l", "I", "|", "\u4E28"}) {
+        if (text == one)
+            return 2;
+    }
+    return 0;
+}
+
+// The image's pixels of a line's crop.
+class Crop
+{
+public:
+    Crop(const LineWork &work, const protocol::LineRequest &line)
+        : m_work(work)
+        , m_line(line)
+    { }
+
+    const unsigned char *at(int x, int y) const
+    {
+        return m_work.image->data() + std::size_t(int(m_line.top) + y) * std::size_t(m_work.width)
+            + std::size_t(int(m_line.left) + x);
+    }
+    std::size_t stride() const { return std::size_t(m_work.width); }
+    int width() const { return int(m_line.width); }
+    int height() const { return int(m_line.height); }
+
+    // The box of the ink within columns [left, right) of the crop, in the image's pixels; the
+    // columns' whole height when they hold none.
+    Box inkBox(int left, int right) const
+    {
+        Box box {width(), height(), -1, -1};
+        for (int y = 0; y < height(); ++y) {
+            for (int x = std::max(0, left); x < std::min(width(), right); ++x) {
+                if (*at(x, y) >= inkLevel)
+                    continue;
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                       std::max(box.bottom, y + 1)};
+            }
+        }
+        if (box.right < 0)
+            box = {std::max(0, left), 0, std::min(width(), right), height()};
+        return {box.left + int(m_line.left), box.top + int(m_line.top),
+                box.right + int(m_line.left), box.bottom + int(m_line.top)};
+    }
+
+private:
+    const LineWork &m_work;
+    const protocol::LineRequest &m_line;
+};
+
+// A character read with its box in the image, and whether a word ends after it.
+struct Placed
+{
+    std::string text;
+    double score = 0;
+    Box box;
+    bool endsWord = false;
+};
+
+std::string boxText(const Box &box)
+{
+    return std::to_string(box.left) + ' ' + std::to_string(box.top) + ' '
+        + std::to_string(box.right) + ' ' + std::to_string(box.bottom);
+}
+
+// The characters of a piece (columns [from, from + width) of the crop) with their boxes: each
+// reaches half-way to its neighbours' steps, tightened to its ink.
+void place(const std::vector<Character> &read, const Crop &crop, int from, int width,
+           std::vector<Placed> *placed)
+{
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const Character &character = read[i];
+        if (character.text == " ") {
+            if (!placed->empty())
+                placed->back().endsWord = true;
+            continue;
+        }
+        const int left = i == 0 ? 0 : (read[i - 1].right + character.left) / 2;
+        const int right = i + 1 == read.size() ? width : (character.right + read[i + 1].left) / 2;
+        placed->push_back(
+            {character.text, character.score, crop.inkBox(from + left, from + right), false});
+    }
+    if (!placed->empty())
+        placed->back().endsWord = true;
+}
+
+// Tesseract's symbol at the middle of box, if any.
+const Symbol *symbolAt(const std::vector<Word> &words, const Box &box)
+{
+    const int middle = (box.left + box.right) / 2;
+    for (const Word &word : words) {
+        for (const Symbol &symbol : word.symbols) {
+            if (symbol.box.left <= middle && middle < symbol.box.right)
+                return &symbol;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace PaddleLineReading {
+
+std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork &work,
+                                const protocol::LineRequest &line, const std::string &tesseract)
+{
+    const Crop crop(work, line);
+    const int room = std::max(2, crop.height() / 8);
+    std::vector<Placed> placed;
+    for (const LinePieces::Piece &piece :
+         LinePieces::of(crop.at(0, 0), crop.width(), crop.height(), crop.stride(), room)) {
+        if (work.cancelled)
+            return std::nullopt;
+        const int width = piece.right - piece.left;
+        place(recognizer.read(crop.at(piece.left, 0), width, crop.height(), crop.stride()), crop,
+              piece.left, width, &placed);
+    }
+    double scores = 0;
+    bool ideographs = false;
+    for (const Placed &character : placed) {
+        scores += character.score;
+        ideographs = ideographs || isIdeographic(character.text);
+    }
+    if (!ideographs || scores < leastMeanScore * double(placed.size()))
+        return std::nullopt;
+
+    // Tesseract's sure words of Latin letters stand in place of the characters read within them,
+    // when none of those is Chinese; its sure look-alikes in place of the recogniser's.
+    const std::vector<Word> words = wordsOf(tesseract);
+    std::string answer;
+    // The word being put together: its text, symbols, box and the sum of its characters' scores.
+    std::string wordText;
+    std::string symbols;
+    Box wordBox;
+    double wordScore = 0;
+    int count = 0;
+    const auto endWord = [&] {
+        if (count == 0)
+            return;
+        answer += std::string(protocol::word) + ' ' + boxText(wordBox) + ' '
+            + std::to_string(int(std::lround(100 * wordScore / count))) + ' ' + wordText + '\n'
+            + symbols;
+        wordText.clear();
+        symbols.clear();
+        wordScore = 0;
+        count = 0;
+    };
+    const auto addSymbol = [&](const std::string &text, const Box &box, double score) {
+        wordBox = count == 0
+            ? box
+            : Box {std::min(wordBox.left, box.left), std::min(wordBox.top, box.top),
+                   std::max(wordBox.right, box.right), std::max(wordBox.bottom, box.bottom)};
+        const std::string symbol = ReplyWriter::oneLine(text.c_str());
+        wordText += symbol;
+        symbols += std::string(protocol::symbol) + ' ' + boxText(box) + ' ' + symbol + '\n';
+        wordScore += score;
+        ++count;
+    };
+    // The sure Latin word of Tesseract's each character read lies within (by half its width at
+    // least), if any; a word within which a Chinese character lies is none.
+    std::vector<const Word *> within(placed.size(), nullptr);
+    for (const Word &word : words) {
+        if (word.confidence < sureLatinWord || isIdeographic(word.text)
+            || Utf8Text::ideographsAndLetters(word.text).second < 2)
+            continue;
+        std::vector<std::size_t> covered;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            const Box &box = placed[i].box;
+            const int shared
+                = std::min(box.right, word.box.right) - std::max(box.left, word.box.left);
+            if (2 * shared >= box.right - box.left)
+                covered.push_back(i);
+        }
+        if (std::none_of(covered.begin(), covered.end(),
+                         [&](std::size_t i) { return isIdeographic(placed[i].text); })) {
+            for (const std::size_t i : covered)
+                within[i] = &word;
+        }
+    }
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const Placed &character = placed[i];
+        if (within[i]) {
+            if (i == 0 || within[i - 1] != within[i]) {
+                endWord();
+                for (const Symbol &symbol : within[i]->symbols)
+                    addSymbol(symbol.text, symbol.box, within[i]->confidence / 100.0);
+            }
+            if (i + 1 == placed.size() || within[i + 1] != within[i] || character.endsWord)
+                endWord();
+            continue;
+        }
+        const Symbol *theirs = symbolAt(words, character.box);
+        const bool lookAlike = theirs && theirs->wordConfidence >= sureLookAlike
+            && lookAlikeClass(character.text) != 0
+            && lookAlikeClass(character.text) == lookAlikeClass(theirs->text);
+        addSymbol(lookAlike ? theirs->text : character.text, character.box, character.score);
+        if (character.endsWord)
+            endWord();
+    }
+    endWord();
+    return answer;
+}
+
+} // namespace PaddleLineReading
