@@ -85,7 +85,8 @@ TEST(LinePiecesTest, ALineIsCutAtGapsWiderThanItsHeightOnly)
 }
 
 // A row of a file chooser's list in Chinese (WenQuanYi Micro Hei, 12 px), whose characters
-// Tesseract reads as look-alikes (逾 as 户, 滞 as 弟): each cell read on its own, exactly.
+// Tesseract reads as look-alikes (逾 as 户, 滞 as 弟): each cell read exactly, within its
+// columns.
 TEST(PaddleLineRecognizerTest, ReadsTheCellsOfARealListRowExactly)
 {
     const std::string folder = PaddleEngine::folder();
@@ -99,14 +100,18 @@ TEST(PaddleLineRecognizerTest, ReadsTheCellsOfARealListRowExactly)
               .copy(184, 331, 565, 21)
               .convertToFormat(QImage::Format_Grayscale8);
     ASSERT_FALSE(row.isNull());
+    const std::size_t stride = std::size_t(row.bytesPerLine());
+    const std::vector<LinePieces::Piece> pieces
+        = LinePieces::of(row.constBits(), row.width(), row.height(), stride, 2);
     std::vector<std::string> cells;
-    for (const LinePieces::Piece &piece : LinePieces::of(row.constBits(), row.width(), row.height(),
-                                                         std::size_t(row.bytesPerLine()), 2)) {
+    for (const std::vector<Character> &read :
+         recognizer->read(row.constBits(), row.width(), row.height(), stride, pieces)) {
         std::string cell;
-        for (const Character &character :
-             recognizer->read(row.constBits() + piece.left, piece.right - piece.left, row.height(),
-                              std::size_t(row.bytesPerLine())))
+        for (const Character &character : read) {
             cell += character.text;
+            EXPECT_LE(pieces[cells.size()].left, character.left) << character.text;
+            EXPECT_LE(character.right, pieces[cells.size()].right) << character.text;
+        }
         cells.push_back(cell);
     }
     EXPECT_EQ(cells,

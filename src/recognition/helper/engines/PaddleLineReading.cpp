@@ -165,9 +165,9 @@ std::string boxText(const Box &box)
         + std::to_string(box.right) + ' ' + std::to_string(box.bottom);
 }
 
-// The characters of a piece (columns [from, from + width) of the crop) with their boxes: each
-// reaches half-way to its neighbours' steps, tightened to its ink.
-void place(const std::vector<Character> &read, const Crop &crop, int from, int width,
+// The characters read on a piece of the crop with their boxes: each reaches half-way to its
+// neighbours' steps, tightened to its ink.
+void place(const std::vector<Character> &read, const Crop &crop, const LinePieces::Piece &piece,
            std::vector<Placed> *placed)
 {
     for (std::size_t i = 0; i < read.size(); ++i) {
@@ -177,10 +177,10 @@ void place(const std::vector<Character> &read, const Crop &crop, int from, int w
                 placed->back().endsWord = true;
             continue;
         }
-        const int left = i == 0 ? 0 : (read[i - 1].right + character.left) / 2;
-        const int right = i + 1 == read.size() ? width : (character.right + read[i + 1].left) / 2;
-        placed->push_back(
-            {character.text, character.score, crop.inkBox(from + left, from + right), false});
+        const int left = i == 0 ? piece.left : (read[i - 1].right + character.left) / 2;
+        const int right
+            = i + 1 == read.size() ? piece.right : (character.right + read[i + 1].left) / 2;
+        placed->push_back({character.text, character.score, crop.inkBox(left, right), false});
     }
     if (!placed->empty())
         placed->back().endsWord = true;
@@ -208,15 +208,13 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
 {
     const Crop crop(work, line);
     const int room = std::max(2, crop.height() / 8);
+    const std::vector<LinePieces::Piece> pieces
+        = LinePieces::of(crop.at(0, 0), crop.width(), crop.height(), crop.stride(), room);
+    const std::vector<std::vector<Character>> read
+        = recognizer.read(crop.at(0, 0), crop.width(), crop.height(), crop.stride(), pieces);
     std::vector<Placed> placed;
-    for (const LinePieces::Piece &piece :
-         LinePieces::of(crop.at(0, 0), crop.width(), crop.height(), crop.stride(), room)) {
-        if (work.cancelled)
-            return std::nullopt;
-        const int width = piece.right - piece.left;
-        place(recognizer.read(crop.at(piece.left, 0), width, crop.height(), crop.stride()), crop,
-              piece.left, width, &placed);
-    }
+    for (std::size_t i = 0; i < read.size(); ++i)
+        place(read[i], crop, pieces[i], &placed);
     double scores = 0;
     bool ideographs = false;
     for (const Placed &character : placed) {
@@ -287,7 +285,7 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
                 for (const Symbol &symbol : within[i]->symbols)
                     addSymbol(symbol.text, symbol.box, within[i]->confidence / 100.0);
             }
-            if (i + 1 == placed.size() || within[i + 1] != within[i] || character.endsWord)
+            if (i + 1 == placed.size() || within[i + 1] != within[i])
                 endWord();
             continue;
         }

@@ -75,25 +75,40 @@ std::unique_ptr<PaddleLineRecognizer> PaddleLineRecognizer::load(const std::stri
     return recognizer;
 }
 
-std::vector<PaddleLineRecognizer::Character>
-PaddleLineRecognizer::read(const unsigned char *pixels, int width, int height, std::size_t stride)
+std::vector<std::vector<PaddleLineRecognizer::Character>>
+PaddleLineRecognizer::read(const unsigned char *pixels, int width, int height, std::size_t stride,
+                           const std::vector<LinePieces::Piece> &pieces)
 {
-    if (width <= 0 || height <= 0)
-        return {};
+    std::vector<std::vector<Character>> read(pieces.size());
+    if (width <= 0 || height <= 0 || pieces.empty())
+        return read;
     const cv::Mat crop(height, width, CV_8U, const_cast<unsigned char *>(pixels), stride);
     const double scale = double(modelHeight) / height;
-    const int scaledWidth = std::clamp(int(std::lround(width * scale)), 1, widestLine);
-    cv::Mat scaled;
-    cv::resize(crop, scaled, cv::Size(scaledWidth, modelHeight), 0, 0, cv::INTER_LINEAR);
-    // Right-padded with the background: the lightest grey of the crop.
+    // Where each piece lies in the model's input, a blank as wide as the line is high after it.
+    std::vector<int> offsets;
+    int inputWidth = 0;
+    for (const LinePieces::Piece &piece : pieces) {
+        const int scaled = std::max(1, int(std::lround((piece.right - piece.left) * scale)));
+        if (inputWidth + scaled > widestLine)
+            break;
+        offsets.push_back(inputWidth);
+        inputWidth += scaled + modelHeight;
+    }
+    inputWidth = std::max(leastWidth, inputWidth - modelHeight);
+    // The background (the lightest grey of the crop) around and between the pieces.
     double lightest = 255;
     cv::minMaxLoc(crop, nullptr, &lightest);
-    const int inputWidth = std::max(leastWidth, scaledWidth);
-    cv::Mat padded(modelHeight, inputWidth, CV_8U, cv::Scalar(lightest));
-    scaled.copyTo(padded(cv::Rect(0, 0, scaledWidth, modelHeight)));
+    cv::Mat laid(modelHeight, inputWidth, CV_8U, cv::Scalar(lightest));
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const LinePieces::Piece &piece = pieces[i];
+        const int scaled = std::max(1, int(std::lround((piece.right - piece.left) * scale)));
+        cv::resize(crop(cv::Rect(piece.left, 0, piece.right - piece.left, height)),
+                   laid(cv::Rect(offsets[i], 0, scaled, modelHeight)),
+                   cv::Size(scaled, modelHeight), 0, 0, cv::INTER_LINEAR);
+    }
     // (x / 255 - 0.5) / 0.5 on each of three channels alike.
     cv::Mat plane;
-    padded.convertTo(plane, CV_32F, 2.0 / 255, -1.0);
+    laid.convertTo(plane, CV_32F, 2.0 / 255, -1.0);
     const int shape[] = {1, 3, modelHeight, inputWidth};
     cv::Mat input(4, shape, CV_32F);
     for (int channel = 0; channel < 3; ++channel)
@@ -104,17 +119,31 @@ PaddleLineRecognizer::read(const unsigned char *pixels, int width, int height, s
         m_net.setInput(input);
         output = m_net.forward().clone();
     } catch (const cv::Exception &) {
-        return {};
+        return read;
     }
     if (output.dims != 3 || output.size[2] != int(m_characters.size()) + 1)
-        return {};
-    std::vector<Character> characters = decode(output.ptr<float>(0), output.size[1], output.size[2],
-                                               m_characters, columnsPerStep / scale);
-    // Nothing read in the padding counts.
-    std::erase_if(characters, [width](const Character &c) { return c.left >= width; });
-    for (Character &character : characters)
-        character.right = std::min(character.right, width);
-    return characters;
+        return read;
+    // Each character goes to the piece its middle lies in, in the crop's columns; none read in
+    // the blanks counts.
+    for (Character &character : decode(output.ptr<float>(0), output.size[1], output.size[2],
+                                       m_characters, columnsPerStep)) {
+        const int middle = (character.left + character.right) / 2;
+        for (std::size_t i = 0; i < offsets.size(); ++i) {
+            const LinePieces::Piece &piece = pieces[i];
+            if (middle < offsets[i]
+                || middle >= offsets[i] + int(std::lround((piece.right - piece.left) * scale)))
+                continue;
+            const auto column = [&](int x) {
+                return std::clamp(piece.left + int(std::lround((x - offsets[i]) / scale)),
+                                  piece.left, piece.right);
+            };
+            character.left = column(character.left);
+            character.right = column(character.right);
+            read[i].push_back(std::move(character));
+            break;
+        }
+    }
+    return read;
 }
 
 std::vector<PaddleLineRecognizer::Character>

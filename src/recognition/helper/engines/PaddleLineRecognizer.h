@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LinePieces.h"
+
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -38,10 +40,13 @@ public:
     // model does not load.
     static std::unique_ptr<PaddleLineRecognizer> load(const std::string &folder, std::string *why);
 
-    // Reads a grey crop of a line (width * height bytes, row after row at stride, dark text on a
-    // light background); none when the model fails on it.
-    std::vector<Character> read(const unsigned char *pixels, int width, int height,
-                                std::size_t stride);
+    // Reads pieces of a grey crop of a line (width * height bytes, row after row at stride, dark
+    // text on a light background), at once: laid side by side in the model's input with a blank as
+    // wide as the line is high between them (a piece past the widest input is left out). The
+    // characters of each piece, in the crop's columns; none when the model fails.
+    std::vector<std::vector<Character>> read(const unsigned char *pixels, int width, int height,
+                                             std::size_t stride,
+                                             const std::vector<LinePieces::Piece> &pieces);
 
     // The characters of the model's output, scores (steps rows of classes scores: the CTC blank,
     // then characters, then a space): the best class of each step, repeats and blanks dropped;
