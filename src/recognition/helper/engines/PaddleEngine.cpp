@@ -20,8 +20,10 @@ PaddleLineRecognizer *PaddleEngine::recognizer(std::string *failure)
     std::call_once(m_loaded, [&] {
         std::string why;
         m_recognizer = PaddleLineRecognizer::load(m_folder, &why);
-        if (!m_recognizer)
+        if (!m_recognizer) {
             *failure = why;
+            m_failed = true;
+        }
     });
     return m_recognizer.get();
 }

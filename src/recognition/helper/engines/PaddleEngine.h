@@ -2,6 +2,7 @@
 
 #include "PaddleLineRecognizer.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +23,10 @@ public:
     // when it can.
     const std::string &unavailable() const { return m_unavailable; }
 
+    // Whether the recogniser can be used: its files are there, and it loaded, or was not yet
+    // loaded.
+    bool usable() const { return m_unavailable.empty() && !m_failed; }
+
     // The recogniser, loaded on the first call; none when it cannot be used. The one call that
     // tried to load it and failed learns why in failure.
     PaddleLineRecognizer *recognizer(std::string *failure);
@@ -30,5 +35,6 @@ private:
     std::string m_folder;
     std::string m_unavailable;
     std::once_flag m_loaded;
+    std::atomic<bool> m_failed {false};
     std::unique_ptr<PaddleLineRecognizer> m_recognizer;
 };

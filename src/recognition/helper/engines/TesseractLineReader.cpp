@@ -282,7 +282,9 @@ bool TesseractLineReader::readAnswer(LineWork &work, std::size_t index,
         return false;
     m_lastLanguage = bestLanguage;
     tesseract::TessBaseAPI &bestEngine = engine(bestLanguage);
-    if (best.ideographic && best.confidence < sureConfidence && scale > 1
+    // Chinese read by the line recogniser needs no better reading of Tesseract's.
+    const bool recognizerReads = m_lineRecognizer && m_lineRecognizer->usable();
+    if (best.ideographic && !recognizerReads && best.confidence < sureConfidence && scale > 1
         && (best.confidence >= protocol::minimumLineConfidence
             || best.words >= unsureIdeographWords)) {
         for (const double other : ideographScales) {
@@ -310,7 +312,7 @@ bool TesseractLineReader::readAnswer(LineWork &work, std::size_t index,
         if (!readLatinAgainNearby(*m_first, work, line, scale, monitor, &best))
             return false;
     }
-    if (best.ideographic && !line.terminal
+    if (best.ideographic && !recognizerReads && !line.terminal
         && !readUnreadEndAgain(bestEngine, work, line, scale, monitor, &best))
         return false;
     if (bestLanguage != 0 && !readLatinWordsAlone(work, line, scale, monitor, &best))
