@@ -84,6 +84,42 @@ TEST(LinePiecesTest, ALineIsCutAtGapsWiderThanItsHeightOnly)
     }
 }
 
+// A crop of white with black bands across it in the rows given.
+QImage bands(int height, const std::vector<std::pair<int, int>> &inked)
+{
+    QImage crop(40, height, QImage::Format_Grayscale8);
+    crop.fill(255);
+    for (const auto &[from, to] : inked)
+        for (int y = from; y < to; ++y)
+            std::fill(crop.scanLine(y), crop.scanLine(y) + crop.width(), 0);
+    return crop;
+}
+
+TEST(LinePiecesTest, AThinBandOfInkFarAboveOrBelowTheTextIsCutOff)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<int, int>> inked;
+        std::pair<int, int> rows;
+    };
+    // Letters 20 rows high from row 15.
+    const std::vector<Case> cases {
+        {"text alone", {{15, 35}}, {0, 50}},
+        {"a focus ring's dots above", {{2, 4}, {15, 35}}, {9, 50}},
+        {"a rule below", {{15, 35}, {44, 45}}, {0, 40}},
+        {"the strokes of a character a little apart", {{15, 19}, {23, 27}, {31, 35}}, {0, 50}},
+        {"a thick band above", {{2, 8}, {15, 35}}, {0, 50}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage crop = bands(50, c.inked);
+        EXPECT_EQ(LinePieces::textRows(crop.constBits(), crop.width(), crop.height(),
+                                       std::size_t(crop.bytesPerLine()), 20),
+                  c.rows);
+    }
+}
+
 // A row of a file chooser's list in Chinese (WenQuanYi Micro Hei, 12 px), whose characters
 // Tesseract reads as look-alikes (逾 as 户, 滞 as 弟): each cell read exactly, within its
 // columns.

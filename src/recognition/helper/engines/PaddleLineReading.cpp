@@ -108,23 +108,45 @@ int lookAlikeClass(const std::string &text)
     return 0;
 }
 
-// The image's pixels of a line's crop.
+// Whether a reading is nothing but characters the shapes of lines and boxes read as (口口 from
+// an icon, 一一 from a rule): it is left to Tesseract's reading and its confidence.
+template<typename Characters>
+bool onlyShapes(const Characters &read)
+{
+    static constexpr const char *shapes[] = {"一", "丨", "二", "口", "囗", "〇", "○", "□"};
+    return std::all_of(read.begin(), read.end(), [](const auto &character) {
+        return std::find_if(std::begin(shapes), std::end(shapes),
+                            [&](const char *shape) { return character.text == shape; })
+            != std::end(shapes);
+    });
+}
+
+// The image's pixels of a line's crop, but for a stray band of ink at its top or bottom
+// (LinePieces::textRows).
 class Crop
 {
 public:
     Crop(const LineWork &work, const protocol::LineRequest &line)
         : m_work(work)
         , m_line(line)
-    { }
+        , m_top(int(line.top))
+        , m_height(int(line.height))
+    {
+        const auto [top, bottom]
+            = LinePieces::textRows(at(0, 0), width(), m_height, stride(),
+                                   line.textHeight > 0 ? int(line.textHeight) : m_height);
+        m_top += top;
+        m_height = bottom - top;
+    }
 
     const unsigned char *at(int x, int y) const
     {
-        return m_work.image->data() + std::size_t(int(m_line.top) + y) * std::size_t(m_work.width)
+        return m_work.image->data() + std::size_t(m_top + y) * std::size_t(m_work.width)
             + std::size_t(int(m_line.left) + x);
     }
     std::size_t stride() const { return std::size_t(m_work.width); }
     int width() const { return int(m_line.width); }
-    int height() const { return int(m_line.height); }
+    int height() const { return m_height; }
 
     // The box of the ink within columns [left, right) of the crop, in the image's pixels; the
     // columns' whole height when they hold none.
@@ -141,13 +163,15 @@ public:
         }
         if (box.right < 0)
             box = {std::max(0, left), 0, std::min(width(), right), height()};
-        return {box.left + int(m_line.left), box.top + int(m_line.top),
-                box.right + int(m_line.left), box.bottom + int(m_line.top)};
+        return {box.left + int(m_line.left), box.top + m_top, box.right + int(m_line.left),
+                box.bottom + m_top};
     }
 
 private:
     const LineWork &m_work;
     const protocol::LineRequest &m_line;
+    int m_top = 0;
+    int m_height = 0;
 };
 
 // A character read with its box in the image, and whether a word ends after it.
@@ -221,7 +245,7 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
         scores += character.score;
         ideographs = ideographs || isIdeographic(character.text);
     }
-    if (!ideographs || scores < leastMeanScore * double(placed.size()))
+    if (!ideographs || scores < leastMeanScore * double(placed.size()) || onlyShapes(placed))
         return std::nullopt;
 
     // Tesseract's sure words of Latin letters stand in place of the characters read within them,
