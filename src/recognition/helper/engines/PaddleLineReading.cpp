@@ -5,6 +5,7 @@
 #include "recognition/helper/Utf8Text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -17,10 +18,13 @@ using Character = PaddleLineRecognizer::Character;
 
 // A reading whose characters' mean score is below this is not trusted (a picture, a texture).
 constexpr double leastMeanScore = 0.5;
-// Tesseract's word or character kept over the recogniser's when Tesseract is at least this sure
-// of its word (0 to 100).
+// Tesseract's word of Latin letters or digits, or one of those characters, kept over the
+// recogniser's reading of it when Tesseract is at least this sure of its word (0 to 100): its
+// Latin is far better.
 constexpr int sureLatinWord = 80;
 constexpr int sureLookAlike = 60;
+// The characters read within this many pixels of a word of Tesseract's touch it.
+constexpr int touching = 2;
 // A pixel darker than this is ink.
 constexpr unsigned char inkLevel = 192;
 
@@ -285,13 +289,14 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
     std::vector<const Word *> within(placed.size(), nullptr);
     for (const Word &word : words) {
         if (word.confidence < sureLatinWord || isIdeographic(word.text)
-            || Utf8Text::ideographsAndLetters(word.text).second < 2)
+            || std::none_of(word.text.begin(), word.text.end(),
+                            [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
             continue;
         std::vector<std::size_t> covered;
         for (std::size_t i = 0; i < placed.size(); ++i) {
             const Box &box = placed[i].box;
-            const int shared
-                = std::min(box.right, word.box.right) - std::max(box.left, word.box.left);
+            const int shared = std::min(box.right, word.box.right + touching)
+                - std::max(box.left, word.box.left - touching);
             if (2 * shared >= box.right - box.left)
                 covered.push_back(i);
         }
