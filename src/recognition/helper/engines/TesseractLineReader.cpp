@@ -331,7 +331,7 @@ bool TesseractLineReader::readWithLineRecognizer(LineWork &work, const protocol:
 {
     const bool chinese = std::any_of(best->spans.begin(), best->spans.end(),
                                      [](const Reading::Word &word) { return word.ideographs; })
-        || (bestLanguage != 0 && best->confidence < sureConfidence) || best->lowest < doubtfulWord;
+        || (bestLanguage != 0 && best->confidence < sureConfidence);
     if (!chinese || !m_lineRecognizer)
         return true;
     std::string failure;
