@@ -23,7 +23,7 @@ constexpr double leastMeanScore = 0.5;
 // Latin is far better.
 constexpr int sureLatinWord = 80;
 constexpr int sureLookAlike = 60;
-// The characters read within this many pixels of a word of Tesseract's touch it.
+// A mark read within this many pixels of a word of Tesseract's touches it.
 constexpr int touching = 2;
 // A pixel darker than this is ink.
 constexpr unsigned char inkLevel = 192;
@@ -112,17 +112,26 @@ int lookAlikeClass(const std::string &text)
     return 0;
 }
 
-// Whether a reading is nothing but characters the shapes of lines and boxes read as (口口 from
-// an icon, 一一 from a rule): it is left to Tesseract's reading and its confidence.
+// Whether the only Chinese characters of a reading are those the shapes of lines and boxes read
+// as (口口 from an icon, 一一 from a rule, 一～ from a compiler's caret and tildes): it is left to
+// Tesseract's reading and its confidence.
 template<typename Characters>
 bool onlyShapes(const Characters &read)
 {
     static constexpr const char *shapes[] = {"一", "丨", "二", "口", "囗", "〇", "○", "□"};
     return std::all_of(read.begin(), read.end(), [](const auto &character) {
-        return std::find_if(std::begin(shapes), std::end(shapes),
+        return !isIdeographic(character.text)
+            || std::find_if(std::begin(shapes), std::end(shapes),
                             [&](const char *shape) { return character.text == shape; })
             != std::end(shapes);
     });
+}
+
+// Whether text is a mark of Chinese text: CJK punctuation (、。「」) or a full-width form (，：).
+bool isFullWidthMark(const std::string &text)
+{
+    const unsigned code = Utf8Text::threeByteCharacterAt(text, 0);
+    return (code >= 0x3000 && code < 0x3040) || (code >= 0xFF00 && code < 0xFF61);
 }
 
 // The image's pixels of a line's crop, but for a stray band of ink at its top or bottom
@@ -243,6 +252,15 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
     std::vector<Placed> placed;
     for (std::size_t i = 0; i < read.size(); ++i)
         place(read[i], crop, pieces[i], &placed);
+    // Words part where Chinese meets Latin letters or digits, and at a space's gap.
+    const int spaceGap = std::max(2, int(line.textHeight > 0 ? line.textHeight : line.height) / 3);
+    const auto chinese
+        = [](const Placed &c) { return isIdeographic(c.text) || isFullWidthMark(c.text); };
+    for (std::size_t i = 0; i + 1 < placed.size(); ++i) {
+        if (chinese(placed[i]) != chinese(placed[i + 1])
+            || placed[i + 1].box.left - placed[i].box.right >= spaceGap)
+            placed[i].endsWord = true;
+    }
     double scores = 0;
     bool ideographs = false;
     for (const Placed &character : placed) {
@@ -294,14 +312,25 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
             continue;
         std::vector<std::size_t> covered;
         for (std::size_t i = 0; i < placed.size(); ++i) {
+            // A mark touching the word is its own read twice (通知. .txt).
             const Box &box = placed[i].box;
-            const int shared = std::min(box.right, word.box.right + touching)
-                - std::max(box.left, word.box.left - touching);
+            const bool mark
+                = std::none_of(placed[i].text.begin(), placed[i].text.end(), [](char c) {
+                      return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80) != 0;
+                  });
+            const int room = mark ? touching : 0;
+            const int shared = std::min(box.right, word.box.right + room)
+                - std::max(box.left, word.box.left - room);
             if (2 * shared >= box.right - box.left)
                 covered.push_back(i);
         }
+        // Where both read the same, the recogniser's characters stay, with their boxes.
+        std::string same;
+        for (const std::size_t i : covered)
+            same += placed[i].text;
         if (std::none_of(covered.begin(), covered.end(),
-                         [&](std::size_t i) { return isIdeographic(placed[i].text); })) {
+                         [&](std::size_t i) { return isIdeographic(placed[i].text); })
+            && Utf8Text::halfWidth(same) != Utf8Text::halfWidth(word.text)) {
             for (const std::size_t i : covered)
                 within[i] = &word;
         }
@@ -310,9 +339,27 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
         const Placed &character = placed[i];
         if (within[i]) {
             if (i == 0 || within[i - 1] != within[i]) {
+                // Its symbols, but where the recogniser reads a mark of Chinese text (MB，as
+                // MB,): that mark.
                 endWord();
-                for (const Symbol &symbol : within[i]->symbols)
-                    addSymbol(symbol.text, symbol.box, within[i]->confidence / 100.0);
+                std::vector<std::pair<Box, std::pair<std::string, double>>> parts;
+                for (std::size_t j = i; j < placed.size() && within[j] == within[i]; ++j) {
+                    if (isFullWidthMark(placed[j].text))
+                        parts.push_back({placed[j].box, {placed[j].text, placed[j].score}});
+                }
+                for (const Symbol &symbol : within[i]->symbols) {
+                    const int middle = (symbol.box.left + symbol.box.right) / 2;
+                    if (std::none_of(parts.begin(), parts.end(), [&](const auto &part) {
+                            return part.first.left - touching <= middle
+                                && middle < part.first.right + touching;
+                        }))
+                        parts.push_back({symbol.box, {symbol.text, within[i]->confidence / 100.0}});
+                }
+                std::stable_sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) {
+                    return a.first.left < b.first.left;
+                });
+                for (const auto &[box, part] : parts)
+                    addSymbol(part.first, box, part.second);
             }
             if (i + 1 == placed.size() || within[i + 1] != within[i])
                 endWord();
