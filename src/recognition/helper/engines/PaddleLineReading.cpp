@@ -252,13 +252,20 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
     std::vector<Placed> placed;
     for (std::size_t i = 0; i < read.size(); ++i)
         place(read[i], crop, pieces[i], &placed);
-    // Words part where Chinese meets Latin letters or digits, and at a space's gap.
+    // Words part where Chinese meets Latin letters or digits, and at a space's gap between two of
+    // Tesseract's words (which finds a line's spaces well).
+    const std::vector<Word> words = wordsOf(tesseract);
     const int spaceGap = std::max(2, int(line.textHeight > 0 ? line.textHeight : line.height) / 3);
     const auto chinese
         = [](const Placed &c) { return isIdeographic(c.text) || isFullWidthMark(c.text); };
     for (std::size_t i = 0; i + 1 < placed.size(); ++i) {
-        if (chinese(placed[i]) != chinese(placed[i + 1])
-            || placed[i + 1].box.left - placed[i].box.right >= spaceGap)
+        const int left = placed[i].box.right;
+        const int right = placed[i + 1].box.left;
+        const bool space = right - left >= spaceGap
+            && std::none_of(words.begin(), words.end(), [&](const Word &word) {
+                               return word.box.left < left && right < word.box.right;
+                           });
+        if (chinese(placed[i]) != chinese(placed[i + 1]) || space)
             placed[i].endsWord = true;
     }
     double scores = 0;
@@ -272,7 +279,6 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
 
     // Tesseract's sure words of Latin letters stand in place of the characters read within them,
     // when none of those is Chinese; its sure look-alikes in place of the recogniser's.
-    const std::vector<Word> words = wordsOf(tesseract);
     std::string answer;
     // The word being put together: its text, symbols, box and the sum of its characters' scores.
     std::string wordText;
