@@ -22,6 +22,10 @@
 //   a 4K screenshot runs than on its own.
 // - Memory: Larkspool's resident memory before the first recognition and after it (the engine
 //   lives in the helper), and the helper's peak resident memory once it has read every fixture.
+// Chinese lines are read by Tesseract and then by the line recognizer (the helper's
+// engines/PaddleLineRecognizer.h) where it is installed; with LARKSPOOL_LINE_RECOGNIZER naming a
+// folder without it (e.g. LARKSPOOL_LINE_RECOGNIZER=/nonexistent), by Tesseract alone: the same
+// run with and without it scores each engine's Chinese.
 
 #include "BenchmarkMain.h"
 #include "Measurements.h"

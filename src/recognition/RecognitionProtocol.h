@@ -10,7 +10,9 @@
 // the next; while one runs, cancelRequest asks the helper to stop it.
 //
 // The helper answers in lines of UTF-8 text, each ended by a line feed: first "ready LANGUAGES"
-// once the engine has started (or "unsupported", and it ends), then for each image its phases
+// once the engine has started (or "unsupported", and it ends), at any time after it "notice TEXT"
+// about a part of the engines that cannot be used (Larkspool logs it), then for each image its
+// phases
 // ("phase layout", "phase recognition"), the text of its lines in the order asked ("line",
 // followed by one "word LEFT TOP RIGHT BOTTOM CONFIDENCE TEXT" per word, the confidence from 0 to
 // 100, each followed by one "symbol LEFT TOP RIGHT BOTTOM TEXT" per character), and one of "done",
@@ -73,6 +75,7 @@ inline constexpr int unsureWordConfidence = 50;
 
 inline constexpr const char *ready = "ready";
 inline constexpr const char *unsupported = "unsupported";
+inline constexpr const char *notice = "notice";
 inline constexpr const char *phase = "phase";
 inline constexpr const char *layoutPhase = "layout";
 inline constexpr const char *recognitionPhase = "recognition";

@@ -13,10 +13,12 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <sys/eventfd.h>
 #include <thread>
@@ -358,6 +360,8 @@ private:
             case TextRecognitionProcess::Read::ended:
                 return failure(m_process.errorString());
             case TextRecognitionProcess::Read::line:
+                if (logNotice(reply))
+                    break;
                 if (startsWith(reply, protocol::unsupported)) {
                     m_unsupported = true;
                     releaseEngine();
@@ -377,6 +381,19 @@ private:
             }
         }
         return std::nullopt;
+    }
+
+    // Logs a notice of the helper about a part of its engines that cannot be used, once for the
+    // recognizer's life (a helper started again says it again); whether line is one.
+    bool logNotice(std::string_view line)
+    {
+        if (!startsWith(line, protocol::notice))
+            return false;
+        const std::string text(
+            line.substr(std::min(line.size(), std::strlen(protocol::notice) + 1)));
+        if (m_notices.insert(text).second)
+            logLine(QStringLiteral("Text recognition: %1").arg(QString::fromStdString(text)));
+        return true;
     }
 
     QString tookTooLong() const
@@ -440,6 +457,8 @@ private:
                     return late ? std::optional(failure(tookTooLong())) : std::nullopt;
                 if (startsWith(line, protocol::failed))
                     return failure(QString::fromUtf8(reply).section(u' ', 1));
+                if (logNotice(line))
+                    break;
                 if (startsWith(line, protocol::phase))
                     m_phase = line.ends_with(protocol::recognitionPhase) ? Phase::recognition
                                                                          : Phase::layout;
@@ -466,6 +485,7 @@ private:
     // The worker thread's alone:
     TextRecognitionProcess m_process;
     bool m_engineReady = false;
+    std::set<std::string> m_notices;
     const int m_wakeDescriptor;
     std::thread m_thread;
 };

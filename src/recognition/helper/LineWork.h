@@ -9,7 +9,8 @@
 
 // What the readers of one image share: the image (8-bit grey, width pixels wide, row after row),
 // the lines to read, the next one no reader has taken, their answers (in the protocol's words),
-// and whether to stop: cancelled, once a reader has begun to read (reading), or failed.
+// whether to stop: cancelled, once a reader has begun to read (reading), or failed, and a notice
+// for Larkspool, written by the one reader that failed to load a part of the engines.
 struct LineWork
 {
     const std::vector<unsigned char> *image = nullptr;
@@ -20,4 +21,5 @@ struct LineWork
     std::atomic<bool> cancelled {false};
     std::atomic<bool> reading {false};
     std::atomic<bool> failed {false};
+    std::string notice;
 };

@@ -42,6 +42,8 @@ void ReaderPool::recognize(ImageRequest request)
     }
     for (std::thread &thread : threads)
         thread.join();
+    if (!work.notice.empty())
+        ReplyWriter::write(std::string(protocol::notice) + ' ' + work.notice + '\n');
     if (work.cancelled) {
         ReplyWriter::write(std::string(protocol::cancelled) + '\n');
         return;

@@ -10,9 +10,13 @@
 // engine of its own for the first language of the set and sharing fewer engines of the others.
 // A cancel request is answered within the line each reader reads, which its engine stops in the
 // middle of.
+//
+// Lines of Chinese are read again by PP-OCRv4's line recogniser (engines/PaddleEngine.h), loaded
+// on the first of them; where its files are missing, Larkspool is told so once.
 #include "ReaderPool.h"
 #include "ReplyWriter.h"
 #include "RequestReader.h"
+#include "engines/PaddleEngine.h"
 #include "engines/TesseractEngine.h"
 
 #include <csignal>
@@ -41,12 +45,18 @@ int main(int argc, char **argv)
     std::vector<std::string> languages(argv + 1, argv + argc);
     if (languages.empty())
         languages.emplace_back("eng");
-    const std::unique_ptr<TesseractEngine> engine = TesseractEngine::start(languages);
+    PaddleEngine lineRecognizer;
+    const std::unique_ptr<TesseractEngine> engine
+        = TesseractEngine::start(languages, &lineRecognizer);
     if (!engine) {
         ReplyWriter::write(std::string(protocol::unsupported) + '\n');
         return 1;
     }
     ReplyWriter::write(std::string(protocol::ready) + ' ' + engine->languages() + '\n');
+    if (!lineRecognizer.unavailable().empty())
+        ReplyWriter::write(std::string(protocol::notice)
+                           + " Chinese lines are read by Tesseract alone: the line recognizer has "
+                           + lineRecognizer.unavailable() + '\n');
     ReaderPool pool(engine->readers());
     while (std::optional<ImageRequest> request = RequestReader::next())
         pool.recognize(std::move(*request));

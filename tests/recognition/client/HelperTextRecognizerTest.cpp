@@ -1,7 +1,10 @@
 #include "recognition/HelperTextRecognizerTest.h"
 #include "recognition/RecognitionImage.h"
 
+#include "support/StdoutCapture.h"
+
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -176,6 +179,34 @@ TEST(HelperTextRecognizerIdleTest, MissingLanguageDataIsUnsupported)
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 30s));
     EXPECT_EQ(result->outcome, TextRecognizer::Outcome::Unsupported);
     EXPECT_FALSE(recognizer.isSupported());
+}
+
+// Without the files of the line recogniser (an install that could not reach the registry), Chinese
+// is read by Tesseract alone, and the log says why once, however often the helper starts.
+TEST(HelperTextRecognizerIdleTest,
+     WithoutTheLineRecognizerChineseIsReadAsBeforeAndTheLogSaysWhyOnce)
+{
+    const QTemporaryDir empty;
+    qputenv("LARKSPOOL_LINE_RECOGNIZER", empty.path().toUtf8());
+    HelperTextRecognizer::Options options = testRecognizerOptions();
+    options.idleRelease = 50ms;
+    HelperTextRecognizer recognizer(options);
+    StdoutCapture log;
+    const QImage labels(
+        QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/small-chinese-labels.png"));
+    for (int time = 0; time < 2; ++time) {
+        const auto result = recognizedText(recognizer, labels);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(
+            result->text.transcript().contains(QRegularExpression(QStringLiteral("\\p{Han}"))))
+            << result->text.transcript().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !recognizer.isEngineLoaded(); }, 10s));
+    }
+    qunsetenv("LARKSPOOL_LINE_RECOGNIZER");
+    const QStringList said = log.lines().filter(QStringLiteral("line recognizer"));
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.first().contains(QStringLiteral("Chinese lines are read by Tesseract alone")))
+        << said.first().toStdString();
 }
 
 } // namespace

@@ -145,7 +145,13 @@ TEST_F(HelperTextRecognizerTest, ReadsALargeBoldHeadingWhole)
         ASSERT_FALSE(part.isNull());
         const auto result = recognize(part);
         ASSERT_TRUE(result.has_value());
-        EXPECT_EQ(result->text.transcript(), QString::fromUtf8(heading.text));
+        // One line, its characters all read; a colon read in its full width (题目：) as well.
+        const auto comparable = [](const QString &text) {
+            return text.normalized(QString::NormalizationForm_KC).remove(u' ');
+        };
+        EXPECT_EQ(comparable(result->text.transcript()),
+                  comparable(QString::fromUtf8(heading.text)))
+            << result->text.transcript().toStdString();
     }
 }
 

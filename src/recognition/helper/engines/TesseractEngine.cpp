@@ -67,7 +67,7 @@ std::vector<EnginePointer> startEngines(const std::vector<std::string> &language
 } // namespace
 
 std::unique_ptr<TesseractEngine>
-TesseractEngine::start(const std::vector<std::string> &languageSets)
+TesseractEngine::start(const std::vector<std::string> &languageSets, PaddleEngine *lineRecognizer)
 {
     std::unique_ptr<TesseractEngine> engine(new TesseractEngine);
     const unsigned readers
@@ -94,7 +94,7 @@ TesseractEngine::start(const std::vector<std::string> &languageSets)
             engine->m_shared.give(std::move(started[i]));
         for (std::size_t i = 0; i < readers; ++i)
             engine->m_readers.emplace_back(std::move(started[i].front()), languages.size(),
-                                           engine->m_shared);
+                                           engine->m_shared, lineRecognizer);
         engine->m_languages = set;
         return engine;
     }

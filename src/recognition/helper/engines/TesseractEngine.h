@@ -8,6 +8,7 @@
 #include <vector>
 
 class LineReader;
+class PaddleEngine;
 
 // Tesseract, reading the lines of an image in a language set on a few readers side by side (one
 // per thread, as many as half the processors, at most four), each with an engine of its own for
@@ -16,8 +17,10 @@ class TesseractEngine
 {
 public:
     // The engines of the first of languageSets (Tesseract language sets, "Latin+chi_sim") whose
-    // languages all start, for every reader; none when no set's do.
-    static std::unique_ptr<TesseractEngine> start(const std::vector<std::string> &languageSets);
+    // languages all start, for every reader, which read Chinese lines again with lineRecognizer
+    // (which outlives the engine); none when no set's do.
+    static std::unique_ptr<TesseractEngine> start(const std::vector<std::string> &languageSets,
+                                                  PaddleEngine *lineRecognizer);
 
     // The language set read.
     const std::string &languages() const { return m_languages; }

@@ -1,5 +1,7 @@
 #include "TesseractLineReader.h"
 
+#include "PaddleEngine.h"
+#include "PaddleLineReading.h"
 #include "TesseractReading.h"
 #include "recognition/helper/LineWork.h"
 #include "recognition/helper/Utf8Text.h"
@@ -216,10 +218,11 @@ bool readLatinAgainNearby(tesseract::TessBaseAPI &api, LineWork &work,
 } // namespace
 
 TesseractLineReader::TesseractLineReader(EnginePointer first, std::size_t languageCount,
-                                         TesseractEngineSets &others)
+                                         TesseractEngineSets &others, PaddleEngine *lineRecognizer)
     : m_first(std::move(first))
     , m_languageCount(languageCount)
     , m_shared(&others)
+    , m_lineRecognizer(lineRecognizer)
 { }
 
 void TesseractLineReader::read(LineWork &work)
@@ -283,7 +286,9 @@ bool TesseractLineReader::readAnswer(LineWork &work, std::size_t index,
         return false;
     m_lastLanguage = bestLanguage;
     tesseract::TessBaseAPI &bestEngine = engine(bestLanguage);
-    if (best.ideographic && best.confidence < sureConfidence && scale > 1
+    // Chinese read by the line recogniser needs no better reading of Tesseract's.
+    const bool recognizerReads = m_lineRecognizer && m_lineRecognizer->usable();
+    if (best.ideographic && !recognizerReads && best.confidence < sureConfidence && scale > 1
         && (best.confidence >= protocol::minimumLineConfidence
             || best.words >= unsureIdeographWords)) {
         for (const double other : ideographScales) {
@@ -311,7 +316,7 @@ bool TesseractLineReader::readAnswer(LineWork &work, std::size_t index,
         if (!readLatinAgainNearby(*m_first, work, line, scale, monitor, &best))
             return false;
     }
-    if (best.ideographic && !line.terminal
+    if (best.ideographic && !recognizerReads && !line.terminal
         && !readUnreadEndAgain(bestEngine, work, line, scale, monitor, &best))
         return false;
     if (bestLanguage != 0 && !readLatinWordsAlone(work, line, scale, monitor, &best))
@@ -319,7 +324,32 @@ bool TesseractLineReader::readAnswer(LineWork &work, std::size_t index,
     if (bestLanguage == 0 && !line.terminal
         && !readDoubtfulWordsAlone(work, line, scale, monitor, &best))
         return false;
+    if (!readWithLineRecognizer(work, line, bestLanguage, &best))
+        return false;
     work.answers[index] = std::string(protocol::line) + '\n' + best.text;
+    return true;
+}
+
+bool TesseractLineReader::readWithLineRecognizer(LineWork &work, const protocol::LineRequest &line,
+                                                 std::size_t bestLanguage, Reading *best)
+{
+    const bool chinese = std::any_of(best->spans.begin(), best->spans.end(),
+                                     [](const Reading::Word &word) { return word.ideographs; })
+        || (bestLanguage != 0 && best->confidence < sureConfidence);
+    if (!chinese || !m_lineRecognizer)
+        return true;
+    std::string failure;
+    PaddleLineRecognizer *recognizer = m_lineRecognizer->recognizer(&failure);
+    if (!failure.empty())
+        work.notice = "Chinese lines are read by Tesseract alone: the line recognizer " + failure;
+    if (!recognizer)
+        return true;
+    std::optional<std::string> reading
+        = PaddleLineReading::read(*recognizer, work, line, best->text);
+    if (work.cancelled)
+        return false;
+    if (reading)
+        best->text = std::move(*reading);
     return true;
 }
 

@@ -8,18 +8,21 @@
 #include <tesseract/ocrclass.h>
 #include <vector>
 
+class PaddleEngine;
 struct TesseractReading;
 
 // One reader of lines: an engine of the first language of its set of its own, and a set of
 // engines of the others taken from those the readers share while it needs them. Each line is
 // read in the first language; a line it is unsure of (a line of another script comes out as
 // junk of low confidence) is read in the others too, and the most confident reading is kept; one
-// kept in Chinese characters but unsure is read again at other scales.
+// kept in Chinese characters but unsure is read again at other scales. A line read with Chinese
+// characters, or unsurely in another language than the first, is read again by the line
+// recogniser, whose reading of Chinese takes the place of Tesseract's.
 class TesseractLineReader final : public LineReader
 {
 public:
-    TesseractLineReader(EnginePointer first, std::size_t languageCount,
-                        TesseractEngineSets &others);
+    TesseractLineReader(EnginePointer first, std::size_t languageCount, TesseractEngineSets &others,
+                        PaddleEngine *lineRecognizer);
 
     void read(LineWork &work) override;
 
@@ -72,6 +75,11 @@ private:
     bool readAsOneLine(LineWork &work, const RecognitionProtocol::LineRequest &line, double scale,
                        tesseract::ETEXT_DESC &monitor, Reading *best, std::size_t *bestLanguage);
 
+    // Reads a line of Chinese again with the line recogniser, and puts its reading in best's
+    // place; false when the work was cancelled.
+    bool readWithLineRecognizer(LineWork &work, const RecognitionProtocol::LineRequest &line,
+                                std::size_t bestLanguage, Reading *best);
+
     // The engine of the language of the set at index language, taking a set of the others from
     // those shared when it holds none.
     tesseract::TessBaseAPI &engine(std::size_t language);
@@ -79,6 +87,7 @@ private:
     EnginePointer m_first;
     std::size_t m_languageCount = 1;
     TesseractEngineSets *m_shared = nullptr;
+    PaddleEngine *m_lineRecognizer = nullptr;
     // The set of engines of the other languages taken for the line being read; none when it
     // needed none.
     std::vector<EnginePointer> m_others;

@@ -1,0 +1,386 @@
+#include "PaddleLineReading.h"
+
+#include "LinePieces.h"
+#include "recognition/helper/ReplyWriter.h"
+#include "recognition/helper/Utf8Text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace protocol = RecognitionProtocol;
+using Character = PaddleLineRecognizer::Character;
+
+// A reading whose characters' mean score is below this is not trusted (a picture, a texture).
+constexpr double leastMeanScore = 0.5;
+// Tesseract's word of Latin letters or digits, or one of those characters, kept over the
+// recogniser's reading of it when Tesseract is at least this sure of its word (0 to 100): its
+// Latin is far better.
+constexpr int sureLatinWord = 80;
+constexpr int sureLookAlike = 60;
+// A mark read within this many pixels of a word of Tesseract's touches it.
+constexpr int touching = 2;
+// A pixel darker than this is ink.
+constexpr unsigned char inkLevel = 192;
+
+// A box of the image, right and bottom exclusive.
+struct Box
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// A symbol of a reading and the confidence of its word.
+struct Symbol
+{
+    Box box;
+    std::string text;
+    int wordConfidence = 0;
+};
+
+// A word of Tesseract's reading: its box, confidence, text and symbols.
+struct Word
+{
+    Box box;
+    int confidence = 0;
+    std::string text;
+    std::vector<Symbol> symbols;
+};
+
+bool takeNumber(std::string_view *text, int *number)
+{
+    const std::size_t space = text->find(' ');
+    const std::string_view field = text->substr(0, space);
+    if (std::from_chars(field.data(), field.data() + field.size(), *number).ec != std::errc())
+        return false;
+    text->remove_prefix(space == std::string_view::npos ? text->size() : space + 1);
+    return true;
+}
+
+// The words of a reading in the protocol's words.
+std::vector<Word> wordsOf(const std::string &reading)
+{
+    std::vector<Word> words;
+    std::string_view rest = reading;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        const bool word = line.starts_with(protocol::word + std::string(" "));
+        const bool symbol = line.starts_with(protocol::symbol + std::string(" "));
+        if (!word && !symbol)
+            continue;
+        line.remove_prefix(line.find(' ') + 1);
+        Box box;
+        if (!takeNumber(&line, &box.left) || !takeNumber(&line, &box.top)
+            || !takeNumber(&line, &box.right) || !takeNumber(&line, &box.bottom))
+            continue;
+        if (word) {
+            int confidence = 0;
+            if (takeNumber(&line, &confidence))
+                words.push_back({box, confidence, std::string(line), {}});
+        } else if (!words.empty()) {
+            words.back().symbols.push_back({box, std::string(line), words.back().confidence});
+        }
+    }
+    return words;
+}
+
+bool isIdeographic(const std::string &text)
+{
+    return Utf8Text::ideographsAndLetters(text).first > 0;
+}
+
+// The look-alikes of Latin letters and digits the recogniser mixes up, by their class.
+int lookAlikeClass(const std::string &text)
+{
+    for (const char *zero : {"0", "O", "o", "\u25CB", "\u3007"}) {
+        if (text == zero)
+            return 1;
+    }
+    for (const char *one : {"1", "l", "I", "|", "\u4E28"}) {
+        if (text == one)
+            return 2;
+    }
+    return 0;
+}
+
+// Whether the only Chinese characters of a reading are those the shapes of lines and boxes read
+// as (口口 from an icon, 一一 from a rule, 一～ from a compiler's caret and tildes): it is left to
+// Tesseract's reading and its confidence.
+template<typename Characters>
+bool onlyShapes(const Characters &read)
+{
+    static constexpr const char *shapes[] = {"一", "丨", "二", "口", "囗", "〇", "○", "□"};
+    return std::all_of(read.begin(), read.end(), [](const auto &character) {
+        return !isIdeographic(character.text)
+            || std::find_if(std::begin(shapes), std::end(shapes),
+                            [&](const char *shape) { return character.text == shape; })
+            != std::end(shapes);
+    });
+}
+
+// Whether text is a mark of Chinese text: CJK punctuation (、。「」) or a full-width form (，：).
+bool isFullWidthMark(const std::string &text)
+{
+    const unsigned code = Utf8Text::threeByteCharacterAt(text, 0);
+    return (code >= 0x3000 && code < 0x3040) || (code >= 0xFF00 && code < 0xFF61);
+}
+
+// The image's pixels of a line's crop, but for a stray band of ink at its top or bottom
+// (LinePieces::textRows).
+class Crop
+{
+public:
+    Crop(const LineWork &work, const protocol::LineRequest &line)
+        : m_work(work)
+        , m_line(line)
+        , m_top(int(line.top))
+        , m_height(int(line.height))
+    {
+        const auto [top, bottom]
+            = LinePieces::textRows(at(0, 0), width(), m_height, stride(),
+                                   line.textHeight > 0 ? int(line.textHeight) : m_height);
+        m_top += top;
+        m_height = bottom - top;
+    }
+
+    const unsigned char *at(int x, int y) const
+    {
+        return m_work.image->data() + std::size_t(m_top + y) * std::size_t(m_work.width)
+            + std::size_t(int(m_line.left) + x);
+    }
+    std::size_t stride() const { return std::size_t(m_work.width); }
+    int width() const { return int(m_line.width); }
+    int height() const { return m_height; }
+
+    // The box of the ink within columns [left, right) of the crop, in the image's pixels; the
+    // columns' whole height when they hold none.
+    Box inkBox(int left, int right) const
+    {
+        Box box {width(), height(), -1, -1};
+        for (int y = 0; y < height(); ++y) {
+            for (int x = std::max(0, left); x < std::min(width(), right); ++x) {
+                if (*at(x, y) >= inkLevel)
+                    continue;
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                       std::max(box.bottom, y + 1)};
+            }
+        }
+        if (box.right < 0)
+            box = {std::max(0, left), 0, std::min(width(), right), height()};
+        return {box.left + int(m_line.left), box.top + m_top, box.right + int(m_line.left),
+                box.bottom + m_top};
+    }
+
+private:
+    const LineWork &m_work;
+    const protocol::LineRequest &m_line;
+    int m_top = 0;
+    int m_height = 0;
+};
+
+// A character read with its box in the image, and whether a word ends after it.
+struct Placed
+{
+    std::string text;
+    double score = 0;
+    Box box;
+    bool endsWord = false;
+};
+
+std::string boxText(const Box &box)
+{
+    return std::to_string(box.left) + ' ' + std::to_string(box.top) + ' '
+        + std::to_string(box.right) + ' ' + std::to_string(box.bottom);
+}
+
+// The characters read on a piece of the crop with their boxes: each reaches half-way to its
+// neighbours' steps, tightened to its ink.
+void place(const std::vector<Character> &read, const Crop &crop, const LinePieces::Piece &piece,
+           std::vector<Placed> *placed)
+{
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const Character &character = read[i];
+        if (character.text == " ") {
+            if (!placed->empty())
+                placed->back().endsWord = true;
+            continue;
+        }
+        const int left = i == 0 ? piece.left : (read[i - 1].right + character.left) / 2;
+        const int right
+            = i + 1 == read.size() ? piece.right : (character.right + read[i + 1].left) / 2;
+        placed->push_back({character.text, character.score, crop.inkBox(left, right), false});
+    }
+    if (!placed->empty())
+        placed->back().endsWord = true;
+}
+
+// Tesseract's symbol at the middle of box, if any.
+const Symbol *symbolAt(const std::vector<Word> &words, const Box &box)
+{
+    const int middle = (box.left + box.right) / 2;
+    for (const Word &word : words) {
+        for (const Symbol &symbol : word.symbols) {
+            if (symbol.box.left <= middle && middle < symbol.box.right)
+                return &symbol;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace PaddleLineReading {
+
+std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork &work,
+                                const protocol::LineRequest &line, const std::string &tesseract)
+{
+    const Crop crop(work, line);
+    const int room = std::max(2, crop.height() / 8);
+    const std::vector<LinePieces::Piece> pieces
+        = LinePieces::of(crop.at(0, 0), crop.width(), crop.height(), crop.stride(), room);
+    const std::vector<std::vector<Character>> read
+        = recognizer.read(crop.at(0, 0), crop.width(), crop.height(), crop.stride(), pieces);
+    std::vector<Placed> placed;
+    for (std::size_t i = 0; i < read.size(); ++i)
+        place(read[i], crop, pieces[i], &placed);
+    // Words part where Chinese meets Latin letters or digits, and at a space's gap between two of
+    // Tesseract's words (which finds a line's spaces well).
+    const std::vector<Word> words = wordsOf(tesseract);
+    const int spaceGap = std::max(2, int(line.textHeight > 0 ? line.textHeight : line.height) / 3);
+    const auto chinese
+        = [](const Placed &c) { return isIdeographic(c.text) || isFullWidthMark(c.text); };
+    for (std::size_t i = 0; i + 1 < placed.size(); ++i) {
+        const int left = placed[i].box.right;
+        const int right = placed[i + 1].box.left;
+        const bool space = right - left >= spaceGap
+            && std::none_of(words.begin(), words.end(), [&](const Word &word) {
+                               return word.box.left < left && right < word.box.right;
+                           });
+        if (chinese(placed[i]) != chinese(placed[i + 1]) || space)
+            placed[i].endsWord = true;
+    }
+    double scores = 0;
+    bool ideographs = false;
+    for (const Placed &character : placed) {
+        scores += character.score;
+        ideographs = ideographs || isIdeographic(character.text);
+    }
+    if (!ideographs || scores < leastMeanScore * double(placed.size()) || onlyShapes(placed))
+        return std::nullopt;
+
+    // Tesseract's sure words of Latin letters stand in place of the characters read within them,
+    // when none of those is Chinese; its sure look-alikes in place of the recogniser's.
+    std::string answer;
+    // The word being put together: its text, symbols, box and the sum of its characters' scores.
+    std::string wordText;
+    std::string symbols;
+    Box wordBox;
+    double wordScore = 0;
+    int count = 0;
+    const auto endWord = [&] {
+        if (count == 0)
+            return;
+        answer += std::string(protocol::word) + ' ' + boxText(wordBox) + ' '
+            + std::to_string(int(std::lround(100 * wordScore / count))) + ' ' + wordText + '\n'
+            + symbols;
+        wordText.clear();
+        symbols.clear();
+        wordScore = 0;
+        count = 0;
+    };
+    const auto addSymbol = [&](const std::string &text, const Box &box, double score) {
+        wordBox = count == 0
+            ? box
+            : Box {std::min(wordBox.left, box.left), std::min(wordBox.top, box.top),
+                   std::max(wordBox.right, box.right), std::max(wordBox.bottom, box.bottom)};
+        const std::string symbol = ReplyWriter::oneLine(text.c_str());
+        wordText += symbol;
+        symbols += std::string(protocol::symbol) + ' ' + boxText(box) + ' ' + symbol + '\n';
+        wordScore += score;
+        ++count;
+    };
+    // The sure Latin word of Tesseract's each character read lies within (by half its width at
+    // least), if any; a word within which a Chinese character lies is none.
+    std::vector<const Word *> within(placed.size(), nullptr);
+    for (const Word &word : words) {
+        if (word.confidence < sureLatinWord || isIdeographic(word.text)
+            || std::none_of(word.text.begin(), word.text.end(),
+                            [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            continue;
+        std::vector<std::size_t> covered;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            // A mark touching the word is its own read twice (通知. .txt).
+            const Box &box = placed[i].box;
+            const bool mark
+                = std::none_of(placed[i].text.begin(), placed[i].text.end(), [](char c) {
+                      return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80) != 0;
+                  });
+            const int room = mark ? touching : 0;
+            const int shared = std::min(box.right, word.box.right + room)
+                - std::max(box.left, word.box.left - room);
+            if (2 * shared >= box.right - box.left)
+                covered.push_back(i);
+        }
+        // Where both read the same, the recogniser's characters stay, with their boxes.
+        std::string same;
+        for (const std::size_t i : covered)
+            same += placed[i].text;
+        if (std::none_of(covered.begin(), covered.end(),
+                         [&](std::size_t i) { return isIdeographic(placed[i].text); })
+            && Utf8Text::halfWidth(same) != Utf8Text::halfWidth(word.text)) {
+            for (const std::size_t i : covered)
+                within[i] = &word;
+        }
+    }
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const Placed &character = placed[i];
+        if (within[i]) {
+            if (i == 0 || within[i - 1] != within[i]) {
+                // Its symbols, but where the recogniser reads a mark of Chinese text (MB，as
+                // MB,): that mark.
+                endWord();
+                std::vector<std::pair<Box, std::pair<std::string, double>>> parts;
+                for (std::size_t j = i; j < placed.size() && within[j] == within[i]; ++j) {
+                    if (isFullWidthMark(placed[j].text))
+                        parts.push_back({placed[j].box, {placed[j].text, placed[j].score}});
+                }
+                for (const Symbol &symbol : within[i]->symbols) {
+                    const int middle = (symbol.box.left + symbol.box.right) / 2;
+                    if (std::none_of(parts.begin(), parts.end(), [&](const auto &part) {
+                            return part.first.left - touching <= middle
+                                && middle < part.first.right + touching;
+                        }))
+                        parts.push_back({symbol.box, {symbol.text, within[i]->confidence / 100.0}});
+                }
+                std::stable_sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) {
+                    return a.first.left < b.first.left;
+                });
+                for (const auto &[box, part] : parts)
+                    addSymbol(part.first, box, part.second);
+            }
+            if (i + 1 == placed.size() || within[i + 1] != within[i])
+                endWord();
+            continue;
+        }
+        const Symbol *theirs = symbolAt(words, character.box);
+        const bool lookAlike = theirs && theirs->wordConfidence >= sureLookAlike
+            && lookAlikeClass(character.text) != 0
+            && lookAlikeClass(character.text) == lookAlikeClass(theirs->text);
+        addSymbol(lookAlike ? theirs->text : character.text, character.box, character.score);
+        if (character.endsWord)
+            endWord();
+    }
+    endWord();
+    return answer;
+}
+
+} // namespace PaddleLineReading

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "PaddleLineRecognizer.h"
+#include "recognition/RecognitionProtocol.h"
+#include "recognition/helper/LineWork.h"
+
+#include <optional>
+#include <string>
+
+// A line of Chinese read again by the line recogniser (PaddleLineRecognizer), in the protocol's
+// words and symbols (in the image's pixels), in place of Tesseract's reading of it. The line's
+// crop is cut at its wide blank gaps (LinePieces), each piece read on its own. The recogniser
+// mixes up some Latin look-alikes (O and 0, l and 1, in 确定(O)): where Tesseract read a word of
+// Latin letters of the line surely, or one of those characters surely in a word, its reading
+// is kept.
+namespace PaddleLineReading {
+
+// The line read by recognizer, with tesseract, Tesseract's reading of it in the protocol's words
+// (RecognitionProtocol.h); none when the recogniser reads no Chinese character on it or is
+// unsure of it as a whole (Tesseract's reading stays), or when the work is cancelled.
+std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork &work,
+                                const RecognitionProtocol::LineRequest &line,
+                                const std::string &tesseract);
+
+} // namespace PaddleLineReading
