@@ -228,4 +228,24 @@ TEST_F(HelperTextRecognizerTest, ATerminalsCaretRowsAreNoChinese)
         << result->text.transcript().toStdString();
 }
 
+TEST_F(HelperTextRecognizerTest, ReadsChineseInATerminalsDoubleWidthCells)
+{
+    // lxterminal's listing of Chinese file names: the Latin model reads the characters of its
+    // double-width cells as a few letters, some surely (总计 as it, 成绩单 as #4), or leaves them
+    // unread, and the rows' Latin words pass the terminal's bar.
+    const QImage listing
+        = fixture(QStringLiteral("real/terminal-lxterminal-zh")).image.copy(0, 20, 760, 112);
+    ASSERT_FALSE(listing.isNull());
+    const auto result = recognize(listing);
+    ASSERT_TRUE(result.has_value());
+    // Their spaces aside: those around Chinese are the terminal's cells, not the recogniser's.
+    QStringList lines;
+    for (const QString &line : result->text.transcript().split(u'\n'))
+        lines.append(QString(line).remove(u' '));
+    for (const char *expected : {"总计352", "-rw-r--r--1rootroot2262024年11月8日成绩单.txt",
+                                 "-rw-r--r--1rootroot384002024年11月8日宽带合同.odt"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected << " in\n"
+                                                                 << lines.join(u'\n').toStdString();
+}
+
 } // namespace

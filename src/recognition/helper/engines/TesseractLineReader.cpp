@@ -43,6 +43,11 @@ constexpr std::size_t unsureIdeographWords = 3;
 // at least this sure takes its place.
 constexpr double doubtfulWord = 70;
 constexpr double sureIdeographWord = 80;
+// On a terminal's grid a Chinese character takes two cells, which the Latin model reads as a
+// letter or two, often with fair confidence (总计 as it, 成绩单 as #4), or not at all: a row with a
+// word it is less sure of than doubtfulWord whose characters take at least this many cells each,
+// or with ink as wide as this many cells under no word, is read as Chinese.
+constexpr double doubleWidthCells = 1.4;
 // A line at most this many times as wide as it is high holds a few characters at most: a word
 // alone, which the engine may find no line in.
 constexpr std::uint32_t shortWordWidth = 4;
@@ -95,6 +100,30 @@ bool mixedOver(const Reading &mixed, const Reading &latin)
         }
         return under;
     });
+}
+
+// How many characters UTF-8 text holds.
+std::size_t charactersOf(const std::string &text)
+{
+    return std::size_t(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// The width of a cell of a terminal's row, as its words read surely measure it; 0 when none
+// does.
+double cellWidthOf(const Reading &reading)
+{
+    double width = 0;
+    std::size_t characters = 0;
+    for (const Reading::Word &word : reading.spans) {
+        const std::size_t count = charactersOf(word.text);
+        if (word.ideographs || word.confidence < sureConfidence || count < 2)
+            continue;
+        width += double(word.right - word.left + 1);
+        characters += count;
+    }
+    return characters == 0 ? 0 : width / double(characters);
 }
 
 // The confidence a reading is weighed by against the others: Chinese read as Latin comes out
@@ -165,6 +194,47 @@ long inkRightOf(const LineWork &work, const protocol::LineRequest &line)
         }
     }
     return long(line.left);
+}
+
+// Whether reading, a terminal's row read in Latin letters, holds Chinese in the terminal's
+// double-width cells: a word the engine is unsure of whose characters stand two cells apart, or
+// a run of ink under no word as wide as a Chinese character.
+bool holdsDoubleWidthCells(const LineWork &work, const protocol::LineRequest &line,
+                           const Reading &reading)
+{
+    const double cell = cellWidthOf(reading);
+    if (cell <= 0 || reading.ideographic)
+        return false;
+    if (std::any_of(reading.spans.begin(), reading.spans.end(), [cell](const auto &word) {
+            const std::size_t count = charactersOf(word.text);
+            return word.confidence < doubtfulWord && count > 0
+                && double(word.right - word.left + 1) >= doubleWidthCells * cell * double(count);
+        }))
+        return true;
+    // Columns with ink that no word covers, a gap of less than half a cell within a run.
+    const long gap = std::max(1L, std::lround(cell / 2));
+    const long wide = std::lround(doubleWidthCells * cell);
+    long runLeft = -1;
+    long runRight = -1;
+    for (long x = long(line.left); x < long(line.left + line.width); ++x) {
+        const bool covered
+            = std::any_of(reading.spans.begin(), reading.spans.end(), [x](const auto &word) {
+                  return word.left - wordRoom <= x && x <= word.right + wordRoom;
+              });
+        bool ink = false;
+        for (std::uint32_t y = 0; y < line.height && !covered && !ink; ++y)
+            ink = (*work.image)[std::size_t(line.top + y) * std::size_t(work.width)
+                                + std::size_t(x)]
+                < inkLevel;
+        if (!ink)
+            continue;
+        if (runLeft < 0 || x - runRight > gap)
+            runLeft = x;
+        runRight = x;
+        if (runRight - runLeft + 1 >= wide)
+            return true;
+    }
+    return false;
 }
 
 // A line of Chinese characters whose reading ends a character's width short of its ink (the
@@ -335,7 +405,8 @@ bool TesseractLineReader::readWithLineRecognizer(LineWork &work, const protocol:
 {
     const bool chinese = std::any_of(best->spans.begin(), best->spans.end(),
                                      [](const Reading::Word &word) { return word.ideographs; })
-        || (bestLanguage != 0 && best->confidence < sureConfidence);
+        || (bestLanguage != 0 && best->confidence < sureConfidence)
+        || (line.terminal && holdsDoubleWidthCells(work, line, *best));
     if (!chinese || !m_lineRecognizer)
         return true;
     std::string failure;
