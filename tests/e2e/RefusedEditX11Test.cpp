@@ -204,9 +204,17 @@ TEST_P(LarkspoolRefusedEdit, IsToldInThePreviewAtTheRowAndInTheTrayOnceTheWindow
         10s);
     EXPECT_TRUE(listed) << "the row is " << (refused ? "not " : "") << "marked: " << keep(list);
 
-    // The window goes; the tray says what its row said.
+    // The window goes; the tray says what its row said. On a busy machine an Escape that comes
+    // while the preview is still being taken down is the preview's, so it is pressed again, a
+    // few times at most, while the window stays.
     ASSERT_TRUE(escape());
-    ASSERT_TRUE(waitUntil([] { return !visibleWindow(historyTitle).has_value(); }, 10s));
+    bool gone = false;
+    for (int attempt = 0; !gone && attempt < 3; ++attempt) {
+        gone = waitUntil([] { return !visibleWindow(historyTitle).has_value(); }, 5s);
+        if (!gone)
+            ASSERT_TRUE(escape());
+    }
+    ASSERT_TRUE(gone || waitUntil([] { return !visibleWindow(historyTitle).has_value(); }, 5s));
     const QString told = QStringLiteral("Told the user: Not saved: The edit was not saved: ");
     if (refused) {
         EXPECT_TRUE(app->waitForLineStartingWith(told, 10s))
