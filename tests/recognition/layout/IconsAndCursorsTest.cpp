@@ -191,7 +191,8 @@ TEST(TextLayoutTest, ToolBarsOfIconsAndAPathBarsArrowsAreNoLines)
         SCOPED_TRACE(c.fixture);
         const Fixture window = fixture(QString::fromLatin1(c.fixture));
         ASSERT_FALSE(window.image.isNull());
-        for (const TextLayout::Line &line : TextLayout::of(InkImage::of(window.image)).lines()) {
+        const TextLayout layout = TextLayout::of(InkImage::of(window.image));
+        for (const TextLayout::Line &line : layout.lines()) {
             if (!line.box.intersects(c.bar))
                 continue;
             EXPECT_TRUE(std::any_of(

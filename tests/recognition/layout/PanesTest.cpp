@@ -112,8 +112,9 @@ TEST(TextLayoutTest, PanesSideBySideShareNoLineAndComeOutOneAfterTheOther)
         const std::int32_t secondPane = placed.back().block;
         EXPECT_NE(firstPane, secondPane);
         for (qsizetype i = 0; i < layout.lines().size(); ++i) {
-            if (layout.lines().at(i).block == secondPane)
+            if (layout.lines().at(i).block == secondPane) {
                 EXPECT_GT(i, placed[c.first.size() - 1].index);
+            }
         }
     }
 }

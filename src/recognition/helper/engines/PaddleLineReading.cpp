@@ -115,15 +115,16 @@ int lookAlikeClass(const std::string &text)
 // Whether the only Chinese characters of a reading are those the shapes of lines and boxes read
 // as (口口 from an icon, 一一 from a rule, 一～ from a compiler's caret and tildes): it is left to
 // Tesseract's reading and its confidence.
+constexpr const char *lineShapes[] = {"一", "丨", "二", "口", "囗", "〇", "○", "□"};
+
 template<typename Characters>
 bool onlyShapes(const Characters &read)
 {
-    static constexpr const char *shapes[] = {"一", "丨", "二", "口", "囗", "〇", "○", "□"};
     return std::all_of(read.begin(), read.end(), [](const auto &character) {
         return !isIdeographic(character.text)
-            || std::find_if(std::begin(shapes), std::end(shapes),
+            || std::find_if(std::begin(lineShapes), std::end(lineShapes),
                             [&](const char *shape) { return character.text == shape; })
-            != std::end(shapes);
+            != std::end(lineShapes);
     });
 }
 
