@@ -8,6 +8,8 @@
 //
 // - Exact: a truth line read exactly by an output line at its place (each output line counts
 //   for one truth line).
+// - Equal: an output line whose text is that of a truth line at its place (nothing added to it,
+//   nothing merged into it, nothing misread), counted over the output lines.
 // - Broken: a truth line spread over two or more output lines lying side by side on its row.
 // - Merged: an output line covering truth lines of two blocks.
 // - Invented: an output line at no truth line, or one whose characters are mostly not those of
@@ -105,6 +107,7 @@ struct Score
     int outOfOrder = 0;
     int rowsOutOfOrder = 0;
     int output = 0;
+    int equal = 0;
     int wordLines = 0;
     int wordsOutOfOrder = 0;
     QStringList notes;
@@ -121,6 +124,7 @@ struct Score
         outOfOrder += other.outOfOrder;
         rowsOutOfOrder += other.rowsOutOfOrder;
         output += other.output;
+        equal += other.equal;
         wordLines += other.wordLines;
         wordsOutOfOrder += other.wordsOutOfOrder;
         return *this;
@@ -148,6 +152,7 @@ inline Score scoreOf(const RecognizedText &text, const QList<TruthLine> &truth)
             }
         }
         (english ? score.englishExact : score.chineseExact) += exact ? 1 : 0;
+        score.equal += exact ? 1 : 0;
 
         // The output lines on the truth line's row, each mostly within its width.
         QList<QRect> pieces;
