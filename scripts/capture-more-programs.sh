@@ -730,7 +730,7 @@ if wanted terminal-xterm-zh; then
 fi
 
 # zenity's Chinese form at twice the scale (GDK_SCALE=2, Noto Sans CJK SC at 10 points: 26 px)
-# under openbox's title at the screen's own scale, the values typed in.
+# under openbox's title at the screen's own scale, the values pasted in.
 if wanted zenity-form-zh-2x; then
     real_display 1920x1080 'Noto Sans CJK SC 10'
     xsetroot -solid '#2d3140'
@@ -738,13 +738,13 @@ if wanted zenity-form-zh-2x; then
     GDK_SCALE=2 LANG=zh_CN.UTF-8 LANGUAGE=zh_CN.UTF-8 show_zenity Adwaita 60 60 --forms --title='亲子活动报名表' \
         --text='请填写参加周六亲子活动的信息' --add-entry='孩子姓名' --add-entry='年龄' --add-entry='家长电话' \
         --add-entry='接送时间' --width=520
-    xdotool type --delay 40 '李雨桐'
+    paste_text '李雨桐'
     xdotool key Tab
-    xdotool type --delay 40 '七岁'
+    paste_text '七岁'
     xdotool key Tab
     xdotool type --delay 40 '139 2468 1357'
     xdotool key Tab
-    xdotool type --delay 40 '下午四点半'
+    paste_text '下午四点半'
     xdotool key Tab
     sleep 0.5
     add_title '亲子活动报名表' $x $y $w $h

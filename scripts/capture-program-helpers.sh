@@ -65,6 +65,19 @@ lines_to() { # FILE LINE...
     printf '%s\n' "$@" >"$file"
 }
 
+# TEXT pasted into the focused field through the clipboard: xdotool types characters outside the
+# keyboard's layout by remapping a spare key for each, and a program that reads the keymap late
+# takes some of them for the one before (下午四点半 came out 午四四点半). xclip serves the text
+# twice, once for the check that it owns the clipboard and once for the paste, and then ends.
+clipboard_holds() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
+paste_text() { # TEXT
+    printf '%s' "$1" | xclip -selection clipboard -loops 2 &
+    local server=$!
+    wait_for clipboard_holds "$1"
+    xdotool key ctrl+v
+    wait "$server"
+}
+
 # zenity with the arguments, in THEME (Adwaita or Adwaita:dark), at X Y. Sets x y w h to its
 # client rectangle.
 show_zenity() { # THEME X Y ARGUMENT...
