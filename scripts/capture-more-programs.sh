@@ -1258,3 +1258,85 @@ if wanted qt-qt5ct-zh; then
     "$grab" "$real_held_out/qt-qt5ct-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi
+
+# Held out: a form of yad (GTK) in a dark theme (Adwaita:dark, DejaVu Sans 13 px): a text above
+# labels beside an entry (its text selected), spin boxes and a list of choices, two check boxes
+# before their labels (one checked) and two buttons.
+if wanted yad-form-dark; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    GTK_THEME=Adwaita:dark yad --form --title='Backup settings' --text='Choose what to keep and where it goes' \
+        --field='Destination' --field='Keep copies:NUM' --field='Compression:CB' --field='Include hidden files:CHK' \
+        --field='Verify after writing:CHK' --field='Skip files larger than (MB):NUM' \
+        '/media/ada/backup' '7!1..30!1' 'gzip!^zstd!none' TRUE FALSE '500!10..4000!10' --width=440 \
+        >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    id=$(last_window)
+    read -r x y w h <<<"$(place "$id" 60 60)"
+    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+    sleep 1
+    add_title 'Backup settings' $x $y $w $h
+    lines_to "$work/text.txt" 'Choose what to keep and where it goes'
+    lines_to "$work/labels-1.txt" Destination 'Keep copies' Compression
+    lines_to "$work/values-1.txt" /media/ada/backup 7 zstd
+    lines_to "$work/checks.txt" 'Include hidden files' 'Verify after writing'
+    lines_to "$work/labels-2.txt" 'Skip files larger than (MB)'
+    lines_to "$work/values-2.txt" 500
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/ok.txt" OK
+    add_rows 0 1 430 21 20 "$work/text.txt"
+    # The labels, then the values within their fields (left of the spin boxes' buttons and the
+    # list's arrow), the check boxes' labels right of them.
+    add_rows 0 28 170 102 40 "$work/labels-1.txt"
+    add_rows 180 28 182 102 40 "$work/values-1.txt"
+    add_rows 25 138 200 54 40 "$work/checks.txt"
+    add_rows 0 198 175 28 40 "$work/labels-2.txt"
+    add_rows 180 198 182 28 40 "$work/values-2.txt"
+    add_rows 266 238 76 24 20 "$work/cancel.txt"
+    add_rows 357 238 74 24 20 "$work/ok.txt"
+    "$grab" "$real_held_out/yad-form-dark" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# Held out: the GTK file chooser saving a file, at twice the scale (GDK_SCALE=2, DejaVu Sans at 10
+# points: 26 px) under openbox's title at the screen's own scale, in the music: the name's field
+# (the name selected without its extension), the side bar (Music selected), the path bar with its
+# arrows, a button of an icon, and the list's rows after their icons.
+if wanted chooser-gtk-save-2x; then
+    real_display 2560x1440 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    make_files Music 'Live recordings:dir:2024-03-09' 'Podcasts:dir:2024-10-21' \
+        'choir rehearsal 12-05.ogg:4812000:2024-12-05' 'interview with Dr. Okafor.mp3:23110000:2024-09-14' \
+        'lyrics - Autumn Road.txt:1840:2024-10-02' 'playlist (road trip).m3u:612:2024-07-19' \
+        'voice memo 0931.m4a:702300:2024-11-28'
+    GDK_SCALE=2 show_chooser Adwaita en_US.UTF-8 40 40 1640 1040 --save --title='Save the recording as' \
+        --filename="$home/Music/rehearsal notes.txt"
+    add_title 'Save the recording as' $x $y $w $h
+    lines_to "$work/label.txt" Name:
+    lines_to "$work/name.txt" 'rehearsal notes.txt'
+    lines_to "$work/side.txt" Home Desktop Documents Downloads Music Pictures Videos 'Other Locations'
+    lines_to "$work/path.txt" 'ada Music'
+    lines_to "$work/header.txt" 'Name Size Type Modified'
+    lines_to "$work/rows.txt" 'Live recordings 9 Mar 2024' 'Podcasts 21 Oct 2024' \
+        'choir rehearsal 12-05.ogg 4.8 MB Audio 5 Dec 2024' 'interview with Dr. Okafor.mp3 23.1 MB Audio 14 Sep 2024' \
+        'lyrics - Autumn Road.txt 1.8 kB Text 2 Oct 2024' 'playlist (road trip).m3u 612 bytes Audio 19 Jul 2024' \
+        'voice memo 0931.m4a 702.3 kB Audio 28 Nov 2024'
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/ok.txt" OK
+    add_rows 10 30 110 44 40 "$work/label.txt"
+    # The name within its field's frame.
+    add_rows 140 28 500 50 40 "$work/name.txt"
+    # The places right of their icons, left of the side bar's edge.
+    add_rows 70 130 235 600 60 "$work/side.txt"
+    # The path bar's buttons' names between its arrows, right of the home's icon.
+    add_rows 431 124 190 58 40 "$work/path.txt"
+    add_rows 323 202 1296 44 30 "$work/header.txt"
+    add_rows 372 252 1260 370 28 "$work/rows.txt"
+    add_rows 1286 968 150 50 40 "$work/cancel.txt"
+    add_rows 1468 968 150 50 40 "$work/ok.txt"
+    "$grab" "$real_held_out/chooser-gtk-save-2x" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
