@@ -1340,3 +1340,62 @@ if wanted chooser-gtk-save-2x; then
     "$grab" "$real_held_out/chooser-gtk-save-2x" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi
+
+# mlterm at X Y, COLUMNS x ROWS, in FONT at SIZE pixels (two pixels between its rows), FOREGROUND
+# on BACKGROUND, running the
+# terminal SESSION of capture-text-screenshots.sh; its title and its lines (the session's output
+# without its colours, the lines of its last ROWS rows that are not blank) become sources of
+# grab_text_fixture. Sets x y w h to its client rectangle.
+add_mlterm_session() { # SESSION X Y COLUMNS ROWS FONT SIZE FOREGROUND BACKGROUND
+    make_project
+    (session "$1") 2>&1 | sed 's/\x1b\[[0-9;]*[mK]//g' | tail -n "$5" >"$work/mlterm-$1.txt"
+    # Its cursor hidden, as the Chinese sessions hide it: a box round the last row's end that
+    # touches the row above.
+    { declare -f make_project session; echo "work=$work; make_project; session $1; printf '\\e[?25l'; sleep 600"; } \
+        >"$work/mlterm-$1.sh"
+    mkdir -p "$work/mlterm/.mlterm"
+    printf 'DEFAULT=%s\nISO10646_UCS4_1=%s\n' "$6" "$6" >"$work/mlterm/.mlterm/aafont"
+    HOME=$work/mlterm mlterm --type=xft --fontsize="$7" --fg="$8" --bg="$9" --geometry="$4x$5" --sbmod=none \
+        --lsp=2 --blink=false --title='dev@workstation: ~/larkspool' -e bash "$work/mlterm-$1.sh" >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    read -r x y w h <<<"$(place "$(last_window)" "$2" "$3")"
+    sleep 1 # the session's commands run
+    add_title 'dev@workstation: ~/larkspool' $x $y $w $h
+    add_rows 2 2 $((w - 4)) $((h - 4)) 40 "$work/mlterm-$1.txt"
+}
+
+# Held out: a whole desktop (1920x1080, no compositor) of two programs side by side in dark
+# colours: mlterm with a listing and a compiler's errors and warning (DejaVu Sans Mono 14 px) and
+# Geany (GTK, Adwaita:dark) showing the C file the compiler read, their lines at like heights.
+if wanted desktop-1080-dark-pair; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#1f232b'
+    steady_caret
+    sources=()
+    make_home en
+    add_mlterm_session build 20 40 100 30 'DejaVu Sans Mono' 14 '#d8dee9' '#20242c'
+    mkdir -p "$home/Projects/larkspool/src" "$XDG_CONFIG_HOME/geany"
+    cp "$work/larkspool/src/store.c" "$home/Projects/larkspool/src/store.c"
+    printf '[geany]\nsidebar_visible=false\nmsgwindow_visible=false\nshow_linenumber_margin=false\nshow_markers_margin=false\nuse_folding=false\npref_main_load_session=false\n\n[VTE]\nload_vte=false\n' \
+        >"$XDG_CONFIG_HOME/geany/geany.conf"
+    (cd "$home" && HOME=$home LANG=en_US.UTF-8 GTK_THEME=Adwaita:dark \
+        exec geany -c "$XDG_CONFIG_HOME/geany" --no-session "$home/Projects/larkspool/src/store.c") \
+        >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    id=$(last_window)
+    xdotool windowsize --sync "$id" 820 560 >/dev/null 2>&1 || true
+    read -r x y w h <<<"$(place "$id" $((x + w + 12)) 40)"
+    sleep 2
+    add_title "store.c - $home/Projects/larkspool/src - Geany" $x $y $w $h
+    lines_to "$work/menu.txt" 'File Edit Search View Document Project Build Tools Help'
+    lines_to "$work/tab.txt" store.c
+    lines_to "$work/status.txt" 'This is Geany 1.38.'
+    add_rows 4 3 520 22 20 "$work/menu.txt"
+    # The tab's name left of its close button.
+    add_rows 16 90 60 26 20 "$work/tab.txt"
+    # The code from the editor's left edge (no margin is shown).
+    add_rows 0 118 560 380 40 "$home/Projects/larkspool/src/store.c"
+    add_rows 8 $((h - 35)) 300 26 20 "$work/status.txt"
+    "$grab" "$real_held_out/desktop-1080-dark-pair" "${sources[@]}"
+    close_display
+fi
