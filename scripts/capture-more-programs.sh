@@ -16,7 +16,7 @@
 . scripts/capture-program-helpers.sh
 install_programs zenity mousepad lxterminal xterm featherpad qterminal dillo fluid dbus-x11 \
     gnome-themes-extra fonts-noto-cjk fonts-wqy-microhei fonts-urw-base35 fonts-liberation2 xfonts-base \
-    locales man-db groff-base mlterm geany yad tigervnc-viewer qt5ct
+    locales man-db groff-base mlterm geany yad tigervnc-viewer qt5ct xfe
 
 # The Chinese programs run in a generated zh_CN.UTF-8 locale, the others in en_US.UTF-8.
 if ! locale -a | grep -qx zh_CN.utf8 || ! locale -a | grep -qx en_US.utf8; then
@@ -1397,5 +1397,61 @@ if wanted desktop-1080-dark-pair; then
     add_rows 0 118 560 380 40 "$home/Projects/larkspool/src/store.c"
     add_rows 8 $((h - 35)) 300 26 20 "$work/status.txt"
     "$grab" "$real_held_out/desktop-1080-dark-pair" "${sources[@]}"
+    close_display
+fi
+
+# Held out: Xfe (FOX) browsing the downloads in one panel: its menu with underlined letters, a
+# tool bar of icons with one labelled button, the location's field, the path's buttons (the last
+# pressed), the list's header and rows in tinted stripes after their icons, and the status bar.
+if wanted files-xfe-downloads; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    make_files Downloads 'Receipts:dir:2024-05-02' 'backup-photos.tar.gz:5210000:2024-08-11' \
+        'budget 2024.ods:24000:2024-03-02' 'lease.pdf:130000:2023-09-01' 'notes.txt:2210:2024-10-07' \
+        'screenshot 2024-06-30.png:412000:2024-06-30' 'trip.md:630:2024-07-19'
+    touch -d '2024-02-01 09:00' "$home"
+    # No warning to root; the list's columns wide enough for their texts.
+    mkdir -p "$XDG_CONFIG_HOME/xfe"
+    printf '[OPTIONS]\nroot_warn=0\n\n[LEFT PANEL]\nname_size=210\nsize_size=70\ntype_size=190\next_size=80\n' \
+        >"$XDG_CONFIG_HOME/xfe/xferc"
+    (cd "$home" && HOME=$home exec xfe --panel 1 "$home/Downloads") >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    # Xfe's window has no process id of its own: it is found by its class.
+    wait_for sh -c "xdotool search --onlyvisible --class Xfe >/dev/null 2>&1"
+    id=$(xdotool search --onlyvisible --class Xfe | head -1)
+    xdotool windowsize --sync "$id" 1120 480 >/dev/null 2>&1 || true
+    read -r x y w h <<<"$(place "$id" 40 40)"
+    sleep 2
+    add_title "Xfe (root) - $home/Downloads" $x $y $w $h
+    lines_to "$work/menu.txt" 'File Edit View Bookmarks Panel Tools Trash Help'
+    lines_to "$work/search.txt" Search
+    lines_to "$work/location.txt" Location:
+    lines_to "$work/field.txt" "$home/Downloads"
+    lines_to "$work/path.txt" '/ tmp larkspool-capture ada Downloads'
+    lines_to "$work/header.txt" 'Name Size Type Extension Modified date User Group'
+    lines_to "$work/rows.txt" '.. Folder 02/01/24 09:00:00 root root' 'Receipts Folder 05/02/24 10:15:00 root root' \
+        'backup-photos.tar.gz 5.2 MB Gzipped Tar tar.gz 08/11/24 10:15:00 root root' \
+        'budget 2024.ods 24 kB OpenDocument Spreadsheet ods 03/02/24 10:15:00 root root' \
+        'lease.pdf 130 kB PDF Document pdf 09/01/23 10:15:00 root root' \
+        'notes.txt 2.2 kB Plain Text txt 10/07/24 10:15:00 root root' \
+        'screenshot 2024-06-30.png 412 kB PNG Image png 06/30/24 10:15:00 root root' \
+        'trip.md 630 bytes Markdown Document md 07/19/24 10:15:00 root root'
+    lines_to "$work/status.txt" '8 items (2 folders, 6 files)'
+    add_rows 4 2 460 24 20 "$work/menu.txt"
+    # The tool bar's button right of its icon.
+    add_rows 660 30 60 22 20 "$work/search.txt"
+    add_rows 14 60 70 24 20 "$work/location.txt"
+    # The location within its field's frame.
+    add_rows 89 62 540 20 20 "$work/field.txt"
+    # The path's buttons and the header's cells between their borders.
+    add_rows 2 93 360 17 15 "$work/path.txt"
+    add_rows 2 116 1100 20 15 "$work/header.txt"
+    # The rows right of their icons.
+    add_rows 23 140 1080 166 40 "$work/rows.txt"
+    # The status right of its icons.
+    add_rows 82 452 200 22 20 "$work/status.txt"
+    "$grab" "$real_held_out/files-xfe-downloads" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi
