@@ -16,7 +16,7 @@
 . scripts/capture-program-helpers.sh
 install_programs zenity mousepad lxterminal xterm featherpad qterminal dillo fluid dbus-x11 \
     gnome-themes-extra fonts-noto-cjk fonts-wqy-microhei fonts-urw-base35 fonts-liberation2 xfonts-base \
-    locales man-db groff-base mlterm geany yad tigervnc-viewer qt5ct xfe
+    locales man-db groff-base mlterm geany yad tigervnc-viewer qt5ct xfe l3afpad
 
 # The Chinese programs run in a generated zh_CN.UTF-8 locale, the others in en_US.UTF-8.
 if ! locale -a | grep -qx zh_CN.utf8 || ! locale -a | grep -qx en_US.utf8; then
@@ -1453,5 +1453,40 @@ if wanted files-xfe-downloads; then
     # The status right of its icons.
     add_rows 82 452 200 22 20 "$work/status.txt"
     "$grab" "$real_held_out/files-xfe-downloads" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# Held out: L3afpad (GTK) in Chinese at twice the scale (GDK_SCALE=2, Noto Sans CJK SC at 10
+# points) in a dark theme (Adwaita:dark), under openbox's title at the screen's own scale: its
+# Chinese menu and moving notes of Chinese among times, a number plate, an order number, a price
+# and an address, one line selected.
+if wanted editor-l3afpad-zh-2x; then
+    real_display 2560x1440 'Noto Sans CJK SC 10'
+    xsetroot -solid '#2d3140'
+    steady_caret
+    sources=()
+    make_home zh
+    lines_to "$home/文档/搬家清单.txt" '搬家清单（12 月 21 日 周六）' \
+        '08:30 搬家公司到楼下，车牌 沪A·3K729' \
+        '客厅：沙发、电视柜、书架（拆成 3 块）' \
+        '厨房：冰箱提前一晚断电，微波炉装原箱' \
+        '网络：宽带迁移单号 BB-2024-11873' \
+        '钥匙交给物业，押金 ¥2,000 凭收据退还' \
+        '新地址：滨江路 88 弄 5 号 602 室'
+    (cd "$home" && HOME=$home LANG=zh_CN.UTF-8 LANGUAGE=zh_CN.UTF-8 GDK_SCALE=2 GTK_THEME=Adwaita:dark \
+        exec l3afpad "$home/文档/搬家清单.txt") >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    id=$(last_window)
+    xdotool windowsize --sync "$id" 1300 760 >/dev/null 2>&1 || true
+    read -r x y w h <<<"$(place "$id" 40 40)"
+    # The fifth line selected.
+    xdotool key ctrl+Home Down Down Down Down shift+End
+    sleep 1.5
+    add_title 搬家清单.txt $x $y $w $h
+    # The menu's labels as its Chinese translation gives them, their mnemonics in brackets.
+    lines_to "$work/menu.txt" '文件(F) 编辑(E) 搜索(S) 选项(O) 帮助(H)'
+    add_rows 8 10 640 40 40 "$work/menu.txt"
+    add_rows 4 62 1200 400 80 "$home/文档/搬家清单.txt"
+    "$grab" "$real_held_out/editor-l3afpad-zh-2x" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi
