@@ -3,7 +3,9 @@
 # bench/data/ui-text-real/ and, held out from tuning, bench/data/ui-text-real-held-out/: GTK and
 # Qt file choosers in English and Chinese, man pages in xterm in other monospace fonts, FLTK
 # programs (dillo, fluid), Qt programs (FeatherPad, QTerminal), Chinese notes in editors, Chinese
-# file names in terminals, Chinese forms at twice the scale, and desktops of panes side by side.
+# file names in terminals, Chinese forms at twice the scale, and desktops of panes side by side;
+# held out besides: mlterm, Geany, L3afpad, yad, qt5ct, TigerVNC's viewer (FLTK), Xfe (FOX), a
+# man page in FreeMono and the GTK file chooser saving at twice the scale.
 # The functions of capture-text-screenshots.sh (open_display, wait_for, add_title...) and of
 # capture-program-helpers.sh are at hand.
 #

@@ -57,8 +57,8 @@
 # --rows).
 #
 # With the argument "more" only the screenshots of the programs of capture-more-programs.sh are
-# taken (file choosers, man pages, FLTK and Qt programs, Chinese editors, terminals and forms),
-# into the same folders; a further argument names the one picture to take.
+# taken (file choosers, man pages, FLTK, Qt, GTK and FOX programs, Chinese editors, terminals and
+# forms), into the same folders; a further argument names the one picture to take.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
