@@ -66,9 +66,11 @@ build=${LARKSPOOL_BUILD_DIR:-$root/build}
 out=$root/bench/data/ui-text
 held_out=$root/bench/data/ui-text-held-out
 # One capture at a time on this machine: the programs' home and pages are in one fixed place
-# (capture-program-helpers.sh), which each capture makes anew.
-exec {capture_lock}>/tmp/larkspool-capture.lock
-flock "$capture_lock"
+# (capture-program-helpers.sh), which each capture makes anew. The lock is held by flock, so that
+# no program left running holds it.
+if [ -z "${LARKSPOOL_CAPTURE_LOCKED:-}" ]; then
+    LARKSPOOL_CAPTURE_LOCKED=1 exec flock -o /tmp/larkspool-capture.lock "$root/scripts/$(basename "$0")" "$@"
+fi
 scripts/install-deps.sh
 if [ "${1:-}" = real ] || [ "${1:-}" = more ]; then
     cmake --build "$build" --target grab_text_fixture >/dev/null
