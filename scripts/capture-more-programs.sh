@@ -3,7 +3,9 @@
 # bench/data/ui-text-real/ and, held out from tuning, bench/data/ui-text-real-held-out/: GTK and
 # Qt file choosers in English and Chinese, man pages in xterm in other monospace fonts, FLTK
 # programs (dillo, fluid), Qt programs (FeatherPad, QTerminal), Chinese notes in editors, Chinese
-# file names in terminals, Chinese forms at twice the scale, and desktops of panes side by side.
+# file names in terminals, Chinese forms at twice the scale, and desktops of panes side by side;
+# held out besides: mlterm, Geany, L3afpad, yad, qt5ct, TigerVNC's viewer (FLTK), Xfe (FOX), a
+# man page in FreeMono and the GTK file chooser saving at twice the scale.
 # The functions of capture-text-screenshots.sh (open_display, wait_for, add_title...) and of
 # capture-program-helpers.sh are at hand.
 #
@@ -16,7 +18,7 @@
 . scripts/capture-program-helpers.sh
 install_programs zenity mousepad lxterminal xterm featherpad qterminal dillo fluid dbus-x11 \
     gnome-themes-extra fonts-noto-cjk fonts-wqy-microhei fonts-urw-base35 fonts-liberation2 xfonts-base \
-    locales man-db groff-base
+    locales man-db groff-base mlterm geany yad tigervnc-viewer qt5ct xfe l3afpad
 
 # The Chinese programs run in a generated zh_CN.UTF-8 locale, the others in en_US.UTF-8.
 if ! locale -a | grep -qx zh_CN.utf8 || ! locale -a | grep -qx en_US.utf8; then
@@ -624,7 +626,7 @@ zh_files() (
 
 # The terminal session with Chinese file names: a prompt as bash shows it (the window's title
 # set as bash sets it), each command as typed, its output as the command writes it to a terminal.
-zh_session() { # listing | notice | grades
+zh_session() { # listing | notice | grades | details
     local prompt=$'\e[1;32mada@desk\e[0m:\e[1;34m~/期末资料\e[0m$ '
     run() { printf '%s%s\n' "$prompt" "$1"; eval "$2" || true; }
     printf '\e]0;ada@desk: ~/期末资料\a'
@@ -645,11 +647,16 @@ zh_session() { # listing | notice | grades
         run 'sort -k3 -n -r 成绩单.txt | head -n 2' 'sort -k3 -n -r 成绩单.txt | head -n 2'
         run 'grep -c 逾期 *.txt' 'grep -c --color=always 逾期 *.txt'
         ;;
+    details)
+        run 'ls -lh --time-style=long-iso' 'ls -lh --time-style=long-iso --color=always'
+        run 'grep -n 逾期 家长会通知.txt 成绩单.txt' 'grep -n --color=always 逾期 家长会通知.txt 成绩单.txt'
+        run 'stat -c "%n %s" 成绩单.txt 家长会通知.txt' 'stat -c "%n %s" 成绩单.txt 家长会通知.txt'
+        ;;
     esac
     printf '\e[?25l%s' "$prompt"
 }
 
-# A terminal (lxterminal, qterminal or xterm) at X Y, COLUMNS x ROWS, in FONT, running the Chinese
+# A terminal (lxterminal, qterminal, mlterm or xterm) at X Y, COLUMNS x ROWS, in FONT, running the Chinese
 # SESSION, its colours FOREGROUND on BACKGROUND; its title and its lines (the session's output
 # without its colours, the lines of its last ROWS rows that are not blank) become sources of
 # grab_text_fixture, each line found in the client area but for BORDER pixels round it. Sets x y
@@ -678,6 +685,15 @@ add_zh_terminal() { # TERMINAL SESSION X Y COLUMNS ROWS FONT SIZE FOREGROUND BAC
         printf '[General]\nfontFamily=%s\nfontSize=%s\nMenuVisible=false\nHideTabBarWithOneTab=true\nScrollbarPosition=0\nAskOnExit=false\nTerminalMargin=2\ncolorScheme=%s\nguiStyle=Fusion\n' \
             "$7" "$8" "$9" >"$XDG_CONFIG_HOME/qterminal.org/qterminal.ini"
         qterminal -e "bash $work/zh-$2.sh" >>"$work/programs.log" 2>&1 &
+        ;;
+    mlterm)
+        # Its fonts: FONT for the half-width characters, Noto Sans Mono CJK SC for the double-width
+        # ones, SIZE in pixels.
+        mkdir -p "$work/mlterm/.mlterm"
+        printf 'DEFAULT=%s\nISO10646_UCS4_1=%s\nISO10646_UCS4_1_BIWIDTH=Noto Sans Mono CJK SC\n' "$7" "$7" \
+            >"$work/mlterm/.mlterm/aafont"
+        HOME=$work/mlterm mlterm --type=xft --fontsize="$8" --fg="$9" --bg="${10}" --geometry="$5x$6" \
+            --sbmod=none --blink=false -e bash "$work/zh-$2.sh" >>"$work/programs.log" 2>&1 &
         ;;
     xterm)
         xterm -fa "$7" -fd 'WenQuanYi Micro Hei Mono' -fs "$8" -fg "$9" -bg "${10}" -geometry "$5x$6" \
@@ -1067,5 +1083,412 @@ if wanted chooser-gtk-zh-small; then
         '逾期罚单照片.jpg 198.7 kB 图像 2 9月 2024' '预算表截图.png 73.4 kB 图像 20 11月 2024'
     add_gtk_chooser_lines '取消(C)' '确定(O)'
     "$grab" "$real_out/chooser-gtk-zh-small" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# Held out: find(1) a screen down in FreeMono at 11 points, pale grey on a dark blue: options in
+# bold, thin strokes.
+if wanted manpage-find-freemono; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_man_page find FreeMono 11 '#e8e8e8' '#1d2b3a' 40 40 88 38 1
+    "$grab" "$real_held_out/manpage-find-freemono" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# Held out: mlterm listing Chinese file names with sizes and ISO dates, grep's matches and stat's
+# sizes, in Noto Sans Mono with Noto Sans Mono CJK SC for the double-width characters (15 px),
+# pale on a dark grey.
+if wanted terminal-mlterm-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_zh_terminal mlterm details 40 60 80 20 'Noto Sans Mono' 15 '#dcdccc' '#2b2b2b' 2
+    "$grab" "$real_held_out/terminal-mlterm-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# Held out: Geany (GTK) in Chinese with deployment notes of Chinese among commands, paths, an
+# address and numbers: its Chinese menu, a tool bar of icons, the tab beside its close button, the
+# editor (its current line tinted, the long-line marker) and the status bar's message.
+if wanted editor-geany-zh; then
+    real_display 1280x800 'Noto Sans CJK SC 10'
+    xsetroot -solid '#2d3140'
+    steady_caret
+    sources=()
+    make_home zh
+    mkdir -p "$XDG_CONFIG_HOME/geany"
+    printf '[geany]\nsidebar_visible=false\nmsgwindow_visible=false\nshow_linenumber_margin=false\nshow_markers_margin=false\npref_main_load_session=false\n\n[VTE]\nload_vte=false\n' \
+        >"$XDG_CONFIG_HOME/geany/geany.conf"
+    lines_to "$home/文档/部署笔记.md" '# 服务器部署笔记' \
+        '1. 登录：ssh ada@10.0.8.15 -p 2222' \
+        '2. 备份数据库到 /srv/backup/2024-12-01.sql' \
+        '3. 解压新版本：tar -xzf larkspool-0.3.1.tar.gz' \
+        '4. 修改配置 config.json 里的端口为 8443' \
+        '5. 重启服务：sudo systemctl restart larkspool' \
+        '6. 检查日志，错误不超过 3 条即可' \
+        '注意：周五 18:00 以后不要上线！'
+    (cd "$home" && HOME=$home LANG=zh_CN.UTF-8 LANGUAGE=zh_CN.UTF-8 \
+        exec geany -c "$XDG_CONFIG_HOME/geany" --no-session "$home/文档/部署笔记.md") >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    id=$(last_window)
+    xdotool windowsize --sync "$id" 760 440 >/dev/null 2>&1 || true
+    read -r x y w h <<<"$(place "$id" 60 60)"
+    sleep 2
+    add_title "部署笔记.md - $home/文档 - Geany" $x $y $w $h
+    # The menu's labels as its Chinese translation gives them, their mnemonics in brackets.
+    lines_to "$work/menu.txt" '文件(F) 编辑(E) 搜索(S) 查看(V) 文档(D) 项目(P) 生成(B) 工具(T) 帮助(H)'
+    lines_to "$work/tab.txt" 部署笔记.md
+    lines_to "$work/status.txt" '这是 Geany 1.38。'
+    add_rows 4 3 600 22 20 "$work/menu.txt"
+    # The tab's name left of its close button.
+    add_rows 16 96 94 22 20 "$work/tab.txt"
+    add_rows 10 125 500 162 40 "$home/文档/部署笔记.md"
+    add_rows 8 405 300 26 20 "$work/status.txt"
+    "$grab" "$real_held_out/editor-geany-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# Held out: the options of TigerVNC's viewer (FLTK) over its connection dialog, apart from it: a
+# row of tabs, a check box, two groups side by side of greyed radio buttons under greyed headings,
+# check boxes before their labels, greyed numbers in greyed fields beside greyed labels, and two
+# buttons, one with an icon.
+if wanted fltk-vncviewer-options; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    (HOME=$work exec vncviewer) >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    read -r x y w h <<<"$(place "$(last_window)" 60 60)"
+    # Its Options... button.
+    xdotool mousemove $((x + 67)) $((y + 78)) click 1
+    wait_for sh -c "xdotool search --onlyvisible --name 'Connection Options' >/dev/null 2>&1"
+    read -r x y w h <<<"$(place "$(xdotool search --onlyvisible --name 'Connection Options' | head -1)" 560 60)"
+    xdotool mousemove 1200 700
+    sleep 0.5
+    add_title 'VNC Viewer: Connection Options' $x $y $w $h
+    lines_to "$work/tabs.txt" 'Compression Security Input Screen Misc.'
+    lines_to "$work/auto.txt" 'Auto select'
+    lines_to "$work/encoding.txt" 'Preferred encoding'
+    lines_to "$work/encodings.txt" Tight ZRLE Hextile Raw
+    lines_to "$work/colour.txt" 'Color level'
+    lines_to "$work/colours.txt" Full Medium Low 'Very low'
+    lines_to "$work/custom.txt" 'Custom compression level:'
+    lines_to "$work/level.txt" 2
+    lines_to "$work/level-label.txt" 'level (0=fast, 9=best)'
+    lines_to "$work/jpeg.txt" 'Allow JPEG compression:'
+    lines_to "$work/quality.txt" 8
+    lines_to "$work/quality-label.txt" 'quality (0=poor, 9=best)'
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/ok.txt" OK
+    # The tabs' labels between their borders.
+    add_rows 10 14 312 22 15 "$work/tabs.txt"
+    # Each label right of its check box or radio button (the first one's within the dotted
+    # rectangle of the focus); the groups' headings above their frames.
+    add_rows 36 50 120 20 15 "$work/auto.txt"
+    sources+=(--contrast 20)
+    add_rows 14 75 180 17 20 "$work/encoding.txt"
+    add_rows 48 104 150 96 40 "$work/encodings.txt"
+    add_rows 228 75 190 17 20 "$work/colour.txt"
+    add_rows 258 104 150 96 40 "$work/colours.txt"
+    sources+=(--contrast 48)
+    add_rows 36 222 240 20 20 "$work/custom.txt"
+    sources+=(--contrast 20)
+    # The numbers within their fields' frames.
+    add_rows 42 250 20 20 20 "$work/level.txt"
+    add_rows 66 248 200 24 20 "$work/level-label.txt"
+    sources+=(--contrast 48)
+    add_rows 36 282 240 20 20 "$work/jpeg.txt"
+    sources+=(--contrast 20)
+    add_rows 42 310 20 20 20 "$work/quality.txt"
+    add_rows 66 308 220 24 20 "$work/quality-label.txt"
+    sources+=(--contrast 48)
+    add_rows 204 416 106 20 20 "$work/cancel.txt"
+    # OK left of its icon.
+    add_rows 330 416 70 20 20 "$work/ok.txt"
+    "$grab" "$real_held_out/fltk-vncviewer-options" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# Held out: the Interface page of qt5ct (Qt) in Chinese, as its own translation gives its labels:
+# a row of tabs, labels before spin boxes and lists of choices (four of them greyed), check boxes
+# before their labels (some of them in their third state), the version and three buttons.
+if wanted qt-qt5ct-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    # Run as Qt programs run once qt5ct is set up: with its platform theme.
+    (LANG=zh_CN.UTF-8 LANGUAGE=zh_CN.UTF-8 QT_QPA_PLATFORMTHEME=qt5ct exec qt5ct) >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    read -r x y w h <<<"$(place "$(last_window)" 60 60)"
+    # The tab of the page.
+    xdotool mousemove $((x + 234)) $((y + 23)) click 1
+    xdotool mousemove 1200 760
+    sleep 1
+    add_title 'Qt5 配置工具' $x $y $w $h
+    lines_to "$work/tabs.txt" '外观 字体 图标主题 界面 样式表 Troubleshooting'
+    lines_to "$work/labels-1.txt" 双击间隔： 光标闪烁间隔：
+    lines_to "$work/values-1.txt" 400毫秒 1000毫秒
+    lines_to "$work/checks-1.txt" 单击激活项目 启用GUI效果
+    lines_to "$work/labels-2.txt" 菜单效果： 下拉框效果： 提示效果： 工具箱效果： 对话框按钮布局： 键盘方案：
+    lines_to "$work/values-2.txt" 禁用 禁用 禁用 禁用 Windows X11
+    lines_to "$work/checks-2.txt" 有图标的对话框按钮 有图标的菜单 在右键菜单显示快捷方式 显示快捷方式下划线
+    lines_to "$work/labels-3.txt" 工具栏按钮风格： 鼠标滚轮滚动行数：
+    lines_to "$work/values-3.txt" 跟随应用程序风格 3
+    lines_to "$work/version.txt" 版本：1.5
+    lines_to "$work/ok.txt" OK
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/apply.txt" Apply
+    # The tabs' labels between their borders.
+    add_rows 10 12 480 22 18 "$work/tabs.txt"
+    # The form's labels, the values within their fields' frames (left of their arrows) and the
+    # check boxes' labels right of them, in runs of one kind.
+    add_rows 14 48 150 58 40 "$work/labels-1.txt"
+    add_rows 170 48 129 58 40 "$work/values-1.txt"
+    add_rows 34 116 150 60 40 "$work/checks-1.txt"
+    add_rows 14 186 150 190 40 "$work/labels-2.txt"
+    add_rows 170 186 129 190 40 "$work/values-2.txt"
+    add_rows 34 386 200 136 40 "$work/checks-2.txt"
+    add_rows 14 528 150 70 40 "$work/labels-3.txt"
+    add_rows 170 528 129 70 40 "$work/values-3.txt"
+    add_rows 4 610 150 28 20 "$work/version.txt"
+    # The buttons' texts within their frames.
+    add_rows 480 611 72 22 20 "$work/ok.txt"
+    add_rows 566 611 74 22 20 "$work/cancel.txt"
+    add_rows 652 611 74 22 20 "$work/apply.txt"
+    "$grab" "$real_held_out/qt-qt5ct-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# Held out: a form of yad (GTK) in a dark theme (Adwaita:dark, DejaVu Sans 13 px): a text above
+# labels beside an entry (its text selected), spin boxes and a list of choices, two check boxes
+# before their labels (one checked) and two buttons.
+if wanted yad-form-dark; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    GTK_THEME=Adwaita:dark yad --form --title='Backup settings' --text='Choose what to keep and where it goes' \
+        --field='Destination' --field='Keep copies:NUM' --field='Compression:CB' --field='Include hidden files:CHK' \
+        --field='Verify after writing:CHK' --field='Skip files larger than (MB):NUM' \
+        '/media/ada/backup' '7!1..30!1' 'gzip!^zstd!none' TRUE FALSE '500!10..4000!10' --width=440 \
+        >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    id=$(last_window)
+    read -r x y w h <<<"$(place "$id" 60 60)"
+    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
+    sleep 1
+    add_title 'Backup settings' $x $y $w $h
+    lines_to "$work/text.txt" 'Choose what to keep and where it goes'
+    lines_to "$work/labels-1.txt" Destination 'Keep copies' Compression
+    lines_to "$work/values-1.txt" /media/ada/backup 7 zstd
+    lines_to "$work/checks.txt" 'Include hidden files' 'Verify after writing'
+    lines_to "$work/labels-2.txt" 'Skip files larger than (MB)'
+    lines_to "$work/values-2.txt" 500
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/ok.txt" OK
+    add_rows 0 1 430 21 20 "$work/text.txt"
+    # The labels, then the values within their fields (left of the spin boxes' buttons and the
+    # list's arrow), the check boxes' labels right of them.
+    add_rows 0 28 170 102 40 "$work/labels-1.txt"
+    add_rows 180 28 182 102 40 "$work/values-1.txt"
+    add_rows 25 138 200 54 40 "$work/checks.txt"
+    add_rows 0 198 175 28 40 "$work/labels-2.txt"
+    add_rows 180 198 182 28 40 "$work/values-2.txt"
+    add_rows 266 238 76 24 20 "$work/cancel.txt"
+    add_rows 357 238 74 24 20 "$work/ok.txt"
+    "$grab" "$real_held_out/yad-form-dark" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# Held out: the GTK file chooser saving a file, at twice the scale (GDK_SCALE=2, DejaVu Sans at 10
+# points: 26 px) under openbox's title at the screen's own scale, in the music: the name's field
+# (the name selected without its extension), the side bar (Music selected), the path bar with its
+# arrows, a button of an icon, and the list's rows after their icons.
+if wanted chooser-gtk-save-2x; then
+    real_display 2560x1440 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    make_files Music 'Live recordings:dir:2024-03-09' 'Podcasts:dir:2024-10-21' \
+        'choir rehearsal 12-05.ogg:4812000:2024-12-05' 'interview with Dr. Okafor.mp3:23110000:2024-09-14' \
+        'lyrics - Autumn Road.txt:1840:2024-10-02' 'playlist (road trip).m3u:612:2024-07-19' \
+        'voice memo 0931.m4a:702300:2024-11-28'
+    GDK_SCALE=2 show_chooser Adwaita en_US.UTF-8 40 40 1640 1040 --save --title='Save the recording as' \
+        --filename="$home/Music/rehearsal notes.txt"
+    add_title 'Save the recording as' $x $y $w $h
+    lines_to "$work/label.txt" Name:
+    lines_to "$work/name.txt" 'rehearsal notes.txt'
+    lines_to "$work/side.txt" Home Desktop Documents Downloads Music Pictures Videos 'Other Locations'
+    lines_to "$work/path.txt" 'ada Music'
+    lines_to "$work/header.txt" 'Name Size Type Modified'
+    lines_to "$work/rows.txt" 'Live recordings 9 Mar 2024' 'Podcasts 21 Oct 2024' \
+        'choir rehearsal 12-05.ogg 4.8 MB Audio 5 Dec 2024' 'interview with Dr. Okafor.mp3 23.1 MB Audio 14 Sep 2024' \
+        'lyrics - Autumn Road.txt 1.8 kB Text 2 Oct 2024' 'playlist (road trip).m3u 612 bytes Audio 19 Jul 2024' \
+        'voice memo 0931.m4a 702.3 kB Audio 28 Nov 2024'
+    lines_to "$work/cancel.txt" Cancel
+    lines_to "$work/ok.txt" OK
+    add_rows 10 30 110 44 40 "$work/label.txt"
+    # The name within its field's frame.
+    add_rows 140 28 500 50 40 "$work/name.txt"
+    # The places right of their icons, left of the side bar's edge.
+    add_rows 70 130 235 600 60 "$work/side.txt"
+    # The path bar's buttons' names between its arrows, right of the home's icon.
+    add_rows 431 124 190 58 40 "$work/path.txt"
+    add_rows 323 202 1296 44 30 "$work/header.txt"
+    add_rows 372 252 1260 370 28 "$work/rows.txt"
+    add_rows 1286 968 150 50 40 "$work/cancel.txt"
+    add_rows 1468 968 150 50 40 "$work/ok.txt"
+    "$grab" "$real_held_out/chooser-gtk-save-2x" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# mlterm at X Y, COLUMNS x ROWS, in FONT at SIZE pixels (two pixels between its rows), FOREGROUND
+# on BACKGROUND, running the
+# terminal SESSION of capture-text-screenshots.sh; its title and its lines (the session's output
+# without its colours, the lines of its last ROWS rows that are not blank) become sources of
+# grab_text_fixture. Sets x y w h to its client rectangle.
+add_mlterm_session() { # SESSION X Y COLUMNS ROWS FONT SIZE FOREGROUND BACKGROUND
+    make_project
+    (session "$1") 2>&1 | sed 's/\x1b\[[0-9;]*[mK]//g' | tail -n "$5" >"$work/mlterm-$1.txt"
+    # Its cursor hidden, as the Chinese sessions hide it: a box round the last row's end that
+    # touches the row above.
+    { declare -f make_project session; echo "work=$work; make_project; session $1; printf '\\e[?25l'; sleep 600"; } \
+        >"$work/mlterm-$1.sh"
+    mkdir -p "$work/mlterm/.mlterm"
+    printf 'DEFAULT=%s\nISO10646_UCS4_1=%s\n' "$6" "$6" >"$work/mlterm/.mlterm/aafont"
+    HOME=$work/mlterm mlterm --type=xft --fontsize="$7" --fg="$8" --bg="$9" --geometry="$4x$5" --sbmod=none \
+        --lsp=2 --blink=false --title='dev@workstation: ~/larkspool' -e bash "$work/mlterm-$1.sh" >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    read -r x y w h <<<"$(place "$(last_window)" "$2" "$3")"
+    sleep 1 # the session's commands run
+    add_title 'dev@workstation: ~/larkspool' $x $y $w $h
+    add_rows 2 2 $((w - 4)) $((h - 4)) 40 "$work/mlterm-$1.txt"
+}
+
+# Held out: a whole desktop (1920x1080, no compositor) of two programs side by side in dark
+# colours: mlterm with a listing and a compiler's errors and warning (DejaVu Sans Mono 14 px) and
+# Geany (GTK, Adwaita:dark) showing the C file the compiler read, their lines at like heights.
+if wanted desktop-1080-dark-pair; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#1f232b'
+    steady_caret
+    sources=()
+    make_home en
+    add_mlterm_session build 20 40 100 30 'DejaVu Sans Mono' 14 '#d8dee9' '#20242c'
+    mkdir -p "$home/Projects/larkspool/src" "$XDG_CONFIG_HOME/geany"
+    cp "$work/larkspool/src/store.c" "$home/Projects/larkspool/src/store.c"
+    printf '[geany]\nsidebar_visible=false\nmsgwindow_visible=false\nshow_linenumber_margin=false\nshow_markers_margin=false\nuse_folding=false\npref_main_load_session=false\n\n[VTE]\nload_vte=false\n' \
+        >"$XDG_CONFIG_HOME/geany/geany.conf"
+    (cd "$home" && HOME=$home LANG=en_US.UTF-8 GTK_THEME=Adwaita:dark \
+        exec geany -c "$XDG_CONFIG_HOME/geany" --no-session "$home/Projects/larkspool/src/store.c") \
+        >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    id=$(last_window)
+    xdotool windowsize --sync "$id" 820 560 >/dev/null 2>&1 || true
+    read -r x y w h <<<"$(place "$id" $((x + w + 12)) 40)"
+    sleep 2
+    add_title "store.c - $home/Projects/larkspool/src - Geany" $x $y $w $h
+    lines_to "$work/menu.txt" 'File Edit Search View Document Project Build Tools Help'
+    lines_to "$work/tab.txt" store.c
+    lines_to "$work/status.txt" 'This is Geany 1.38.'
+    add_rows 4 3 520 22 20 "$work/menu.txt"
+    # The tab's name left of its close button.
+    add_rows 16 90 60 26 20 "$work/tab.txt"
+    # The code from the editor's left edge (no margin is shown).
+    add_rows 0 118 560 380 40 "$home/Projects/larkspool/src/store.c"
+    add_rows 8 $((h - 35)) 300 26 20 "$work/status.txt"
+    "$grab" "$real_held_out/desktop-1080-dark-pair" "${sources[@]}"
+    close_display
+fi
+
+# Held out: Xfe (FOX) browsing the downloads in one panel: its menu with underlined letters, a
+# tool bar of icons with one labelled button, the location's field, the path's buttons (the last
+# pressed), the list's header and rows in tinted stripes after their icons, and the status bar.
+if wanted files-xfe-downloads; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    make_files Downloads 'Receipts:dir:2024-05-02' 'backup-photos.tar.gz:5210000:2024-08-11' \
+        'budget 2024.ods:24000:2024-03-02' 'lease.pdf:130000:2023-09-01' 'notes.txt:2210:2024-10-07' \
+        'screenshot 2024-06-30.png:412000:2024-06-30' 'trip.md:630:2024-07-19'
+    touch -d '2024-02-01 09:00' "$home"
+    # No warning to root; the list's columns wide enough for their texts.
+    mkdir -p "$XDG_CONFIG_HOME/xfe"
+    printf '[OPTIONS]\nroot_warn=0\n\n[LEFT PANEL]\nname_size=210\nsize_size=70\ntype_size=190\next_size=80\n' \
+        >"$XDG_CONFIG_HOME/xfe/xferc"
+    (cd "$home" && HOME=$home exec xfe --panel 1 "$home/Downloads") >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    # Xfe's window has no process id of its own: it is found by its class.
+    wait_for sh -c "xdotool search --onlyvisible --class Xfe >/dev/null 2>&1"
+    id=$(xdotool search --onlyvisible --class Xfe | head -1)
+    xdotool windowsize --sync "$id" 1120 480 >/dev/null 2>&1 || true
+    read -r x y w h <<<"$(place "$id" 40 40)"
+    sleep 2
+    add_title "Xfe (root) - $home/Downloads" $x $y $w $h
+    lines_to "$work/menu.txt" 'File Edit View Bookmarks Panel Tools Trash Help'
+    lines_to "$work/search.txt" Search
+    lines_to "$work/location.txt" Location:
+    lines_to "$work/field.txt" "$home/Downloads"
+    lines_to "$work/path.txt" '/ tmp larkspool-capture ada Downloads'
+    lines_to "$work/header.txt" 'Name Size Type Extension Modified date User Group'
+    lines_to "$work/rows.txt" '.. Folder 02/01/24 09:00:00 root root' 'Receipts Folder 05/02/24 10:15:00 root root' \
+        'backup-photos.tar.gz 5.2 MB Gzipped Tar tar.gz 08/11/24 10:15:00 root root' \
+        'budget 2024.ods 24 kB OpenDocument Spreadsheet ods 03/02/24 10:15:00 root root' \
+        'lease.pdf 130 kB PDF Document pdf 09/01/23 10:15:00 root root' \
+        'notes.txt 2.2 kB Plain Text txt 10/07/24 10:15:00 root root' \
+        'screenshot 2024-06-30.png 412 kB PNG Image png 06/30/24 10:15:00 root root' \
+        'trip.md 630 bytes Markdown Document md 07/19/24 10:15:00 root root'
+    lines_to "$work/status.txt" '8 items (2 folders, 6 files)'
+    add_rows 4 2 460 24 20 "$work/menu.txt"
+    # The tool bar's button right of its icon.
+    add_rows 660 30 60 22 20 "$work/search.txt"
+    add_rows 14 60 70 24 20 "$work/location.txt"
+    # The location within its field's frame.
+    add_rows 89 62 540 20 20 "$work/field.txt"
+    # The path's buttons and the header's cells between their borders.
+    add_rows 2 93 360 17 15 "$work/path.txt"
+    add_rows 2 116 1100 20 15 "$work/header.txt"
+    # The rows right of their icons.
+    add_rows 23 140 1080 166 40 "$work/rows.txt"
+    # The status right of its icons.
+    add_rows 82 452 200 22 20 "$work/status.txt"
+    "$grab" "$real_held_out/files-xfe-downloads" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# Held out: L3afpad (GTK) in Chinese at twice the scale (GDK_SCALE=2, Noto Sans CJK SC at 10
+# points) in a dark theme (Adwaita:dark), under openbox's title at the screen's own scale: its
+# Chinese menu and moving notes of Chinese among times, a number plate, an order number, a price
+# and an address, one line selected.
+if wanted editor-l3afpad-zh-2x; then
+    real_display 2560x1440 'Noto Sans CJK SC 10'
+    xsetroot -solid '#2d3140'
+    steady_caret
+    sources=()
+    make_home zh
+    lines_to "$home/文档/搬家清单.txt" '搬家清单（12 月 21 日 周六）' \
+        '08:30 搬家公司到楼下，车牌 沪A·3K729' \
+        '客厅：沙发、电视柜、书架（拆成 3 块）' \
+        '厨房：冰箱提前一晚断电，微波炉装原箱' \
+        '网络：宽带迁移单号 BB-2024-11873' \
+        '钥匙交给物业，押金 ¥2,000 凭收据退还' \
+        '新地址：滨江路 88 弄 5 号 602 室'
+    (cd "$home" && HOME=$home LANG=zh_CN.UTF-8 LANGUAGE=zh_CN.UTF-8 GDK_SCALE=2 GTK_THEME=Adwaita:dark \
+        exec l3afpad "$home/文档/搬家清单.txt") >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    id=$(last_window)
+    xdotool windowsize --sync "$id" 1300 760 >/dev/null 2>&1 || true
+    read -r x y w h <<<"$(place "$id" 40 40)"
+    # The fifth line selected.
+    xdotool key ctrl+Home Down Down Down Down shift+End
+    sleep 1.5
+    add_title 搬家清单.txt $x $y $w $h
+    # The menu's labels as its Chinese translation gives them, their mnemonics in brackets.
+    lines_to "$work/menu.txt" '文件(F) 编辑(E) 搜索(S) 选项(O) 帮助(H)'
+    add_rows 8 10 640 40 40 "$work/menu.txt"
+    add_rows 4 62 1200 400 80 "$home/文档/搬家清单.txt"
+    "$grab" "$real_held_out/editor-l3afpad-zh-2x" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi

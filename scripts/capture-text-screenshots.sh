@@ -57,14 +57,20 @@
 # --rows).
 #
 # With the argument "more" only the screenshots of the programs of capture-more-programs.sh are
-# taken (file choosers, man pages, FLTK and Qt programs, Chinese editors, terminals and forms),
-# into the same folders; a further argument names the one picture to take.
+# taken (file choosers, man pages, FLTK, Qt, GTK and FOX programs, Chinese editors, terminals and
+# forms), into the same folders; a further argument names the one picture to take.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${LARKSPOOL_BUILD_DIR:-$root/build}
 out=$root/bench/data/ui-text
 held_out=$root/bench/data/ui-text-held-out
+# One capture at a time on this machine: the programs' home and pages are in one fixed place
+# (capture-program-helpers.sh), which each capture makes anew. The lock is held by flock, so that
+# no program left running holds it.
+if [ -z "${LARKSPOOL_CAPTURE_LOCKED:-}" ]; then
+    LARKSPOOL_CAPTURE_LOCKED=1 exec flock -o /tmp/larkspool-capture.lock "$root/scripts/$(basename "$0")" "$@"
+fi
 scripts/install-deps.sh
 if [ "${1:-}" = real ] || [ "${1:-}" = more ]; then
     cmake --build "$build" --target grab_text_fixture >/dev/null
