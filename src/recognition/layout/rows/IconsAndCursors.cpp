@@ -136,7 +136,8 @@ bool ownColour(QRgb icon, QRgb letters, QRgb background)
 // file's icon in a file chooser's side bar and list, a folder's before a path): a shape about as
 // wide as high (at most twice either), more than half as tall as the row's letters and at most
 // twice as wide as they are high, apart from the word after it by more than the letters of a
-// word lie apart, and either drawn in colours of its own beside that word's (ownColour) or larger
+// word lie apart, and either drawn in colours of its own beside that word's (ownColour; a frame
+// around the rest of the icon in them, whatever it holds) or larger
 // than the letters after it every way and further apart (taller by a fifth than every mark
 // after it, wider than the letters usually are high, apart by more than a third of that: a
 // capital before a word of small letters lies closer to it; a Chinese character before a Latin
@@ -167,10 +168,17 @@ size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink)
                              return PixelPass::colourDifference(a.colour, background)
                                  < PixelPass::colourDifference(b.colour, background);
                          })->colour;
-    const bool own = std::all_of(row.marks.begin() + std::ptrdiff_t(from), first,
-                                 [letters, background](const Mark &mark) {
-                                     return ownColour(mark.colour, letters, background);
-                                 });
+    // An icon framed around a picture of its own (a field's letters, a check box's tick) is told
+    // by its frame.
+    const auto start = row.marks.begin() + std::ptrdiff_t(from);
+    const QRect &outer = start->box;
+    const bool framed = std::all_of(start + 1, first, [&outer](const Mark &mark) {
+        return outer.contains(mark.box) && mark.box != outer;
+    });
+    const bool own
+        = std::all_of(start, framed ? start + 1 : first, [letters, background](const Mark &mark) {
+              return ownColour(mark.colour, letters, background);
+          });
     const int tallest = std::max_element(first, row.marks.end(), [](const Mark &a, const Mark &b) {
                             return a.box.height() < b.box.height();
                         })->box.height();
@@ -265,6 +273,60 @@ bool isArrow(const Mark &mark, int usual, const std::function<bool(int x, int y)
         && (peaks(rows, box.width()) || peaks(columns, box.height()));
 }
 
+// Whether a mark is a tab's close button drawn as a cross shaded as if in relief (one arm drawn
+// broader towards one end than the other): about as wide as high, as tall as the letters or
+// somewhat taller, its rows near the top and the bottom of two runs of ink either side of its
+// middle, the row through its middle of one run about its middle (where its arms cross), and the
+// ink of two opposite corners of its box far from alike. A letter X, upright or slanted, is alike
+// about its middle; a K's arms meet its stem at the side. inMark tells the mark's pixels.
+bool isShadedCross(const Mark &mark, int usual, const std::function<bool(int x, int y)> &inMark)
+{
+    const QRect &box = mark.box;
+    if (5 * box.height() < 4 * usual || 2 * box.height() > 3 * usual
+        || 4 * box.width() < 3 * box.height() || 4 * box.height() < 3 * box.width())
+        return false;
+    // The runs of ink along a row of the box: their starts and ends.
+    const auto runs = [&](int y) {
+        std::vector<std::pair<int, int>> found;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (!inMark(x, y))
+                continue;
+            if (found.empty() || found.back().second < x - 1)
+                found.emplace_back(x, x);
+            else
+                found.back().second = x;
+        }
+        return found;
+    };
+    const QPoint centre = box.center();
+    const auto apartAtSides = [&](int y) {
+        const auto found = runs(y);
+        return found.size() == 2 && found.front().second < centre.x()
+            && found.back().first > centre.x();
+    };
+    const auto middle = runs(centre.y());
+    if (!apartAtSides(box.top() + box.height() / 6)
+        || !apartAtSides(box.bottom() - box.height() / 6) || middle.size() != 1
+        || middle.front().first <= box.left() + box.width() / 5
+        || middle.front().second >= box.right() - box.width() / 5)
+        return false;
+    // The ink of each quarter of the box.
+    const auto inkIn = [&](int left, int top, int right, int bottom) {
+        int count = 0;
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = left; x <= right; ++x)
+                count += inMark(x, y) ? 1 : 0;
+        }
+        return count;
+    };
+    const int topLeft = inkIn(box.left(), box.top(), centre.x(), centre.y());
+    const int topRight = inkIn(centre.x() + 1, box.top(), box.right(), centre.y());
+    const int bottomLeft = inkIn(box.left(), centre.y() + 1, centre.x(), box.bottom());
+    const int bottomRight = inkIn(centre.x() + 1, centre.y() + 1, box.right(), box.bottom());
+    const auto unlike = [](int a, int b) { return 2 * std::min(a, b) + 2 <= std::max(a, b); };
+    return unlike(topLeft, bottomRight) || unlike(topRight, bottomLeft);
+}
+
 // Takes count marks of a row from the one at from out, adding their numbers to noLetters.
 void takeOutOf(Row &row, size_t from, size_t count, std::vector<std::int32_t> &noLetters)
 {
@@ -289,7 +351,8 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
 {
     const int width = ink.pixels().width();
     // A tool bar's icons and an arrow alone (but on a terminal) are no letters; nor is an arrow
-    // ending a row far apart from its other marks (a path bar's).
+    // ending a row far apart from its other marks (a path bar's), nor two stacked there (a
+    // spinner's).
     const auto inMark = [&labels, width](const Mark &mark) {
         return [&labels, width, &mark](int x, int y) {
             return labels[size_t(y) * size_t(width) + size_t(x)] == mark.number;
@@ -306,12 +369,35 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
                 noLetters.push_back(mark.number);
             return true;
         }
-        const size_t last = row.marks.size() - 1;
-        if (last > 0 && row.marks[last].box.left() - row.marks[last - 1].box.right() > height
-            && isArrow(row.marks[last], height, inMark(row.marks[last])))
-            takeOutOf(row, last, 1, noLetters);
+        // The arrows ending the row: one, or two stacked (a spinner's).
+        size_t arrows = row.marks.size();
+        while (arrows > 0 && row.marks.size() - arrows < 2
+               && isArrow(row.marks[arrows - 1], height, inMark(row.marks[arrows - 1])))
+            --arrows;
+        if (arrows > 0 && arrows < row.marks.size()
+            && std::all_of(row.marks.begin() + std::ptrdiff_t(arrows), row.marks.end(),
+                           [&](const Mark &arrow) {
+                               return arrow.box.left() - row.marks[arrows - 1].box.right() > height;
+                           }))
+            takeOutOf(row, arrows, row.marks.size() - arrows, noLetters);
         return false;
     });
+    // A tab's close cross ending a tab's name (ending the row, or apart from what follows as
+    // tabs are) is no letter.
+    for (Row &row : rows) {
+        if (monospaced.at(row.area))
+            continue;
+        const int height = usual.in(row.area);
+        for (size_t i = 1; i < row.marks.size(); ++i) {
+            const QRect &box = row.marks[i].box;
+            if (box.left() - row.marks[i - 1].box.right() <= std::max(3, height / 4)
+                || (i + 1 < row.marks.size() && row.marks[i + 1].box.left() - box.right() <= height)
+                || !isShadedCross(row.marks[i], height, inMark(row.marks[i])))
+                continue;
+            takeOutOf(row, i, 1, noLetters);
+            --i;
+        }
+    }
     // A text cursor, a block's bar or (but on a terminal) a solid square icon leading or ending a
     // row is no letter.
     for (Row &row : rows) {
