@@ -142,6 +142,17 @@ TEST(TextLayoutTest, TheBarOnTheLeftOfATintedTipBoxIsNoPartOfItsLine)
     EXPECT_EQ(textLines, 5);
 }
 
+TEST(TextLayoutTest, AFramedIconBeforeATreesNodeAndAColouredIconAloneAreNoLetters)
+{
+    // fluid's tree of widgets: before each node's type a small icon framed in grey around a
+    // black picture (a tick, a return arrow), a few pixels from the word (read as "区", "-到").
+    for (const char *text : {"Check_Button border_check", "Return_Button print_button"})
+        expectALineOfItsOwn("real/fltk-fluid", text);
+    // dillo: the red cross of the button that clears the address, alone between the File menu
+    // and the address (read as "党").
+    expectALineOfItsOwn("real/fltk-dillo-choices", "File");
+}
+
 TEST(TextLayoutTest, ATabsCloseCrossIsNoLetterOfItsName)
 {
     // FeatherPad's tabs, each name followed by a close cross shaded in relief (read as "X"):

@@ -142,7 +142,8 @@ bool ownColour(QRgb icon, QRgb letters, QRgb background)
 // after it, wider than the letters usually are high, apart by more than a third of that: a
 // capital before a word of small letters lies closer to it; a Chinese character before a Latin
 // word is as tall as the characters after it). None (0) when no such icon lies there.
-size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink)
+size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink,
+              const std::function<bool(int x, int y)> &inFirst)
 {
     QRect icon;
     const size_t count = shapeAt(row, from, &icon);
@@ -168,17 +169,33 @@ size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink)
                              return PixelPass::colourDifference(a.colour, background)
                                  < PixelPass::colourDifference(b.colour, background);
                          })->colour;
-    // An icon framed around a picture of its own (a field's letters, a check box's tick) is told
-    // by its frame.
+    // An icon framed around a picture of its own (a field's letters, a check box's tick, a
+    // button's arrow, drawn in the letters' colour) is told by its frame: its first mark, inked
+    // along the middle of a side upright and of one across (its frame, or the shaded half of
+    // one), holding the rest.
     const auto start = row.marks.begin() + std::ptrdiff_t(from);
     const QRect &outer = start->box;
-    const bool framed = std::all_of(start + 1, first, [&outer](const Mark &mark) {
-        return outer.contains(mark.box) && mark.box != outer;
-    });
-    const bool own
-        = std::all_of(start, framed ? start + 1 : first, [letters, background](const Mark &mark) {
-              return ownColour(mark.colour, letters, background);
-          });
+    const QPoint middle = outer.center();
+    const QPoint upright = inFirst(outer.left(), middle.y()) ? QPoint(outer.left(), middle.y())
+                                                             : QPoint(outer.right(), middle.y());
+    const bool framed = inFirst(upright.x(), upright.y())
+        && (inFirst(middle.x(), outer.top()) || inFirst(middle.x(), outer.bottom()))
+        && std::all_of(start + 1, first, [&outer](const Mark &mark) {
+                            return outer.contains(mark.box) && mark.box != outer;
+                        });
+    // The frame's colour: its strongest ink across the side (a letter's stem may be smoothed
+    // paler along its edge).
+    const QPoint inward(upright.x() == outer.left() ? upright.x() + 1 : upright.x() - 1,
+                        upright.y());
+    QRgb frame = ink.colourAt(upright.x(), upright.y());
+    if (inFirst(inward.x(), inward.y())
+        && PixelPass::colourDifference(ink.colourAt(inward.x(), inward.y()), background)
+            > PixelPass::colourDifference(frame, background))
+        frame = ink.colourAt(inward.x(), inward.y());
+    const bool own = framed ? ownColour(frame, letters, background)
+                            : std::all_of(start, first, [letters, background](const Mark &mark) {
+                                  return ownColour(mark.colour, letters, background);
+                              });
     const int tallest = std::max_element(first, row.marks.end(), [](const Mark &a, const Mark &b) {
                             return a.box.height() < b.box.height();
                         })->box.height();
@@ -327,6 +344,47 @@ bool isShadedCross(const Mark &mark, int usual, const std::function<bool(int x, 
     return unlike(topLeft, bottomRight) || unlike(topRight, bottomLeft);
 }
 
+// Whether the shape of count marks of a row from the one at from is an icon standing alone among
+// its words (a button's red cross between a menu and a field, a search button's magnifier with its
+// red handle): about as wide as high, more than half as tall as the letters and at most half again,
+// apart from the marks either side of it (or the row's ends) by more than words lie apart, and
+// drawn in a colour of its own for a quarter of its ink or more. A word in a colour (a link) is of
+// more than one mark, or lies closer to its neighbours. inMark tells a mark's pixels.
+bool isColouredIconAlone(
+    const Row &row, size_t from, size_t count, int usual, const InkImage &ink,
+    const std::function<std::function<bool(int x, int y)>(const Mark &)> &inMark)
+{
+    QRect shape;
+    for (size_t i = from; i < from + count; ++i)
+        shape |= row.marks[i].box;
+    if (10 * shape.height() < 6 * usual || 2 * shape.height() > 3 * usual
+        || 5 * shape.width() < 3 * shape.height() || 3 * shape.width() > 5 * shape.height())
+        return false;
+    const int apart = std::max(3, usual / 2);
+    if ((from > 0 && shape.left() - row.marks[from - 1].box.right() <= apart)
+        || (from + count < row.marks.size()
+            && row.marks[from + count].box.left() - shape.right() <= apart))
+        return false;
+    int inked = 0;
+    int coloured = 0;
+    for (size_t i = from; i < from + count; ++i) {
+        const auto in = inMark(row.marks[i]);
+        const QRect &box = row.marks[i].box;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                if (!in(x, y))
+                    continue;
+                const QRgb colour = ink.colourAt(x, y);
+                ++inked;
+                coloured += std::max({qRed(colour), qGreen(colour), qBlue(colour)})
+                        - std::min({qRed(colour), qGreen(colour), qBlue(colour)})
+                    >= iconColour;
+            }
+        }
+    }
+    return 4 * coloured >= inked;
+}
+
 // Takes count marks of a row from the one at from out, adding their numbers to noLetters.
 void takeOutOf(Row &row, size_t from, size_t count, std::vector<std::int32_t> &noLetters)
 {
@@ -431,6 +489,20 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
         if (leading > 0 && leading < row.marks.size())
             takeOutOf(row, 0, leading, noLetters);
     }
+    // A coloured icon standing alone among a row's words is no letter.
+    for (Row &row : rows) {
+        if (monospaced.at(row.area) || row.marks.size() < 2)
+            continue;
+        const int height = usual.in(row.area);
+        for (size_t i = 0; i < row.marks.size();) {
+            QRect shape;
+            const size_t count = shapeAt(row, i, &shape);
+            if (count < row.marks.size() && isColouredIconAlone(row, i, count, height, ink, inMark))
+                takeOutOf(row, i, count, noLetters);
+            else
+                i += count;
+        }
+    }
     // An icon or an arrow before a text, at the row's start or after a gap as wide as a table's
     // between its columns (the row of a list beside a side bar's), is no letter.
     for (Row &row : rows) {
@@ -444,7 +516,9 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
             const bool arrow = start
                 && row.marks[i + 1].box.left() - row.marks[i].box.right() > std::max(2, height / 4)
                 && isArrow(row.marks[i], height, inMark(row.marks[i]));
-            const size_t icon = arrow ? 1 : start ? iconAt(row, i, height, ink) : 0;
+            const size_t icon = arrow ? 1
+                : start               ? iconAt(row, i, height, ink, inMark(row.marks[i]))
+                                      : 0;
             if (icon == 0)
                 ++i;
             else
