@@ -344,12 +344,20 @@ bool isShadedCross(const Mark &mark, int usual, const std::function<bool(int x, 
     return unlike(topLeft, bottomRight) || unlike(topRight, bottomLeft);
 }
 
+// The difference between the strongest and the weakest channel of a colour: none for a grey.
+int chroma(QRgb colour)
+{
+    return std::max({qRed(colour), qGreen(colour), qBlue(colour)})
+        - std::min({qRed(colour), qGreen(colour), qBlue(colour)});
+}
+
 // Whether the shape of count marks of a row from the one at from is an icon standing alone among
-// its words (a button's red cross between a menu and a field, a search button's magnifier with its
-// red handle): about as wide as high, more than half as tall as the letters and at most half again,
-// apart from the marks either side of it (or the row's ends) by more than words lie apart, and
-// drawn in a colour of its own for a quarter of its ink or more. A word in a colour (a link) is of
-// more than one mark, or lies closer to its neighbours. inMark tells a mark's pixels.
+// its words (a button's red cross between a menu and a field): about as wide as high, more than
+// half as tall as the letters and at most half again, apart from the marks either side of it (or
+// the row's ends) by more than words lie apart, a quarter of its ink or more in a colour, on a
+// background of none, among words of none. A word in a colour (a link, a heading) is of more than
+// one mark, or lies closer to its neighbours; the smoothed edges of a letter on a coloured bar
+// take the bar's colour. inMark tells a mark's pixels.
 bool isColouredIconAlone(
     const Row &row, size_t from, size_t count, int usual, const InkImage &ink,
     const std::function<std::function<bool(int x, int y)>(const Mark &)> &inMark)
@@ -365,6 +373,14 @@ bool isColouredIconAlone(
         || (from + count < row.marks.size()
             && row.marks[from + count].box.left() - shape.right() <= apart))
         return false;
+    // The background in the gap before it (after it, leading the row).
+    const int beside = from > 0 ? shape.left() - apart / 2 - 1 : shape.right() + apart / 2 + 1;
+    if (chroma(ink.colourAt(beside, shape.center().y())) >= iconColour / 2)
+        return false;
+    for (size_t i = 0; i < row.marks.size(); ++i) {
+        if ((i < from || i >= from + count) && chroma(row.marks[i].colour) >= iconColour / 2)
+            return false;
+    }
     int inked = 0;
     int coloured = 0;
     for (size_t i = from; i < from + count; ++i) {
@@ -372,13 +388,10 @@ bool isColouredIconAlone(
         const QRect &box = row.marks[i].box;
         for (int y = box.top(); y <= box.bottom(); ++y) {
             for (int x = box.left(); x <= box.right(); ++x) {
-                if (!in(x, y))
-                    continue;
-                const QRgb colour = ink.colourAt(x, y);
-                ++inked;
-                coloured += std::max({qRed(colour), qGreen(colour), qBlue(colour)})
-                        - std::min({qRed(colour), qGreen(colour), qBlue(colour)})
-                    >= iconColour;
+                if (in(x, y)) {
+                    ++inked;
+                    coloured += chroma(ink.colourAt(x, y)) >= iconColour ? 1 : 0;
+                }
             }
         }
     }
