@@ -170,15 +170,16 @@ size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink,
                                  < PixelPass::colourDifference(b.colour, background);
                          })->colour;
     // An icon framed around a picture of its own (a field's letters, a check box's tick, a
-    // button's arrow, drawn in the letters' colour) is told by its frame: its first mark, inked
-    // along the middle of a side upright and of one across (its frame, or the shaded half of
-    // one), holding the rest.
+    // button's arrow, drawn in the letters' colour) is told by its frame: its first mark, at
+    // least as wide as high (unlike a letter of a stem and a top, such as an E, smoothed paler on
+    // a selected row), inked along the middle of a side upright and of one across (its frame, or
+    // the shaded half of one), holding the rest.
     const auto start = row.marks.begin() + std::ptrdiff_t(from);
     const QRect &outer = start->box;
     const QPoint middle = outer.center();
     const QPoint upright = inFirst(outer.left(), middle.y()) ? QPoint(outer.left(), middle.y())
                                                              : QPoint(outer.right(), middle.y());
-    const bool framed = inFirst(upright.x(), upright.y())
+    const bool framed = outer.width() >= outer.height() && inFirst(upright.x(), upright.y())
         && (inFirst(middle.x(), outer.top()) || inFirst(middle.x(), outer.bottom()))
         && std::all_of(start + 1, first, [&outer](const Mark &mark) {
                             return outer.contains(mark.box) && mark.box != outer;
@@ -192,10 +193,10 @@ size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink,
         && PixelPass::colourDifference(ink.colourAt(inward.x(), inward.y()), background)
             > PixelPass::colourDifference(frame, background))
         frame = ink.colourAt(inward.x(), inward.y());
-    const bool own = framed ? ownColour(frame, letters, background)
-                            : std::all_of(start, first, [letters, background](const Mark &mark) {
-                                  return ownColour(mark.colour, letters, background);
-                              });
+    const bool own = (framed && ownColour(frame, letters, background))
+        || std::all_of(start, first, [letters, background](const Mark &mark) {
+                         return ownColour(mark.colour, letters, background);
+                     });
     const int tallest = std::max_element(first, row.marks.end(), [](const Mark &a, const Mark &b) {
                             return a.box.height() < b.box.height();
                         })->box.height();
