@@ -288,9 +288,7 @@ bool isRadioButton(const InkImage &ink, const QRect &box,
         return runs;
     };
     const QRgb ring = ink.colourAt(box.left() + box.width() / 2, box.top() + 1);
-    const bool grey = std::max({qRed(ring), qGreen(ring), qBlue(ring)})
-            - std::min({qRed(ring), qGreen(ring), qBlue(ring)})
-        < frameContrast;
+    const bool grey = PixelPass::chroma(ring) < frameContrast;
     const bool greyRing = grey && crossings({box.left(), middle.y()}, {1, 0}, box.width()) == 2
         && crossings({middle.x(), box.top()}, {0, 1}, box.height()) == 2;
     return (greyRing && litFromACorner(ink, box, middle, outside))

@@ -124,9 +124,7 @@ size_t shapeAt(const Row &row, size_t from, QRect *box)
 // grey than black text); the letters of a word differ in grey alone, the thin ones paler.
 bool ownColour(QRgb icon, QRgb letters, QRgb background)
 {
-    const int chroma = std::max({qRed(icon), qGreen(icon), qBlue(icon)})
-        - std::min({qRed(icon), qGreen(icon), qBlue(icon)});
-    if (chroma >= iconColour / 2)
+    if (PixelPass::chroma(icon) >= iconColour / 2)
         return PixelPass::colourDifference(icon, letters) >= iconColour;
     return PixelPass::colourDifference(icon, background) + iconColour
         <= PixelPass::colourDifference(letters, background);
@@ -345,13 +343,6 @@ bool isShadedCross(const Mark &mark, int usual, const std::function<bool(int x, 
     return unlike(topLeft, bottomRight) || unlike(topRight, bottomLeft);
 }
 
-// The difference between the strongest and the weakest channel of a colour: none for a grey.
-int chroma(QRgb colour)
-{
-    return std::max({qRed(colour), qGreen(colour), qBlue(colour)})
-        - std::min({qRed(colour), qGreen(colour), qBlue(colour)});
-}
-
 // Whether the shape of count marks of a row from the one at from is an icon standing alone among
 // its words (a button's red cross between a menu and a field): about as wide as high, more than
 // half as tall as the letters and at most half again, apart from the marks either side of it (or
@@ -376,10 +367,11 @@ bool isColouredIconAlone(
         return false;
     // The background in the gap before it (after it, leading the row).
     const int beside = from > 0 ? shape.left() - apart / 2 - 1 : shape.right() + apart / 2 + 1;
-    if (chroma(ink.colourAt(beside, shape.center().y())) >= iconColour / 2)
+    if (PixelPass::chroma(ink.colourAt(beside, shape.center().y())) >= iconColour / 2)
         return false;
     for (size_t i = 0; i < row.marks.size(); ++i) {
-        if ((i < from || i >= from + count) && chroma(row.marks[i].colour) >= iconColour / 2)
+        if ((i < from || i >= from + count)
+            && PixelPass::chroma(row.marks[i].colour) >= iconColour / 2)
             return false;
     }
     int inked = 0;
@@ -391,7 +383,7 @@ bool isColouredIconAlone(
             for (int x = box.left(); x <= box.right(); ++x) {
                 if (in(x, y)) {
                     ++inked;
-                    coloured += chroma(ink.colourAt(x, y)) >= iconColour ? 1 : 0;
+                    coloured += PixelPass::chroma(ink.colourAt(x, y)) >= iconColour ? 1 : 0;
                 }
             }
         }
