@@ -415,8 +415,7 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
 {
     const int width = ink.pixels().width();
     // A tool bar's icons and an arrow alone (but on a terminal) are no letters; nor is an arrow
-    // ending a row far apart from its other marks (a path bar's), nor two stacked there (a
-    // spinner's).
+    // ending a row far apart from its other marks (a path bar's).
     const auto inMark = [&labels, width](const Mark &mark) {
         return [&labels, width, &mark](int x, int y) {
             return labels[size_t(y) * size_t(width) + size_t(x)] == mark.number;
@@ -433,17 +432,10 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
                 noLetters.push_back(mark.number);
             return true;
         }
-        // The arrows ending the row: one, or two stacked (a spinner's).
-        size_t arrows = row.marks.size();
-        while (arrows > 0 && row.marks.size() - arrows < 2
-               && isArrow(row.marks[arrows - 1], height, inMark(row.marks[arrows - 1])))
-            --arrows;
-        if (arrows > 0 && arrows < row.marks.size()
-            && std::all_of(row.marks.begin() + std::ptrdiff_t(arrows), row.marks.end(),
-                           [&](const Mark &arrow) {
-                               return arrow.box.left() - row.marks[arrows - 1].box.right() > height;
-                           }))
-            takeOutOf(row, arrows, row.marks.size() - arrows, noLetters);
+        const size_t last = row.marks.size() - 1;
+        if (last > 0 && row.marks[last].box.left() - row.marks[last - 1].box.right() > height
+            && isArrow(row.marks[last], height, inMark(row.marks[last])))
+            takeOutOf(row, last, 1, noLetters);
         return false;
     });
     // A tab's close cross ending a tab's name (ending the row, or apart from what follows as
