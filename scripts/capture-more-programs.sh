@@ -334,6 +334,22 @@ write_dillo_pages() {
 <p>Read the <a href="http://example.org/rules">borrowing rules</a> and the <a href="http://example.org/privacy">privacy notice</a> first.</p>
 </body></html>
 PAGE
+    cat >"$fixed/pages/cake-order.html" <<'PAGE'
+<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01 Transitional//EN" "http://www.w3.org/TR/html4/loose.dtd">
+<html><head><meta http-equiv="Content-Type" content="text/html; charset=utf-8"><title>Cake order</title>
+<style type="text/css">body{font-family:"DejaVu Sans";font-size:13px;background:#fff} td{padding:3px 6px}</style>
+</head><body><h3>Order a birthday cake</h3>
+<form action="http://example.org/order"><table>
+<tr><td width="90">Size</td><td><input type="radio" name="s"> Small <input type="radio" name="s" checked> Medium <input type="radio" name="s"> X-large</td></tr>
+<tr><td>Sponge</td><td><input type="radio" name="f" checked> Vanilla<br><input type="radio" name="f"> Orange and almond<br><input type="radio" name="f"> Lemon drizzle</td></tr>
+<tr><td>Extras</td><td><input type="checkbox" name="a" checked> Oat milk icing<br><input type="checkbox" name="b"> Candles (12)<br><input type="checkbox" name="c" checked> Vegan chocolate buttons<br><input type="checkbox" name="d"> 1 sparkler</td></tr>
+<tr><td>Pick-up</td><td><select name="p"><option>Saturday morning</option><option>Sunday</option></select></td></tr>
+</table>
+<p><input type="submit" value="Place order"> <input type="reset" value="Start again"></p>
+</form>
+<p>Orders close at 6 pm on Thursday; we bake on Friday night.</p>
+</body></html>
+PAGE
     cat >"$fixed/pages/reading-list.html" <<'PAGE'
 <!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01 Transitional//EN" "http://www.w3.org/TR/html4/loose.dtd">
 <html><head><meta http-equiv="Content-Type" content="text/html; charset=utf-8"><title>Further reading</title>
@@ -1490,5 +1506,111 @@ if wanted editor-l3afpad-zh-2x; then
     add_rows 8 10 640 40 40 "$work/menu.txt"
     add_rows 4 62 1200 400 80 "$home/文档/搬家清单.txt"
     "$grab" "$real_held_out/editor-l3afpad-zh-2x" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# dillo (FLTK) with an order form: radio buttons before their words in a row and in a column
+# (one chosen), check boxes before words that start with round and pointed letters (some
+# ticked), a drop-down list, buttons and a sentence below.
+if wanted fltk-dillo-choices; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    show_dillo cake-order.html 40 40 760 440 'DejaVu Sans'
+    add_dillo_chrome cake-order.html 'Cake order'
+    lines_to "$work/heading.txt" 'Order a birthday cake'
+    lines_to "$work/labels.txt" Size Sponge Extras Pick-up
+    lines_to "$work/sizes.txt" 'Small Medium X-large'
+    lines_to "$work/sponges.txt" Vanilla 'Orange and almond' 'Lemon drizzle'
+    lines_to "$work/extras.txt" 'Oat milk icing' 'Candles (12)' 'Vegan chocolate buttons' '1 sparkler'
+    lines_to "$work/pickup.txt" 'Saturday morning'
+    lines_to "$work/order.txt" 'Place order'
+    lines_to "$work/again.txt" 'Start again'
+    lines_to "$work/close.txt" 'Orders close at 6 pm on Thursday; we bake on Friday night.'
+    add_rows 2 84 300 24 20 "$work/heading.txt"
+    add_rows 8 116 80 230 20 "$work/labels.txt"
+    # The words right of their radio buttons and check boxes.
+    add_rows 110 118 240 22 20 "$work/sizes.txt"
+    add_rows 110 150 200 66 20 "$work/sponges.txt"
+    add_rows 110 228 230 88 20 "$work/extras.txt"
+    add_rows 90 328 130 20 20 "$work/pickup.txt"
+    add_rows 6 364 76 20 20 "$work/order.txt"
+    add_rows 90 364 74 20 20 "$work/again.txt"
+    add_rows 2 396 440 20 20 "$work/close.txt"
+    "$grab" "$real_out/fltk-dillo-choices" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# FeatherPad (Qt) with four files open in tabs, each with its close cross, below its tool bar of
+# icons; the notes shown, in the last tab, start with round and pointed letters.
+if wanted qt-featherpad-tabs; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    lines_to "$home/Documents/groceries.txt" 'milk, eggs, bread'
+    lines_to "$home/Documents/notes.txt" 'Call the plumber on Monday.' 'Order 6 lemons and olive oil' \
+        'Vet at 10:30, bring the blue lead' 'X-ray results due Friday'
+    lines_to "$home/Documents/recipes.txt" 'Lentil soup: 250 g lentils'
+    lines_to "$home/Documents/todo.txt" 'Renew the passport before March.'
+    show_featherpad en_US.UTF-8 40 40 700 440 'DejaVu Sans Mono,10,-1,5,50,0,0,0,0,0' Documents/groceries.txt
+    # One at a time, so that the tabs come in this order, the last one shown.
+    for file in recipes.txt todo.txt notes.txt; do
+        (cd "$home" && HOME=$home LANG=en_US.UTF-8 LANGUAGE=en_US.UTF-8 featherpad "Documents/$file") \
+            >>"$work/programs.log" 2>&1
+        wait_for sh -c "xdotool search --onlyvisible --name '/$file\$' >/dev/null 2>&1"
+        sleep 1
+    done
+    add_title "$home/Documents/notes.txt" $x $y $w $h
+    lines_to "$work/menubar.txt" 'File Edit Options Search Help'
+    lines_to "$work/tabs.txt" 'groceries.txt recipes.txt todo.txt notes.txt'
+    lines_to "$work/search.txt" 'Search...'
+    lines_to "$work/status.txt" 'Encoding: UTF-8 Lines: 5 Sel. Chars: 0 Words:'
+    add_rows 4 2 230 22 20 "$work/menubar.txt"
+    # The tabs' names with their crosses.
+    add_rows 8 66 425 20 20 "$work/tabs.txt"
+    add_rows 2 94 $((w - 20)) 250 40 "$home/Documents/notes.txt"
+    add_rows 4 $((h - 50)) 200 22 20 "$work/search.txt"
+    add_rows 2 $((h - 25)) 350 22 20 "$work/status.txt"
+    "$grab" "$real_out/qt-featherpad-tabs" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# fluid's GUI settings (FLTK): a choice drawn selected, check boxes right beside their labels
+# (ticked and not), a spinner, a framed group with a check box and an empty field, a button.
+if wanted fltk-fluid-settings; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    (cd "$home" && HOME=$home exec fluid) >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    wait_for sh -c "xdotool search --onlyvisible --name '^Untitled.fl\$' >/dev/null 2>&1"
+    xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Untitled.fl$' | head -1)"
+    xdotool key alt+shift+p
+    wait_for sh -c "xdotool search --onlyvisible --name '^GUI Settings\$' >/dev/null 2>&1"
+    read -r x y w h <<<"$(place "$(xdotool search --onlyvisible --name '^GUI Settings$' | head -1)" 380 300)"
+    sleep 0.5
+    add_title 'GUI Settings' $x $y $w $h
+    lines_to "$work/labels.txt" Scheme: Options:
+    lines_to "$work/scheme.txt" Default
+    lines_to "$work/options.txt" 'Show Tooltips' 'Show Completion Dialogs' 'Open Previous File on Startup' \
+        'Remember Window Positions' 'Show Comments in Browser'
+    lines_to "$work/recent.txt" '# Recent Files:'
+    lines_to "$work/count.txt" 5
+    lines_to "$work/external.txt" 'Use external editor?'
+    lines_to "$work/command.txt" 'Editor Command'
+    lines_to "$work/close.txt" Close
+    add_rows 55 10 85 56 20 "$work/labels.txt"
+    add_rows 142 12 85 22 20 "$work/scheme.txt"
+    # The options right of their check boxes.
+    add_rows 152 47 190 118 20 "$work/options.txt"
+    add_rows 8 174 130 22 20 "$work/recent.txt"
+    add_rows 141 174 14 20 20 "$work/count.txt"
+    add_rows 38 219 130 20 20 "$work/external.txt"
+    add_rows 23 248 110 18 20 "$work/command.txt"
+    add_rows 290 322 50 20 20 "$work/close.txt"
+    "$grab" "$real_out/fltk-fluid-settings" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi

@@ -37,4 +37,11 @@ inline int colourDifference(QRgb a, QRgb b)
                      std::abs(qBlue(a) - qBlue(b))});
 }
 
+// How far a colour is from a grey: the difference between its strongest and weakest channel.
+inline int chroma(QRgb colour)
+{
+    return std::max({qRed(colour), qGreen(colour), qBlue(colour)})
+        - std::min({qRed(colour), qGreen(colour), qBlue(colour)});
+}
+
 } // namespace PixelPass

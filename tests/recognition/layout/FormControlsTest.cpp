@@ -65,4 +65,22 @@ TEST(TextLayoutTest, CheckBoxesAndDropDownArrowsAreNoTextWhileRealLettersStay)
     EXPECT_LE(std::abs(over.constFirst().right() - text.right()), 3);
 }
 
+TEST(TextLayoutTest, SunkenCheckBoxesAndRadioButtonsOfFltkAreNoText)
+{
+    // fluid's settings: check boxes drawn sunken (dark above and on the left, light below and on
+    // the right) a few pixels before their labels, read as "M", "WM" or "I": each label is a line
+    // of its own, and so is the label of the group on their left ("Options:").
+    for (const char *text : {"Options:", "Show Tooltips", "Open Previous File on Startup",
+                             "Remember Window Positions", "Show Comments in Browser"})
+        expectALineOfItsOwn("real/fltk-fluid-settings", text);
+    // dillo's order form: the same boxes on a white page, empty ones read as "门" and a ticked
+    // one joined to the label on its left; round buttons shaded alike before each choice, at a
+    // row's start (read as an O) and between the choices of one row (read as "心", "后").
+    // Labels starting with an O, a V and a 1 keep them.
+    for (const char *text : {"Extras", "Oat milk icing", "Candles (12)", "Vegan chocolate buttons",
+                             "1 sparkler", "Vanilla", "Orange and almond", "Lemon drizzle"})
+        expectALineOfItsOwn("real/fltk-dillo-choices", text);
+    expectOneLine("real/fltk-dillo-choices", {80, 135, 300, 30}, "Small Medium X-large", 0.98);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 // Icons, bullets, cursors and bars leading or ending a row are no letters.
@@ -139,6 +140,46 @@ TEST(TextLayoutTest, TheBarOnTheLeftOfATintedTipBoxIsNoPartOfItsLine)
         textLines += line.box.left() > barRight + 4 ? 1 : 0;
     }
     EXPECT_EQ(textLines, 5);
+}
+
+TEST(TextLayoutTest, AFramedIconBeforeATreesNodeAndAColouredIconAloneAreNoLetters)
+{
+    // fluid's tree of widgets: before each node's type a small icon framed in grey around a
+    // black picture (a tick, a return arrow), a few pixels from the word (read as "区", "-到").
+    for (const char *text : {"Check_Button border_check", "Return_Button print_button"})
+        expectALineOfItsOwn("real/fltk-fluid", text);
+    // dillo: the red cross of the button that clears the address, alone between the File menu
+    // and the address (read as "党").
+    expectALineOfItsOwn("real/fltk-dillo-choices", "File");
+}
+
+TEST(TextLayoutTest, ATabsCloseCrossIsNoLetterOfItsName)
+{
+    // FeatherPad's tabs, each name followed by a close cross shaded in relief (read as "X"):
+    // each name is a line that ends at its name. The X starting a line of the notes stays.
+    const Fixture tabs = fixture(QStringLiteral("real/qt-featherpad-tabs"));
+    ASSERT_FALSE(tabs.image.isNull());
+    const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(tabs.image)).lines();
+    const std::optional<QRect> row = tabs.boxOf(u"groceries.txt recipes.txt todo.txt notes.txt");
+    ASSERT_TRUE(row.has_value());
+    QList<QRect> names = linesOver(lines, *row);
+    std::sort(names.begin(), names.end(),
+              [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+    // Where each name ends, before its cross.
+    const int ends[] = {87, 199, 295, 397};
+    ASSERT_EQ(names.size(), std::ssize(ends));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        EXPECT_LE(std::abs(names.at(i).right() - ends[i]), 2) << i;
+    const std::optional<QRect> xray = tabs.boxOf(u"X-ray results due Friday");
+    ASSERT_TRUE(xray.has_value());
+    QList<QRect> over = linesOver(lines, *xray);
+    ASSERT_FALSE(over.isEmpty());
+    EXPECT_LE(std::abs(std::min_element(
+                           over.begin(), over.end(),
+                           [](const QRect &a, const QRect &b) { return a.left() < b.left(); })
+                           ->left()
+                       - xray->left()),
+              1);
 }
 
 } // namespace

@@ -125,6 +125,77 @@ std::optional<QRect> checkBoxAt(const InkImage &ink, int x, int y, int minSide, 
     return std::nullopt;
 }
 
+// The check box drawn sunken into the page whose left edge runs through x, y, of a side from
+// minSide to maxSide pixels: its top and left sides of one dark colour, its bottom and right ones
+// of one lighter colour, as if lit from the top left (FLTK's boxes). Its inside, up to both
+// lighter sides, is of one colour, unlike a character drawn as a square (口), whose strokes lie
+// within the lighter edges its smoothing leaves; no character's strokes are of two such tones.
+std::optional<QRect> sunkenBoxAt(const InkImage &ink, int x, int y, int minSide, int maxSide)
+{
+    const int width = ink.pixels().width();
+    const int height = ink.pixels().height();
+    if (x < 1 || x + minSide >= width)
+        return std::nullopt;
+    const QRgb frame = ink.colourAt(x, y);
+    const QRgb inside = ink.colourAt(x + 1, y);
+    if (!standsOut(frame, ink.colourAt(x - 1, y)) || !standsOut(frame, inside))
+        return std::nullopt;
+    int top = y;
+    while (top > 0 && y - top < maxSide && same(ink.colourAt(x, top - 1), frame))
+        --top;
+    int down = y;
+    while (down + 1 < height && down - y < maxSide && same(ink.colourAt(x, down + 1), frame))
+        ++down;
+    const int bottom = down + 1;
+    const int side = bottom - top + 1;
+    const int right = x + side - 1;
+    if (side < minSide || side > maxSide || top < 1 || bottom + 1 >= height || right + 1 >= width)
+        return std::nullopt;
+    const QRgb shade = ink.colourAt(right, y);
+    if (PixelPass::colourDifference(frame, shade) < textContrast / 2 || !standsOut(shade, inside)
+        || !standsOut(shade, ink.colourAt(right + 1, y))
+        || !standsOut(frame, ink.colourAt(x + side / 2, top - 1))
+        || !runOf(ink, x, top, 1, 0, side - 1, frame) || !runOf(ink, right, top, 0, 1, side, shade)
+        || !runOf(ink, x + 1, bottom, 1, 0, side - 1, shade)
+        || !standsOut(shade, ink.colourAt(x + side / 2, bottom + 1)))
+        return std::nullopt;
+    // Nothing but the inside along the lighter sides (a tick lies away from them).
+    if (!runOf(ink, right - 1, top + 1, 0, 1, side / 3, inside)
+        || !runOf(ink, x + 1, bottom - 1, 1, 0, side / 3, inside))
+        return std::nullopt;
+    return QRect(x, top, side, side);
+}
+
+// Whether a ring within box, its middle at middle, is shaded as if lit from one corner, as a
+// radio button of FLTK is drawn sunken into the page: beyond its strong core, the tones towards
+// the left and the top stand out from the background outside far more than those towards the
+// right and the bottom, or the other way round. The smoothing of a round letter is alike on
+// both sides of at least one of its axes.
+bool litFromACorner(const InkImage &ink, const QRect &box, QPoint middle, QRgb outside)
+{
+    const QRect image = ink.pixels().rect();
+    // The tones of the three pixels beyond the last of the core from the middle on, one way.
+    const auto halo = [&](QPoint step) {
+        const auto darkness = [&](QPoint at) {
+            return image.contains(at)
+                ? PixelPass::colourDifference(ink.colourAt(at.x(), at.y()), outside)
+                : 0;
+        };
+        QPoint edge = middle;
+        for (QPoint at = middle; box.adjusted(-1, -1, 1, 1).contains(at); at += step) {
+            if (darkness(at) >= 2 * textContrast)
+                edge = at;
+        }
+        return darkness(edge + step) + darkness(edge + 2 * step) + darkness(edge + 3 * step);
+    };
+    const auto lit = [](int dark, int light) { return dark >= 2 * light + frameContrast; };
+    const int left = halo({-1, 0});
+    const int right = halo({1, 0});
+    const int up = halo({0, -1});
+    const int down = halo({0, 1});
+    return (lit(left, right) && lit(up, down)) || (lit(right, left) && lit(down, up));
+}
+
 } // namespace
 
 namespace FormControls {
@@ -143,6 +214,8 @@ std::vector<QRect> checkBoxesAlong(const InkImage &ink, const QRect &band)
         std::optional<QRect> box = checkBoxAt(ink, x, y, minSide, maxSide, false);
         if (!box)
             box = checkBoxAt(ink, x, y, minSide, maxSide, true);
+        if (!box)
+            box = sunkenBoxAt(ink, x, y, (2 * textHeight + 2) / 3, maxSide);
         if (box) {
             boxes.push_back(*box);
             x = box->right();
@@ -152,10 +225,11 @@ std::vector<QRect> checkBoxesAlong(const InkImage &ink, const QRect &band)
 }
 
 bool isRadioButton(const InkImage &ink, const QRect &box,
-                   const std::function<bool(int x, int y)> &inMark, int letterHeight)
+                   const std::function<bool(int x, int y)> &inMark, int letterHeight,
+                   bool betweenWords)
 {
     const int side = box.height();
-    if (std::abs(box.width() - side) > 1 || 4 * side < 5 * letterHeight || side > 2 * letterHeight
+    if (std::abs(box.width() - side) > 1 || 5 * side < 4 * letterHeight || side > 2 * letterHeight
         || box.left() < 2 || box.right() + 2 >= ink.pixels().width())
         return false;
     const QPoint middle = box.center();
@@ -199,7 +273,27 @@ bool isRadioButton(const InkImage &ink, const QRect &box,
         otherInside = !same(colour, outside);
         flat = flat || (x > inner && same(colour, ink.colourAt(x - 1, middle.y())));
     }
-    return strongest < textContrast || (otherInside && flat);
+    // A grey ring (crossed twice through its middle either way, as no icon drawn in colours is)
+    // shaded as if lit from a corner is of no character at the letters' height; a pale one or one
+    // filled so is one only when taller than them, and leading its row (between words it may be a
+    // greyed character).
+    const auto crossings = [&](QPoint from, QPoint step, int length) {
+        int runs = 0;
+        bool inside = false;
+        for (int i = 0; i < length; ++i, from += step) {
+            const bool in = inMark(from.x(), from.y());
+            runs += in && !inside ? 1 : 0;
+            inside = in;
+        }
+        return runs;
+    };
+    const QRgb ring = ink.colourAt(box.left() + box.width() / 2, box.top() + 1);
+    const bool grey = PixelPass::chroma(ring) < frameContrast;
+    const bool greyRing = grey && crossings({box.left(), middle.y()}, {1, 0}, box.width()) == 2
+        && crossings({middle.x(), box.top()}, {0, 1}, box.height()) == 2;
+    return (greyRing && litFromACorner(ink, box, middle, outside))
+        || (!betweenWords && 4 * side >= 5 * letterHeight
+            && (strongest < textContrast || (otherInside && flat)));
 }
 
 bool isDropDownArrow(const InkImage &ink, const QRect &box,
@@ -275,8 +369,25 @@ void takeOutOfRows(std::vector<Row> &rows, const InkImage &ink,
         // A radio button leading the row is a check box of its own kind.
         if (!row.marks.empty()
             && FormControls::isRadioButton(ink, row.marks.front().box, inMarkOf(row.marks.front()),
-                                           usual))
+                                           usual, false))
             row.checkBoxes.insert(row.checkBoxes.begin(), row.marks.front().box);
+        // So is one between the words of a row, at most half again as tall as the letters (a
+        // tool bar's icons are taller), that lies apart from the word after it by more than words
+        // lie apart: a choice among those of the row; it does not part the row.
+        for (size_t i = 1; i + 1 < row.marks.size(); ++i) {
+            const QRect ring = row.marks[i].box;
+            size_t after = i + 1;
+            while (after < row.marks.size() && ring.contains(row.marks[after].box))
+                ++after;
+            if (after == row.marks.size() || 2 * ring.height() > 3 * usual
+                || row.marks[after].box.left() - ring.right() <= std::max(3, usual / 2)
+                || !FormControls::isRadioButton(ink, ring, inMarkOf(row.marks[i]), usual, true))
+                continue;
+            for (size_t taken = i; taken < after; ++taken)
+                noLetters.push_back(row.marks[taken].number);
+            row.marks.erase(row.marks.begin() + std::ptrdiff_t(i),
+                            row.marks.begin() + std::ptrdiff_t(after));
+        }
         const auto isControl = [&](const Mark &mark) {
             const auto inMark = inMarkOf(mark);
             return std::any_of(row.checkBoxes.begin(), row.checkBoxes.end(),

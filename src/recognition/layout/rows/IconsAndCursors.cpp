@@ -124,9 +124,7 @@ size_t shapeAt(const Row &row, size_t from, QRect *box)
 // grey than black text); the letters of a word differ in grey alone, the thin ones paler.
 bool ownColour(QRgb icon, QRgb letters, QRgb background)
 {
-    const int chroma = std::max({qRed(icon), qGreen(icon), qBlue(icon)})
-        - std::min({qRed(icon), qGreen(icon), qBlue(icon)});
-    if (chroma >= iconColour / 2)
+    if (PixelPass::chroma(icon) >= iconColour / 2)
         return PixelPass::colourDifference(icon, letters) >= iconColour;
     return PixelPass::colourDifference(icon, background) + iconColour
         <= PixelPass::colourDifference(letters, background);
@@ -136,12 +134,14 @@ bool ownColour(QRgb icon, QRgb letters, QRgb background)
 // file's icon in a file chooser's side bar and list, a folder's before a path): a shape about as
 // wide as high (at most twice either), more than half as tall as the row's letters and at most
 // twice as wide as they are high, apart from the word after it by more than the letters of a
-// word lie apart, and either drawn in colours of its own beside that word's (ownColour) or larger
+// word lie apart, and either drawn in colours of its own beside that word's (ownColour; a frame
+// around the rest of the icon in them, whatever it holds) or larger
 // than the letters after it every way and further apart (taller by a fifth than every mark
 // after it, wider than the letters usually are high, apart by more than a third of that: a
 // capital before a word of small letters lies closer to it; a Chinese character before a Latin
 // word is as tall as the characters after it). None (0) when no such icon lies there.
-size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink)
+size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink,
+              const std::function<bool(int x, int y)> &inFirst)
 {
     QRect icon;
     const size_t count = shapeAt(row, from, &icon);
@@ -167,10 +167,34 @@ size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink)
                              return PixelPass::colourDifference(a.colour, background)
                                  < PixelPass::colourDifference(b.colour, background);
                          })->colour;
-    const bool own = std::all_of(row.marks.begin() + std::ptrdiff_t(from), first,
-                                 [letters, background](const Mark &mark) {
-                                     return ownColour(mark.colour, letters, background);
-                                 });
+    // An icon framed around a picture of its own (a field's letters, a check box's tick, a
+    // button's arrow, drawn in the letters' colour) is told by its frame: its first mark, at
+    // least as wide as high (unlike a letter of a stem and a top, such as an E, smoothed paler on
+    // a selected row), inked along the middle of a side upright and of one across (its frame, or
+    // the shaded half of one), holding the rest.
+    const auto start = row.marks.begin() + std::ptrdiff_t(from);
+    const QRect &outer = start->box;
+    const QPoint middle = outer.center();
+    const QPoint upright = inFirst(outer.left(), middle.y()) ? QPoint(outer.left(), middle.y())
+                                                             : QPoint(outer.right(), middle.y());
+    const bool framed = outer.width() >= outer.height() && inFirst(upright.x(), upright.y())
+        && (inFirst(middle.x(), outer.top()) || inFirst(middle.x(), outer.bottom()))
+        && std::all_of(start + 1, first, [&outer](const Mark &mark) {
+                            return outer.contains(mark.box) && mark.box != outer;
+                        });
+    // The frame's colour: its strongest ink across the side (a letter's stem may be smoothed
+    // paler along its edge).
+    const QPoint inward(upright.x() == outer.left() ? upright.x() + 1 : upright.x() - 1,
+                        upright.y());
+    QRgb frame = ink.colourAt(upright.x(), upright.y());
+    if (inFirst(inward.x(), inward.y())
+        && PixelPass::colourDifference(ink.colourAt(inward.x(), inward.y()), background)
+            > PixelPass::colourDifference(frame, background))
+        frame = ink.colourAt(inward.x(), inward.y());
+    const bool own = (framed && ownColour(frame, letters, background))
+        || std::all_of(start, first, [letters, background](const Mark &mark) {
+                         return ownColour(mark.colour, letters, background);
+                     });
     const int tallest = std::max_element(first, row.marks.end(), [](const Mark &a, const Mark &b) {
                             return a.box.height() < b.box.height();
                         })->box.height();
@@ -265,6 +289,108 @@ bool isArrow(const Mark &mark, int usual, const std::function<bool(int x, int y)
         && (peaks(rows, box.width()) || peaks(columns, box.height()));
 }
 
+// Whether a mark is a tab's close button drawn as a cross shaded as if in relief (one arm drawn
+// broader towards one end than the other): about as wide as high, as tall as the letters or
+// somewhat taller, its rows near the top and the bottom of two runs of ink either side of its
+// middle, the row through its middle of one run about its middle (where its arms cross), and the
+// ink of two opposite corners of its box far from alike. A letter X, upright or slanted, is alike
+// about its middle; a K's arms meet its stem at the side. inMark tells the mark's pixels.
+bool isShadedCross(const Mark &mark, int usual, const std::function<bool(int x, int y)> &inMark)
+{
+    const QRect &box = mark.box;
+    if (5 * box.height() < 4 * usual || 2 * box.height() > 3 * usual
+        || 4 * box.width() < 3 * box.height() || 4 * box.height() < 3 * box.width())
+        return false;
+    // The runs of ink along a row of the box: their starts and ends.
+    const auto runs = [&](int y) {
+        std::vector<std::pair<int, int>> found;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (!inMark(x, y))
+                continue;
+            if (found.empty() || found.back().second < x - 1)
+                found.emplace_back(x, x);
+            else
+                found.back().second = x;
+        }
+        return found;
+    };
+    const QPoint centre = box.center();
+    const auto apartAtSides = [&](int y) {
+        const auto found = runs(y);
+        return found.size() == 2 && found.front().second < centre.x()
+            && found.back().first > centre.x();
+    };
+    const auto middle = runs(centre.y());
+    if (!apartAtSides(box.top() + box.height() / 6)
+        || !apartAtSides(box.bottom() - box.height() / 6) || middle.size() != 1
+        || middle.front().first <= box.left() + box.width() / 5
+        || middle.front().second >= box.right() - box.width() / 5)
+        return false;
+    // The ink of each quarter of the box.
+    const auto inkIn = [&](int left, int top, int right, int bottom) {
+        int count = 0;
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = left; x <= right; ++x)
+                count += inMark(x, y) ? 1 : 0;
+        }
+        return count;
+    };
+    const int topLeft = inkIn(box.left(), box.top(), centre.x(), centre.y());
+    const int topRight = inkIn(centre.x() + 1, box.top(), box.right(), centre.y());
+    const int bottomLeft = inkIn(box.left(), centre.y() + 1, centre.x(), box.bottom());
+    const int bottomRight = inkIn(centre.x() + 1, centre.y() + 1, box.right(), box.bottom());
+    const auto unlike = [](int a, int b) { return 2 * std::min(a, b) + 2 <= std::max(a, b); };
+    return unlike(topLeft, bottomRight) || unlike(topRight, bottomLeft);
+}
+
+// Whether the shape of count marks of a row from the one at from is an icon standing alone among
+// its words (a button's red cross between a menu and a field): about as wide as high, more than
+// half as tall as the letters and at most half again, apart from the marks either side of it (or
+// the row's ends) by more than words lie apart, a quarter of its ink or more in a colour, on a
+// background of none, among words of none. A word in a colour (a link, a heading) is of more than
+// one mark, or lies closer to its neighbours; the smoothed edges of a letter on a coloured bar
+// take the bar's colour. inMark tells a mark's pixels.
+bool isColouredIconAlone(
+    const Row &row, size_t from, size_t count, int usual, const InkImage &ink,
+    const std::function<std::function<bool(int x, int y)>(const Mark &)> &inMark)
+{
+    QRect shape;
+    for (size_t i = from; i < from + count; ++i)
+        shape |= row.marks[i].box;
+    if (10 * shape.height() < 6 * usual || 2 * shape.height() > 3 * usual
+        || 5 * shape.width() < 3 * shape.height() || 3 * shape.width() > 5 * shape.height())
+        return false;
+    const int apart = std::max(3, usual / 2);
+    if ((from > 0 && shape.left() - row.marks[from - 1].box.right() <= apart)
+        || (from + count < row.marks.size()
+            && row.marks[from + count].box.left() - shape.right() <= apart))
+        return false;
+    // The background in the gap before it (after it, leading the row).
+    const int beside = from > 0 ? shape.left() - apart / 2 - 1 : shape.right() + apart / 2 + 1;
+    if (PixelPass::chroma(ink.colourAt(beside, shape.center().y())) >= iconColour / 2)
+        return false;
+    for (size_t i = 0; i < row.marks.size(); ++i) {
+        if ((i < from || i >= from + count)
+            && PixelPass::chroma(row.marks[i].colour) >= iconColour / 2)
+            return false;
+    }
+    int inked = 0;
+    int coloured = 0;
+    for (size_t i = from; i < from + count; ++i) {
+        const auto in = inMark(row.marks[i]);
+        const QRect &box = row.marks[i].box;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                if (in(x, y)) {
+                    ++inked;
+                    coloured += PixelPass::chroma(ink.colourAt(x, y)) >= iconColour ? 1 : 0;
+                }
+            }
+        }
+    }
+    return 4 * coloured >= inked;
+}
+
 // Takes count marks of a row from the one at from out, adding their numbers to noLetters.
 void takeOutOf(Row &row, size_t from, size_t count, std::vector<std::int32_t> &noLetters)
 {
@@ -312,6 +438,22 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
             takeOutOf(row, last, 1, noLetters);
         return false;
     });
+    // A tab's close cross ending a tab's name (ending the row, or apart from what follows as
+    // tabs are) is no letter.
+    for (Row &row : rows) {
+        if (monospaced.at(row.area))
+            continue;
+        const int height = usual.in(row.area);
+        for (size_t i = 1; i < row.marks.size(); ++i) {
+            const QRect &box = row.marks[i].box;
+            if (box.left() - row.marks[i - 1].box.right() <= std::max(3, height / 4)
+                || (i + 1 < row.marks.size() && row.marks[i + 1].box.left() - box.right() <= height)
+                || !isShadedCross(row.marks[i], height, inMark(row.marks[i])))
+                continue;
+            takeOutOf(row, i, 1, noLetters);
+            --i;
+        }
+    }
     // A text cursor, a block's bar or (but on a terminal) a solid square icon leading or ending a
     // row is no letter.
     for (Row &row : rows) {
@@ -345,6 +487,20 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
         if (leading > 0 && leading < row.marks.size())
             takeOutOf(row, 0, leading, noLetters);
     }
+    // A coloured icon standing alone among a row's words is no letter.
+    for (Row &row : rows) {
+        if (monospaced.at(row.area) || row.marks.size() < 2)
+            continue;
+        const int height = usual.in(row.area);
+        for (size_t i = 0; i < row.marks.size();) {
+            QRect shape;
+            const size_t count = shapeAt(row, i, &shape);
+            if (count < row.marks.size() && isColouredIconAlone(row, i, count, height, ink, inMark))
+                takeOutOf(row, i, count, noLetters);
+            else
+                i += count;
+        }
+    }
     // An icon or an arrow before a text, at the row's start or after a gap as wide as a table's
     // between its columns (the row of a list beside a side bar's), is no letter.
     for (Row &row : rows) {
@@ -358,7 +514,9 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
             const bool arrow = start
                 && row.marks[i + 1].box.left() - row.marks[i].box.right() > std::max(2, height / 4)
                 && isArrow(row.marks[i], height, inMark(row.marks[i]));
-            const size_t icon = arrow ? 1 : start ? iconAt(row, i, height, ink) : 0;
+            const size_t icon = arrow ? 1
+                : start               ? iconAt(row, i, height, ink, inMark(row.marks[i]))
+                                      : 0;
             if (icon == 0)
                 ++i;
             else

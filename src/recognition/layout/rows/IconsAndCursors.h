@@ -14,8 +14,8 @@ class UsualHeights;
 // The marks leading or ending a row that are no letters: text cursors and the bars beside blocks
 // of text, icons (solid squares, rings, a window's icon before its title, a dialog's picture, a
 // file's or a place's icon before its name, also at the start of a list's row beside a side
-// bar) and the bullets of lists; and the rows that are no text: a tool bar's icons, a path
-// bar's arrows.
+// bar) and the bullets of lists, and the close crosses ending tabs' names; and the rows that are
+// no text: a tool bar's icons, a path bar's arrows.
 namespace IconsAndCursors {
 
 // Takes them out of the rows (and the rows that are no text), adding their numbers to
