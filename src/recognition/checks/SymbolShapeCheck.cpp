@@ -3,8 +3,10 @@
 #include "recognition/RecognitionImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -68,6 +70,121 @@ void SymbolShapeCheck::correct(QList<RecognizedWord> &words, QList<QRect> &symbo
     readStemsAsL(words, symbolBoxes);
     readSlashes(words, symbolBoxes);
     readMiddleDots(words, symbolBoxes, confidences);
+    correctFullStops(words, symbolBoxes);
+}
+
+// A full stop is a dot, as wide at its foot as at its head (a round or square dot, or a small
+// cross in a bitmap font); a comma's tail bends to the left below its head, in every Latin font.
+// Where small bitmap fonts sit both a pixel below the baseline, the engine takes one for the other
+// (7x14's cross for a comma, 10x20's slanted comma for a full stop, or for both over the same
+// ink). A mark read as one of them becomes the other when its ink plainly has the other's shape;
+// a mark read as both is one.
+void SymbolShapeCheck::correctFullStops(QList<RecognizedWord> &words,
+                                        QList<QRect> &symbolBoxes) const
+{
+    if (symbolBoxes.isEmpty() || m_line.isEmpty())
+        return;
+    const int baseline = baselineOf(symbolBoxes) - 1;
+    const QString fullStop = QStringLiteral(".");
+    const QString comma = QStringLiteral(",");
+    const auto isStop = [&](const QString &text) { return text == fullStop || text == comma; };
+    qsizetype first = 0;
+    for (RecognizedWord &word : words) {
+        bool changed = false;
+        for (qsizetype i = 0; i < word.symbols.size(); ++i) {
+            if (!isStop(word.symbols.at(i).text))
+                continue;
+            QRect pageBox = symbolBoxes.value(first + i);
+            // The same mark read twice: the second's ink is the first's.
+            if (i + 1 < word.symbols.size() && isStop(word.symbols.at(i + 1).text)
+                && word.symbols.at(i + 1).text != word.symbols.at(i).text) {
+                const QRect next = symbolBoxes.value(first + i + 1);
+                const std::optional<QSet<QPoint>> own = strokeAt(pageBox, strokeInk);
+                const std::optional<QSet<QPoint>> other = strokeAt(next, strokeInk);
+                if (own && other && own->intersects(*other)) {
+                    pageBox |= next;
+                    word.symbols[i].box |= word.symbols.at(i + 1).box;
+                    word.symbols.removeAt(i + 1);
+                    symbolBoxes.removeAt(first + i + 1);
+                    symbolBoxes[first + i] = pageBox;
+                    changed = true;
+                }
+            }
+            const std::optional<bool> bends = bendsAsAComma(pageBox, baseline);
+            if (!bends)
+                continue;
+            const QString &shape = *bends ? comma : fullStop;
+            changed |= word.symbols.at(i).text != shape;
+            word.symbols[i].text = shape;
+        }
+        if (changed)
+            word.text = textOf(word.symbols);
+        first += word.symbols.size();
+    }
+}
+
+std::optional<bool> SymbolShapeCheck::bendsAsAComma(const QRect &pageBox, int baseline) const
+{
+    // The mark's ink: the pixels joined to the darkest of its box, by their corners too (a
+    // bitmap comma's tail steps down to the left), within a pixel or two of its box.
+    const QRect box = pageBox & m_line;
+    if (box.isEmpty())
+        return std::nullopt;
+    QPoint darkest;
+    int darkestGrey = strokeInk;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const uchar *row = m_page.constScanLine(y);
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (row[x] < darkestGrey)
+                std::tie(darkestGrey, darkest) = std::pair(int(row[x]), QPoint(x, y));
+        }
+    }
+    if (darkestGrey >= strokeInk)
+        return std::nullopt;
+    const QRect around = pageBox.adjusted(-2, -2, 2, 2) & m_line;
+    const std::optional<QSet<QPoint>> stroke
+        = strokeFrom(darkest, strokeInk, Touch::corners, around);
+    if (!stroke)
+        return std::nullopt;
+    QRect ink;
+    for (const QPoint &point : *stroke)
+        ink |= QRect(point, QSize(1, 1));
+    // A mark of its own (not reaching on to a letter beside it), no larger than half a letter.
+    const int most = std::max(2, m_textHeight / 2);
+    if (ink.width() > most || ink.height() > most
+        || (ink.left() == around.left() && around.left() > m_line.left())
+        || (ink.right() == around.right() && around.right() < m_line.right())
+        || (ink.top() == around.top() && around.top() > m_line.top())
+        || (ink.bottom() == around.bottom() && around.bottom() < m_line.bottom()))
+        return std::nullopt;
+    // ... standing on the baseline (not a middle dot, an apostrophe or a quote).
+    if (ink.top() > baseline + 1 || ink.bottom() < baseline - 1)
+        return std::nullopt;
+    // The middle of its ink's columns in its upper and in its lower half, weighed by darkness
+    // (the middle row of an odd height in neither).
+    const auto middleOf = [&](int top, int bottom) {
+        double weight = 0;
+        double sum = 0;
+        for (const QPoint &point : *stroke) {
+            if (point.y() < top || point.y() > bottom)
+                continue;
+            const double dark = darkness(m_page.constScanLine(point.y())[point.x()]);
+            weight += dark;
+            sum += dark * point.x();
+        }
+        return weight > 0 ? sum / weight : 0.0;
+    };
+    const int half = ink.height() / 2;
+    if (half == 0)
+        return false;
+    const double upper = middleOf(ink.top(), ink.top() + half - 1);
+    const double lower = middleOf(ink.bottom() - half + 1, ink.bottom());
+    // A full stop's halves lie within a fraction of a pixel of each other.
+    if (upper - lower >= 0.75)
+        return true;
+    if (std::abs(upper - lower) < 0.25 && ink.height() <= ink.width() + 1)
+        return false;
+    return std::nullopt;
 }
 
 std::optional<QSet<QPoint>> SymbolShapeCheck::strokeAt(const QRect &pageBox, int level) const

@@ -111,17 +111,18 @@ TerminalGlyphCheck::TerminalGlyphCheck(const QImage &page,
 QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
                                                   const QList<QRect> &unreadRows)
 {
-    // Without a GUI application there is no font to draw.
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return {};
     const double pitch = cellPitch(rows);
-    const std::optional<double> fitting = pitch > 0 ? fittingPixelSize(rows, pitch) : std::nullopt;
-    if (!fitting)
+    if (pitch <= 0)
         return {};
-    const double pixelSize = *fitting;
+    // What the grid alone tells holds in any font; what the font's drawings tell, only in the
+    // font drawn (without a GUI application there is no font to draw).
+    const std::optional<double> fitting
+        = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        ? fittingPixelSize(rows, pitch)
+        : std::nullopt;
     for (const Row &readRow : rows) {
-        if (readRow.unsure || leavesInkUnread(readRow)) {
-            if (const auto cells = readCells(readRow.page, pitch, pixelSize)) {
+        if (fitting && (readRow.unsure || leavesInkUnread(readRow))) {
+            if (const auto cells = readCells(readRow.page, pitch, *fitting)) {
                 *readRow.line = lineOf(wordsOf(*cells));
                 continue;
             }
@@ -130,14 +131,17 @@ QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
         bool lineChanged = false;
         qsizetype index = 0;
         for (RecognizedWord &word : row.line->words) {
-            for (RecognizedSymbol &symbol : word.symbols)
-                lineChanged
-                    |= correct(symbol, row.symbolBoxes.at(index++), row.page, pitch, pixelSize);
+            for (RecognizedSymbol &symbol : word.symbols) {
+                const QRect &box = row.symbolBoxes.at(index++);
+                if (fitting)
+                    lineChanged |= correct(symbol, box, row.page, pitch, *fitting);
+            }
         }
         lineChanged |= dropDoubles(row, pitch);
-        lineChanged |= splitWideUnderscores(row, pitch);
+        lineChanged |= splitWideRules(row, pitch);
         lineChanged |= joinNeighbouringWords(row, pitch);
-        lineChanged |= readWordsMissingTheirCells(row, pitch, pixelSize);
+        if (fitting)
+            lineChanged |= readWordsMissingTheirCells(row, pitch, *fitting);
         if (lineChanged) {
             for (RecognizedWord &word : row.line->words) {
                 word.text.clear();
@@ -145,13 +149,14 @@ QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
                     word.text += symbol.text;
             }
         }
-        lineChanged |= appendMissedMarks(row, pitch, pixelSize);
+        if (fitting)
+            lineChanged |= appendMissedMarks(row, pitch, *fitting);
         if (lineChanged)
             row.line->text = joinRecognizedWords(row.line->words);
     }
     QList<RecognizedLine> read;
-    for (const QRect &rect : unreadRows) {
-        if (const auto cells = readCells(rect, pitch, pixelSize))
+    for (const QRect &rect : fitting ? unreadRows : QList<QRect>()) {
+        if (const auto cells = readCells(rect, pitch, *fitting))
             read.append(lineOf(wordsOf(*cells)));
     }
     return read;
@@ -347,8 +352,12 @@ bool TerminalGlyphCheck::dropDoubles(Row &row, double pitch)
     return dropped;
 }
 
-bool TerminalGlyphCheck::splitWideUnderscores(Row &row, double pitch) const
+bool TerminalGlyphCheck::splitWideRules(Row &row, double pitch) const
 {
+    const auto isRule = [](const QString &text) {
+        return text == QLatin1String("_") || text == QLatin1String("-")
+            || text == QStringLiteral("\u2013") || text == QStringLiteral("\u2014");
+    };
     const std::vector<std::pair<int, int>> runs = inkRuns(row.page.intersected(m_page.rect()));
     // The engine's box of an underscore may end a pixel or two short of its ink.
     const auto near = [](const QRect &box, const std::pair<int, int> &run) {
@@ -371,8 +380,13 @@ bool TerminalGlyphCheck::splitWideUnderscores(Row &row, double pitch) const
     qsizetype index = 0;
     for (RecognizedWord &word : row.line->words) {
         for (qsizetype i = 0; i < word.symbols.size(); ++i, ++index) {
-            if (word.symbols[i].text != QLatin1String("_"))
+            if (!isRule(word.symbols[i].text))
                 continue;
+            // A dash over two cells or more is as many hyphens (two of the hyphens man draws
+            // for an option's dashes join in some fonts).
+            const QString cellText = word.symbols[i].text == QLatin1String("_")
+                ? QStringLiteral("_")
+                : QStringLiteral("-");
             const QRect box = row.symbolBoxes.at(index);
             for (const auto &run : runs) {
                 const int width = run.second - run.first + 1;
@@ -385,7 +399,7 @@ bool TerminalGlyphCheck::splitWideUnderscores(Row &row, double pitch) const
                 qsizetype at = 0;
                 for (const RecognizedWord &other : std::as_const(row.line->words)) {
                     for (const RecognizedSymbol &symbol : other.symbols) {
-                        others += at != index && symbol.text == QLatin1String("_")
+                        others += at != index && isRule(symbol.text)
                                 && near(row.symbolBoxes.at(at), run)
                             ? 1
                             : 0;
@@ -400,8 +414,7 @@ bool TerminalGlyphCheck::splitWideUnderscores(Row &row, double pitch) const
                     const int left = run.first + int(std::lround(part * pitch));
                     const int right = run.first + int(std::lround((part + 1) * pitch)) - 1;
                     const QRect cell(left, box.top(), right - left + 1, box.height());
-                    word.symbols.insert(i + part,
-                                        RecognizedSymbol {QStringLiteral("_"), m_toOriginal(cell)});
+                    word.symbols.insert(i + part, RecognizedSymbol {cellText, m_toOriginal(cell)});
                     row.symbolBoxes.insert(index + part, cell);
                 }
                 i += count - 1;
