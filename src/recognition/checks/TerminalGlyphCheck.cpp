@@ -120,9 +120,11 @@ QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
         = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
         ? fittingPixelSize(rows, pitch)
         : std::nullopt;
+    const bool drawn = fitting.has_value();
+    const double pixelSize = fitting.value_or(0);
     for (const Row &readRow : rows) {
-        if (fitting && (readRow.unsure || leavesInkUnread(readRow))) {
-            if (const auto cells = readCells(readRow.page, pitch, *fitting)) {
+        if (drawn && (readRow.unsure || leavesInkUnread(readRow))) {
+            if (const auto cells = readCells(readRow.page, pitch, pixelSize)) {
                 *readRow.line = lineOf(wordsOf(*cells));
                 continue;
             }
@@ -133,15 +135,13 @@ QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
         for (RecognizedWord &word : row.line->words) {
             for (RecognizedSymbol &symbol : word.symbols) {
                 const QRect &box = row.symbolBoxes.at(index++);
-                if (fitting)
-                    lineChanged |= correct(symbol, box, row.page, pitch, *fitting);
+                lineChanged |= drawn && correct(symbol, box, row.page, pitch, pixelSize);
             }
         }
         lineChanged |= dropDoubles(row, pitch);
         lineChanged |= splitWideRules(row, pitch);
         lineChanged |= joinNeighbouringWords(row, pitch);
-        if (fitting)
-            lineChanged |= readWordsMissingTheirCells(row, pitch, *fitting);
+        lineChanged |= drawn && readWordsMissingTheirCells(row, pitch, pixelSize);
         if (lineChanged) {
             for (RecognizedWord &word : row.line->words) {
                 word.text.clear();
@@ -149,14 +149,13 @@ QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
                     word.text += symbol.text;
             }
         }
-        if (fitting)
-            lineChanged |= appendMissedMarks(row, pitch, *fitting);
+        lineChanged |= drawn && appendMissedMarks(row, pitch, pixelSize);
         if (lineChanged)
             row.line->text = joinRecognizedWords(row.line->words);
     }
     QList<RecognizedLine> read;
-    for (const QRect &rect : fitting ? unreadRows : QList<QRect>()) {
-        if (const auto cells = readCells(rect, pitch, *fitting))
+    for (qsizetype i = 0; drawn && i < unreadRows.size(); ++i) {
+        if (const auto cells = readCells(unreadRows.at(i), pitch, pixelSize))
             read.append(lineOf(wordsOf(*cells)));
     }
     return read;
@@ -388,7 +387,14 @@ bool TerminalGlyphCheck::splitWideRules(Row &row, double pitch) const
                 ? QStringLiteral("_")
                 : QStringLiteral("-");
             const QRect box = row.symbolBoxes.at(index);
-            for (const auto &run : runs) {
+            // A dash's ink may run on into the letter after it (two bold hyphens and the h of
+            // --help): its run is the columns beside its middle inked on its rows alone.
+            std::vector<std::pair<int, int>> dashRun;
+            if (cellText == QLatin1String("-")) {
+                if (const auto flat = flatRunAt(row.page, box.center().x(), pitch))
+                    dashRun.push_back(*flat);
+            }
+            for (const auto &run : cellText == QLatin1String("-") ? dashRun : runs) {
                 const int width = run.second - run.first + 1;
                 const int count = int(std::lround(width / pitch));
                 if (count < 2 || std::abs(width - count * pitch) > 1 || !near(box, run)
@@ -425,6 +431,40 @@ bool TerminalGlyphCheck::splitWideRules(Row &row, double pitch) const
         }
     }
     return split;
+}
+
+std::optional<std::pair<int, int>> TerminalGlyphCheck::flatRunAt(const QRect &rowRect, int column,
+                                                                 double pitch) const
+{
+    const QRect rect = rowRect.intersected(m_page.rect());
+    if (column < rect.left() || column > rect.right())
+        return std::nullopt;
+    // The rows holding strong ink in a column, as the first and the last of them.
+    const auto inkedRows = [&](int x) -> std::optional<std::pair<int, int>> {
+        std::optional<std::pair<int, int>> rows;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            if (m_page.constScanLine(y)[x] >= 255 - strongInk)
+                continue;
+            if (!rows)
+                rows = std::pair(y, y);
+            rows->second = y;
+        }
+        return rows;
+    };
+    const std::optional<std::pair<int, int>> rule = inkedRows(column);
+    if (!rule || rule->second - rule->first + 1 > std::max(2, int(pitch / 4)))
+        return std::nullopt;
+    const auto flat = [&](int x) {
+        const std::optional<std::pair<int, int>> rows = inkedRows(x);
+        return rows && rows->first >= rule->first - 1 && rows->second <= rule->second + 1;
+    };
+    int left = column;
+    int right = column;
+    while (left > rect.left() && flat(left - 1))
+        --left;
+    while (right < rect.right() && flat(right + 1))
+        ++right;
+    return std::pair(left, right);
 }
 
 bool TerminalGlyphCheck::joinNeighbouringWords(Row &row, double pitch)

@@ -73,6 +73,10 @@ private:
     // engine reads the two of __name__ as one, and two joined hyphens as a dash) that many
     // underscores or hyphens; whether it made any.
     bool splitWideRules(Row &row, double pitch) const;
+    // The run of columns around column within the row's rectangle on the page whose strong ink
+    // lies on the few rows of a rule's (a dash's) alone; none when column holds no such ink.
+    std::optional<std::pair<int, int>> flatRunAt(const QRect &rowRect, int column,
+                                                 double pitch) const;
     // Reads again cell by cell each word of the row that holds more symbols than the cells it
     // spans (two read in one cell: a zero alone in a column read as (0, a 1 as 1l) or fewer (a
     // space read as none, 0 ? as 0?), and puts the words read in its place; whether it read any.

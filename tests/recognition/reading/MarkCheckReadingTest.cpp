@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 using namespace std::chrono_literals;
 
 // The marks of a line read checked: words in order, marks read twice or from nothing dropped,
@@ -144,6 +146,44 @@ TEST_F(HelperTextRecognizerTest, ReadsATerminalsLowercaseLQuotesAndUnderscoresAs
           "\"languages\": [\"en\", \"zh-Hans\"]"}) {
         EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected << " in\n"
                                                                  << lines.join(u'\n').toStdString();
+    }
+}
+
+TEST_F(HelperTextRecognizerTest, ReadsFullStopsCommasAndDashesOfManPagesInBitmapFonts)
+{
+    // man's pages in xterm in X's bitmap fonts, where the engine takes a full stop for a comma
+    // and a comma for a full stop: 6x13 (xterm's default font) draws a full stop as a small cross
+    // reaching a pixel below the baseline, as low as its comma; 10x20's comma is a slanted dot,
+    // read as a full stop or as both; Terminus's comma steps down to the left by a corner. In
+    // 6x13's bold the two hyphens of an option join into one dash running on into its first
+    // letter.
+    const struct
+    {
+        const char *fixture;
+        std::initializer_list<const char *> lines;
+    } cases[] = {
+        {"real/manpage-grep-fixed",
+         {"is used in a shell command.", "searches read standard input.", "related option instead.",
+          "-P, --perl-regexp"}},
+        {"real/manpage-find-10x20",
+         {"rectory, the contents of that directory will be examined (though of course",
+          "cessed. Specifically, there are a number of tests that compare files listed on the"}},
+        {"real/manpage-chmod-terminus",
+         {"mode bits of each given file according to mode, which can be either a symbolic",
+          "ugo. Multiple symbolic modes can be given, separated by commas."}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QImage page = fixture(QString::fromLatin1(c.fixture)).image;
+        ASSERT_FALSE(page.isNull());
+        const auto result = recognize(page);
+        ASSERT_TRUE(result.has_value());
+        const QStringList lines = result->text.transcript().split(u'\n');
+        for (const char *expected : c.lines) {
+            EXPECT_TRUE(lines.contains(QString::fromLatin1(expected)))
+                << expected << " in\n"
+                << lines.join(u'\n').toStdString();
+        }
     }
 }
 
