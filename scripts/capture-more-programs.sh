@@ -311,8 +311,9 @@ if wanted manpage-tar-liberation; then
 fi
 
 # The monospace fonts of the man pages below: X's bitmap fonts (xfonts-base, xfonts-terminus)
-# and outline ones (Noto Mono, FreeMono).
-install_programs xfonts-terminus fonts-noto-mono fonts-freefont-ttf
+# and FreeMono. (Not Noto Mono: fonts-noto-mono makes Noto Sans Mono the system's monospace
+# font, which recognition draws a terminal's characters in, in place of DejaVu Sans Mono.)
+install_programs xfonts-terminus fonts-freefont-ttf
 
 # A man page alone in xterm on a 1280x800 desktop as the picture NAME in FOLDER, with the
 # arguments of add_man_page after its place.
@@ -335,8 +336,8 @@ wanted manpage-chmod-terminus && man_page_scene "$real_out" manpage-chmod-termin
     '-xos4-terminus-medium-r-normal--16-160-72-72-c-80-iso10646-1' bitmap '#c8dcc0' '#102018' 90 40 0
 # less(1) a screen down in DejaVu Sans Mono at 8 points (small print), dark blue on white.
 wanted manpage-less-dejavu && man_page_scene "$real_out" manpage-less-dejavu less 'DejaVu Sans Mono' 8 '#102040' '#ffffff' 110 56 1
-# xargs(1) in Noto Mono at 12 points, near white on dark grey.
-wanted manpage-xargs-noto && man_page_scene "$real_out" manpage-xargs-noto xargs 'Noto Mono' 12 '#e8e8e8' '#2b2b2b' 80 30 0
+# xargs(1) in the bitmap font 8x13 (with its bold), near white on dark grey.
+wanted manpage-xargs-8x13 && man_page_scene "$real_out" manpage-xargs-8x13 xargs 8x13 bitmap '#e8e8e8' '#2b2b2b' 80 40 0
 # sort(1) in FreeMono at 12 points (thin strokes), black on a pale grey.
 wanted manpage-sort-freemono && man_page_scene "$real_out" manpage-sort-freemono sort FreeMono 12 '#000000' '#eeeeee' 80 36 0
 # Held out: du(1) in the bitmap font 9x15 (with its bold), black on white.
