@@ -84,7 +84,9 @@ void SymbolShapeCheck::correctFullStops(QList<RecognizedWord> &words,
 {
     if (symbolBoxes.isEmpty() || m_line.isEmpty())
         return;
-    const int baseline = baselineOf(symbolBoxes) - 1;
+    const std::optional<int> baseline = inkBaseline(symbolBoxes);
+    if (!baseline)
+        return;
     const QString fullStop = QStringLiteral(".");
     const QString comma = QStringLiteral(",");
     const auto isStop = [&](const QString &text) { return text == fullStop || text == comma; };
@@ -110,8 +112,9 @@ void SymbolShapeCheck::correctFullStops(QList<RecognizedWord> &words,
                     changed = true;
                 }
             }
-            const std::optional<bool> bends = bendsAsAComma(pageBox, baseline);
-            if (!bends)
+            // Its darkest ink and its faint edges alike (a small comma's tail may be faint).
+            const std::optional<bool> bends = bendsAsAComma(pageBox, *baseline, strokeInk);
+            if (!bends || bendsAsAComma(pageBox, *baseline, faintInk) != bends)
                 continue;
             const QString &shape = *bends ? comma : fullStop;
             changed |= word.symbols.at(i).text != shape;
@@ -123,7 +126,28 @@ void SymbolShapeCheck::correctFullStops(QList<RecognizedWord> &words,
     }
 }
 
-std::optional<bool> SymbolShapeCheck::bendsAsAComma(const QRect &pageBox, int baseline) const
+std::optional<int> SymbolShapeCheck::inkBaseline(const QList<QRect> &symbolBoxes) const
+{
+    std::vector<int> bottoms;
+    for (const QRect &symbolBox : symbolBoxes) {
+        const QRect box = symbolBox & m_line;
+        for (int y = box.bottom(); y >= box.top(); --y) {
+            const uchar *row = m_page.constScanLine(y);
+            if (std::any_of(row + box.left(), row + box.right() + 1,
+                            [](uchar grey) { return grey < strokeInk; })) {
+                bottoms.push_back(y);
+                break;
+            }
+        }
+    }
+    if (bottoms.empty())
+        return std::nullopt;
+    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+    return bottoms[bottoms.size() / 2];
+}
+
+std::optional<bool> SymbolShapeCheck::bendsAsAComma(const QRect &pageBox, int baseline,
+                                                    int level) const
 {
     // The mark's ink: the pixels joined to the darkest of its box, by their corners too (a
     // bitmap comma's tail steps down to the left), within a pixel or two of its box.
@@ -131,7 +155,7 @@ std::optional<bool> SymbolShapeCheck::bendsAsAComma(const QRect &pageBox, int ba
     if (box.isEmpty())
         return std::nullopt;
     QPoint darkest;
-    int darkestGrey = strokeInk;
+    int darkestGrey = level;
     for (int y = box.top(); y <= box.bottom(); ++y) {
         const uchar *row = m_page.constScanLine(y);
         for (int x = box.left(); x <= box.right(); ++x) {
@@ -139,11 +163,10 @@ std::optional<bool> SymbolShapeCheck::bendsAsAComma(const QRect &pageBox, int ba
                 std::tie(darkestGrey, darkest) = std::pair(int(row[x]), QPoint(x, y));
         }
     }
-    if (darkestGrey >= strokeInk)
+    if (darkestGrey >= level)
         return std::nullopt;
     const QRect around = pageBox.adjusted(-2, -2, 2, 2) & m_line;
-    const std::optional<QSet<QPoint>> stroke
-        = strokeFrom(darkest, strokeInk, Touch::corners, around);
+    const std::optional<QSet<QPoint>> stroke = strokeFrom(darkest, level, Touch::corners, around);
     if (!stroke)
         return std::nullopt;
     QRect ink;
@@ -182,7 +205,9 @@ std::optional<bool> SymbolShapeCheck::bendsAsAComma(const QRect &pageBox, int ba
     // A full stop's halves lie within a fraction of a pixel of each other.
     if (upper - lower >= 0.75)
         return true;
-    if (std::abs(upper - lower) < 0.25 && ink.height() <= ink.width() + 1)
+    // A dot is no higher than wide, and its middle no lower than the baseline.
+    if (std::abs(upper - lower) < 0.25 && ink.height() <= ink.width()
+        && ink.bottom() - baseline <= ink.height() / 2)
         return false;
     return std::nullopt;
 }

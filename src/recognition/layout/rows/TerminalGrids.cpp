@@ -42,18 +42,11 @@ std::unordered_map<std::int32_t, CellGrid> of(const std::vector<Row> &rows, int 
         CellGrid &grid = grids[area];
         if (found.size() < 20)
             continue;
-        // The pitch: the commonest distance give or take one (the middles of letters of
-        // unequal widths, as a thin font's i and m, lie half a pixel either side of their cells'
-        // middles as often as on them).
+        // The pitch: the commonest distance.
         std::unordered_map<int, int> counts;
         for (const int distance : found)
             ++counts[distance];
-        std::unordered_map<int, int> near;
-        for (const auto &[distance, count] : counts) {
-            for (const int step : {-1, 0, 1})
-                near[distance + step] += count;
-        }
-        const int pitch = commonest(near);
+        const int pitch = commonest(counts);
         if (pitch < 6)
             continue;
         // Letters narrower than their cell sit in it a pixel off now and then, and at twice the
