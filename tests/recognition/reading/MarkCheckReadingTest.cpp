@@ -1,7 +1,6 @@
 #include "recognition/HelperTextRecognizerTest.h"
 
 #include <gtest/gtest.h>
-
 #include <initializer_list>
 
 using namespace std::chrono_literals;
@@ -156,7 +155,8 @@ TEST_F(HelperTextRecognizerTest, ReadsFullStopsCommasAndDashesOfManPagesInBitmap
     // reaching a pixel below the baseline, as low as its comma; 10x20's comma is a slanted dot,
     // read as a full stop or as both; Terminus's comma steps down to the left by a corner. In
     // 6x13's bold the two hyphens of an option join into one dash running on into its first
-    // letter.
+    // letter. A small comma of proportional text whose faint tail falls straight down stays a
+    // comma.
     const struct
     {
         const char *fixture;
@@ -171,6 +171,9 @@ TEST_F(HelperTextRecognizerTest, ReadsFullStopsCommasAndDashesOfManPagesInBitmap
         {"real/manpage-chmod-terminus",
          {"mode bits of each given file according to mode, which can be either a symbolic",
           "ugo. Multiple symbolic modes can be given, separated by commas."}},
+        {"real/browser-small",
+         {"Syncing again in eight minutes, or as soon as you copy something.",
+          "Images are kept for 30 days, text for a year, pinned entries forever."}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);
