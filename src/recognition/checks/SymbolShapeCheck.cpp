@@ -126,6 +126,94 @@ void SymbolShapeCheck::correctFullStops(QList<RecognizedWord> &words,
     }
 }
 
+// A parenthesis is one thin stroke as tall as a capital, down to the baseline or a little below,
+// bowed: its middle lies left of its ends ( or right of them ). Small bitmap fonts draw it a pixel
+// or two wide, which the engine takes for a t, an l or an i beside a letter, a C before a digit,
+// or a question mark or an angle after a word. None of those is so thin, tall and bowed.
+void SymbolShapeCheck::readParentheses(QList<RecognizedWord> &words,
+                                       const QList<QRect> &symbolBoxes) const
+{
+    static const QString neverBelow = QStringLiteral("tliIcC<>?");
+    const std::optional<int> baseline = inkBaseline(symbolBoxes);
+    if (!baseline || symbolBoxes.isEmpty() || m_line.isEmpty())
+        return;
+    qsizetype first = 0;
+    for (RecognizedWord &word : words) {
+        bool changed = false;
+        for (qsizetype i = 0; i < word.symbols.size(); ++i) {
+            const QString &text = word.symbols.at(i).text;
+            if (text.size() != 1 || !neverBelow.contains(text.at(0)))
+                continue;
+            const QRect box = symbolBoxes.value(first + i) & m_line;
+            if (box.isEmpty())
+                continue;
+            QPoint darkest;
+            int darkestGrey = strokeInk;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                const uchar *row = m_page.constScanLine(y);
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    if (row[x] < darkestGrey)
+                        std::tie(darkestGrey, darkest) = std::pair(int(row[x]), QPoint(x, y));
+                }
+            }
+            if (darkestGrey >= strokeInk)
+                continue;
+            const QRect around = box.adjusted(-1, -2, 1, 2) & m_line;
+            const std::optional<QSet<QPoint>> stroke
+                = strokeFrom(darkest, strokeInk, Touch::corners, around);
+            if (!stroke)
+                continue;
+            QRect ink;
+            for (const QPoint &point : *stroke)
+                ink |= QRect(point, QSize(1, 1));
+            // One thin stroke, alone in its box, as tall as a capital, down to the baseline.
+            const int below = ink.bottom() - *baseline;
+            if (ink.left() == around.left() || ink.right() == around.right()
+                || ink.width() * 2 > ink.height() || below < 0 || below * 4 > ink.height()
+                || ink.height() < m_textHeight * 3 / 4)
+                continue;
+            bool alone = true;
+            for (int y = box.top(); y <= box.bottom() && alone; ++y) {
+                for (int x = box.left(); x <= box.right() && alone; ++x)
+                    alone
+                        = m_page.constScanLine(y)[x] >= strokeInk || stroke->contains(QPoint(x, y));
+            }
+            // ... ending in points, not in a C's arms.
+            const auto widthAt = [&](int y) {
+                return std::count_if(stroke->begin(), stroke->end(),
+                                     [y](const QPoint &point) { return point.y() == y; });
+            };
+            const int point = (ink.width() + 1) / 2;
+            if (!alone || widthAt(ink.top()) > point || widthAt(ink.bottom()) > point)
+                continue;
+            // The middle of its columns in its top, middle and bottom thirds.
+            const int third = std::max(1, ink.height() / 3);
+            const auto middleOf = [&](int top, int bottom) {
+                double sum = 0;
+                int count = 0;
+                for (const QPoint &point : *stroke) {
+                    if (point.y() >= top && point.y() <= bottom) {
+                        sum += point.x();
+                        ++count;
+                    }
+                }
+                return count > 0 ? sum / count : 0.0;
+            };
+            const double ends = (middleOf(ink.top(), ink.top() + third - 1)
+                                 + middleOf(ink.bottom() - third + 1, ink.bottom()))
+                / 2;
+            const double middle = middleOf(ink.top() + third, ink.bottom() - third);
+            if (std::abs(middle - ends) < 0.75)
+                continue;
+            word.symbols[i].text = middle < ends ? QStringLiteral("(") : QStringLiteral(")");
+            changed = true;
+        }
+        if (changed)
+            word.text = textOf(word.symbols);
+        first += word.symbols.size();
+    }
+}
+
 std::optional<int> SymbolShapeCheck::inkBaseline(const QList<QRect> &symbolBoxes) const
 {
     std::vector<int> bottoms;

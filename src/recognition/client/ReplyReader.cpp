@@ -358,10 +358,12 @@ void ReplyReader::finishLine()
         if (m_placement) {
             const SymbolShapeCheck check(m_image.pixels(), m_placement->page,
                                          m_placement->textHeight);
-            if (m_placement->terminal)
+            if (m_placement->terminal) {
                 check.correctFullStops(m_line->words, m_symbolBoxes);
-            else
+                check.readParentheses(m_line->words, m_symbolBoxes);
+            } else {
                 check.correct(m_line->words, m_symbolBoxes, m_confidences);
+            }
         }
         m_line->text = joinRecognizedWords(m_line->words);
         for (const RecognizedWord &word : std::as_const(m_line->words))

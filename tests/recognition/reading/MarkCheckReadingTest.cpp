@@ -148,15 +148,16 @@ TEST_F(HelperTextRecognizerTest, ReadsATerminalsLowercaseLQuotesAndUnderscoresAs
     }
 }
 
-TEST_F(HelperTextRecognizerTest, ReadsFullStopsCommasAndDashesOfManPagesInBitmapFonts)
+TEST_F(HelperTextRecognizerTest, ReadsFullStopsCommasDashesAndParenthesesOfManPagesInBitmapFonts)
 {
     // man's pages in xterm in X's bitmap fonts, where the engine takes a full stop for a comma
     // and a comma for a full stop: 6x13 (xterm's default font) draws a full stop as a small cross
     // reaching a pixel below the baseline, as low as its comma; 10x20's comma is a slanted dot,
     // read as a full stop or as both; Terminus's comma steps down to the left by a corner. In
     // 6x13's bold the two hyphens of an option join into one dash running on into its first
-    // letter. A small comma of proportional text whose faint tail falls straight down stays a
-    // comma.
+    // letter. Terminus's parentheses, thin bowed strokes no taller than its capitals, were read as
+    // a t or an l before a letter and a C before a digit. A small comma of proportional text whose
+    // faint tail falls straight down stays a comma.
     const struct
     {
         const char *fixture;
@@ -170,7 +171,9 @@ TEST_F(HelperTextRecognizerTest, ReadsFullStopsCommasAndDashesOfManPagesInBitmap
           "cessed. Specifically, there are a number of tests that compare files listed on the"}},
         {"real/manpage-chmod-terminus",
          {"mode bits of each given file according to mode, which can be either a symbolic",
-          "ugo. Multiple symbolic modes can be given, separated by commas."}},
+          "ugo. Multiple symbolic modes can be given, separated by commas.",
+          "be changed: the user who owns it (u), other users in the file's group (g), other",
+          "CHMOD(1) User Commands CHMOD(1)"}},
         {"real/browser-small",
          {"Syncing again in eight minutes, or as soon as you copy something.",
           "Images are kept for 30 days, text for a year, pinned entries forever."}},
