@@ -312,6 +312,41 @@ if wanted manpage-tar-liberation; then
     close_display
 fi
 
+# The monospace fonts of the man pages below: X's bitmap fonts (xfonts-base, xfonts-terminus)
+# and FreeMono. (Not Noto Mono: fonts-noto-mono makes Noto Sans Mono the system's monospace
+# font, which recognition draws a terminal's characters in, in place of DejaVu Sans Mono.)
+install_programs xfonts-terminus fonts-freefont-ttf
+
+# A man page alone in xterm on a 1280x800 desktop as the picture NAME in FOLDER, with the
+# arguments of add_man_page after its place.
+man_page_scene() { # FOLDER NAME PAGE FONT SIZE FOREGROUND BACKGROUND COLUMNS ROWS PAGES
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_man_page "$3" "$4" "$5" "$6" "$7" 40 40 "$8" "$9" "${10}"
+    "$grab" "$1/$2" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+}
+
+# grep(1) in xterm's own default font, "fixed" (6x13, its bold 6x13B), black on white.
+wanted manpage-grep-fixed && man_page_scene "$real_out" manpage-grep-fixed grep fixed bitmap '#000000' '#ffffff' 80 48 0
+# find(1) two screens down in the bitmap font 10x20, which has no bold (xterm draws bold twice,
+# a pixel apart), light grey on near black.
+wanted manpage-find-10x20 && man_page_scene "$real_out" manpage-find-10x20 find 10x20 bitmap '#e0e0e0' '#1c1c1c' 96 34 2
+# chmod(1) in Terminus 16 (with its bold), pale green on a dark green.
+wanted manpage-chmod-terminus && man_page_scene "$real_out" manpage-chmod-terminus chmod \
+    '-xos4-terminus-medium-r-normal--16-160-72-72-c-80-iso10646-1' bitmap '#c8dcc0' '#102018' 90 40 0
+# less(1) a screen down in DejaVu Sans Mono at 8 points (small print), dark blue on white.
+wanted manpage-less-dejavu && man_page_scene "$real_out" manpage-less-dejavu less 'DejaVu Sans Mono' 8 '#102040' '#ffffff' 110 56 1
+# xargs(1) in the bitmap font 8x13 (with its bold), near white on dark grey.
+wanted manpage-xargs-8x13 && man_page_scene "$real_out" manpage-xargs-8x13 xargs 8x13 bitmap '#e8e8e8' '#2b2b2b' 80 40 0
+# sort(1) in FreeMono at 12 points (thin strokes), black on a pale grey.
+wanted manpage-sort-freemono && man_page_scene "$real_out" manpage-sort-freemono sort FreeMono 12 '#000000' '#eeeeee' 80 36 0
+# Held out: du(1) in the bitmap font 9x15 (with its bold), black on white.
+wanted manpage-du-9x15 && man_page_scene "$real_held_out" manpage-du-9x15 du 9x15 bitmap '#000000' '#ffffff' 84 40 0
+# Held out: ln(1) in FreeMono at 14 points, light on a dark blue.
+wanted manpage-ln-freemono && man_page_scene "$real_held_out" manpage-ln-freemono ln FreeMono 14 '#dde4ee' '#1a2433' 80 30 0
+
 # The pages dillo shows, written to $fixed/pages (HTML 4.01, of which dillo finds no fault: its
 # bug meter shows no count).
 write_dillo_pages() {

@@ -3,8 +3,10 @@
 #include "recognition/RecognitionImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -68,6 +70,234 @@ void SymbolShapeCheck::correct(QList<RecognizedWord> &words, QList<QRect> &symbo
     readStemsAsL(words, symbolBoxes);
     readSlashes(words, symbolBoxes);
     readMiddleDots(words, symbolBoxes, confidences);
+    correctFullStops(words, symbolBoxes);
+}
+
+// A full stop is a dot, as wide at its foot as at its head (a round or square dot, or a small
+// cross in a bitmap font); a comma's tail bends to the left below its head, in every Latin font.
+// Where small bitmap fonts sit both a pixel below the baseline, the engine takes one for the other
+// (7x14's cross for a comma, 10x20's slanted comma for a full stop, or for both over the same
+// ink). A mark read as one of them becomes the other when its ink plainly has the other's shape;
+// a mark read as both is one.
+void SymbolShapeCheck::correctFullStops(QList<RecognizedWord> &words,
+                                        QList<QRect> &symbolBoxes) const
+{
+    if (symbolBoxes.isEmpty() || m_line.isEmpty())
+        return;
+    const std::optional<int> baseline = inkBaseline(symbolBoxes);
+    if (!baseline)
+        return;
+    const QString fullStop = QStringLiteral(".");
+    const QString comma = QStringLiteral(",");
+    const auto isStop = [&](const QString &text) { return text == fullStop || text == comma; };
+    qsizetype first = 0;
+    for (RecognizedWord &word : words) {
+        bool changed = false;
+        for (qsizetype i = 0; i < word.symbols.size(); ++i) {
+            if (!isStop(word.symbols.at(i).text))
+                continue;
+            QRect pageBox = symbolBoxes.value(first + i);
+            // The same mark read twice: the second's ink is the first's.
+            if (i + 1 < word.symbols.size() && isStop(word.symbols.at(i + 1).text)
+                && word.symbols.at(i + 1).text != word.symbols.at(i).text) {
+                const QRect next = symbolBoxes.value(first + i + 1);
+                const std::optional<QSet<QPoint>> own = strokeAt(pageBox, strokeInk);
+                const std::optional<QSet<QPoint>> other = strokeAt(next, strokeInk);
+                if (own && other && own->intersects(*other)) {
+                    pageBox |= next;
+                    word.symbols[i].box |= word.symbols.at(i + 1).box;
+                    word.symbols.removeAt(i + 1);
+                    symbolBoxes.removeAt(first + i + 1);
+                    symbolBoxes[first + i] = pageBox;
+                    changed = true;
+                }
+            }
+            // Its darkest ink and its faint edges alike (a small comma's tail may be faint).
+            const std::optional<bool> bends = bendsAsAComma(pageBox, *baseline, strokeInk);
+            if (!bends || bendsAsAComma(pageBox, *baseline, faintInk) != bends)
+                continue;
+            const QString &shape = *bends ? comma : fullStop;
+            changed |= word.symbols.at(i).text != shape;
+            word.symbols[i].text = shape;
+        }
+        if (changed)
+            word.text = textOf(word.symbols);
+        first += word.symbols.size();
+    }
+}
+
+// A parenthesis is one thin stroke as tall as a capital, down to the baseline or a little below,
+// bowed: its middle lies left of its ends ( or right of them ). Small bitmap fonts draw it a pixel
+// or two wide, which the engine takes for a t, an l or an i beside a letter, a C before a digit,
+// or a question mark or an angle after a word. None of those is so thin, tall and bowed.
+void SymbolShapeCheck::readParentheses(QList<RecognizedWord> &words,
+                                       const QList<QRect> &symbolBoxes) const
+{
+    static const QString neverBelow = QStringLiteral("tliIcC<>?");
+    const std::optional<int> baseline = inkBaseline(symbolBoxes);
+    if (!baseline || symbolBoxes.isEmpty() || m_line.isEmpty())
+        return;
+    qsizetype first = 0;
+    for (RecognizedWord &word : words) {
+        bool changed = false;
+        for (qsizetype i = 0; i < word.symbols.size(); ++i) {
+            const QString &text = word.symbols.at(i).text;
+            if (text.size() != 1 || !neverBelow.contains(text.at(0)))
+                continue;
+            const QRect box = symbolBoxes.value(first + i) & m_line;
+            if (box.isEmpty())
+                continue;
+            QPoint darkest;
+            int darkestGrey = strokeInk;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                const uchar *row = m_page.constScanLine(y);
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    if (row[x] < darkestGrey)
+                        std::tie(darkestGrey, darkest) = std::pair(int(row[x]), QPoint(x, y));
+                }
+            }
+            if (darkestGrey >= strokeInk)
+                continue;
+            const QRect around = box.adjusted(-1, -2, 1, 2) & m_line;
+            const std::optional<QSet<QPoint>> stroke
+                = strokeFrom(darkest, strokeInk, Touch::corners, around);
+            if (!stroke)
+                continue;
+            QRect ink;
+            for (const QPoint &point : *stroke)
+                ink |= QRect(point, QSize(1, 1));
+            // One thin stroke, alone in its box, as tall as a capital, down to the baseline.
+            const int below = ink.bottom() - *baseline;
+            if (ink.left() == around.left() || ink.right() == around.right()
+                || ink.width() * 2 > ink.height() || below < 0 || below * 4 > ink.height()
+                || ink.height() < m_textHeight * 3 / 4)
+                continue;
+            bool alone = true;
+            for (int y = box.top(); y <= box.bottom() && alone; ++y) {
+                for (int x = box.left(); x <= box.right() && alone; ++x)
+                    alone
+                        = m_page.constScanLine(y)[x] >= strokeInk || stroke->contains(QPoint(x, y));
+            }
+            // ... ending in points, not in a C's arms.
+            const auto widthAt = [&](int y) {
+                return std::count_if(stroke->begin(), stroke->end(),
+                                     [y](const QPoint &point) { return point.y() == y; });
+            };
+            const int point = (ink.width() + 1) / 2;
+            if (!alone || widthAt(ink.top()) > point || widthAt(ink.bottom()) > point)
+                continue;
+            // The middle of its columns in its top, middle and bottom thirds.
+            const int third = std::max(1, ink.height() / 3);
+            const auto middleOf = [&](int top, int bottom) {
+                double sum = 0;
+                int count = 0;
+                for (const QPoint &point : *stroke) {
+                    if (point.y() >= top && point.y() <= bottom) {
+                        sum += point.x();
+                        ++count;
+                    }
+                }
+                return count > 0 ? sum / count : 0.0;
+            };
+            const double ends = (middleOf(ink.top(), ink.top() + third - 1)
+                                 + middleOf(ink.bottom() - third + 1, ink.bottom()))
+                / 2;
+            const double middle = middleOf(ink.top() + third, ink.bottom() - third);
+            if (std::abs(middle - ends) < 0.75)
+                continue;
+            word.symbols[i].text = middle < ends ? QStringLiteral("(") : QStringLiteral(")");
+            changed = true;
+        }
+        if (changed)
+            word.text = textOf(word.symbols);
+        first += word.symbols.size();
+    }
+}
+
+std::optional<int> SymbolShapeCheck::inkBaseline(const QList<QRect> &symbolBoxes) const
+{
+    std::vector<int> bottoms;
+    for (const QRect &symbolBox : symbolBoxes) {
+        const QRect box = symbolBox & m_line;
+        for (int y = box.bottom(); y >= box.top(); --y) {
+            const uchar *row = m_page.constScanLine(y);
+            if (std::any_of(row + box.left(), row + box.right() + 1,
+                            [](uchar grey) { return grey < strokeInk; })) {
+                bottoms.push_back(y);
+                break;
+            }
+        }
+    }
+    if (bottoms.empty())
+        return std::nullopt;
+    std::nth_element(bottoms.begin(), bottoms.begin() + bottoms.size() / 2, bottoms.end());
+    return bottoms[bottoms.size() / 2];
+}
+
+std::optional<bool> SymbolShapeCheck::bendsAsAComma(const QRect &pageBox, int baseline,
+                                                    int level) const
+{
+    // The mark's ink: the pixels joined to the darkest of its box, by their corners too (a
+    // bitmap comma's tail steps down to the left), within a pixel or two of its box.
+    const QRect box = pageBox & m_line;
+    if (box.isEmpty())
+        return std::nullopt;
+    QPoint darkest;
+    int darkestGrey = level;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const uchar *row = m_page.constScanLine(y);
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (row[x] < darkestGrey)
+                std::tie(darkestGrey, darkest) = std::pair(int(row[x]), QPoint(x, y));
+        }
+    }
+    if (darkestGrey >= level)
+        return std::nullopt;
+    const QRect around = pageBox.adjusted(-2, -2, 2, 2) & m_line;
+    const std::optional<QSet<QPoint>> stroke = strokeFrom(darkest, level, Touch::corners, around);
+    if (!stroke)
+        return std::nullopt;
+    QRect ink;
+    for (const QPoint &point : *stroke)
+        ink |= QRect(point, QSize(1, 1));
+    // A mark of its own (not reaching on to a letter beside it), no larger than half a letter.
+    const int most = std::max(2, m_textHeight / 2);
+    if (ink.width() > most || ink.height() > most
+        || (ink.left() == around.left() && around.left() > m_line.left())
+        || (ink.right() == around.right() && around.right() < m_line.right())
+        || (ink.top() == around.top() && around.top() > m_line.top())
+        || (ink.bottom() == around.bottom() && around.bottom() < m_line.bottom()))
+        return std::nullopt;
+    // ... standing on the baseline (not a middle dot, an apostrophe or a quote).
+    if (ink.top() > baseline + 1 || ink.bottom() < baseline - 1)
+        return std::nullopt;
+    // The middle of its ink's columns in its upper and in its lower half, weighed by darkness
+    // (the middle row of an odd height in neither).
+    const auto middleOf = [&](int top, int bottom) {
+        double weight = 0;
+        double sum = 0;
+        for (const QPoint &point : *stroke) {
+            if (point.y() < top || point.y() > bottom)
+                continue;
+            const double dark = darkness(m_page.constScanLine(point.y())[point.x()]);
+            weight += dark;
+            sum += dark * point.x();
+        }
+        return weight > 0 ? sum / weight : 0.0;
+    };
+    const int half = ink.height() / 2;
+    if (half == 0)
+        return false;
+    const double upper = middleOf(ink.top(), ink.top() + half - 1);
+    const double lower = middleOf(ink.bottom() - half + 1, ink.bottom());
+    // A full stop's halves lie within a fraction of a pixel of each other.
+    if (upper - lower >= 0.75)
+        return true;
+    // A dot is no higher than wide, and its middle no lower than the baseline.
+    if (std::abs(upper - lower) < 0.25 && ink.height() <= ink.width()
+        && ink.bottom() - baseline <= ink.height() / 2)
+        return false;
+    return std::nullopt;
 }
 
 std::optional<QSet<QPoint>> SymbolShapeCheck::strokeAt(const QRect &pageBox, int level) const

@@ -29,12 +29,25 @@ public:
     // kept in step with the words.
     void correct(QList<RecognizedWord> &words, QList<QRect> &symbolBoxes,
                  std::vector<int> &confidences) const;
+    // Only the checks that hold on a terminal's grid of cells too, in any monospace font: a full
+    // stop read as a comma, a comma read as a full stop, or as both over the same ink.
+    void correctFullStops(QList<RecognizedWord> &words, QList<QRect> &symbolBoxes) const;
+    // On a terminal's grid: a parenthesis of a bitmap font read as a letter or a mark (a t, an l,
+    // a C, a question mark).
+    void readParentheses(QList<RecognizedWord> &words, const QList<QRect> &symbolBoxes) const;
 
 private:
     void readMiddleDots(QList<RecognizedWord> &words, QList<QRect> &symbolBoxes,
                         std::vector<int> &confidences) const;
     void readStemsAsL(QList<RecognizedWord> &words, const QList<QRect> &symbolBoxes) const;
     void readSlashes(QList<RecognizedWord> &words, const QList<QRect> &symbolBoxes) const;
+    // The baseline of the line's ink: the lowest row of most of its symbols' ink.
+    std::optional<int> inkBaseline(const QList<QRect> &symbolBoxes) const;
+    // Whether the ink (pixels darker than level) of a mark on the baseline (the bottom of the
+    // line's letters' ink) bends as a comma's tail does, its lower half left of its upper half,
+    // or is a dot; none when the box holds no small mark alone on the baseline, or its shape is
+    // neither plainly.
+    std::optional<bool> bendsAsAComma(const QRect &pageBox, int baseline, int level) const;
     // How the pixels of a stroke touch: by their sides, or by their corners too (a thin slant's
     // darkest pixels, a step apart from row to row).
     enum class Touch

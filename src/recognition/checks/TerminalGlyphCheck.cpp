@@ -111,16 +111,19 @@ TerminalGlyphCheck::TerminalGlyphCheck(const QImage &page,
 QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
                                                   const QList<QRect> &unreadRows)
 {
-    // Without a GUI application there is no font to draw.
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return {};
     const double pitch = cellPitch(rows);
-    const std::optional<double> fitting = pitch > 0 ? fittingPixelSize(rows, pitch) : std::nullopt;
-    if (!fitting)
+    if (pitch <= 0)
         return {};
-    const double pixelSize = *fitting;
+    // What the grid alone tells holds in any font; what the font's drawings tell, only in the
+    // font drawn (without a GUI application there is no font to draw).
+    const std::optional<double> fitting
+        = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        ? fittingPixelSize(rows, pitch)
+        : std::nullopt;
+    const bool drawn = fitting.has_value();
+    const double pixelSize = fitting.value_or(0);
     for (const Row &readRow : rows) {
-        if (readRow.unsure || leavesInkUnread(readRow)) {
+        if (drawn && (readRow.unsure || leavesInkUnread(readRow))) {
             if (const auto cells = readCells(readRow.page, pitch, pixelSize)) {
                 *readRow.line = lineOf(wordsOf(*cells));
                 continue;
@@ -130,14 +133,15 @@ QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
         bool lineChanged = false;
         qsizetype index = 0;
         for (RecognizedWord &word : row.line->words) {
-            for (RecognizedSymbol &symbol : word.symbols)
-                lineChanged
-                    |= correct(symbol, row.symbolBoxes.at(index++), row.page, pitch, pixelSize);
+            for (RecognizedSymbol &symbol : word.symbols) {
+                const QRect &box = row.symbolBoxes.at(index++);
+                lineChanged |= drawn && correct(symbol, box, row.page, pitch, pixelSize);
+            }
         }
         lineChanged |= dropDoubles(row, pitch);
-        lineChanged |= splitWideUnderscores(row, pitch);
+        lineChanged |= splitWideRules(row, pitch);
         lineChanged |= joinNeighbouringWords(row, pitch);
-        lineChanged |= readWordsMissingTheirCells(row, pitch, pixelSize);
+        lineChanged |= drawn && readWordsMissingTheirCells(row, pitch, pixelSize);
         if (lineChanged) {
             for (RecognizedWord &word : row.line->words) {
                 word.text.clear();
@@ -145,13 +149,13 @@ QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
                     word.text += symbol.text;
             }
         }
-        lineChanged |= appendMissedMarks(row, pitch, pixelSize);
+        lineChanged |= drawn && appendMissedMarks(row, pitch, pixelSize);
         if (lineChanged)
             row.line->text = joinRecognizedWords(row.line->words);
     }
     QList<RecognizedLine> read;
-    for (const QRect &rect : unreadRows) {
-        if (const auto cells = readCells(rect, pitch, pixelSize))
+    for (qsizetype i = 0; drawn && i < unreadRows.size(); ++i) {
+        if (const auto cells = readCells(unreadRows.at(i), pitch, pixelSize))
             read.append(lineOf(wordsOf(*cells)));
     }
     return read;
@@ -347,8 +351,12 @@ bool TerminalGlyphCheck::dropDoubles(Row &row, double pitch)
     return dropped;
 }
 
-bool TerminalGlyphCheck::splitWideUnderscores(Row &row, double pitch) const
+bool TerminalGlyphCheck::splitWideRules(Row &row, double pitch) const
 {
+    const auto isRule = [](const QString &text) {
+        return text == QLatin1String("_") || text == QLatin1String("-")
+            || text == QStringLiteral("\u2013") || text == QStringLiteral("\u2014");
+    };
     const std::vector<std::pair<int, int>> runs = inkRuns(row.page.intersected(m_page.rect()));
     // The engine's box of an underscore may end a pixel or two short of its ink.
     const auto near = [](const QRect &box, const std::pair<int, int> &run) {
@@ -371,10 +379,22 @@ bool TerminalGlyphCheck::splitWideUnderscores(Row &row, double pitch) const
     qsizetype index = 0;
     for (RecognizedWord &word : row.line->words) {
         for (qsizetype i = 0; i < word.symbols.size(); ++i, ++index) {
-            if (word.symbols[i].text != QLatin1String("_"))
+            if (!isRule(word.symbols[i].text))
                 continue;
+            // A dash over two cells or more is as many hyphens (two of the hyphens man draws
+            // for an option's dashes join in some fonts).
+            const QString cellText = word.symbols[i].text == QLatin1String("_")
+                ? QStringLiteral("_")
+                : QStringLiteral("-");
             const QRect box = row.symbolBoxes.at(index);
-            for (const auto &run : runs) {
+            // A dash's ink may run on into the letter after it (two bold hyphens and the h of
+            // --help): its run is the columns beside its middle inked on its rows alone.
+            std::vector<std::pair<int, int>> dashRun;
+            if (cellText == QLatin1String("-")) {
+                if (const auto flat = flatRunAt(row.page, box.center().x(), pitch))
+                    dashRun.push_back(*flat);
+            }
+            for (const auto &run : cellText == QLatin1String("-") ? dashRun : runs) {
                 const int width = run.second - run.first + 1;
                 const int count = int(std::lround(width / pitch));
                 if (count < 2 || std::abs(width - count * pitch) > 1 || !near(box, run)
@@ -385,7 +405,7 @@ bool TerminalGlyphCheck::splitWideUnderscores(Row &row, double pitch) const
                 qsizetype at = 0;
                 for (const RecognizedWord &other : std::as_const(row.line->words)) {
                     for (const RecognizedSymbol &symbol : other.symbols) {
-                        others += at != index && symbol.text == QLatin1String("_")
+                        others += at != index && isRule(symbol.text)
                                 && near(row.symbolBoxes.at(at), run)
                             ? 1
                             : 0;
@@ -400,8 +420,7 @@ bool TerminalGlyphCheck::splitWideUnderscores(Row &row, double pitch) const
                     const int left = run.first + int(std::lround(part * pitch));
                     const int right = run.first + int(std::lround((part + 1) * pitch)) - 1;
                     const QRect cell(left, box.top(), right - left + 1, box.height());
-                    word.symbols.insert(i + part,
-                                        RecognizedSymbol {QStringLiteral("_"), m_toOriginal(cell)});
+                    word.symbols.insert(i + part, RecognizedSymbol {cellText, m_toOriginal(cell)});
                     row.symbolBoxes.insert(index + part, cell);
                 }
                 i += count - 1;
@@ -412,6 +431,40 @@ bool TerminalGlyphCheck::splitWideUnderscores(Row &row, double pitch) const
         }
     }
     return split;
+}
+
+std::optional<std::pair<int, int>> TerminalGlyphCheck::flatRunAt(const QRect &rowRect, int column,
+                                                                 double pitch) const
+{
+    const QRect rect = rowRect.intersected(m_page.rect());
+    if (column < rect.left() || column > rect.right())
+        return std::nullopt;
+    // The rows holding strong ink in a column, as the first and the last of them.
+    const auto inkedRows = [&](int x) -> std::optional<std::pair<int, int>> {
+        std::optional<std::pair<int, int>> rows;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            if (m_page.constScanLine(y)[x] >= 255 - strongInk)
+                continue;
+            if (!rows)
+                rows = std::pair(y, y);
+            rows->second = y;
+        }
+        return rows;
+    };
+    const std::optional<std::pair<int, int>> rule = inkedRows(column);
+    if (!rule || rule->second - rule->first + 1 > std::max(2, int(pitch / 4)))
+        return std::nullopt;
+    const auto flat = [&](int x) {
+        const std::optional<std::pair<int, int>> rows = inkedRows(x);
+        return rows && rows->first >= rule->first - 1 && rows->second <= rule->second + 1;
+    };
+    int left = column;
+    int right = column;
+    while (left > rect.left() && flat(left - 1))
+        --left;
+    while (right < rect.right() && flat(right + 1))
+        ++right;
+    return std::pair(left, right);
 }
 
 bool TerminalGlyphCheck::joinNeighbouringWords(Row &row, double pitch)

@@ -21,13 +21,17 @@
 // the drawings do not match, is left as read. The font is drawn at the size, of those that advance
 // by the grid's pitch, whose drawings match the other symbols read on the rows best. Marks the
 // engine leaves out right after a word (a comma, the tildes under a compiler error) are added the
-// same way, and a character read twice in one cell is read once. A row the engine could not read at
-// all, read unsurely or left ink of unread (a row of carets and tildes under an error) is read cell
-// by cell: each character cell holding ink is the character of the font whose drawing matches it
-// clearly best, and the row is read so only when every cell is. So is a word whose symbols do not
-// fill the cells it spans one each.
+// same way. A row the engine could not read at all, read unsurely or left ink of unread (a row of
+// carets and tildes under an error) is read cell by cell: each character cell holding ink is the
+// character of the font whose drawing matches it clearly best, and the row is read so only when
+// every cell is. So is a word whose symbols do not fill the cells it spans one each.
 //
-// Drawing the font needs a QGuiApplication (its font database): without one, nothing changes.
+// What the grid alone tells holds in any font: a character read twice in one cell is read once,
+// an underscore or a dash over several cells is one a cell, and words without an empty cell
+// between them are one.
+//
+// Drawing the font needs a QGuiApplication (its font database): without one, only the grid is
+// checked.
 class TerminalGlyphCheck
 {
 public:
@@ -65,9 +69,14 @@ private:
     // Drops a symbol read a second time in the cell of the one before it (a 1 read as 11); whether
     // it dropped any.
     static bool dropDoubles(Row &row, double pitch);
-    // Makes an underscore read over a run of ink as wide as two cells or more (the engine reads
-    // the two of __name__ as one) that many underscores; whether it made any.
-    bool splitWideUnderscores(Row &row, double pitch) const;
+    // Makes an underscore or a dash read over a run of ink as wide as two cells or more (the
+    // engine reads the two of __name__ as one, and two joined hyphens as a dash) that many
+    // underscores or hyphens; whether it made any.
+    bool splitWideRules(Row &row, double pitch) const;
+    // The run of columns around column within the row's rectangle on the page whose strong ink
+    // lies on the few rows of a rule's (a dash's) alone; none when column holds no such ink.
+    std::optional<std::pair<int, int>> flatRunAt(const QRect &rowRect, int column,
+                                                 double pitch) const;
     // Reads again cell by cell each word of the row that holds more symbols than the cells it
     // spans (two read in one cell: a zero alone in a column read as (0, a 1 as 1l) or fewer (a
     // space read as none, 0 ? as 0?), and puts the words read in its place; whether it read any.

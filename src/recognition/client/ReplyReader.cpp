@@ -355,9 +355,16 @@ void ReplyReader::finishLine()
         orderWords();
         dropStrayMarks();
         joinWordsOverUnderscores();
-        if (m_placement && !m_placement->terminal)
-            SymbolShapeCheck(m_image.pixels(), m_placement->page, m_placement->textHeight)
-                .correct(m_line->words, m_symbolBoxes, m_confidences);
+        if (m_placement) {
+            const SymbolShapeCheck check(m_image.pixels(), m_placement->page,
+                                         m_placement->textHeight);
+            if (m_placement->terminal) {
+                check.correctFullStops(m_line->words, m_symbolBoxes);
+                check.readParentheses(m_line->words, m_symbolBoxes);
+            } else {
+                check.correct(m_line->words, m_symbolBoxes, m_confidences);
+            }
+        }
         m_line->text = joinRecognizedWords(m_line->words);
         for (const RecognizedWord &word : std::as_const(m_line->words))
             m_line->box = m_line->box.united(word.box);

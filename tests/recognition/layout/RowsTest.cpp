@@ -73,4 +73,30 @@ TEST(TextLayoutTest, ATerminalsRowOfTildesIsOneLineWithTheCaretAmongThem)
     expectOneLine("real/terminal-light", {0, 105, 740, 85}, "~~~~~~^~~~~~~~~~~~~");
 }
 
+TEST(TextLayoutTest, AThinMonospaceFontsRowsAreATerminalsWholeRows)
+{
+    // man's page in xterm in FreeMono: its thin strokes come apart into several marks a letter
+    // and its letters sit a pixel off their cells' middles, yet it is a terminal, whose rows keep
+    // their words together over a space of one cell.
+    const Fixture page = fixture(QStringLiteral("real/manpage-sort-freemono"));
+    ASSERT_FALSE(page.image.isNull());
+    const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(page.image)).lines();
+    for (const char *text :
+         {"-b, --ignore-leading-blanks", "consider only blanks and alphanumeric characters",
+          "fold lower case to upper case characters"}) {
+        SCOPED_TRACE(text);
+        const std::optional<QRect> truth = page.boxOf(QString::fromLatin1(text));
+        ASSERT_TRUE(truth.has_value());
+        int over = 0;
+        for (const TextLayout::Line &line : lines) {
+            const QRect shared = line.box.intersected(*truth);
+            if (shared.isEmpty() || shared.height() * 2 < truth->height())
+                continue;
+            ++over;
+            EXPECT_TRUE(line.terminal);
+        }
+        EXPECT_EQ(over, 1);
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "recognition/HelperTextRecognizerTest.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 using namespace std::chrono_literals;
 
@@ -144,6 +145,51 @@ TEST_F(HelperTextRecognizerTest, ReadsATerminalsLowercaseLQuotesAndUnderscoresAs
           "\"languages\": [\"en\", \"zh-Hans\"]"}) {
         EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected << " in\n"
                                                                  << lines.join(u'\n').toStdString();
+    }
+}
+
+TEST_F(HelperTextRecognizerTest, ReadsFullStopsCommasDashesAndParenthesesOfManPagesInBitmapFonts)
+{
+    // man's pages in xterm in X's bitmap fonts, where the engine takes a full stop for a comma
+    // and a comma for a full stop: 6x13 (xterm's default font) draws a full stop as a small cross
+    // reaching a pixel below the baseline, as low as its comma; 10x20's comma is a slanted dot,
+    // read as a full stop or as both; Terminus's comma steps down to the left by a corner. In
+    // 6x13's bold the two hyphens of an option join into one dash running on into its first
+    // letter. Terminus's parentheses, thin bowed strokes no taller than its capitals, were read as
+    // a t or an l before a letter and a C before a digit. A small comma of proportional text whose
+    // faint tail falls straight down stays a comma.
+    const struct
+    {
+        const char *fixture;
+        std::initializer_list<const char *> lines;
+    } cases[] = {
+        {"real/manpage-grep-fixed",
+         {"is used in a shell command.", "searches read standard input.", "related option instead.",
+          "-P, --perl-regexp"}},
+        {"real/manpage-find-10x20",
+         {"rectory, the contents of that directory will be examined (though of course",
+          "cessed. Specifically, there are a number of tests that compare files listed on the"}},
+        {"real/manpage-chmod-terminus",
+         {"mode bits of each given file according to mode, which can be either a symbolic",
+          "ugo. Multiple symbolic modes can be given, separated by commas.",
+          "be changed: the user who owns it (u), other users in the file's group (g), other",
+          "CHMOD(1) User Commands CHMOD(1)"}},
+        {"real/browser-small",
+         {"Syncing again in eight minutes, or as soon as you copy something.",
+          "Images are kept for 30 days, text for a year, pinned entries forever."}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QImage page = fixture(QString::fromLatin1(c.fixture)).image;
+        ASSERT_FALSE(page.isNull());
+        const auto result = recognize(page);
+        ASSERT_TRUE(result.has_value());
+        const QStringList lines = result->text.transcript().split(u'\n');
+        for (const char *expected : c.lines) {
+            EXPECT_TRUE(lines.contains(QString::fromLatin1(expected)))
+                << expected << " in\n"
+                << lines.join(u'\n').toStdString();
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "TerminalGrids.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -51,13 +52,18 @@ std::unordered_map<std::int32_t, CellGrid> of(const std::vector<Row> &rows, int 
         // Letters narrower than their cell sit in it a pixel off now and then, and at twice the
         // scale two pixels (distances here are doubled).
         const int slack = std::max(2, pitch / 8);
+        // Parts of one letter less than half a cell apart (a thin font's strokes that its
+        // smoothing leaves apart, the dot of an i over its stem) tell nothing of the grid.
+        const auto cells = std::count_if(found.begin(), found.end(), [pitch](int distance) {
+            return std::abs(distance) * 2 >= pitch;
+        });
         const auto onGrid = std::count_if(found.begin(), found.end(), [pitch, slack](int distance) {
             const int off = distance % pitch;
-            return std::min(off, pitch - off) <= slack;
+            return std::abs(distance) * 2 >= pitch && std::min(off, pitch - off) <= slack;
         });
         // Many distances show the grid through that, few must show it nearly everywhere.
-        const qsizetype share = found.size() >= manyDistances ? 8 : 9;
-        if (onGrid * 10 < qsizetype(found.size()) * share)
+        const qsizetype share = cells >= qsizetype(manyDistances) ? 8 : 9;
+        if (cells < 20 || onGrid * 10 < cells * share)
             continue;
         std::unordered_map<int, int> phases;
         for (const int centre : centres[area])
