@@ -331,8 +331,10 @@ man_page_scene() { # FOLDER NAME PAGE FONT SIZE FOREGROUND BACKGROUND COLUMNS RO
 # grep(1) in xterm's own default font, "fixed" (6x13, its bold 6x13B), black on white.
 wanted manpage-grep-fixed && man_page_scene "$real_out" manpage-grep-fixed grep fixed bitmap '#000000' '#ffffff' 80 48 0
 # find(1) two screens down in the bitmap font 10x20, which has no bold (xterm draws bold twice,
-# a pixel apart), light grey on near black.
-wanted manpage-find-10x20 && man_page_scene "$real_out" manpage-find-10x20 find 10x20 bitmap '#e0e0e0' '#1c1c1c' 96 34 2
+# a pixel apart), light grey on near black. Its Unicode encoding, as the alias 10x20 names the
+# Latin-1 one, which has no hyphen of man's (U+2010) and shows a box for it.
+wanted manpage-find-10x20 && man_page_scene "$real_out" manpage-find-10x20 find \
+    '-misc-fixed-medium-r-normal--20-200-75-75-c-100-iso10646-1' bitmap '#e0e0e0' '#1c1c1c' 96 34 2
 # chmod(1) in Terminus 16 (with its bold), pale green on a dark green.
 wanted manpage-chmod-terminus && man_page_scene "$real_out" manpage-chmod-terminus chmod \
     '-xos4-terminus-medium-r-normal--16-160-72-72-c-80-iso10646-1' bitmap '#c8dcc0' '#102018' 90 40 0
