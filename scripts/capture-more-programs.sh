@@ -269,7 +269,13 @@ fi
 # breaks a word is drawn as a hyphen) and less's prompt. Sets x y w h to its client rectangle.
 add_man_page() { # PAGE FONT SIZE FOREGROUND BACKGROUND X Y COLUMNS ROWS PAGES
     local id shown=$(($9 - 1)) first prompt font=(-fa "$2" -fs "$3")
-    [ "$3" = bitmap ] && font=(-fn "$2")
+    # A bitmap font's alias (fixed, 8x13, 10x20...) names its Latin-1 encoding, which has no
+    # hyphen of man's (U+2010) and shows a box for it: xterm is given the Unicode one.
+    if [ "$3" = bitmap ]; then
+        font=(-fn "$2")
+        [[ $2 == -* ]] || font=(-fn "$(awk -v alias="$2" '$1 == alias { sub(/iso8859-1$/, "iso10646-1", $2); print $2 }' \
+            /usr/share/fonts/X11/misc/fonts.alias)")
+    fi
     first=$((${10} * shown))
     prompt="Manual page $1(1) line $((first + 1)) (press h for help or q to quit)"
     LANG=en_US.UTF-8 MANWIDTH=$8 man "$1" 2>/dev/null | col -bx | sed 's/\xe2\x80\x90/-/g' >"$work/man-page.txt"
@@ -331,10 +337,8 @@ man_page_scene() { # FOLDER NAME PAGE FONT SIZE FOREGROUND BACKGROUND COLUMNS RO
 # grep(1) in xterm's own default font, "fixed" (6x13, its bold 6x13B), black on white.
 wanted manpage-grep-fixed && man_page_scene "$real_out" manpage-grep-fixed grep fixed bitmap '#000000' '#ffffff' 80 48 0
 # find(1) two screens down in the bitmap font 10x20, which has no bold (xterm draws bold twice,
-# a pixel apart), light grey on near black. Its Unicode encoding, as the alias 10x20 names the
-# Latin-1 one, which has no hyphen of man's (U+2010) and shows a box for it.
-wanted manpage-find-10x20 && man_page_scene "$real_out" manpage-find-10x20 find \
-    '-misc-fixed-medium-r-normal--20-200-75-75-c-100-iso10646-1' bitmap '#e0e0e0' '#1c1c1c' 96 34 2
+# a pixel apart), light grey on near black.
+wanted manpage-find-10x20 && man_page_scene "$real_out" manpage-find-10x20 find 10x20 bitmap '#e0e0e0' '#1c1c1c' 96 34 2
 # chmod(1) in Terminus 16 (with its bold), pale green on a dark green.
 wanted manpage-chmod-terminus && man_page_scene "$real_out" manpage-chmod-terminus chmod \
     '-xos4-terminus-medium-r-normal--16-160-72-72-c-80-iso10646-1' bitmap '#c8dcc0' '#102018' 90 40 0
