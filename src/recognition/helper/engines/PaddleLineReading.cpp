@@ -224,17 +224,49 @@ void place(const std::vector<Character> &read, const Crop &crop, const LinePiece
         placed->back().endsWord = true;
 }
 
-// Tesseract's symbol at the middle of box, if any.
+// Tesseract's symbol that shares the most columns with box, if any shares its middle (料$ : the
+// box of $ after 料 more than the box of 料 that runs over it).
 const Symbol *symbolAt(const std::vector<Word> &words, const Box &box)
 {
     const int middle = (box.left + box.right) / 2;
+    const Symbol *found = nullptr;
+    int most = 0;
     for (const Word &word : words) {
         for (const Symbol &symbol : word.symbols) {
-            if (symbol.box.left <= middle && middle < symbol.box.right)
-                return &symbol;
+            const int shared
+                = std::min(box.right, symbol.box.right) - std::max(box.left, symbol.box.left);
+            if (symbol.box.left <= middle && middle < symbol.box.right && shared > most) {
+                found = &symbol;
+                most = shared;
+            }
         }
     }
-    return nullptr;
+    return found;
+}
+
+// Whether the recogniser read a sign as the letter it looks like, placed[at], where Tesseract
+// surely reads the sign: a shell prompt's $ as S (or s, with the space after it). The
+// recogniser's boxes are a few columns off (料$: the box of $ reaches into 料 and stops short of
+// its right), so Tesseract's sign is the character nearest to it, within reach columns.
+bool readsSignAsLetter(const std::vector<Placed> &placed, std::size_t at,
+                       const std::vector<Word> &words, int reach)
+{
+    if (placed[at].text != "S" && placed[at].text != "s")
+        return false;
+    const auto distance = [](const Box &box, int x) {
+        return x < box.left ? box.left - x : x >= box.right ? x - box.right + 1 : 0;
+    };
+    return std::any_of(words.begin(), words.end(), [&](const Word &word) {
+        return word.confidence >= sureLookAlike
+            && std::any_of(word.symbols.begin(), word.symbols.end(), [&](const Symbol &symbol) {
+                   const int middle = (symbol.box.left + symbol.box.right) / 2;
+                   const int own = distance(placed[at].box, middle);
+                   return symbol.text == "$" && own <= reach
+                       && std::none_of(placed.begin(), placed.end(), [&](const Placed &other) {
+                              return distance(other.box, middle) < own;
+                          });
+               });
+    });
 }
 
 } // namespace
@@ -319,7 +351,9 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
             continue;
         std::vector<std::size_t> covered;
         for (std::size_t i = 0; i < placed.size(); ++i) {
-            // A mark touching the word is its own read twice (通知. .txt).
+            // A mark touching the word is its own read twice (通知. .txt). The box of a
+            // character not Chinese may take in the last stroke of the character before it
+            // (均 8 as far left as 均's right edge): one that runs into the word's ink is its own.
             const Box &box = placed[i].box;
             const bool mark
                 = std::none_of(placed[i].text.begin(), placed[i].text.end(), [](char c) {
@@ -328,7 +362,7 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
             const int room = mark ? touching : 0;
             const int shared = std::min(box.right, word.box.right + room)
                 - std::max(box.left, word.box.left - room);
-            if (2 * shared >= box.right - box.left)
+            if (2 * shared >= box.right - box.left || (!chinese(placed[i]) && shared > touching))
                 covered.push_back(i);
         }
         // Where both read the same, the recogniser's characters stay, with their boxes.
@@ -347,26 +381,39 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
         if (within[i]) {
             if (i == 0 || within[i - 1] != within[i]) {
                 // Its symbols, but where the recogniser reads a mark of Chinese text (MB，as
-                // MB,): that mark.
+                // MB,): that mark; and but those at a Chinese character the recogniser reads
+                // beside it (the left of 期 read as # after ~/).
                 endWord();
                 std::vector<std::pair<Box, std::pair<std::string, double>>> parts;
                 for (std::size_t j = i; j < placed.size() && within[j] == within[i]; ++j) {
                     if (isFullWidthMark(placed[j].text))
                         parts.push_back({placed[j].box, {placed[j].text, placed[j].score}});
                 }
+                const std::size_t marks = parts.size();
+                // Tesseract's symbols keep their order, the marks go before the first symbol
+                // right of them.
                 for (const Symbol &symbol : within[i]->symbols) {
                     const int middle = (symbol.box.left + symbol.box.right) / 2;
-                    if (std::none_of(parts.begin(), parts.end(), [&](const auto &part) {
-                            return part.first.left - touching <= middle
-                                && middle < part.first.right + touching;
-                        }))
+                    const auto at = [middle](const Box &box, int room) {
+                        return box.left - room <= middle && middle < box.right + room;
+                    };
+                    if (std::none_of(parts.begin(), parts.begin() + std::ptrdiff_t(marks),
+                                     [&](const auto &part) { return at(part.first, touching); })
+                        && std::none_of(placed.begin(), placed.end(), [&](const Placed &c) {
+                               return isIdeographic(c.text) && at(c.box, 0);
+                           }))
                         parts.push_back({symbol.box, {symbol.text, within[i]->confidence / 100.0}});
                 }
-                std::stable_sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) {
-                    return a.first.left < b.first.left;
-                });
-                for (const auto &[box, part] : parts)
-                    addSymbol(part.first, box, part.second);
+                std::size_t mark = 0;
+                for (std::size_t p = marks; p <= parts.size(); ++p) {
+                    for (; mark < marks
+                         && (p == parts.size() || parts[mark].first.left < parts[p].first.left);
+                         ++mark)
+                        addSymbol(parts[mark].second.first, parts[mark].first,
+                                  parts[mark].second.second);
+                    if (p < parts.size())
+                        addSymbol(parts[p].second.first, parts[p].first, parts[p].second.second);
+                }
             }
             if (i + 1 == placed.size() || within[i + 1] != within[i])
                 endWord();
@@ -376,7 +423,11 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
         const bool lookAlike = theirs && theirs->wordConfidence >= sureLookAlike
             && lookAlikeClass(character.text) != 0
             && lookAlikeClass(character.text) == lookAlikeClass(theirs->text);
-        addSymbol(lookAlike ? theirs->text : character.text, character.box, character.score);
+        const bool sign = readsSignAsLetter(placed, i, words, spaceGap);
+        addSymbol(lookAlike  ? theirs->text
+                      : sign ? std::string("$")
+                             : character.text,
+                  character.box, character.score);
         if (character.endsWord)
             endWord();
     }
