@@ -344,10 +344,13 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
     // The sure Latin word of Tesseract's each character read lies within (by half its width at
     // least), if any; a word within which a Chinese character lies is none.
     std::vector<const Word *> within(placed.size(), nullptr);
+    const auto sureLatin = [](const Word &word) {
+        return word.confidence >= sureLatinWord && !isIdeographic(word.text)
+            && std::any_of(word.text.begin(), word.text.end(),
+                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    };
     for (const Word &word : words) {
-        if (word.confidence < sureLatinWord || isIdeographic(word.text)
-            || std::none_of(word.text.begin(), word.text.end(),
-                            [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        if (!sureLatin(word))
             continue;
         std::vector<std::size_t> covered;
         for (std::size_t i = 0; i < placed.size(); ++i) {
@@ -362,7 +365,17 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
             const int room = mark ? touching : 0;
             const int shared = std::min(box.right, word.box.right + room)
                 - std::max(box.left, word.box.left - room);
-            if (2 * shared >= box.right - box.left || (!chinese(placed[i]) && shared > touching))
+            // A sure word of Tesseract's may run over the next (./larkspool_2.4.1_amd64. over
+            // deb): a character at the middle of a narrower one is that one's.
+            const int middle = (box.left + box.right) / 2;
+            const bool narrower = std::any_of(words.begin(), words.end(), [&](const Word &other) {
+                return &other != &word && sureLatin(other) && other.box.left <= middle
+                    && middle < other.box.right
+                    && other.box.right - other.box.left < word.box.right - word.box.left;
+            });
+            if (!narrower
+                && (2 * shared >= box.right - box.left
+                    || (!chinese(placed[i]) && shared > touching)))
                 covered.push_back(i);
         }
         // Where both read the same, the recogniser's characters stay, with their boxes.
