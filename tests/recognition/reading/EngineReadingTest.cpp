@@ -252,9 +252,10 @@ TEST_F(HelperTextRecognizerTest, ReadsTheLatinOfChineseLinesOnceAndInOrder)
 {
     // Rows of real terminals read by the line recognizer, with Tesseract's sure Latin words in
     // place of its characters: QTerminal's prompt $ was read as S; the recognizer's full stop
-    // before Tesseract's .txt stayed (家长会通知. .txt) and Tesseract's symbols, sorted by their
-    // boxes, lost a letter (.tt); the left of 期 read by Tesseract as # came after ~/. Each part
-    // holds rows enough around the one looked at for its terminal to be seen as one.
+    // before Tesseract's .txt stayed (家长会通知. .txt), as did one Tesseract's box of its full
+    // stop lay right of (三岁体检报告. .pdf), and Tesseract's symbols, sorted by their boxes, lost
+    // a letter (.tt); the left of 期 read by Tesseract as # came after ~/. Each part holds rows
+    // enough around the one looked at for its terminal to be seen as one.
     const struct
     {
         const char *fixture;
@@ -263,7 +264,8 @@ TEST_F(HelperTextRecognizerTest, ReadsTheLatinOfChineseLinesOnceAndInOrder)
     } cases[] = {
         {"real/terminal-qterminal-zh",
          {0, 20, 480, 300},
-         {"ada@desk:~/期末资料$cat家长会通知.txt", "ada@desk:~/期末资料$ls*.pdf",
+         {"ada@desk:~/期末资料$cat家长会通知.txt",
+          "打气筒说明书.pdf三岁体检报告.pdf逾期账单说明.pdf", "ada@desk:~/期末资料$ls*.pdf",
           "20514总计ada@desk:~/期末资料$"}},
         {"real/terminal-lxterminal-zh",
          {0, 20, 760, 200},

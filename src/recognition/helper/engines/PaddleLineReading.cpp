@@ -128,6 +128,14 @@ bool onlyShapes(const Characters &read)
     });
 }
 
+// Whether text is a mark of ASCII's (a full stop, a slash), no letter or digit.
+bool isMark(const std::string &text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80) != 0;
+    });
+}
+
 // Whether text is a mark of Chinese text: CJK punctuation (、。「」) or a full-width form (，：).
 bool isFullWidthMark(const std::string &text)
 {
@@ -358,11 +366,7 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
             // character not Chinese may take in the last stroke of the character before it
             // (均 8 as far left as 均's right edge): one that runs into the word's ink is its own.
             const Box &box = placed[i].box;
-            const bool mark
-                = std::none_of(placed[i].text.begin(), placed[i].text.end(), [](char c) {
-                      return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80) != 0;
-                  });
-            const int room = mark ? touching : 0;
+            const int room = isMark(placed[i].text) ? touching : 0;
             const int shared = std::min(box.right, word.box.right + room)
                 - std::max(box.left, word.box.left - room);
             // A sure word of Tesseract's may run over the next (./larkspool_2.4.1_amd64. over
@@ -377,6 +381,23 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
                 && (2 * shared >= box.right - box.left
                     || (!chinese(placed[i]) && shared > touching)))
                 covered.push_back(i);
+        }
+        // The recogniser's mark just before or after the word that Tesseract reads as its first
+        // or last symbol is that symbol, though their boxes part (告. .pdf: Tesseract's box of
+        // the full stop lies right of the recogniser's).
+        if (!covered.empty() && !word.symbols.empty()) {
+            const auto same = [&](std::size_t i, const Symbol &symbol, int gap) {
+                return isMark(placed[i].text) && placed[i].text == symbol.text && gap <= spaceGap;
+            };
+            const std::size_t first = covered.front();
+            const std::size_t last = covered.back();
+            if (first > 0
+                && same(first - 1, word.symbols.front(),
+                        word.box.left - placed[first - 1].box.right))
+                covered.insert(covered.begin(), first - 1);
+            if (last + 1 < placed.size()
+                && same(last + 1, word.symbols.back(), placed[last + 1].box.left - word.box.right))
+                covered.push_back(last + 1);
         }
         // Where both read the same, the recogniser's characters stay, with their boxes.
         std::string same;
