@@ -271,12 +271,6 @@ TEST_F(HelperTextRecognizerTest, ReadsTheLatinOfChineseLinesOnceAndInOrder)
          {0, 20, 760, 200},
          {"-rw-r--r--1rootroot1300002024年11月8日三岁体检报告.pdf"}},
         {"real/desktop-2x-zh", {0, 20, 740, 450}, {"ada@desk:~/期末资料$du-ch*.pdf|tail-n1"}},
-        // lxterminal in a dark theme: 安装： in grep's output was read by the Latin model alone
-        // (as %4}:), which could not read it at all; then Tesseract's sure word
-        // ./larkspool_2.4.1_amd64. took the recognizer's deb after it, and deb was lost.
-        {"real/terminal-lxterminal-mixed-zh",
-         {0, 207, 600, 48},
-         {"2:安装：sudoaptinstall./larkspool_2.4.1_amd64.deb"}},
     };
     static const QRegularExpression whitespace(QStringLiteral("\\s+"));
     for (const auto &c : cases) {

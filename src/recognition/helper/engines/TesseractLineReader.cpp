@@ -48,8 +48,6 @@ constexpr double sureIdeographWord = 80;
 // word it is less sure of than doubtfulWord whose characters take at least this many cells each,
 // or with ink as wide as this many cells under no word, is read as Chinese.
 constexpr double doubleWidthCells = 1.4;
-// A word read with less confidence than this is not read at all.
-constexpr double unreadableWord = 10;
 // A line at most this many times as wide as it is high holds a few characters at most: a word
 // alone, which the engine may find no line in.
 constexpr std::uint32_t shortWordWidth = 4;
@@ -199,21 +197,13 @@ long inkRightOf(const LineWork &work, const protocol::LineRequest &line)
 }
 
 // Whether reading, a terminal's row read in Latin letters, holds Chinese in the terminal's
-// double-width cells: a word the engine is unsure of whose characters stand two cells apart, one
-// it cannot read at all, or a run of ink under no word as wide as a Chinese character.
+// double-width cells: a word the engine is unsure of whose characters stand two cells apart, or
+// a run of ink under no word as wide as a Chinese character.
 bool holdsDoubleWidthCells(const LineWork &work, const protocol::LineRequest &line,
                            const Reading &reading)
 {
     const double cell = cellWidthOf(reading);
-    if (reading.ideographic)
-        return false;
-    // A word of two characters at least the Latin model cannot read at all: Chinese in a dim
-    // colour, its cells read as as many marks (~/期末资料 as ~/#HRAER, 安装： as %4}:).
-    if (std::any_of(reading.spans.begin(), reading.spans.end(), [](const auto &word) {
-            return word.confidence < unreadableWord && charactersOf(word.text) >= 2;
-        }))
-        return true;
-    if (cell <= 0)
+    if (cell <= 0 || reading.ideographic)
         return false;
     if (std::any_of(reading.spans.begin(), reading.spans.end(), [cell](const auto &word) {
             const std::size_t count = charactersOf(word.text);
