@@ -643,6 +643,28 @@ if wanted editor-mousepad-zh; then
     close_display
 fi
 
+# mousepad (GTK, Adwaita dark) with notes of commands, paths, versions, dates and prices among
+# Chinese text, in Noto Sans CJK SC at 10 points (13 px).
+if wanted editor-mousepad-mixed-zh-dark; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    steady_caret
+    sources=()
+    make_home zh
+    lines_to "$home/文档/搬家清单.txt" '搬家清单（2024-12-14 周六）' \
+        '搬家公司电话 400-820-1234，报价 ¥1,280.00' \
+        '旧地址：幸福路 18 号 3 单元 502 室' \
+        '新家 Wi-Fi 名称 Home-5G，密码贴在冰箱上' \
+        '电脑先运行 rsync -av ~/Documents /media/usb 备份' \
+        '显示器 Dell U2720Q 和 NAS 用原包装' \
+        '早上 8:30 到，下午 5 点前搬完' \
+        '预算：纸箱 60 元，胶带 15 元，午饭 200 元'
+    GTK_THEME=Adwaita:dark open_mousepad "$home/文档/搬家清单.txt" 60 60 640 320 '' 'Noto Sans CJK SC 10'
+    add_mousepad_view "$home/文档/搬家清单.txt"
+    "$grab" "$real_out/editor-mousepad-mixed-zh-dark" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
 # Held out: mousepad with Chinese notes in WenQuanYi Micro Hei at 12 points (16 px), its tool bar
 # of icons shown.
 if wanted editor-mousepad-zh-toolbar; then
@@ -708,6 +730,17 @@ zh_session() { # listing | notice | grades | details
         run 'ls -lh --time-style=long-iso' 'ls -lh --time-style=long-iso --color=always'
         run 'grep -n 逾期 家长会通知.txt 成绩单.txt' 'grep -n --color=always 逾期 家长会通知.txt 成绩单.txt'
         run 'stat -c "%n %s" 成绩单.txt 家长会通知.txt' 'stat -c "%n %s" 成绩单.txt 家长会通知.txt'
+        ;;
+    mixed)
+        # Notes of Latin words, paths, versions, dates and prices among Chinese text.
+        printf '%s\n' '版本 2.4.1 于 2024-11-08 发布，安装包 larkspool_2.4.1_amd64.deb' \
+            '安装：sudo apt install ./larkspool_2.4.1_amd64.deb' '配置文件在 ~/.config/larkspool/larkspool.conf' \
+            '打印机 HP LaserJet M110w 的驱动已更新' '宽带月费 ¥99.00，路由器 TP-Link AX3000' \
+            '备份脚本 backup.sh 每天 03:30 运行' >更新说明.txt
+        run 'cat 更新说明.txt' 'cat 更新说明.txt'
+        run 'grep -n deb 更新说明.txt' 'grep -n deb 更新说明.txt'
+        run 'python3 --version' 'python3 --version'
+        run 'ls *.txt' 'ls -C -w 80 --color=always *.txt'
         ;;
     esac
     printf '\e[?25l%s' "$prompt"
@@ -787,6 +820,17 @@ if wanted terminal-qterminal-zh; then
     sources=()
     add_zh_terminal qterminal notice 40 60 84 16 'Noto Sans Mono CJK SC' 12 Linux '' 4
     "$grab" "$real_out/terminal-qterminal-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# lxterminal in a dark theme with notes of commands, paths, versions, dates and prices among
+# Chinese text, in Noto Sans Mono CJK SC at 11 points (15 px).
+if wanted terminal-lxterminal-mixed-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_zh_terminal lxterminal mixed 40 60 84 16 'Noto Sans Mono CJK SC' 11 '#d3d7cf' '#1e1e1e' 2
+    "$grab" "$real_out/terminal-lxterminal-mixed-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi
 

@@ -248,4 +248,46 @@ TEST_F(HelperTextRecognizerTest, ReadsChineseInATerminalsDoubleWidthCells)
                                                                  << lines.join(u'\n').toStdString();
 }
 
+TEST_F(HelperTextRecognizerTest, ReadsTheLatinOfChineseLinesOnceAndInOrder)
+{
+    // Rows of real terminals read by the line recognizer, with Tesseract's sure Latin words in
+    // place of its characters: QTerminal's prompt $ was read as S; the recognizer's full stop
+    // before Tesseract's .txt stayed (家长会通知. .txt), as did one Tesseract's box of its full
+    // stop lay right of (三岁体检报告. .pdf), and Tesseract's symbols, sorted by their boxes, lost
+    // a letter (.tt); the left of 期 read by Tesseract as # came after ~/. Each part holds rows
+    // enough around the one looked at for its terminal to be seen as one.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        std::vector<const char *> expected;
+    } cases[] = {
+        {"real/terminal-qterminal-zh",
+         {0, 20, 480, 300},
+         {"ada@desk:~/期末资料$cat家长会通知.txt",
+          "打气筒说明书.pdf三岁体检报告.pdf逾期账单说明.pdf", "ada@desk:~/期末资料$ls*.pdf",
+          "20514总计ada@desk:~/期末资料$"}},
+        {"real/terminal-lxterminal-zh",
+         {0, 20, 760, 200},
+         {"-rw-r--r--1rootroot1300002024年11月8日三岁体检报告.pdf"}},
+        {"real/desktop-2x-zh", {0, 20, 740, 450}, {"ada@desk:~/期末资料$du-ch*.pdf|tail-n1"}},
+    };
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QImage part = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);
+        ASSERT_FALSE(part.isNull());
+        const auto result = recognize(part);
+        ASSERT_TRUE(result.has_value());
+        const QString read = result->text.transcript()
+                                 .normalized(QString::NormalizationForm_KC)
+                                 .remove(whitespace);
+        for (const char *expected : c.expected)
+            EXPECT_TRUE(read.contains(
+                QString::fromUtf8(expected).normalized(QString::NormalizationForm_KC)))
+                << expected << " in\n"
+                << result->text.transcript().toStdString();
+    }
+}
+
 } // namespace

@@ -128,6 +128,14 @@ bool onlyShapes(const Characters &read)
     });
 }
 
+// Whether text is a mark of ASCII's (a full stop, a slash), no letter or digit.
+bool isMark(const std::string &text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80) != 0;
+    });
+}
+
 // Whether text is a mark of Chinese text: CJK punctuation (、。「」) or a full-width form (，：).
 bool isFullWidthMark(const std::string &text)
 {
@@ -224,17 +232,49 @@ void place(const std::vector<Character> &read, const Crop &crop, const LinePiece
         placed->back().endsWord = true;
 }
 
-// Tesseract's symbol at the middle of box, if any.
+// Tesseract's symbol that shares the most columns with box, if any shares its middle (料$ : the
+// box of $ after 料 more than the box of 料 that runs over it).
 const Symbol *symbolAt(const std::vector<Word> &words, const Box &box)
 {
     const int middle = (box.left + box.right) / 2;
+    const Symbol *found = nullptr;
+    int most = 0;
     for (const Word &word : words) {
         for (const Symbol &symbol : word.symbols) {
-            if (symbol.box.left <= middle && middle < symbol.box.right)
-                return &symbol;
+            const int shared
+                = std::min(box.right, symbol.box.right) - std::max(box.left, symbol.box.left);
+            if (symbol.box.left <= middle && middle < symbol.box.right && shared > most) {
+                found = &symbol;
+                most = shared;
+            }
         }
     }
-    return nullptr;
+    return found;
+}
+
+// Whether the recogniser read a sign as the letter it looks like, placed[at], where Tesseract
+// surely reads the sign: a shell prompt's $ as S (or s, with the space after it). The
+// recogniser's boxes are a few columns off (料$: the box of $ reaches into 料 and stops short of
+// its right), so Tesseract's sign is the character nearest to it, within reach columns.
+bool readsSignAsLetter(const std::vector<Placed> &placed, std::size_t at,
+                       const std::vector<Word> &words, int reach)
+{
+    if (placed[at].text != "S" && placed[at].text != "s")
+        return false;
+    const auto distance = [](const Box &box, int x) {
+        return x < box.left ? box.left - x : x >= box.right ? x - box.right + 1 : 0;
+    };
+    return std::any_of(words.begin(), words.end(), [&](const Word &word) {
+        return word.confidence >= sureLookAlike
+            && std::any_of(word.symbols.begin(), word.symbols.end(), [&](const Symbol &symbol) {
+                   const int middle = (symbol.box.left + symbol.box.right) / 2;
+                   const int own = distance(placed[at].box, middle);
+                   return symbol.text == "$" && own <= reach
+                       && std::none_of(placed.begin(), placed.end(), [&](const Placed &other) {
+                              return distance(other.box, middle) < own;
+                          });
+               });
+    });
 }
 
 } // namespace
@@ -312,24 +352,52 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
     // The sure Latin word of Tesseract's each character read lies within (by half its width at
     // least), if any; a word within which a Chinese character lies is none.
     std::vector<const Word *> within(placed.size(), nullptr);
+    const auto sureLatin = [](const Word &word) {
+        return word.confidence >= sureLatinWord && !isIdeographic(word.text)
+            && std::any_of(word.text.begin(), word.text.end(),
+                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    };
     for (const Word &word : words) {
-        if (word.confidence < sureLatinWord || isIdeographic(word.text)
-            || std::none_of(word.text.begin(), word.text.end(),
-                            [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        if (!sureLatin(word))
             continue;
         std::vector<std::size_t> covered;
         for (std::size_t i = 0; i < placed.size(); ++i) {
-            // A mark touching the word is its own read twice (通知. .txt).
+            // A mark touching the word is its own read twice (通知. .txt). The box of a
+            // character not Chinese may take in the last stroke of the character before it
+            // (均 8 as far left as 均's right edge): one that runs into the word's ink is its own.
             const Box &box = placed[i].box;
-            const bool mark
-                = std::none_of(placed[i].text.begin(), placed[i].text.end(), [](char c) {
-                      return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80) != 0;
-                  });
-            const int room = mark ? touching : 0;
+            const int room = isMark(placed[i].text) ? touching : 0;
             const int shared = std::min(box.right, word.box.right + room)
                 - std::max(box.left, word.box.left - room);
-            if (2 * shared >= box.right - box.left)
+            // A sure word of Tesseract's may run over the next (./larkspool_2.4.1_amd64. over
+            // deb): a character at the middle of a narrower one is that one's.
+            const int middle = (box.left + box.right) / 2;
+            const bool narrower = std::any_of(words.begin(), words.end(), [&](const Word &other) {
+                return &other != &word && sureLatin(other) && other.box.left <= middle
+                    && middle < other.box.right
+                    && other.box.right - other.box.left < word.box.right - word.box.left;
+            });
+            if (!narrower
+                && (2 * shared >= box.right - box.left
+                    || (!chinese(placed[i]) && shared > touching)))
                 covered.push_back(i);
+        }
+        // The recogniser's mark just before or after the word that Tesseract reads as its first
+        // or last symbol is that symbol, though their boxes part (告. .pdf: Tesseract's box of
+        // the full stop lies right of the recogniser's).
+        if (!covered.empty() && !word.symbols.empty()) {
+            const auto same = [&](std::size_t i, const Symbol &symbol, int gap) {
+                return isMark(placed[i].text) && placed[i].text == symbol.text && gap <= spaceGap;
+            };
+            const std::size_t first = covered.front();
+            const std::size_t last = covered.back();
+            if (first > 0
+                && same(first - 1, word.symbols.front(),
+                        word.box.left - placed[first - 1].box.right))
+                covered.insert(covered.begin(), first - 1);
+            if (last + 1 < placed.size()
+                && same(last + 1, word.symbols.back(), placed[last + 1].box.left - word.box.right))
+                covered.push_back(last + 1);
         }
         // Where both read the same, the recogniser's characters stay, with their boxes.
         std::string same;
@@ -347,26 +415,39 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
         if (within[i]) {
             if (i == 0 || within[i - 1] != within[i]) {
                 // Its symbols, but where the recogniser reads a mark of Chinese text (MB，as
-                // MB,): that mark.
+                // MB,): that mark; and but those at a Chinese character the recogniser reads
+                // beside it (the left of 期 read as # after ~/).
                 endWord();
                 std::vector<std::pair<Box, std::pair<std::string, double>>> parts;
                 for (std::size_t j = i; j < placed.size() && within[j] == within[i]; ++j) {
                     if (isFullWidthMark(placed[j].text))
                         parts.push_back({placed[j].box, {placed[j].text, placed[j].score}});
                 }
+                const std::size_t marks = parts.size();
+                // Tesseract's symbols keep their order, the marks go before the first symbol
+                // right of them.
                 for (const Symbol &symbol : within[i]->symbols) {
                     const int middle = (symbol.box.left + symbol.box.right) / 2;
-                    if (std::none_of(parts.begin(), parts.end(), [&](const auto &part) {
-                            return part.first.left - touching <= middle
-                                && middle < part.first.right + touching;
-                        }))
+                    const auto at = [middle](const Box &box, int room) {
+                        return box.left - room <= middle && middle < box.right + room;
+                    };
+                    if (std::none_of(parts.begin(), parts.begin() + std::ptrdiff_t(marks),
+                                     [&](const auto &part) { return at(part.first, touching); })
+                        && std::none_of(placed.begin(), placed.end(), [&](const Placed &c) {
+                               return isIdeographic(c.text) && at(c.box, 0);
+                           }))
                         parts.push_back({symbol.box, {symbol.text, within[i]->confidence / 100.0}});
                 }
-                std::stable_sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) {
-                    return a.first.left < b.first.left;
-                });
-                for (const auto &[box, part] : parts)
-                    addSymbol(part.first, box, part.second);
+                std::size_t mark = 0;
+                for (std::size_t p = marks; p <= parts.size(); ++p) {
+                    for (; mark < marks
+                         && (p == parts.size() || parts[mark].first.left < parts[p].first.left);
+                         ++mark)
+                        addSymbol(parts[mark].second.first, parts[mark].first,
+                                  parts[mark].second.second);
+                    if (p < parts.size())
+                        addSymbol(parts[p].second.first, parts[p].first, parts[p].second.second);
+                }
             }
             if (i + 1 == placed.size() || within[i + 1] != within[i])
                 endWord();
@@ -376,7 +457,11 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
         const bool lookAlike = theirs && theirs->wordConfidence >= sureLookAlike
             && lookAlikeClass(character.text) != 0
             && lookAlikeClass(character.text) == lookAlikeClass(theirs->text);
-        addSymbol(lookAlike ? theirs->text : character.text, character.box, character.score);
+        const bool sign = readsSignAsLetter(placed, i, words, spaceGap);
+        addSymbol(lookAlike  ? theirs->text
+                      : sign ? std::string("$")
+                             : character.text,
+                  character.box, character.score);
         if (character.endsWord)
             endWord();
     }

@@ -12,7 +12,9 @@
 // crop is cut at its wide blank gaps (LinePieces), each piece read on its own. The recogniser
 // mixes up some Latin look-alikes (O and 0, l and 1, in 确定(O)): where Tesseract read a word of
 // Latin letters of the line surely, or one of those characters surely in a word, its reading
-// is kept.
+// is kept, and so is a sure $ of Tesseract's where the recogniser reads an S (a shell's prompt).
+// Where a sure word of Tesseract's takes the place of the recogniser's characters, a mark the
+// recogniser read at its edge and the ink of a Chinese character beside it are not read twice.
 namespace PaddleLineReading {
 
 // The line read by recognizer, with tesseract, Tesseract's reading of it in the protocol's words
