@@ -79,6 +79,11 @@ std::optional<QRect> checkBoxAt(const InkImage &ink, int x, int y, int minSide, 
     int down = y;
     while (down + 1 < height && down - y < maxSide && ofFrame(x, down + 1))
         ++down;
+    // A dotted box lies on the background of its row: left of its side, that colour all along
+    // (not the smoothed edge of a white letter on a selected row, between the row's focus
+    // rectangle above and below it).
+    if (dotted && !runOf(ink, x - 1, up, 0, 1, down - up + 1, outside))
+        return std::nullopt;
     // The corners may be smoothed into another colour, or rounded: the top and bottom sides
     // start as far in as they lie beyond the straight part of the left one.
     const int rounding = std::max(1, (down - up + 1) / 4);
