@@ -106,6 +106,9 @@ TEST(TextLayoutTest, AToolBarsGreyedLabelsStayOneLineWithTheOthers)
     // grey and black in turn too, but the dashes are no word.
     for (const char *text : {"取消", "确定"})
         expectALineOfItsOwn("real/zenity-form-zh-2x", text);
+    // A menu bar's words, all black: the pale piece of a letter's smoothing at the end of a word
+    // ("Search") is not the word's colour.
+    expectOneLine("real/editor-featherpad-zh", {0, 20, 400, 30}, "File Edit Options Search Help");
 }
 
 } // namespace

@@ -69,17 +69,23 @@ std::vector<int> colourCuts(const Row &row)
     const int height = row.band.height();
     std::vector<int> cuts;
     bool greysOnly = true;
+    // The mark of the strongest ink within the row's height of x on its side (the colour of
+    // the letters next to it: a pale piece of a letter's smoothing is not).
+    const auto strongestNear = [&row, height](int x, int step) {
+        const Mark *strongest = nullptr;
+        for (const Mark &mark : row.marks) {
+            const int apart = step < 0 ? x - mark.box.right() : mark.box.left() - x;
+            if (apart > 0 && apart <= height
+                && (!strongest || mark.strongest < strongest->strongest))
+                strongest = &mark;
+        }
+        return strongest;
+    };
     for (const auto &gap : row.gaps) {
         if (widthOf(gap) < height)
             continue;
-        const Mark *before = nullptr;
-        const Mark *after = nullptr;
-        for (const Mark &mark : row.marks) {
-            if (mark.box.right() < gap.first && (!before || mark.box.right() > before->box.right()))
-                before = &mark;
-            if (!after && mark.box.left() > gap.second)
-                after = &mark;
-        }
+        const Mark *before = strongestNear(gap.first, -1);
+        const Mark *after = strongestNear(gap.second, 1);
         if (before && after
             && PixelPass::colourDifference(before->colour, after->colour) >= otherColour) {
             cuts.push_back((gap.first + gap.second) / 2);

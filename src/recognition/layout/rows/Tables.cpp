@@ -191,12 +191,18 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
         std::sort(lines.begin(), lines.end());
         return lines;
     };
-    // Whether the columns between the lines parting a row's cells (its column titles) each hold
-    // one cell of the other row at most, the first column one and two columns one at least: a
+    // Whether the columns between the lines parting a row's cells (its column titles) hold the
+    // cells of the other row, the first column one of them and another column one at least: a
     // column's title lies over its column, whether its cells start where it does or lie in its
-    // middle (check boxes under a title wider than them), and a list's rows may leave columns
-    // empty (folders, without a size or a type).
+    // middle (check boxes under a title wider than them), a list's rows may leave columns
+    // empty (folders, without a size or a type), and a cell may hold a gap of its own (a date
+    // whose month is written in Chinese). The titles are of the size of the cells' text (not
+    // the buttons of a bar above the list, framed by its edges).
     const auto overColumns = [&](size_t index, size_t other) {
+        const int height = bandOf(cellRows[index]).height();
+        const int cellHeight = bandOf(cellRows[other]).height();
+        if (2 * height > 3 * cellHeight || 2 * cellHeight > 3 * height)
+            return false;
         const std::optional<std::vector<int>> lines = columnLines(index);
         if (!lines || lines->empty())
             return false;
@@ -204,8 +210,7 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
         for (const int start : startsOf(cellRows[other]))
             ++held[size_t(std::upper_bound(lines->begin(), lines->end(), start) - lines->begin())];
         return held.front() == 1
-            && std::all_of(held.begin(), held.end(), [](int cells) { return cells <= 1; })
-            && std::count(held.begin(), held.end(), 1) >= 2;
+            && std::count_if(held.begin(), held.end(), [](int cells) { return cells > 0; }) >= 2;
     };
     // A row of cells parted by thin lines is a bordered table's (of two columns, too) when a row
     // near it holds as many cells, starting where its own do, parted by lines in the same places.
