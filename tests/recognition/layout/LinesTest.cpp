@@ -43,6 +43,29 @@ TEST(TextLayoutTest, AKeyCapsBoxIsNoLetterOfItsSentence)
     }
 }
 
+TEST(TextLayoutTest, TheLinesBetweenATablesColumnTitlesAreNoLetters)
+{
+    // Qt's list header: its titles parted by pale lines from above the header to below it, too
+    // pale to be marks; within the header's line they read as bars before the titles.
+    const Fixture part = fixture(QStringLiteral("real/chooser-qt-en")).cropped({104, 60, 500, 190});
+    ASSERT_FALSE(part.image.isNull());
+    const TextLayout layout = TextLayout::of(InkImage::of(part.image));
+    const std::optional<QRect> truth = part.boxOf(u"Name Size Type Date Modified");
+    ASSERT_TRUE(truth.has_value());
+    const auto line
+        = std::find_if(layout.lines().cbegin(), layout.lines().cend(),
+                       [&](const TextLayout::Line &l) { return l.box.intersects(*truth); });
+    ASSERT_NE(line, layout.lines().cend());
+    const QImage letters = layout.letters(line - layout.lines().cbegin(), line->box);
+    // The lines before "Size", "Type" and "Date", in the part's pixels.
+    for (const int x : {257, 329, 388}) {
+        int inked = 0;
+        for (int y = 0; y < letters.height(); ++y)
+            inked += qGray(letters.pixel(x - line->box.left(), y)) < 200 ? 1 : 0;
+        EXPECT_EQ(inked, 0) << x;
+    }
+}
+
 TEST(TextLayoutTest, AKeyCapAloneOnItsLineIsText)
 {
     // A help page's keys alone on their lines, each name in darker letters within a grey box
