@@ -231,26 +231,19 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
         for (const size_t other : nearCellRows(index))
             table[index] = table[index] || sameColumns(index, other);
     }
-    // A row of two cells or more, each starting where a cell of a table's row beside it starts,
-    // is of the table too (two columns closer than a gutter in a row of three), and so is one
-    // whose first and last cells start where those of a table's row beside it do (a column
-    // between aligned on its right, as sizes are, its cells starting apart); so is a row of
-    // column titles parted by thin lines, over the columns of a table's row, one of them at
-    // least starting where a cell of it does; so is a row of two cells or more between two of
-    // a table's rows (betweenTableRows). A row so joined is a table's row beside the next:
-    // a list's first rows may leave columns empty (folders before files, without a size or a
-    // type), as many of them as there are.
     // Whether the first and the last cells of a row start where those of the other do.
+    const auto firstStart = [&](size_t index) {
+        const std::vector<int> starts = startsOf(cellRows[index]);
+        return *std::min_element(starts.begin(), starts.end());
+    };
+    const auto lastStart = [&](size_t index) {
+        const std::vector<int> starts = startsOf(cellRows[index]);
+        return *std::max_element(starts.begin(), starts.end());
+    };
     const auto outerCellsShared = [&](size_t index, size_t other) {
-        const std::vector<int> own = startsOf(cellRows[index]);
-        const std::vector<int> theirs = startsOf(cellRows[other]);
         const int near = std::max(3, bandOf(cellRows[index]).height() / 4);
-        return std::abs(*std::min_element(own.begin(), own.end())
-                        - *std::min_element(theirs.begin(), theirs.end()))
-            <= near
-            && std::abs(*std::max_element(own.begin(), own.end())
-                        - *std::max_element(theirs.begin(), theirs.end()))
-            <= near;
+        return std::abs(firstStart(index) - firstStart(other)) <= near
+            && std::abs(lastStart(index) - lastStart(other)) <= near;
     };
     std::vector<bool> joins(cellRows.size(), false);
     // Whether the rows of cells just above and below a row are a table's, its first cell
@@ -263,17 +256,22 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
             return false;
         const QRect band = bandOf(cellRows[index]);
         const int near = std::max(3, band.height() / 4);
-        const std::vector<int> own = startsOf(cellRows[index]);
         const auto alongside = [&](size_t other) {
-            const std::vector<int> theirs = startsOf(cellRows[other]);
             return (table[other] || joins[other])
-                && std::abs(*std::min_element(own.begin(), own.end())
-                            - *std::min_element(theirs.begin(), theirs.end()))
-                <= near
+                && std::abs(firstStart(index) - firstStart(other)) <= near
                 && band.right() <= bandOf(cellRows[other]).right() + near;
         };
         return alongside(above.front()) && alongside(below.front());
     };
+    // A row of two cells or more, each starting where a cell of a table's row beside it starts,
+    // is of the table too (two columns closer than a gutter in a row of three), and so is one
+    // whose first and last cells start where those of a table's row beside it do (a column
+    // between aligned on its right, as sizes are, its cells starting apart); so is a row of
+    // column titles parted by thin lines, over the columns of a table's row, one of them at
+    // least starting where a cell of it does; so is a row of two cells or more between two of
+    // a table's rows (betweenTableRows). A row so joined is a table's row beside the next:
+    // a list's first rows may leave columns empty (folders before files, without a size or a
+    // type), as many of them as there are.
     for (bool joined = true; joined;) {
         joined = false;
         for (size_t index = 0; index < cellRows.size(); ++index) {
