@@ -1699,3 +1699,120 @@ if wanted fltk-fluid-settings; then
     "$grab" "$real_out/fltk-fluid-settings" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi
+
+# The GTK file chooser sorted another way than by name: the keyfile of make_home, its sort column
+# and order replaced.
+sort_chooser() { # COLUMN ORDER
+    sed -i -E "s/^sort-column=.*/sort-column='$1'\nsort-order='$2'/" \
+        "$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
+}
+
+# The GTK file chooser in English in its dark theme, narrower: another folder of files with
+# sizes in bytes, kilobytes and megabytes, the 3rd row selected.
+if wanted chooser-gtk-en-dark; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    make_files Music 'Rehearsals:dir:2024-05-06' 'Scores:dir:2024-02-21' \
+        'band practice.txt:1840:2024-09-02' 'concert tickets.pdf:98400:2024-04-19' \
+        'gear list.md:920:2023-12-14' 'lyrics draft.docx:33700:2024-07-27' \
+        'setlist autumn.ods:15600:2024-10-11' 'tour budget.ods:1250000:2024-03-08'
+    show_chooser Adwaita:dark en_US.UTF-8 60 60 700 420 --title='Choose a file' --filename="$home/Music/"
+    xdotool key Down Down
+    sleep 0.5
+    add_title 'Choose a file' $x $y $w $h
+    lines_to "$work/side.txt" Recent Home Desktop Documents Downloads Music Pictures Videos 'Other Locations'
+    lines_to "$work/path.txt" 'ada Music'
+    lines_to "$work/header.txt" 'Name Size Type Modified'
+    lines_to "$work/rows.txt" 'Rehearsals 6 May 2024' 'Scores 21 Feb 2024' \
+        'band practice.txt 1.8 kB Text 2 Sep 2024' 'concert tickets.pdf 98.4 kB Document 19 Apr 2024' \
+        'gear list.md 920 bytes Text 14 Dec 2023' 'lyrics draft.docx 33.7 kB Document 27 Jul 2024' \
+        'setlist autumn.ods 15.6 kB Spreadsheet 11 Oct 2024' 'tour budget.ods 1.2 MB Spreadsheet 8 Mar 2024'
+    add_gtk_chooser_lines Cancel OK
+    "$grab" "$real_out/chooser-gtk-en-dark" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# The GTK file chooser in English sorted by the files' dates, newest first (folders still
+# first), in a wider window, the 6th row selected.
+if wanted chooser-gtk-en-dates; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    sort_chooser modified descending
+    make_files Downloads 'Archive:dir:2023-06-30' 'Installers:dir:2024-09-14' \
+        'bank statement.pdf:212400:2024-02-29' 'flight booking.pdf:76100:2024-11-05' \
+        'garden plan.ods:18300:2024-04-02' 'invitation.txt:640:2024-06-21' \
+        'thesis notes.md:27900:2023-10-17' 'warranty card.pdf:143000:2024-08-09'
+    show_chooser Adwaita en_US.UTF-8 60 60 820 480 --title='Select a download' --filename="$home/Downloads/"
+    xdotool key Down Down Down Down Down
+    sleep 0.5
+    add_title 'Select a download' $x $y $w $h
+    lines_to "$work/side.txt" Recent Home Desktop Documents Downloads Music Pictures Videos 'Other Locations'
+    lines_to "$work/path.txt" 'ada Downloads'
+    lines_to "$work/header.txt" 'Name Size Type Modified'
+    lines_to "$work/rows.txt" 'Installers 14 Sep 2024' 'Archive 30 Jun 2023' \
+        'flight booking.pdf 76.1 kB Document 5 Nov 2024' 'warranty card.pdf 143.0 kB Document 9 Aug 2024' \
+        'invitation.txt 640 bytes Text 21 Jun 2024' 'garden plan.ods 18.3 kB Spreadsheet 2 Apr 2024' \
+        'bank statement.pdf 212.4 kB Document 29 Feb 2024' 'thesis notes.md 27.9 kB Text 17 Oct 2023'
+    add_gtk_chooser_lines Cancel OK
+    "$grab" "$real_out/chooser-gtk-en-dates" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# A light list of many columns in DejaVu Sans: invoice numbers, customers, amounts, dates and a
+# status, its 4th row selected.
+if wanted zenity-list-invoices; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_zenity Adwaita 60 80 --list --title='Open invoices' --text='Invoices not paid yet' \
+        --column=Invoice --column=Customer --column=Amount --column=Issued --column=Due --column=Status \
+        --width=640 --height=330 \
+        'INV-1041' 'Harbour Books' '1,240.00' '02 Oct' '01 Nov' 'overdue' \
+        'INV-1047' 'Northwind Bikes' '86.50' '09 Oct' '08 Nov' 'sent' \
+        'INV-1052' 'Blue Fern Cafe' '312.75' '15 Oct' '14 Nov' 'sent' \
+        'INV-1058' 'Lindqvist & Sons' '4,980.00' '21 Oct' '20 Nov' 'draft' \
+        'INV-1063' 'Old Mill Bakery' '57.20' '28 Oct' '27 Nov' 'sent' \
+        'INV-1066' 'Qi Garden' '760.00' '30 Oct' '29 Nov' 'reminded'
+    xdotool key Down Down Down Down Up
+    lines_to "$work/invoices-text.txt" 'Invoices not paid yet'
+    lines_to "$work/invoices-rows.txt" 'Invoice Customer Amount Issued Due Status' \
+        'INV-1041 Harbour Books 1,240.00 02 Oct 01 Nov overdue' 'INV-1047 Northwind Bikes 86.50 09 Oct 08 Nov sent' \
+        'INV-1052 Blue Fern Cafe 312.75 15 Oct 14 Nov sent' 'INV-1058 Lindqvist & Sons 4,980.00 21 Oct 20 Nov draft' \
+        'INV-1063 Old Mill Bakery 57.20 28 Oct 27 Nov sent' 'INV-1066 Qi Garden 760.00 30 Oct 29 Nov reminded'
+    add_title 'Open invoices' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 22 18 "$work/invoices-text.txt"
+    add_rows 14 37 $((w - 28)) 220 18 "$work/invoices-rows.txt"
+    add_zenity_buttons
+    sleep 0.5
+    "$grab" "$real_out/zenity-list-invoices" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# A dark list in Nimbus Sans of four columns, names among part numbers and counts, its 2nd row
+# selected.
+if wanted zenity-list-stock-dark; then
+    real_display 1280x800 'Nimbus Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_zenity Adwaita:dark 60 80 --list --title='Stock' --text='Parts below their reorder level' \
+        --column=Part --column=Name --column='In stock' --column=Reorder --width=520 --height=320 \
+        'P-220' 'M4 hex bolts' '140' '500' 'P-318' 'brass hinges' '12' '40' \
+        'P-402' 'cable ties 20 cm' '75' '300' 'P-517' 'rubber feet' '8' '64' \
+        'P-603' 'wood glue 250 ml' '3' '10'
+    xdotool key Down Down Up
+    lines_to "$work/stock-text.txt" 'Parts below their reorder level'
+    lines_to "$work/stock-rows.txt" 'Part Name In stock Reorder' 'P-220 M4 hex bolts 140 500' \
+        'P-318 brass hinges 12 40' 'P-402 cable ties 20 cm 75 300' 'P-517 rubber feet 8 64' \
+        'P-603 wood glue 250 ml 3 10'
+    add_title 'Stock' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 22 18 "$work/stock-text.txt"
+    add_rows 14 37 $((w - 28)) 200 18 "$work/stock-rows.txt"
+    add_zenity_buttons
+    sleep 0.5
+    "$grab" "$real_out/zenity-list-stock-dark" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi

@@ -154,6 +154,19 @@ QImage TextLayout::letters(qsizetype line, const QRect &rect) const
             }
         }
     }
+    // A pale column running down the line's box from above it to below it is a thin line across
+    // it (the border between two column titles), no stroke of its letters.
+    std::vector<bool> paleRule(size_t(area.width()), false);
+    if (own.box.top() > 0 && own.box.bottom() + 1 < m_ink.height()) {
+        for (int x = std::max(area.left(), own.box.left());
+             x <= std::min(area.right(), own.box.right()); ++x) {
+            bool pale = true;
+            for (int y = own.box.top() - 1; y <= own.box.bottom() + 1 && pale; ++y)
+                pale = m_ink.constScanLine(y)[x] < paleStrokeLevel
+                    && m_marks[size_t(y) * size_t(width) + size_t(x)] < 0;
+            paleRule[size_t(x - area.left())] = pale;
+        }
+    }
     // ... with the faint fringe around them that is no mark of its own (the smoothing of their
     // edges), and, outside a terminal, the pale strokes within the line's box that touch no
     // other line (the light top strokes of small Chinese characters, too faint to be marks).
@@ -176,7 +189,8 @@ QImage TextLayout::letters(qsizetype line, const QRect &rect) const
                 }
             }
             const bool paleStroke = !own.terminal && !besideOther && own.box.contains(x, y)
-                && !inOtherLine(x, y) && m_ink.constScanLine(y)[x] < paleStrokeLevel;
+                && !inOtherLine(x, y) && m_ink.constScanLine(y)[x] < paleStrokeLevel
+                && !paleRule[size_t(x - area.left())];
             if (besideOwn || paleStroke)
                 result.scanLine(y - area.top())[x - area.left()] = m_ink.constScanLine(y)[x];
         }

@@ -43,6 +43,54 @@ TEST(TextLayoutTest, AKeyCapsBoxIsNoLetterOfItsSentence)
     }
 }
 
+TEST(TextLayoutTest, TheLinesBetweenATablesColumnTitlesAreNoLetters)
+{
+    // Qt's list header: its titles parted by pale lines from above the header to below it, too
+    // pale to be marks; within the header's line they read as bars before the titles.
+    const Fixture part = fixture(QStringLiteral("real/chooser-qt-en")).cropped({104, 60, 500, 190});
+    ASSERT_FALSE(part.image.isNull());
+    const TextLayout layout = TextLayout::of(InkImage::of(part.image));
+    const std::optional<QRect> truth = part.boxOf(u"Name Size Type Date Modified");
+    ASSERT_TRUE(truth.has_value());
+    const auto line
+        = std::find_if(layout.lines().cbegin(), layout.lines().cend(),
+                       [&](const TextLayout::Line &l) { return l.box.intersects(*truth); });
+    ASSERT_NE(line, layout.lines().cend());
+    const QImage letters = layout.letters(line - layout.lines().cbegin(), line->box);
+    // The lines before "Size", "Type" and "Date", in the part's pixels.
+    for (const int x : {257, 329, 388}) {
+        int inked = 0;
+        for (int y = 0; y < letters.height(); ++y)
+            inked += qGray(letters.pixel(x - line->box.left(), y)) < 200 ? 1 : 0;
+        EXPECT_EQ(inked, 0) << x;
+    }
+}
+
+TEST(TextLayoutTest, TheArrowOfAListsSortOrderIsNoLetter)
+{
+    // GTK's list sorted by date: the filled triangle after the last column's title ("Modified")
+    // read as an "a".
+    const Fixture part
+        = fixture(QStringLiteral("real/chooser-gtk-en-dates")).cropped({158, 60, 664, 230});
+    ASSERT_FALSE(part.image.isNull());
+    const TextLayout layout = TextLayout::of(InkImage::of(part.image));
+    const std::optional<QRect> truth = part.boxOf(u"Name Size Type Modified");
+    ASSERT_TRUE(truth.has_value());
+    const auto line
+        = std::find_if(layout.lines().cbegin(), layout.lines().cend(),
+                       [&](const TextLayout::Line &l) { return l.box.intersects(*truth); });
+    ASSERT_NE(line, layout.lines().cend());
+    // The arrow lies from x 802 to 811 of the picture, after the title's last letter at 794.
+    const QRect arrow(802 - 158, line->box.top(), 10, line->box.height());
+    const QImage letters = layout.letters(line - layout.lines().cbegin(), arrow);
+    int inked = 0;
+    for (int y = 0; y < letters.height(); ++y) {
+        for (int x = 0; x < letters.width(); ++x)
+            inked += qGray(letters.pixel(x, y)) < 160 ? 1 : 0;
+    }
+    EXPECT_EQ(inked, 0);
+}
+
 TEST(TextLayoutTest, AKeyCapAloneOnItsLineIsText)
 {
     // A help page's keys alone on their lines, each name in darker letters within a grey box

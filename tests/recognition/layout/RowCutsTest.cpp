@@ -68,7 +68,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
     // it), or lie far from their label in a field of nearly the window's colour; two tabs are
     // parted by their borders; the words of a sentence in a paragraph, of a heading and of the
     // paragraph below it, may line up by chance too; so may the dashes before the items of a
-    // list in an editor's fixed-width face, which are no labels.
+    // list in an editor's fixed-width face, which are no labels; so may the room Chinese colons
+    // hold after their dots in notes whose lines start alike.
     const struct
     {
         const char *fixture;
@@ -90,6 +91,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
         {"real/browser-guide-zh", "先安装 Qt 6 和 Tesseract，然后在项目目录中运行："},
         {"real/desktop-1080-dark-toolbars", "- spare USB-C cables, at least three"},
         {"real/desktop-1080-dark-toolbars", "- the projector remote from room 2.14"},
+        {"real/editor-mousepad-zh", "第三周：逾期未还的书请尽快归还，滞留会影响借阅"},
+        {"real/desktop-2x-zh", "下午：给自行车打气，打气筒在阳台"},
     };
     for (const auto &c : cases)
         expectALineOfItsOwn(c.fixture, c.text);
@@ -106,6 +109,9 @@ TEST(TextLayoutTest, AToolBarsGreyedLabelsStayOneLineWithTheOthers)
     // grey and black in turn too, but the dashes are no word.
     for (const char *text : {"取消", "确定"})
         expectALineOfItsOwn("real/zenity-form-zh-2x", text);
+    // A menu bar's words, all black: the pale piece of a letter's smoothing at the end of a word
+    // ("Search") is not the word's colour.
+    expectOneLine("real/editor-featherpad-zh", {0, 20, 400, 30}, "File Edit Options Search Help");
 }
 
 } // namespace

@@ -37,6 +37,28 @@ TEST(TextLayoutTest, ARowOfATableOrAListIsOneLineWhileAFormsLabelAndValueAreTwo)
         // boxes' column, neither starts where they do nor has a background of its own (too
         // small a cell).
         {"real/zenity-checklist-zh", {0, 22, 482, 190}, "同步 文件夹 说明", 0.9},
+        // A file chooser's list: its header, its titles parted by thin lines over columns the
+        // folders' rows leave empty (the sort arrow beside the first title is no letter); its
+        // selected row, white inside a dotted focus rectangle, whose letters' smoothed edges
+        // between the rectangle's sides are no check box.
+        {"real/chooser-gtk-en", {158, 60, 604, 270}, "Name Size Type Modified", 0.9},
+        {"real/chooser-gtk-en",
+         {158, 60, 604, 270},
+         "car insurance.pdf 182.3 kB Document 18 Jun 2024",
+         0.9},
+        {"real/chooser-gtk-zh", {152, 60, 610, 320}, "名称 大小 数据类型 修改日期", 0.9},
+        // Qt's: its header shaded from top to bottom, the line parting two titles two pixels
+        // before the second; sizes aligned on their right, so the rows' middle cells start
+        // apart; a row whose long name and wide type leave no gap before its date.
+        {"real/chooser-qt-en", {104, 60, 500, 190}, "Name Size Type Date Modified", 0.9},
+        {"real/chooser-qt-en",
+         {104, 60, 500, 190},
+         "budget 2024.ods 23.44 KiB ods File 3/2/24 10:15 AM",
+         0.9},
+        {"real/chooser-qt-en",
+         {104, 60, 500, 190},
+         "Quarterly report.docx 47.75 KiB docx File 7/5/24 10:15 AM",
+         0.9},
         // A list of two columns without a header, in its box: its first row, one in the
         // middle, its selected row and its last.
         {"real/zenity-list-contacts", {0, 22, 442, 250}, "Ada Byron ada.byron@example.org", 0.9},

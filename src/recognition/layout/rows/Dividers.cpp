@@ -13,6 +13,9 @@ namespace {
 constexpr int dividerContrast = 16;
 constexpr int dividerReach = 3;
 constexpr int sameColour = 8;
+// A column of a line or a background shades by less than this many times the second from its
+// colour at the row's middle.
+constexpr int gradientSpread = 3;
 
 } // namespace
 
@@ -22,11 +25,28 @@ std::optional<int> in(const InkImage &ink, const QRect &band, const std::pair<in
 {
     const int middle = band.center().y();
     const QRgb background = ink.colourAt(gap.first + 1, middle);
+    // A column of one colour, or of one shading slowly from it (a header drawn with a gradient
+    // from its top to its bottom): each pixel close to the one above it.
     const auto columnOf = [&](int x, QRgb colour, int reach) {
         const int top = std::max(band.top() - reach, 0);
         const int bottom = std::min(band.bottom() + reach, ink.pixels().height() - 1);
         for (int y = top; y <= bottom; ++y) {
-            if (PixelPass::colourDifference(ink.colourAt(x, y), colour) >= sameColour)
+            if (PixelPass::colourDifference(ink.colourAt(x, y), colour)
+                    >= gradientSpread * sameColour
+                || (y > top
+                    && PixelPass::colourDifference(ink.colourAt(x, y), ink.colourAt(x, y - 1))
+                        >= sameColour))
+                return false;
+        }
+        return true;
+    };
+    // The line stands out from the background before it all along.
+    const auto standsOut = [&](int x, int before, int reach) {
+        const int top = std::max(band.top() - reach, 0);
+        const int bottom = std::min(band.bottom() + reach, ink.pixels().height() - 1);
+        for (int y = top; y <= bottom; ++y) {
+            if (PixelPass::colourDifference(ink.colourAt(x, y), ink.colourAt(before, y))
+                < dividerContrast)
                 return false;
         }
         return true;
@@ -44,17 +64,21 @@ std::optional<int> in(const InkImage &ink, const QRect &band, const std::pair<in
         }
         return width <= widest;
     };
-    for (int x = gap.first + dividerReach; x <= gap.second - dividerReach; ++x) {
+    for (int x = gap.first + 2; x <= gap.second - 2; ++x) {
+        // The backgrounds either side of the line, clear of the smoothed edges of the words
+        // either side of the gap (a column's title may start two pixels after its border).
+        const int before = std::max(x - dividerReach, gap.first + 1);
+        const int after = std::min(x + dividerReach, gap.second - 1);
         const QRgb line = ink.colourAt(x, middle);
-        const QRgb beyond = ink.colourAt(x + dividerReach, middle);
+        const QRgb beyond = ink.colourAt(after, middle);
         const bool same = PixelPass::colourDifference(beyond, background) < sameColour;
         const QRgb right = same ? background : beyond;
         const int reach = same ? 1 : std::max(1, band.height() / 2);
         if (PixelPass::colourDifference(line, background) >= dividerContrast
             && PixelPass::colourDifference(line, right) >= dividerContrast
             && PixelPass::colourDifference(right, background) < dividerContrast
-            && columnOf(x, line, reach) && columnOf(x - dividerReach, background, reach)
-            && columnOf(x + dividerReach, right, reach) && thin(x, line))
+            && columnOf(x, line, reach) && columnOf(before, background, reach)
+            && columnOf(after, right, reach) && standsOut(x, before, reach) && thin(x, line))
             return x;
     }
     return std::nullopt;

@@ -79,6 +79,11 @@ std::optional<QRect> checkBoxAt(const InkImage &ink, int x, int y, int minSide, 
     int down = y;
     while (down + 1 < height && down - y < maxSide && ofFrame(x, down + 1))
         ++down;
+    // A dotted box lies on the background of its row: left of its side, that colour all along
+    // (not the smoothed edge of a white letter on a selected row, between the row's focus
+    // rectangle above and below it).
+    if (dotted && !runOf(ink, x - 1, up, 0, 1, down - up + 1, outside))
+        return std::nullopt;
     // The corners may be smoothed into another colour, or rounded: the top and bottom sides
     // start as far in as they lie beyond the straight part of the left one.
     const int rounding = std::max(1, (down - up + 1) / 4);
@@ -349,6 +354,41 @@ bool isDropDownArrow(const InkImage &ink, const QRect &box,
     return false;
 }
 
+bool isSortArrow(const QRect &box, const std::function<bool(int x, int y)> &inMark, int textHeight)
+{
+    const int width = box.width();
+    const int height = box.height();
+    if (height < 3 || 2 * height > textHeight || 2 * width < 3 * height)
+        return false;
+    std::vector<std::pair<int, int>> runs;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        int left = box.right() + 1;
+        int right = box.left() - 1;
+        int inked = 0;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (inMark(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                ++inked;
+            }
+        }
+        if (inked == 0 || inked != right - left + 1
+            || std::abs(left + right - box.left() - box.right()) > 1)
+            return false;
+        runs.emplace_back(left, right);
+    }
+    const auto narrowing = [&runs](int step) {
+        for (size_t i = 1; i < runs.size(); ++i) {
+            const auto &[left, right] = runs[step > 0 ? i : runs.size() - 1 - i];
+            const auto &[lastLeft, lastRight] = runs[step > 0 ? i - 1 : runs.size() - i];
+            if (right - left >= lastRight - lastLeft)
+                return false;
+        }
+        return true;
+    };
+    return narrowing(1) || narrowing(-1);
+}
+
 void takeOutOfRows(std::vector<Row> &rows, const InkImage &ink,
                    const PixelBuffer<std::int32_t> &labels, int usual,
                    const std::unordered_map<std::int32_t, bool> &monospaced,
@@ -392,7 +432,8 @@ void takeOutOfRows(std::vector<Row> &rows, const InkImage &ink,
             const auto inMark = inMarkOf(mark);
             return std::any_of(row.checkBoxes.begin(), row.checkBoxes.end(),
                                [&mark](const QRect &box) { return box.contains(mark.box); })
-                || FormControls::isDropDownArrow(ink, mark.box, inMark, std::max(height, usual));
+                || FormControls::isDropDownArrow(ink, mark.box, inMark, std::max(height, usual))
+                || FormControls::isSortArrow(mark.box, inMark, std::max(height, usual));
         };
         std::erase_if(row.marks, [&](const Mark &mark) {
             if (!isControl(mark))

@@ -39,6 +39,35 @@ bool onlyBoxesAfter(const Row &row, int x)
                        [&](const Mark &mark) { return mark.box.left() <= x || inBox(mark); });
 }
 
+// Whether the gap of a row is the room a colon holds beside itself: it follows a colon (its
+// last two marks small dots one above the other) and is narrower than the row is high. A Chinese
+// colon is as wide as a character, its dots on its left: "第三周：逾期" is one line, however the
+// colons of the rows around line up.
+bool colonsOwnSpace(const Row &row, const std::pair<int, int> &gap)
+{
+    const int height = row.band.height();
+    if (widthOf(gap) >= height)
+        return false;
+    const Mark *last = nullptr;
+    const Mark *before = nullptr;
+    for (const Mark &mark : row.marks) {
+        if (mark.box.right() >= gap.first)
+            continue;
+        if (!last || mark.box.right() > last->box.right()) {
+            before = last;
+            last = &mark;
+        } else if (!before || mark.box.right() > before->box.right()) {
+            before = &mark;
+        }
+    }
+    const auto dot = [height](const Mark *mark) {
+        return mark && mark->box.height() * 3 <= height && mark->box.width() * 3 <= height;
+    };
+    return dot(last) && dot(before) && last->box.left() <= before->box.right()
+        && before->box.left() <= last->box.right()
+        && (last->box.bottom() < before->box.top() || before->box.bottom() < last->box.top());
+}
+
 // Where the text before the row's gap starts: after the gutter before it, if any.
 int startBefore(const Row &row, size_t gap)
 {
@@ -69,17 +98,23 @@ std::vector<int> colourCuts(const Row &row)
     const int height = row.band.height();
     std::vector<int> cuts;
     bool greysOnly = true;
+    // The mark of the strongest ink within the row's height of x on its side (the colour of
+    // the letters next to it: a pale piece of a letter's smoothing is not).
+    const auto strongestNear = [&row, height](int x, int step) {
+        const Mark *strongest = nullptr;
+        for (const Mark &mark : row.marks) {
+            const int apart = step < 0 ? x - mark.box.right() : mark.box.left() - x;
+            if (apart > 0 && apart <= height
+                && (!strongest || mark.strongest < strongest->strongest))
+                strongest = &mark;
+        }
+        return strongest;
+    };
     for (const auto &gap : row.gaps) {
         if (widthOf(gap) < height)
             continue;
-        const Mark *before = nullptr;
-        const Mark *after = nullptr;
-        for (const Mark &mark : row.marks) {
-            if (mark.box.right() < gap.first && (!before || mark.box.right() > before->box.right()))
-                before = &mark;
-            if (!after && mark.box.left() > gap.second)
-                after = &mark;
-        }
+        const Mark *before = strongestNear(gap.first, -1);
+        const Mark *after = strongestNear(gap.second, 1);
         if (before && after
             && PixelPass::colourDifference(before->colour, after->colour) >= otherColour) {
             cuts.push_back((gap.first + gap.second) / 2);
@@ -145,7 +180,7 @@ std::vector<int> of(const std::vector<Row> &rows, std::size_t index, const InkIm
     // the paragraph below it may line up by chance). A label holds a letter: the dashes
     // before the items of a list in a fixed-width face line up so too.
     const auto clearlyWide = [](const std::pair<int, int> &gap, const Row &of) {
-        return widthOf(gap) * 3 >= of.band.height() * 2;
+        return widthOf(gap) * 3 >= of.band.height() * 2 && !colonsOwnSpace(of, gap);
     };
     for (size_t gap = 0; gap < row.gaps.size() && !whole; ++gap) {
         const int value = row.gaps[gap].second + 1;

@@ -95,25 +95,26 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
     // The rows of cells near one (just above or below, over its width), and how many of its
     // cells start where theirs do: within a quarter of the row's height, and three pixels at
     // least (a header's padding differs by a pixel or three).
-    const auto nearCellRows = [&](size_t index) {
+    const auto nearCellRowsOn = [&](size_t index, int step) {
         std::vector<size_t> near;
         const QRect band = bandOf(cellRows[index]);
-        for (const int step : {-1, 1}) {
-            int found = 0;
-            for (std::ptrdiff_t i = std::ptrdiff_t(index) + step;
-                 i >= 0 && i < std::ptrdiff_t(cellRows.size()) && found < columnRows; i += step) {
-                const QRect other = bandOf(cellRows[size_t(i)]);
-                if (sharedHeight(other, band) > 0 || other.right() < band.left()
-                    || other.left() > band.right())
-                    continue;
-                const int apart
-                    = step > 0 ? other.top() - band.bottom() : band.top() - other.bottom();
-                if (apart > 2 * band.height())
-                    break;
-                ++found;
-                near.push_back(size_t(i));
-            }
+        for (std::ptrdiff_t i = std::ptrdiff_t(index) + step;
+             i >= 0 && i < std::ptrdiff_t(cellRows.size()) && near.size() < columnRows; i += step) {
+            const QRect other = bandOf(cellRows[size_t(i)]);
+            if (sharedHeight(other, band) > 0 || other.right() < band.left()
+                || other.left() > band.right())
+                continue;
+            const int apart = step > 0 ? other.top() - band.bottom() : band.top() - other.bottom();
+            if (apart > 2 * band.height())
+                break;
+            near.push_back(size_t(i));
         }
+        return near;
+    };
+    const auto nearCellRows = [&](size_t index) {
+        std::vector<size_t> near = nearCellRowsOn(index, -1);
+        const std::vector<size_t> below = nearCellRowsOn(index, 1);
+        near.insert(near.end(), below.begin(), below.end());
         return near;
     };
     const auto sharedStarts = [&](size_t index, size_t other) {
@@ -164,9 +165,12 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
             >= 2;
     }
     // The thin lines down a row of cells that part each of its cells from the next (the borders
-    // of a table's column titles), left to right; none when a cell is not parted by one.
+    // of a table's column titles), left to right; none when a cell is not parted by one. A gap
+    // narrower than the row is high holding none is a space between the words of one title
+    // ("Date Modified").
     const auto columnLines = [&](size_t index) -> std::optional<std::vector<int>> {
         const std::vector<size_t> &members = cellRows[index];
+        const QRect band = bandOf(members);
         std::vector<std::pair<int, int>> gaps;
         for (size_t m = 0; m < members.size(); ++m) {
             const Row &member = rows[members[m]];
@@ -178,25 +182,35 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
         }
         std::vector<int> lines;
         for (const auto &gap : gaps) {
-            const std::optional<int> line = Dividers::in(ink, bandOf(members), gap);
-            if (!line)
+            const std::optional<int> line = Dividers::in(ink, band, gap);
+            if (line)
+                lines.push_back(*line);
+            else if (widthOf(gap) >= band.height())
                 return std::nullopt;
-            lines.push_back(*line);
         }
         std::sort(lines.begin(), lines.end());
         return lines;
     };
-    // Whether the columns between the lines parting a row's cells each hold one cell of the
-    // other row: a column's title lies over its column, whether its cells start where it does or
-    // lie in its middle (check boxes under a title wider than them).
+    // Whether the columns between the lines parting a row's cells (its column titles) hold the
+    // cells of the other row, the first column one of them and another column one at least: a
+    // column's title lies over its column, whether its cells start where it does or lie in its
+    // middle (check boxes under a title wider than them), a list's rows may leave columns
+    // empty (folders, without a size or a type), and a cell may hold a gap of its own (a date
+    // whose month is written in Chinese). The titles are of the size of the cells' text (not
+    // the buttons of a bar above the list, framed by its edges).
     const auto overColumns = [&](size_t index, size_t other) {
+        const int height = bandOf(cellRows[index]).height();
+        const int cellHeight = bandOf(cellRows[other]).height();
+        if (2 * height > 3 * cellHeight || 2 * cellHeight > 3 * height)
+            return false;
         const std::optional<std::vector<int>> lines = columnLines(index);
         if (!lines || lines->empty())
             return false;
         std::vector<int> held(lines->size() + 1, 0);
         for (const int start : startsOf(cellRows[other]))
             ++held[size_t(std::upper_bound(lines->begin(), lines->end(), start) - lines->begin())];
-        return std::all_of(held.begin(), held.end(), [](int cells) { return cells == 1; });
+        return held.front() == 1
+            && std::count_if(held.begin(), held.end(), [](int cells) { return cells > 0; }) >= 2;
     };
     // A row of cells parted by thin lines is a bordered table's (of two columns, too) when a row
     // near it holds as many cells, starting where its own do, parted by lines in the same places.
@@ -217,13 +231,47 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
         for (const size_t other : nearCellRows(index))
             table[index] = table[index] || sameColumns(index, other);
     }
-    // A row of two cells or more, each starting where a cell of a table's row beside it starts,
-    // is of the table too (two columns closer than a gutter in a row of three); so is a row of
-    // column titles parted by thin lines, over the columns of a table's row, two of them at least
-    // starting where its cells do. A row so joined is a table's row beside the next: a list's
-    // first rows may leave columns empty (folders before files, without a size or a type), as
-    // many of them as there are.
+    // Whether the first and the last cells of a row start where those of the other do.
+    const auto firstStart = [&](size_t index) {
+        const std::vector<int> starts = startsOf(cellRows[index]);
+        return *std::min_element(starts.begin(), starts.end());
+    };
+    const auto lastStart = [&](size_t index) {
+        const std::vector<int> starts = startsOf(cellRows[index]);
+        return *std::max_element(starts.begin(), starts.end());
+    };
+    const auto outerCellsShared = [&](size_t index, size_t other) {
+        const int near = std::max(3, bandOf(cellRows[index]).height() / 4);
+        return std::abs(firstStart(index) - firstStart(other)) <= near
+            && std::abs(lastStart(index) - lastStart(other)) <= near;
+    };
     std::vector<bool> joins(cellRows.size(), false);
+    // Whether the rows of cells just above and below a row are a table's, its first cell
+    // starting where theirs do and its cells reaching no further right than theirs: a list's
+    // row whose long name and wide type leave no gap where the others have one.
+    const auto betweenTableRows = [&](size_t index) {
+        const std::vector<size_t> above = nearCellRowsOn(index, -1);
+        const std::vector<size_t> below = nearCellRowsOn(index, 1);
+        if (above.empty() || below.empty())
+            return false;
+        const QRect band = bandOf(cellRows[index]);
+        const int near = std::max(3, band.height() / 4);
+        const auto alongside = [&](size_t other) {
+            return (table[other] || joins[other])
+                && std::abs(firstStart(index) - firstStart(other)) <= near
+                && band.right() <= bandOf(cellRows[other]).right() + near;
+        };
+        return alongside(above.front()) && alongside(below.front());
+    };
+    // A row of two cells or more, each starting where a cell of a table's row beside it starts,
+    // is of the table too (two columns closer than a gutter in a row of three), and so is one
+    // whose first and last cells start where those of a table's row beside it do (a column
+    // between aligned on its right, as sizes are, its cells starting apart); so is a row of
+    // column titles parted by thin lines, over the columns of a table's row, one of them at
+    // least starting where a cell of it does; so is a row of two cells or more between two of
+    // a table's rows (betweenTableRows). A row so joined is a table's row beside the next:
+    // a list's first rows may leave columns empty (folders before files, without a size or a
+    // type), as many of them as there are.
     for (bool joined = true; joined;) {
         joined = false;
         for (size_t index = 0; index < cellRows.size(); ++index) {
@@ -234,8 +282,10 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
             for (const size_t other : nearCellRows(index)) {
                 const size_t shared = table[other] || joins[other] ? sharedStarts(index, other) : 0;
                 joins[index] = joins[index] || shared == starts
-                    || (shared >= 2 && table[other] && overColumns(index, other));
+                    || (shared >= 2 && table[other] && outerCellsShared(index, other))
+                    || (shared >= 1 && overColumns(index, other));
             }
+            joins[index] = joins[index] || betweenTableRows(index);
             joined = joined || joins[index];
         }
     }
