@@ -25,20 +25,26 @@ std::optional<int> in(const InkImage &ink, const QRect &band, const std::pair<in
 {
     const int middle = band.center().y();
     const QRgb background = ink.colourAt(gap.first + 1, middle);
-    // A column of one colour, or of one shading slowly from it (a header drawn with a gradient
-    // from its top to its bottom): each pixel close to the one above it.
-    const auto columnOf = [&](int x, QRgb colour, int reach) {
+    // A column of one colour, or (spread above 1) of one shading slowly from it (a header drawn
+    // with a gradient from its top to its bottom): each pixel close to the one above it.
+    const auto columnOf = [&](int x, QRgb colour, int reach, int spread) {
         const int top = std::max(band.top() - reach, 0);
         const int bottom = std::min(band.bottom() + reach, ink.pixels().height() - 1);
         for (int y = top; y <= bottom; ++y) {
-            if (PixelPass::colourDifference(ink.colourAt(x, y), colour)
-                    >= gradientSpread * sameColour
+            if (PixelPass::colourDifference(ink.colourAt(x, y), colour) >= spread * sameColour
                 || (y > top
                     && PixelPass::colourDifference(ink.colourAt(x, y), ink.colourAt(x, y - 1))
                         >= sameColour))
                 return false;
         }
         return true;
+    };
+    // Whether a column shades from its top to its bottom.
+    const auto shades = [&](int x, int reach) {
+        const int top = std::max(band.top() - reach, 0);
+        const int bottom = std::min(band.bottom() + reach, ink.pixels().height() - 1);
+        return PixelPass::colourDifference(ink.colourAt(x, top), ink.colourAt(x, bottom))
+            >= sameColour;
     };
     // The line stands out from the background before it all along.
     const auto standsOut = [&](int x, int before, int reach) {
@@ -77,9 +83,22 @@ std::optional<int> in(const InkImage &ink, const QRect &band, const std::pair<in
         if (PixelPass::colourDifference(line, background) >= dividerContrast
             && PixelPass::colourDifference(line, right) >= dividerContrast
             && PixelPass::colourDifference(right, background) < dividerContrast
-            && columnOf(x, line, reach) && columnOf(before, background, reach)
-            && columnOf(after, right, reach) && standsOut(x, before, reach) && thin(x, line))
-            return x;
+            && standsOut(x, before, reach) && thin(x, line)) {
+            // A line and its backgrounds of one colour each, or a line across a bar shaded on
+            // both its sides (where a flat window's edge beside a shaded button is no line).
+            const auto columns = [&](int spread) {
+                return columnOf(x, line, reach, spread)
+                    && columnOf(before, background, reach, spread)
+                    && columnOf(after, right, reach, spread);
+            };
+            // Backgrounds nearer the line than dividerReach (on its own smoothed edges, or a
+            // letter's) are taken only across a shaded bar: beside a widget's frame they made
+            // lines of its edges, and a form's label and value one row of a table.
+            const bool shaded = shades(before, reach) && shades(after, reach);
+            const bool clear = x - before >= dividerReach && after - x >= dividerReach;
+            if ((clear && columns(1)) || (shaded && columns(gradientSpread)))
+                return x;
+        }
     }
     return std::nullopt;
 }
