@@ -6,7 +6,6 @@
 #include <cmath>
 #include <map>
 #include <numeric>
-#include <tuple>
 
 namespace {
 
@@ -145,22 +144,12 @@ void SymbolShapeCheck::readParentheses(QList<RecognizedWord> &words,
             if (text.size() != 1 || !neverBelow.contains(text.at(0)))
                 continue;
             const QRect box = symbolBoxes.value(first + i) & m_line;
-            if (box.isEmpty())
-                continue;
-            QPoint darkest;
-            int darkestGrey = strokeInk;
-            for (int y = box.top(); y <= box.bottom(); ++y) {
-                const uchar *row = m_page.constScanLine(y);
-                for (int x = box.left(); x <= box.right(); ++x) {
-                    if (row[x] < darkestGrey)
-                        std::tie(darkestGrey, darkest) = std::pair(int(row[x]), QPoint(x, y));
-                }
-            }
-            if (darkestGrey >= strokeInk)
+            const std::optional<QPoint> darkest = darkestIn(box, strokeInk);
+            if (!darkest)
                 continue;
             const QRect around = box.adjusted(-1, -2, 1, 2) & m_line;
             const std::optional<QSet<QPoint>> stroke
-                = strokeFrom(darkest, strokeInk, Touch::corners, around);
+                = strokeFrom(*darkest, strokeInk, Touch::corners, around);
             if (!stroke)
                 continue;
             QRect ink;
@@ -239,22 +228,11 @@ std::optional<bool> SymbolShapeCheck::bendsAsAComma(const QRect &pageBox, int ba
 {
     // The mark's ink: the pixels joined to the darkest of its box, by their corners too (a
     // bitmap comma's tail steps down to the left), within a pixel or two of its box.
-    const QRect box = pageBox & m_line;
-    if (box.isEmpty())
-        return std::nullopt;
-    QPoint darkest;
-    int darkestGrey = level;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        const uchar *row = m_page.constScanLine(y);
-        for (int x = box.left(); x <= box.right(); ++x) {
-            if (row[x] < darkestGrey)
-                std::tie(darkestGrey, darkest) = std::pair(int(row[x]), QPoint(x, y));
-        }
-    }
-    if (darkestGrey >= level)
+    const std::optional<QPoint> darkest = darkestIn(pageBox & m_line, level);
+    if (!darkest)
         return std::nullopt;
     const QRect around = pageBox.adjusted(-2, -2, 2, 2) & m_line;
-    const std::optional<QSet<QPoint>> stroke = strokeFrom(darkest, level, Touch::corners, around);
+    const std::optional<QSet<QPoint>> stroke = strokeFrom(*darkest, level, Touch::corners, around);
     if (!stroke)
         return std::nullopt;
     QRect ink;
@@ -300,12 +278,9 @@ std::optional<bool> SymbolShapeCheck::bendsAsAComma(const QRect &pageBox, int ba
     return std::nullopt;
 }
 
-std::optional<QSet<QPoint>> SymbolShapeCheck::strokeAt(const QRect &pageBox, int level) const
+std::optional<QPoint> SymbolShapeCheck::darkestIn(const QRect &box, int level) const
 {
-    const QRect box = pageBox & m_line;
-    if (box.isEmpty())
-        return std::nullopt;
-    QPoint darkest;
+    std::optional<QPoint> darkest;
     int darkestGrey = level;
     for (int y = box.top(); y <= box.bottom(); ++y) {
         const uchar *row = m_page.constScanLine(y);
@@ -316,9 +291,15 @@ std::optional<QSet<QPoint>> SymbolShapeCheck::strokeAt(const QRect &pageBox, int
             }
         }
     }
-    if (darkestGrey >= level)
+    return darkest;
+}
+
+std::optional<QSet<QPoint>> SymbolShapeCheck::strokeAt(const QRect &pageBox, int level) const
+{
+    const std::optional<QPoint> darkest = darkestIn(pageBox & m_line, level);
+    if (!darkest)
         return std::nullopt;
-    return strokeFrom(darkest, level, Touch::sides, m_line);
+    return strokeFrom(*darkest, level, Touch::sides, m_line);
 }
 
 std::optional<QSet<QPoint>> SymbolShapeCheck::strokeFrom(QPoint start, int level, Touch touch,

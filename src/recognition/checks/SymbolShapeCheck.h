@@ -55,6 +55,8 @@ private:
         sides,
         corners
     };
+    // The darkest pixel of a box of the page (within the line), if one is darker than level.
+    std::optional<QPoint> darkestIn(const QRect &box, int level) const;
     // The points of the stroke of the darkest pixel a box holds: those connected to it darker
     // than level, within the line; none when the box holds no such pixel or the stroke spreads
     // over more than a letter's room.
