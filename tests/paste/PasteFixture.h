@@ -54,6 +54,9 @@ protected:
                     std::make_unique<FakeHistoryStore>(std::move(stored))};
             },
             m_defaults, m_scheduler});
+        // The owner sweeps image files no entry names after its load: let it finish before a
+        // test puts its own files there.
+        m_manager->waitForPendingWork();
     }
 
     QString imagesFolder() const { return m_manager->imagesDirectoryURL(); }
