@@ -1816,3 +1816,7 @@ if wanted zenity-list-stock-dark; then
     "$grab" "$real_out/zenity-list-stock-dark" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi
+
+# Programs of other toolkits, with drop-downs, spin boxes and icons beside their text.
+# shellcheck source=scripts/capture-toolkit-widgets.sh
+. scripts/capture-toolkit-widgets.sh

@@ -1,0 +1,113 @@
+# Sourced by capture-more-programs.sh: screenshots of programs of other toolkits with the widgets
+# whose drawn parts sit right beside their text: drop-downs and spin boxes (their arrows inside
+# the field's frame, at its right end), option menus, and icons before the text of address fields
+# and status bars. Tk forms (wish) in three of its themes, English and Chinese, at 1x and 2x; a
+# GTK form of zenity with drop-downs; FeatherPad's text settings (Qt) with spin boxes and
+# drop-downs. The functions of capture-text-screenshots.sh and capture-program-helpers.sh are at
+# hand.
+install_programs tk zenity featherpad fonts-noto-cjk fonts-liberation2
+
+# The Tk order form of capture-tk-form.tcl in LANGUAGE, THEME, Tk's SCALING and FONT at X Y, and
+# its lines as sources of grab_text_fixture. Sets x y w h to its client rectangle.
+show_tk_form() { # LANGUAGE THEME SCALING FAMILY SIZE X Y
+    local boxes=$work/tk-boxes.txt title='New order' id left top width height right text inset n=0
+    [ "$1" = zh ] && title=订购单
+    rm -f "$boxes"
+    wish "$root/scripts/capture-tk-form.tcl" "$1" "$2" "$3" "$4" "$5" "$boxes" >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    # Tk names no process on its windows: the window is found by its class, the script's name.
+    wait_for sh -c "xdotool search --onlyvisible --classname '^capture-tk-form.tcl\$' >/dev/null 2>&1"
+    id=$(xdotool search --onlyvisible --classname '^capture-tk-form.tcl$' | head -1)
+    read -r x y w h <<<"$(place "$id" "$6" "$7")"
+    wait_for test -s "$boxes"
+    add_title "$title" $x $y $w $h
+    # Each widget's text within its frame and bevel: left of the arrows of a drop-down or spin
+    # box, right of the icon of the status bar.
+    while read -r left top width height right text; do
+        n=$((n + 1))
+        inset=$((height / 6))
+        lines_to "$work/tk-$n.txt" "$text"
+        case $right in
+        1) add_rows $((left + inset)) $((top + inset)) $((width - inset - height)) $((height - 2 * inset)) "$height" "$work/tk-$n.txt" ;;
+        2) add_rows $((left + height)) "$top" $((width - height)) "$height" "$height" "$work/tk-$n.txt" ;;
+        *) add_rows $((left + inset)) $((top + inset)) $((width - 2 * inset)) $((height - 2 * inset)) "$height" "$work/tk-$n.txt" ;;
+        esac
+    done <"$boxes"
+}
+
+if wanted tk-order-form; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_tk_form en default 1.333 'DejaVu Sans' 10 60 60
+    "$grab" "$real_out/tk-order-form" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+if wanted tk-order-form-alt; then
+    real_display 1280x800 'Liberation Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_tk_form en alt 1.333 'Liberation Sans' 11 80 50
+    "$grab" "$real_out/tk-order-form-alt" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+if wanted tk-order-form-zh-2x; then
+    real_display 1920x1080 'Noto Sans CJK SC 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_tk_form zh clam 2.666 'Noto Sans CJK SC' 10 100 80
+    "$grab" "$real_out/tk-order-form-zh-2x" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# FeatherPad's text settings (Qt): spin boxes with their up and down arrows (one greyed), a label
+# ending in ">", check boxes, the letters of their shortcuts underlined.
+if wanted qt-featherpad-text-prefs; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    lines_to "$home/Documents/todo.txt" 'Renew the passport before March.'
+    show_featherpad en_US.UTF-8 40 40 700 500 'DejaVu Sans Mono,10,-1,5,50,0,0,0,0,0' Documents/todo.txt
+    xdotool key ctrl+shift+p
+    wait_for sh -c "xdotool search --onlyvisible --name '^Preferences\$' >/dev/null 2>&1"
+    read -r x y w h <<<"$(place "$(xdotool search --onlyvisible --name '^Preferences$' | head -1)" 60 60)"
+    xdotool key ctrl+Tab
+    sleep 0.5
+    add_title Preferences $x $y $w $h
+    lines_to "$work/tabs.txt" 'Window Text Files Shortcuts Syntax Colors'
+    lines_to "$work/group.txt" 'Text Editor'
+    lines_to "$work/a.txt" 'Remember font' 'Wrap lines by default' 'Auto-indent by default' 'Auto-bracket' \
+        'Replace triple periods and double hyphens while typing' 'Always show line numbers' \
+        'Selection highlighting' 'Highlight syntax by default'
+    lines_to "$work/b.txt" 'Support syntax override'
+    lines_to "$work/c.txt" 'Never highlight syntax for files >'
+    lines_to "$work/d.txt" '2 MiB'
+    lines_to "$work/e.txt" 'Show whitespaces' 'Also show line and document ends' \
+        'Show vertical lines starting from this position:'
+    lines_to "$work/f.txt" 80
+    lines_to "$work/g.txt" 'Dark color scheme'
+    lines_to "$work/h.txt" 'Background color value:'
+    lines_to "$work/i.txt" 255
+    lines_to "$work/help.txt" Help
+    lines_to "$work/close.txt" Close
+    add_rows 14 16 360 22 20 "$work/tabs.txt"
+    add_rows 18 46 200 20 40 "$work/group.txt"
+    add_rows 50 76 350 210 40 "$work/a.txt"
+    add_rows 72 292 300 22 40 "$work/b.txt"
+    add_rows 52 320 210 24 40 "$work/c.txt"
+    add_rows 266 320 36 24 20 "$work/d.txt"
+    add_rows 50 349 285 78 40 "$work/e.txt"
+    sources+=(--contrast 20)
+    add_rows 342 404 30 24 20 "$work/f.txt"
+    sources+=(--contrast 48)
+    add_rows 50 433 300 22 40 "$work/g.txt"
+    add_rows 52 461 150 24 40 "$work/h.txt"
+    add_rows 212 461 30 24 20 "$work/i.txt"
+    add_rows 20 497 64 20 20 "$work/help.txt"
+    add_rows 362 497 58 20 20 "$work/close.txt"
+    "$grab" "$real_out/qt-featherpad-text-prefs" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
