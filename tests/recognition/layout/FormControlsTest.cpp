@@ -1,8 +1,13 @@
+#include "recognition/layout/rows/FormControls.h"
+
 #include "recognition/layout/LayoutExpectations.h"
+#include "recognition/layout/marks/Mark.h"
 
 #include <QPainter>
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 // The controls of a form are no text.
 namespace {
@@ -81,6 +86,79 @@ TEST(TextLayoutTest, SunkenCheckBoxesAndRadioButtonsOfFltkAreNoText)
                              "1 sparkler", "Vanilla", "Orange and almond", "Lemon drizzle"})
         expectALineOfItsOwn("real/fltk-dillo-choices", text);
     expectOneLine("real/fltk-dillo-choices", {80, 135, 300, 30}, "Small Medium X-large", 0.98);
+}
+
+TEST(TextLayoutTest, SpinBoxArrowsAndTheBevelsAroundThemAreNoText)
+{
+    // Spin boxes and a scroll bar: FeatherPad's value cut off by its scrolled view, its down
+    // arrow cut flat (read as "«"), and the corner of the scroll bar's frame around its up arrow
+    // (read as "L"); fluid's spinner, each arrow in a button whose bevel's dark corner (an "L"
+    // turned round) read as "—" and "-|" beside the value and below it; a Tk spin box's value
+    // before its tiny arrows, taken for a picture before text; a Tk drop-down's arrow button,
+    // its bevel's corner read as "了". Each value's line ends at its last letter; a ">" that is
+    // text stays.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *text;
+    } values[] = {
+        {"real/qt-featherpad-text-prefs", {0, 440, 443, 70}, "255"},
+        {"real/qt-featherpad-text-prefs", {0, 330, 443, 50}, "2 MiB"},
+        {"real/fltk-fluid-settings", {0, 180, 362, 60}, "5"},
+        {"real/tk-order-form-alt", {0, 100, 200, 40}, "3"},
+        {"real/tk-order-form", {0, 195, 369, 40}, "Express, two days"},
+    };
+    for (const auto &c : values) {
+        SCOPED_TRACE(testing::Message() << c.fixture << ": " << c.text);
+        const Fixture part = fixture(QString::fromLatin1(c.fixture)).cropped(c.part);
+        ASSERT_FALSE(part.image.isNull());
+        const std::optional<QRect> truth = part.boxOf(QString::fromUtf8(c.text));
+        ASSERT_TRUE(truth.has_value());
+        const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(part.image)).lines();
+        const QList<QRect> over = linesOver(lines, *truth);
+        ASSERT_EQ(over.size(), 1);
+        EXPECT_LE(over.constFirst().right(), truth->right() + 3);
+        // Nothing right of the value on its height is a line: the arrows and their buttons.
+        for (const TextLayout::Line &line : lines) {
+            EXPECT_FALSE(line.box.left() > truth->right() && sharedHeight(line.box, *truth) > 0)
+                << line.box.x() << "," << line.box.y();
+        }
+    }
+    expectOneLine("real/qt-featherpad-text-prefs", {0, 330, 443, 50},
+                  "Never highlight syntax for files >");
+    const Fixture prefs = fixture(QStringLiteral("real/qt-featherpad-text-prefs"));
+    ASSERT_FALSE(prefs.image.isNull());
+    const QRect scrollBarTop(405, 65, 20, 20);
+    for (const TextLayout::Line &line : TextLayout::of(InkImage::of(prefs.image)).lines())
+        EXPECT_FALSE(line.box.intersects(scrollBarTop)) << line.box.x() << "," << line.box.y();
+}
+
+TEST(FormControlsTest, SmallFilledTrianglesAreArrowsAndLettersAreNot)
+{
+    // Marks drawn as rows of ink (#), each with whether it is an arrow beside text 13 px high.
+    const struct
+    {
+        std::vector<const char *> rows;
+        bool arrow;
+    } cases[] = {
+        // A list's sort order, up and down; fluid's spinner's arrow, a pixel off its middle.
+        {{"...#...", "..###..", ".#####.", "#######"}, true},
+        {{"#######", ".#####.", "..###..", "...#..."}, true},
+        {{"....#...", "...###..", "..####..", ".######.", "########"}, true},
+        // A spin box's down arrow cut flat by a scrolled view's edge.
+        {{"######", "######", ".####.", "..##.."}, true},
+        // A bold dash, a thick bar and a v are no arrows.
+        {{"######", "######", "######"}, false},
+        {{"######", "######", "######", ".####."}, false},
+        {{"##...##", ".##.##.", "..###..", "...#..."}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows.front());
+        const QRect box(0, 0, int(std::strlen(c.rows.front())), int(c.rows.size()));
+        const auto inMark = [&c](int x, int y) { return c.rows[size_t(y)][x] == '#'; };
+        EXPECT_EQ(FormControls::isSortArrow(box, inMark, 13), c.arrow);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "recognition/image/PixelPass.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -46,6 +47,38 @@ bool runOf(const InkImage &ink, int x, int y, int dx, int dy, int count, QRgb co
 // A dotted one is filled with a colour of its own and framed by pixels of several colours, each
 // standing out from both sides of the frame: a box on a selected row, the row's dotted focus
 // rectangle drawn over its frame.
+// Whether a mark within box (inMark tells its pixels) is a corner of a button's bevel: strokes a
+// pixel or two thick along two adjacent sides of its bounds, all of their length, and nothing
+// else.
+bool isBevelCorner(const QRect &box, const std::function<bool(int x, int y)> &inMark)
+{
+    constexpr int thickest = 2;
+    if (box.width() <= thickest || box.height() <= thickest)
+        return false;
+    const auto full = [&](int x, int y, int dx, int dy, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (!inMark(x + i * dx, y + i * dy))
+                return false;
+        }
+        return true;
+    };
+    const bool top = full(box.left(), box.top(), 1, 0, box.width());
+    const bool bottom = full(box.left(), box.bottom(), 1, 0, box.width());
+    const bool left = full(box.left(), box.top(), 0, 1, box.height());
+    const bool right = full(box.right(), box.top(), 0, 1, box.height());
+    if (top == bottom || left == right)
+        return false;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const bool nearSide = (top ? y - box.top() : box.bottom() - y) < thickest
+                || (left ? x - box.left() : box.right() - x) < thickest;
+            if (inMark(x, y) && !nearSide)
+                return false;
+        }
+    }
+    return true;
+}
+
 std::optional<QRect> checkBoxAt(const InkImage &ink, int x, int y, int minSide, int maxSide,
                                 bool dotted)
 {
@@ -377,11 +410,14 @@ bool isSortArrow(const QRect &box, const std::function<bool(int x, int y)> &inMa
             return false;
         runs.emplace_back(left, right);
     }
+    // The second row from the wide end may be as wide as the first: a spin box's arrow cut off
+    // flat by the edge of a scrolled view, or drawn with a flat base two pixels thick.
     const auto narrowing = [&runs](int step) {
         for (size_t i = 1; i < runs.size(); ++i) {
             const auto &[left, right] = runs[step > 0 ? i : runs.size() - 1 - i];
             const auto &[lastLeft, lastRight] = runs[step > 0 ? i - 1 : runs.size() - i];
-            if (right - left >= lastRight - lastLeft)
+            if (right - left > lastRight - lastLeft
+                || (i > 1 && right - left == lastRight - lastLeft))
                 return false;
         }
         return true;
@@ -395,17 +431,32 @@ void takeOutOfRows(std::vector<Row> &rows, const InkImage &ink,
                    std::vector<std::int32_t> &noLetters)
 {
     const int width = ink.pixels().width();
+    const auto inMarkOf = [&labels, width](const Mark &mark) {
+        return [&labels, &mark, width](int x, int y) {
+            return labels[size_t(y) * size_t(width) + size_t(x)] == mark.number;
+        };
+    };
+    // The arrows of drop-down lists, spin boxes and sort orders, of every row first: the bevel
+    // of an arrow's button may lie in a row of its own, the button's face a background of its
+    // own around the arrow.
+    std::vector<Mark> arrows;
+    for (const Row &row : rows) {
+        if (monospaced.at(row.area))
+            continue;
+        const int textHeight = std::max(row.band.height(), usual);
+        std::copy_if(row.marks.begin(), row.marks.end(), std::back_inserter(arrows),
+                     [&](const Mark &mark) {
+                         const auto inMark = inMarkOf(mark);
+                         return FormControls::isDropDownArrow(ink, mark.box, inMark, textHeight)
+                             || FormControls::isSortArrow(mark.box, inMark, textHeight);
+                     });
+    }
     for (Row &row : rows) {
         if (monospaced.at(row.area))
             continue;
         const int height = row.band.height();
         row.checkBoxes = FormControls::checkBoxesAlong(
             ink, row.band.adjusted(-std::max(height, usual), 0, 0, 0));
-        const auto inMarkOf = [&labels, width](const Mark &mark) {
-            return [&labels, &mark, width](int x, int y) {
-                return labels[size_t(y) * size_t(width) + size_t(x)] == mark.number;
-            };
-        };
         // A radio button leading the row is a check box of its own kind.
         if (!row.marks.empty()
             && FormControls::isRadioButton(ink, row.marks.front().box, inMarkOf(row.marks.front()),
@@ -429,14 +480,24 @@ void takeOutOfRows(std::vector<Row> &rows, const InkImage &ink,
                             row.marks.begin() + std::ptrdiff_t(after));
         }
         const auto isControl = [&](const Mark &mark) {
-            const auto inMark = inMarkOf(mark);
             return std::any_of(row.checkBoxes.begin(), row.checkBoxes.end(),
                                [&mark](const QRect &box) { return box.contains(mark.box); })
-                || FormControls::isDropDownArrow(ink, mark.box, inMark, std::max(height, usual))
-                || FormControls::isSortArrow(mark.box, inMark, std::max(height, usual));
+                || std::any_of(arrows.begin(), arrows.end(),
+                               [&mark](const Mark &arrow) { return arrow.number == mark.number; });
+        };
+        // An arrow's button drawn with a bevel: the corners of the bevel around the arrow (an
+        // "L" and a "J" beside a spin box's value, a "了" after a drop-down's value) are no
+        // letters either.
+        const auto isBevelAroundAnArrow = [&](const Mark &mark) {
+            return std::any_of(arrows.begin(), arrows.end(),
+                               [&mark](const Mark &arrow) {
+                                   return arrow.number != mark.number
+                                       && mark.box.contains(arrow.box);
+                               })
+                && isBevelCorner(mark.box, inMarkOf(mark));
         };
         std::erase_if(row.marks, [&](const Mark &mark) {
-            if (!isControl(mark))
+            if (!isControl(mark) && !isBevelAroundAnArrow(mark))
                 return false;
             noLetters.push_back(mark.number);
             return true;

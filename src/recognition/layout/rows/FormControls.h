@@ -44,15 +44,17 @@ bool isDropDownArrow(const InkImage &ink, const QRect &box,
                      const std::function<bool(int x, int y)> &inMark, int textHeight);
 
 // Whether a mark within box (inMark tells its pixels) is the arrow of a list's sort order beside
-// a column's title: a small filled triangle pointing up or down, wider than high and no higher
-// than half the text (textHeight), each row of it one run of ink, narrower than the one below
-// it (up) or above it (down), about the same middle. No letter is drawn so.
+// a column's title or of a spin box: a small filled triangle pointing up or down, wider than high
+// and no higher than half the text (textHeight), each row of it one run of ink, narrower than the
+// one below it (up) or above it (down) but for the second from its base (cut flat), about the
+// same middle. No letter is drawn so.
 bool isSortArrow(const QRect &box, const std::function<bool(int x, int y)> &inMark, int textHeight);
 
 // Takes the controls of a form out of the rows (but those of a terminal, by monospaced), adding
 // their marks' numbers to noLetters: check boxes and their marks, radio buttons (leading a row,
-// or between its words set apart from the word after them), the arrows of drop-down lists, the
-// arrows of lists' sort orders, and the marks leading a row in the column of the boxes of a row
+// or between its words set apart from the word after them), the arrows of drop-down lists and
+// spin boxes and the corners of their buttons' bevels around them, the arrows of lists' sort
+// orders, and the marks leading a row in the column of the boxes of a row
 // just above or below it. Each row gets its check boxes, each starting a line of its own; a row
 // left without marks is taken out. labels holds the mark of each pixel; usual is the usual height
 // of the letters.

@@ -70,9 +70,10 @@ bool isBullet(const Mark &mark, const Mark &next, const QRect &band)
 
 // How many marks leading a row are a picture (a dialog's icon beside its text): a mark at least
 // twice as tall as every mark after it, with those within its bounds, clearly apart from what
-// follows (no letter is twice as tall as the rest of its row and set apart from it). None (0)
-// when the row starts with no picture.
-size_t leadingPicture(const Row &row)
+// follows (no letter is twice as tall as the rest of its row and set apart from it), which is
+// more than specks (usual is the letters' usual height: a spin box's value before its tiny
+// arrows is no picture). None (0) when the row starts with no picture.
+size_t leadingPicture(const Row &row, int usual)
 {
     const QRect &box = row.marks.front().box;
     size_t inside = 1;
@@ -85,7 +86,10 @@ size_t leadingPicture(const Row &row)
         if (2 * row.marks[i].box.height() > box.height())
             return 0;
     }
-    return inside;
+    const bool specksAfter
+        = std::all_of(row.marks.begin() + std::ptrdiff_t(inside), row.marks.end(),
+                      [usual](const Mark &mark) { return isSpeck(mark, usual); });
+    return specksAfter ? 0 : inside;
 }
 
 // Whether a mark leading a row is a window's icon before its title: one mark about as wide as
@@ -482,7 +486,7 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
         } else if (isTitleIcon(row)) {
             leading = 1;
         } else {
-            leading = leadingPicture(row);
+            leading = leadingPicture(row, usual.in(row.area));
         }
         if (leading > 0 && leading < row.marks.size())
             takeOutOf(row, 0, leading, noLetters);
