@@ -1,11 +1,10 @@
 # Sourced by capture-more-programs.sh: screenshots of programs of other toolkits with the widgets
 # whose drawn parts sit right beside their text: drop-downs and spin boxes (their arrows inside
 # the field's frame, at its right end), option menus, and icons before the text of address fields
-# and status bars. Tk forms (wish) in three of its themes, English and Chinese, at 1x and 2x; a
-# GTK form of zenity with drop-downs; FeatherPad's text settings (Qt) with spin boxes and
-# drop-downs. The functions of capture-text-screenshots.sh and capture-program-helpers.sh are at
-# hand.
-install_programs tk zenity featherpad fonts-noto-cjk fonts-liberation2
+# and status bars. Tk forms (wish) in four of its themes, English and Chinese, at 1x and 2x;
+# FeatherPad's text settings (Qt) with spin boxes. The functions of capture-text-screenshots.sh
+# and capture-program-helpers.sh are at hand.
+install_programs tk featherpad fonts-noto-cjk fonts-liberation2
 
 # The Tk order form of capture-tk-form.tcl in LANGUAGE, THEME, Tk's SCALING and FONT at X Y, and
 # its lines as sources of grab_text_fixture. Sets x y w h to its client rectangle.
@@ -109,5 +108,14 @@ if wanted qt-featherpad-text-prefs; then
     add_rows 20 497 64 20 20 "$work/help.txt"
     add_rows 362 497 58 20 20 "$work/close.txt"
     "$grab" "$real_out/qt-featherpad-text-prefs" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+if wanted tk-order-form-zh; then
+    real_display 1280x800 'Noto Sans CJK SC 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_tk_form zh classic 1.333 'Noto Sans CJK SC' 10 70 70
+    "$grab" "$real_out/tk-order-form-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi
