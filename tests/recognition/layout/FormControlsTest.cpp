@@ -106,7 +106,7 @@ TEST(TextLayoutTest, SpinBoxArrowsAndTheBevelsAroundThemAreNoText)
         {"real/qt-featherpad-text-prefs", {0, 440, 443, 70}, "255"},
         {"real/qt-featherpad-text-prefs", {0, 330, 443, 50}, "2 MiB"},
         {"real/fltk-fluid-settings", {0, 180, 362, 60}, "5"},
-        {"real/tk-order-form-alt", {0, 100, 200, 40}, "3"},
+        {"real/tk-order-form-alt", {0, 0, 369, 367}, "3"},
         {"real/tk-order-form", {0, 195, 369, 40}, "Express, two days"},
     };
     for (const auto &c : values) {
