@@ -185,18 +185,29 @@ std::vector<bool> of(const QImage &rgb, PixelBuffer<std::int32_t> &sets,
         const int b = qBlue(colour);
         return qGray(colour) >= lightBand && std::max({r, g, b}) - std::min({r, g, b}) <= greyBand;
     };
+    // So does such a step through one pixel of a grey between the two (the light edge of a
+    // white field sunk into a grey window).
     const auto crispStep = [&](int x, int y, int dx, int dy) {
         const QRgb here = pixel(x, y);
         const QRgb next = pixel(x + dx, y + dy);
-        if (here == next || PixelPass::colourDifference(here, next) <= growTolerance
-            || !lightGrey(here) || !lightGrey(next))
-            return false;
         const int beforeX = x - dx;
         const int beforeY = y - dy;
-        const int afterX = x + 2 * dx;
-        const int afterY = y + 2 * dy;
-        return beforeX >= 0 && beforeY >= 0 && afterX < width && afterY < height
-            && pixel(beforeX, beforeY) == here && pixel(afterX, afterY) == next;
+        if (here == next || !lightGrey(here) || !lightGrey(next) || beforeX < 0 || beforeY < 0
+            || pixel(beforeX, beforeY) != here)
+            return false;
+        const auto runAfter = [&](int steps, QRgb colour) {
+            const int afterX = x + steps * dx;
+            const int afterY = y + steps * dy;
+            return afterX < width && afterY < height && pixel(afterX, afterY) == colour;
+        };
+        if (PixelPass::colourDifference(here, next) > growTolerance && runAfter(2, next))
+            return true;
+        if (!runAfter(3, pixel(std::min(x + 2 * dx, width - 1), std::min(y + 2 * dy, height - 1))))
+            return false;
+        const QRgb beyond = pixel(x + 2 * dx, y + 2 * dy);
+        const int edge = qGray(next);
+        return lightGrey(beyond) && PixelPass::colourDifference(here, beyond) > growTolerance
+            && edge != qGray(beyond) && (edge - qGray(here)) * (qGray(beyond) - edge) > 0;
     };
     const bool joined = visitPixels(width, height, stop, [&](int x, int y) {
         const std::int32_t index = y * width + x;

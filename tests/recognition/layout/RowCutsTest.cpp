@@ -65,7 +65,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
 {
     // A form's values line up in a column a little further from their labels than the words of
     // a label are apart, or differ from them in colour (a version in grey, a link in blue beside
-    // it), or lie far from their label in a field of nearly the window's colour; two tabs are
+    // it), or lie far from their label in a field of nearly the window's colour, or close to it
+    // in a white field sunk into a grey window by a lighter grey edge (Tk's); two tabs are
     // parted by their borders; the words of a sentence in a paragraph, of a heading and of the
     // paragraph below it, may line up by chance too; so may the dashes before the items of a
     // list in an editor's fixed-width face, which are no labels; so may the room Chinese colons
@@ -93,6 +94,12 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
         {"real/desktop-1080-dark-toolbars", "- the projector remote from room 2.14"},
         {"real/editor-mousepad-zh", "第三周：逾期未还的书请尽快归还，滞留会影响借阅"},
         {"real/desktop-2x-zh", "下午：给自行车打气，打气筒在阳台"},
+        {"real/tk-order-form", "Size:"},
+        {"real/tk-order-form", "Medium"},
+        {"real/tk-order-form", "Quantity:"},
+        {"real/tk-order-form", "3"},
+        {"real/tk-order-form", "Note:"},
+        {"real/tk-order-form", "Leave at the back door"},
     };
     for (const auto &c : cases)
         expectALineOfItsOwn(c.fixture, c.text);
