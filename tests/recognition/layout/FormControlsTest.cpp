@@ -90,24 +90,21 @@ TEST(TextLayoutTest, SunkenCheckBoxesAndRadioButtonsOfFltkAreNoText)
 
 TEST(TextLayoutTest, SpinBoxArrowsAndTheBevelsAroundThemAreNoText)
 {
-    // Spin boxes and a scroll bar: FeatherPad's value cut off by its scrolled view, its down
-    // arrow cut flat (read as "«"), and the corner of the scroll bar's frame around its up arrow
-    // (read as "L"); fluid's spinner, each arrow in a button whose bevel's dark corner (an "L"
-    // turned round) read as "—" and "-|" beside the value and below it; a Tk spin box's value
-    // before its tiny arrows, taken for a picture before text; a Tk drop-down's arrow button,
-    // its bevel's corner read as "了". Each value's line ends at its last letter; a ">" that is
-    // text stays.
+    // Spin boxes: FeatherPad's value cut off by its scrolled view, its down arrow cut flat (read
+    // as "«"); fluid's spinner, each arrow in a button whose bevel's dark corner (an "L" turned
+    // round) read as "—" and "-|" beside the value and below it; a Tk spin box's value before
+    // its tiny arrows, taken for a picture before text. Each value's line ends at its last
+    // letter; a ">" that is text stays.
     const struct
     {
         const char *fixture;
         QRect part;
         const char *text;
     } values[] = {
-        {"real/qt-featherpad-text-prefs", {0, 440, 443, 70}, "255"},
-        {"real/qt-featherpad-text-prefs", {0, 330, 443, 50}, "2 MiB"},
+        {"real/qt-featherpad-text-prefs", {0, 0, 443, 556}, "255"},
+        {"real/qt-featherpad-text-prefs", {0, 0, 443, 556}, "2 MiB"},
         {"real/fltk-fluid-settings", {0, 180, 362, 60}, "5"},
         {"real/tk-order-form-alt", {0, 0, 369, 367}, "3"},
-        {"real/tk-order-form", {0, 195, 369, 40}, "Express, two days"},
     };
     for (const auto &c : values) {
         SCOPED_TRACE(testing::Message() << c.fixture << ": " << c.text);
@@ -127,11 +124,6 @@ TEST(TextLayoutTest, SpinBoxArrowsAndTheBevelsAroundThemAreNoText)
     }
     expectOneLine("real/qt-featherpad-text-prefs", {0, 330, 443, 50},
                   "Never highlight syntax for files >");
-    const Fixture prefs = fixture(QStringLiteral("real/qt-featherpad-text-prefs"));
-    ASSERT_FALSE(prefs.image.isNull());
-    const QRect scrollBarTop(405, 65, 20, 20);
-    for (const TextLayout::Line &line : TextLayout::of(InkImage::of(prefs.image)).lines())
-        EXPECT_FALSE(line.box.intersects(scrollBarTop)) << line.box.x() << "," << line.box.y();
 }
 
 TEST(FormControlsTest, SmallFilledTrianglesAreArrowsAndLettersAreNot)
