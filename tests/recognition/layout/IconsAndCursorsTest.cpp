@@ -182,6 +182,22 @@ TEST(TextLayoutTest, ATabsCloseCrossIsNoLetterOfItsName)
               1);
 }
 
+TEST(TextLayoutTest, AStatusBarsReloadSignIsNoLetter)
+{
+    // FeatherPad's status bar ends in a button to count the words again: a ring with an
+    // arrowhead drawn at its upper end, read as a "C" after "Words:". The row's line ends at the
+    // colon; nothing of the sign is a line. On the side pane's window the bar's text is set on a
+    // grid like a terminal's.
+    const QRect sign(340, 441, 11, 11);
+    for (const char *name : {"real/qt-featherpad-tabs", "real/qt-featherpad-sidepane"}) {
+        SCOPED_TRACE(name);
+        const Fixture window = fixture(QString::fromLatin1(name));
+        ASSERT_FALSE(window.image.isNull());
+        for (const TextLayout::Line &line : TextLayout::of(InkImage::of(window.image)).lines())
+            EXPECT_FALSE(line.box.intersects(sign)) << line.box.x() << "," << line.box.y();
+    }
+}
+
 } // namespace
 
 TEST(TextLayoutTest, AnIconBeforeANameIsNoLetterOfIt)

@@ -55,6 +55,49 @@ bool isSolidIcon(const Row &row, bool last)
     return apart > std::max(box.width() / 2, others.height() / 3);
 }
 
+// Whether the last mark of a row is a reload or undo sign (a status bar's or an address bar's
+// button): a ring about as wide as high, apart from the word before it by more than a space, with
+// an arrowhead drawn as two strokes at one end: ink at one corner of its bounds alone, from where
+// a straight stroke runs along the side for a third of it up to half, and from its end a second
+// one turns inward as long. The row has a mark before it. No letter's ring (C, G, O) reaches a
+// corner of its bounds, and characters with a corner (司, 了) have ink at two. inMark tells the
+// mark's pixels.
+bool isReloadSign(const Row &row, const std::function<bool(int x, int y)> &inMark)
+{
+    const QRect &box = row.marks.back().box;
+    const int width = box.width();
+    const int height = box.height();
+    if (width < 8 || height < 8 || 4 * width < 3 * height || 4 * height < 3 * width
+        || 2 * (box.left() - row.marks[row.marks.size() - 2].box.right() - 1) <= height)
+        return false;
+    const QPoint corners[] = {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()};
+    const QPoint *inked = nullptr;
+    for (const QPoint &corner : corners) {
+        if (!inMark(corner.x(), corner.y()))
+            continue;
+        if (inked)
+            return false;
+        inked = &corner;
+    }
+    if (!inked)
+        return false;
+    const int dx = inked->x() == box.left() ? 1 : -1;
+    const int dy = inked->y() == box.top() ? 1 : -1;
+    // The stroke along the side from the corner, then the one turning inward from its end.
+    int along = 0;
+    while (along < height && inMark(inked->x(), inked->y() + along * dy))
+        ++along;
+    if (3 * along < height || 2 * along > height)
+        return false;
+    const int turnY = inked->y() + (along - 1) * dy;
+    int inward = 0;
+    while (inward < width && inMark(inked->x() + inward * dx, turnY))
+        ++inward;
+    // The ring's far side, across from the arrowhead.
+    const int farX = dx > 0 ? box.right() : box.left();
+    return 3 * inward >= width && 2 * inward <= width + 1 && inMark(farX, box.center().y());
+}
+
 // Whether a mark leading a row is a list's bullet: a small solid dot about as wide as it is high,
 // between the top of the row's letters and their baseline, well apart from what follows it.
 bool isBullet(const Mark &mark, const Mark &next, const QRect &band)
@@ -470,6 +513,12 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
             takeOutOf(row, last ? row.marks.size() - 1 : 0, 1, noLetters);
             break;
         }
+    }
+    // A reload or undo sign ending a row is no letter.
+    for (Row &row : rows) {
+        if (row.marks.size() >= 2
+            && isReloadSign(row, inMark(row.marks.back())))
+            takeOutOf(row, row.marks.size() - 1, 1, noLetters);
     }
     // A list's bullet, an icon drawn as a ring, a window's icon and a picture leading a row are
     // no letters.
