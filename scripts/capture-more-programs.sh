@@ -20,16 +20,7 @@ install_programs zenity mousepad lxterminal xterm featherpad qterminal dillo flu
     gnome-themes-extra fonts-noto-cjk fonts-wqy-microhei fonts-urw-base35 fonts-liberation2 xfonts-base \
     locales man-db groff-base mlterm geany yad tigervnc-viewer qt5ct xfe l3afpad
 
-# The Chinese programs run in a generated zh_CN.UTF-8 locale, the others in en_US.UTF-8.
-if ! locale -a | grep -qx zh_CN.utf8 || ! locale -a | grep -qx en_US.utf8; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo sed -i -E 's/^# (zh_CN.UTF-8 UTF-8|en_US.UTF-8 UTF-8)/\1/' /etc/locale.gen
-    $sudo locale-gen >/dev/null
-fi
-
-# The home folder the programs see, with the usual folders of a desktop.
-home=$fixed/ada
+use_locales
 
 # A fresh home of user folders (English or Chinese names, as the locale makes them) for the GTK
 # and Qt programs, and the settings of the GTK file chooser: folders first, the size and type
@@ -46,23 +37,6 @@ make_home() { # en | zh
     mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings"
     printf "[org/gtk/settings/file-chooser]\nsort-directories-first=true\nshow-size-column=true\nshow-type-column=true\nsort-column='name'\nsidebar-width=150\n" \
         >>"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
-}
-
-# Files of text in FOLDER of the home, each "NAME:SIZE:DATE" (a folder when SIZE is "dir"); the
-# user folders are dated alike.
-make_files() { # FOLDER NAME:SIZE:DATE...
-    local folder=$home/$1 entry name size date
-    shift
-    for entry in "$@"; do
-        IFS=: read -r name size date <<<"$entry"
-        if [ "$size" = dir ]; then
-            mkdir -p "$folder/$name"
-        else
-            head -c "$size" <(yes Larkspool) >"$folder/$name"
-        fi
-        touch -d "$date 10:15" "$folder/$name"
-    done
-    find "$home" -maxdepth 1 -mindepth 1 -exec touch -d '2024-02-01 09:00' {} +
 }
 
 # zenity's GTK file chooser in THEME and LOCALE at X Y, W x H, started in the home (no folder of
@@ -100,10 +74,6 @@ add_gtk_chooser_lines() { # CANCEL OK
 steady_caret() {
     printf 'gtk-cursor-blink=false\n' >>"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
 }
-
-only=${2:-}
-# Whether the picture NAME is to be taken now (all, or the one named after "more").
-wanted() { [ -z "$only" ] || [ "$only" = "$1" ]; }
 
 # The GTK file chooser in English: its side bar beside the list of a folder, the path bar with
 # its arrows, the rows' icons, the 5th row selected.

@@ -7,6 +7,12 @@ real_held_out=$root/bench/data/ui-text-real-held-out
 # show (a traceback's, the browser's address) are the same at every capture.
 fixed=/tmp/larkspool-capture
 mkdir -p "$real_out" "$real_held_out"
+# The home folder the programs see, with the usual folders of a desktop.
+home=$fixed/ada
+
+only=${2:-}
+# Whether the picture NAME is to be taken now (all, or the one named after the set's name).
+wanted() { [ -z "$only" ] || [ "$only" = "$1" ]; }
 
 # Installs the programs photographed (besides those of install-deps.sh) that are missing.
 install_programs() { # PACKAGE...
@@ -132,4 +138,32 @@ add_mousepad_view() { # PATH [TOOLBAR]
     add_rows 4 2 360 22 20 "$work/menu.txt"
     add_rows 6 $((26 + below)) $((w - 12)) 20 40 "$work/root.txt"
     add_rows 2 $((50 + below)) $((w - 20)) $((h - 54 - below)) 40 "$1"
+}
+
+# The Chinese programs run in a generated zh_CN.UTF-8 locale, the others in en_US.UTF-8: both made
+# where missing.
+use_locales() {
+    if ! locale -a | grep -qx zh_CN.utf8 || ! locale -a | grep -qx en_US.utf8; then
+        sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo=sudo
+        $sudo sed -i -E 's/^# (zh_CN.UTF-8 UTF-8|en_US.UTF-8 UTF-8)/\1/' /etc/locale.gen
+        $sudo locale-gen >/dev/null
+    fi
+}
+
+# Files of text in FOLDER of the home, each "NAME:SIZE:DATE" (a folder when SIZE is "dir"); the
+# user folders are dated alike.
+make_files() { # FOLDER NAME:SIZE:DATE...
+    local folder=$home/$1 entry name size date
+    shift
+    for entry in "$@"; do
+        IFS=: read -r name size date <<<"$entry"
+        if [ "$size" = dir ]; then
+            mkdir -p "$folder/$name"
+        else
+            head -c "$size" <(yes Larkspool) >"$folder/$name"
+        fi
+        touch -d "$date 10:15" "$folder/$name"
+    done
+    find "$home" -maxdepth 1 -mindepth 1 -exec touch -d '2024-02-01 09:00' {} +
 }

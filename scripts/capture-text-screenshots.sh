@@ -58,7 +58,8 @@
 #
 # With the argument "more" only the screenshots of the programs of capture-more-programs.sh are
 # taken (file choosers, man pages, FLTK, Qt, GTK and FOX programs, Chinese editors, terminals and
-# forms), into the same folders; a further argument names the one picture to take.
+# forms), into the same folders; a further argument names the one picture to take. With the
+# argument "files", those of capture-file-managers.sh (file managers), likewise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -72,7 +73,7 @@ if [ -z "${LARKSPOOL_CAPTURE_LOCKED:-}" ]; then
     LARKSPOOL_CAPTURE_LOCKED=1 exec flock -o /tmp/larkspool-capture.lock "$root/scripts/$(basename "$0")" "$@"
 fi
 scripts/install-deps.sh
-if [ "${1:-}" = real ] || [ "${1:-}" = more ]; then
+if [ "${1:-}" = real ] || [ "${1:-}" = more ] || [ "${1:-}" = files ]; then
     cmake --build "$build" --target grab_text_fixture >/dev/null
 else
     cmake --build "$build" --target text_fixture_windows grab_text_fixture >/dev/null
@@ -296,6 +297,12 @@ fi
 if [ "${1:-}" = more ]; then
     # shellcheck source=scripts/capture-more-programs.sh
     . scripts/capture-more-programs.sh
+    exit 0
+fi
+
+if [ "${1:-}" = files ]; then
+    # shellcheck source=scripts/capture-file-managers.sh
+    . scripts/capture-file-managers.sh
     exit 0
 fi
 

@@ -205,16 +205,22 @@ TEST(TextLayoutTest, AnIconBeforeANameIsNoLetterOfIt)
     // File choosers: the places of a side bar after their icons (symbolic, in a lighter grey than
     // their black names, or pale blue on the selected place's blue), a list's files and folders
     // after theirs (pages in several tones, blue folders; Qt's grey pages and blue folders), a
-    // path after its folder's icon, at 13 px in English and in Chinese and at 12 px in Qt. Each
-    // line over a name starts at the name.
+    // path after its folder's icon, at 13 px in English and in Chinese and at 12 px in Qt; a
+    // file manager's list in a dark theme, its icons wider than the names are high (where the
+    // truth's boxes hold the icons, names starts where the names do). Each line over a name
+    // starts at the name.
     const struct
     {
         const char *fixture;
         QRect part;
+        int names = 0;
     } cases[] = {
-        {"real/chooser-gtk-en", {0, 25, 150, 350}},   {"real/chooser-gtk-zh", {0, 25, 150, 350}},
-        {"real/chooser-gtk-zh", {155, 90, 605, 290}}, {"real/chooser-gtk-en", {155, 90, 605, 72}},
+        {"real/chooser-gtk-en", {0, 25, 150, 350}},
+        {"real/chooser-gtk-zh", {0, 25, 150, 350}},
+        {"real/chooser-gtk-zh", {155, 90, 605, 290}},
+        {"real/chooser-gtk-en", {155, 90, 605, 72}},
         {"real/chooser-qt-en", {95, 30, 500, 215}},
+        {"real/files-thunar-en-dark", {173, 145, 629, 230}, 28},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -225,7 +231,8 @@ TEST(TextLayoutTest, AnIconBeforeANameIsNoLetterOfIt)
         for (const auto &[truth, text] : part.lines) {
             const QList<QRect> over = linesOver(lines, truth);
             ASSERT_FALSE(over.isEmpty()) << text.toStdString();
-            EXPECT_GE(over.constFirst().left(), truth.left() - 3) << text.toStdString();
+            EXPECT_GE(over.constFirst().left(), std::max(truth.left(), c.names) - 3)
+                << text.toStdString();
         }
     }
 }

@@ -78,6 +78,30 @@ TEST(TextLayoutTest, PanesSideBySideShareNoLineAndComeOutOneAfterTheOther)
          {"Invoices 2024 Folder 1/3/24 10:15 AM", "old quotes Folder 9/8/23 10:15 AM",
           "Tax returns Folder 4/2/24 10:15 AM"},
          104},
+        // A file manager's places beside its list, parted by a pane's handle (a grey bar with a
+        // grip of dots halfway down) whose grey the list's shaded rows nearly share; the places
+        // lie level with the list's rows.
+        {"real/files-pcmanfm-en",
+         {0, 0, 762, 486},
+         {"Home Folder", "Desktop"},
+         {"old quotes folder 11/20/2023 10:15", "Taxes folder 04/12/2024 10:15",
+          "car insurance.pdf PDF document 178.0 KiB 06/18/2024 10:15"},
+         153},
+        // A dark side pane parted from the list by a line with the rows' icons close beside it.
+        {"real/files-thunar-en-dark",
+         {0, 120, 802, 260},
+         {"ada", "Desktop", "Devices", "File System"},
+         {"Holiday 2023 40 bytes folder 08/14/2023", "Scans 40 bytes folder 02/09/2024",
+          "garden after.png 1.6 MiB PNG image 06/30/2024"},
+         171},
+        // A tree of folders whose rows all lie level with the list's, going on past its end.
+        {"real/files-pcmanfm-zh-tree",
+         {0, 0, 782, 466},
+         {"ada", "旅行", "证件", "文档", "音乐", "桌面"},
+         {"毕业照.jpg JPEG 图像 1.4 MB 2023年06月28日 10:15",
+          "全家福.jpg JPEG 图像 500.0 KB 2024年02月10日 10:15",
+          "身份证扫描.png PNG 图像 224.6 KB 2023年10月09日 10:15"},
+         153},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);

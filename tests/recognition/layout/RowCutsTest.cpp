@@ -121,4 +121,28 @@ TEST(TextLayoutTest, AToolBarsGreyedLabelsStayOneLineWithTheOthers)
     expectOneLine("real/editor-featherpad-zh", {0, 20, 400, 30}, "File Edit Options Search Help");
 }
 
+TEST(TextLayoutTest, NamesUnderTheIconsOfAGridAreLinesOfTheirOwn)
+{
+    const struct
+    {
+        const char *fixture;
+        const char *text;
+    } cases[] = {
+        // Names centred under icons on one pitch, set further apart than words.
+        {"real/files-rox-en", "radio show.mp3"},
+        {"real/files-rox-en", "tuning notes.txt"},
+        {"real/files-thunar-zh-2x", "晨跑.mp3"},
+        {"real/files-pcmanfm-zh-icons", "宽带合同.odt"},
+        // Two names right of a selected one, set hardly wider apart than a space, under the
+        // names of the grid's next row.
+        {"real/files-pcmanfm-zh-icons", "电费账单.pdf"},
+        {"real/files-pcmanfm-zh-icons", "家长会通知.txt"},
+        // A menu bar's Chinese items, as wide as one another, under the window's title bar: one
+        // line.
+        {"real/files-pcmanfm-zh-icons", "文件(F) 编辑(E) 视图(V) 书签(B) 转到(G) 工具(L) 帮助(H)"},
+    };
+    for (const auto &c : cases)
+        expectALineOfItsOwn(c.fixture, c.text);
+}
+
 } // namespace

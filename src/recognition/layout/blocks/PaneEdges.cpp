@@ -10,15 +10,22 @@
 namespace {
 
 // An edge differs this much in a channel from what lies this many pixels either side of it;
-// its pixels are closer than the third to each other, and it is no wider than the fourth.
+// its pixels are closer than the third to each other, and it is no wider than the fourth (a
+// line), or than the fifth (the bar of a pane's handle, between a file manager's side pane and
+// its list).
 constexpr int edgeContrast = 16;
 constexpr int edgeReach = 3;
 constexpr int sameColour = 8;
 constexpr int widest = 2;
+constexpr int widestBar = 6;
+// The backgrounds either side of an edge differ less than this in every channel.
+constexpr int shade = 32;
 // An edge runs down at least this many rows of text, broken for a pixel or two at most where
 // something touches it.
 constexpr int edgeRows = 5;
 constexpr int breaks = 2;
+// Panes whose rows lie level: one has at least this many rows past the other's end.
+constexpr int pastTheEnd = 2;
 
 // The marks of the row on either side of x, by their bounds; empty when there are none.
 std::pair<QRect, QRect> sidesOf(const Row &row, int x)
@@ -61,17 +68,35 @@ std::vector<QRect> of(const InkImage &ink, int usualRow, const std::function<boo
         int last = -1;
     };
     std::vector<Run> runs(static_cast<size_t>(width));
-    // Panes on one background, or nearly (a side bar a shade darker than the list beside it):
-    // not the border of a window over another, nor of a dialog over a page.
+    // Panes on one background, or nearly (a side bar a shade darker than the list beside it, a
+    // list whose rows are shaded in turn): not the border of a window over another, nor of a
+    // dialog over a page.
     const int far = std::max(2 * edgeReach, usualRow / 2);
-    const auto oneBackground = [&](int x, int top, int bottom) {
-        if (x < far || x + far >= width)
-            return false;
-        int alike = 0;
+    // The background of a side is the most common colour down it: the icons of a list's rows
+    // beside the edge hide it on many of its pixels.
+    const auto background = [&](int x, int top, int bottom) {
+        std::vector<QRgb> colours;
+        colours.reserve(size_t(bottom - top + 1));
         for (int y = top; y <= bottom; ++y)
-            alike += PixelPass::colourDifference(ink.colourAt(x - far, y), ink.colourAt(x + far, y))
-                < sameColour;
-        return alike * 2 >= bottom - top + 1;
+            colours.push_back(ink.colourAt(x, y) & RGB_MASK);
+        std::sort(colours.begin(), colours.end());
+        QRgb common = colours.front();
+        size_t most = 0;
+        for (size_t start = 0, end = 0; start < colours.size(); start = end) {
+            while (end < colours.size() && colours[end] == colours[start])
+                ++end;
+            if (end - start > most) {
+                most = end - start;
+                common = colours[start];
+            }
+        }
+        return common;
+    };
+    const auto oneBackground = [&](int x, int top, int bottom) {
+        return x >= far && x + far < width
+            && PixelPass::colourDifference(background(x - far, top, bottom),
+                                           background(x + far, top, bottom))
+            < shade;
     };
     const auto finish = [&](int x, const Run &run) {
         if (run.start >= 0 && run.last - run.start + 1 >= shortest
@@ -84,21 +109,39 @@ std::vector<QRect> of(const InkImage &ink, int usualRow, const std::function<boo
         for (int x = edgeReach; x < width - edgeReach; ++x) {
             const QRgb colour = ink.colourAt(x, y);
             const auto apart = [&](int at) {
-                return PixelPass::colourDifference(ink.colourAt(at, y), colour) >= edgeContrast;
+                return at >= 0 && at < width
+                    && PixelPass::colourDifference(ink.colourAt(at, y), colour) >= edgeContrast;
             };
-            bool line = apart(x - edgeReach) && apart(x + edgeReach);
-            if (line) {
-                int alike = 0;
-                for (int at = x - widest; at <= x + widest; ++at)
-                    alike += PixelPass::colourDifference(ink.colourAt(at, y), colour) < sameColour;
-                line = alike <= widest;
+            const auto same = [&](int at) {
+                return at >= 0 && at < width
+                    && PixelPass::colourDifference(ink.colourAt(at, y), colour) < sameColour;
+            };
+            // The pixel is of a line or a bar: of one colour with its neighbours for a few
+            // pixels across, apart from what lies beyond them on both sides. A line goes on
+            // where it stands apart on one side only (beside a list's row shaded about as dark
+            // as the bar of a pane's handle).
+            bool line = false;
+            bool oneSide = false;
+            if (apart(x - edgeReach) || apart(x + edgeReach)) {
+                int left = x;
+                int right = x;
+                while (left > x - widestBar && same(left - 1))
+                    --left;
+                while (right < x + widestBar && same(right + 1))
+                    ++right;
+                if (right - left < widestBar) {
+                    const bool before = apart(left - edgeReach);
+                    const bool after = apart(right + edgeReach);
+                    line = before && after;
+                    oneSide = before || after;
+                }
             }
             Run &run = runs[size_t(x)];
             const bool goesOn = run.start >= 0
                 && PixelPass::colourDifference(colour, run.colour) < sameColour
-                && (line || y - run.last <= breaks);
+                && (oneSide || y - run.last <= breaks);
             if (goesOn) {
-                run.last = line ? y : run.last;
+                run.last = oneSide ? y : run.last;
                 continue;
             }
             finish(x, run);
@@ -107,19 +150,25 @@ std::vector<QRect> of(const InkImage &ink, int usualRow, const std::function<boo
     }
     for (int x = 0; x < width; ++x)
         finish(x, runs[size_t(x)]);
-    // A line two pixels wide is one edge.
+    // A line two pixels wide, or a bar, is one edge; so are the pieces of a handle's bar above
+    // and below its grip (a few dots across the bar, a row or two high).
     std::sort(lines.begin(), lines.end(), [](const QRect &a, const QRect &b) {
         return std::pair(a.left(), a.top()) < std::pair(b.left(), b.top());
     });
     std::vector<QRect> edges;
     for (const QRect &line : lines) {
         const auto twin = std::find_if(edges.begin(), edges.end(), [&](const QRect &edge) {
-            return line.left() - edge.right() <= widest && sharedHeight(edge, line) > 0;
+            return line.left() - edge.right() <= widestBar
+                && sharedHeight(edge, line) > -2 * usualRow;
         });
-        if (twin == edges.end())
+        if (twin == edges.end()) {
             edges.push_back(line);
-        else if (line.height() > twin->height())
+        } else if (sharedHeight(*twin, line) <= 0) {
+            twin->setTop(std::min(twin->top(), line.top()));
+            twin->setBottom(std::max(twin->bottom(), line.bottom()));
+        } else if (line.height() > twin->height()) {
             *twin = line;
+        }
     }
     return edges;
 }
@@ -159,7 +208,18 @@ std::vector<QRect> parting(const std::vector<QRect> &lines, const std::vector<Ro
             return std::any_of(more.begin(), more.end(),
                                [&](const QRect &other) { return level(band, other); });
         });
-        if (size_t(alongside) * 2 < fewer.size())
+        // A side bar's places may lie level with the rows of the list beside it, but one pane
+        // goes on for rows past the other's end, where the columns of a table end together.
+        const auto beyond = [](const std::vector<QRect> &side, const std::vector<QRect> &other) {
+            const auto [first, last] = std::minmax_element(
+                other.begin(), other.end(),
+                [](const QRect &a, const QRect &b) { return a.center().y() < b.center().y(); });
+            return std::count_if(side.begin(), side.end(), [&](const QRect &band) {
+                return band.top() > last->bottom() || band.bottom() < first->top();
+            });
+        };
+        if (size_t(alongside) * 2 < fewer.size() || beyond(left, right) >= pastTheEnd
+            || beyond(right, left) >= pastTheEnd)
             edges.push_back(line);
     }
     return edges;

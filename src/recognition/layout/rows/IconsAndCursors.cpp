@@ -180,10 +180,10 @@ bool ownColour(QRgb icon, QRgb letters, QRgb background)
 // How many marks of a row from the one at from are an icon drawn before a text (a place's or a
 // file's icon in a file chooser's side bar and list, a folder's before a path): a shape about as
 // wide as high (at most twice either), more than half as tall as the row's letters and at most
-// twice as wide as they are high, apart from the word after it by more than the letters of a
-// word lie apart, and either drawn in colours of its own beside that word's (ownColour; a frame
-// around the rest of the icon in them, whatever it holds) or larger
-// than the letters after it every way and further apart (taller by a fifth than every mark
+// two and a half times as wide as they are high (a folder's icon in a list), apart from the word
+// after it by more than the letters of a word lie apart, and either drawn in colours of its own
+// beside that word's (ownColour; a frame around the rest of the icon in them, whatever it holds) or
+// larger than the letters after it every way and further apart (taller by a fifth than every mark
 // after it, wider than the letters usually are high, apart by more than a third of that: a
 // capital before a word of small letters lies closer to it; a Chinese character before a Latin
 // word is as tall as the characters after it). None (0) when no such icon lies there.
@@ -194,7 +194,7 @@ size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink,
     const size_t count = shapeAt(row, from, &icon);
     const size_t next = from + count;
     const int apart = std::max(3, usual / 4);
-    if (next == row.marks.size() || 10 * icon.height() < 6 * usual || icon.width() > 2 * usual
+    if (next == row.marks.size() || 10 * icon.height() < 6 * usual || 2 * icon.width() > 5 * usual
         || icon.height() > 3 * usual || 2 * icon.width() < icon.height()
         || 2 * icon.height() < icon.width())
         return 0;

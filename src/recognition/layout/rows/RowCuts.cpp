@@ -16,6 +16,9 @@ namespace {
 constexpr int gutterWidth = 3;
 constexpr int gutterRows = 2;
 
+// An icon's pixels differ this much in a channel from the background of the names under it.
+constexpr int iconContrast = 48;
+
 // Channels of a grey (black and white too) differ by less than this.
 constexpr int greySpread = 24;
 
@@ -141,6 +144,133 @@ std::vector<int> colourCuts(const Row &row)
     return {};
 }
 
+// Whether the names of a row, between its gaps, lie each right under a picture, with nothing
+// above the gaps between them: names under the icons of a grid. (A menu bar's items, as wide as
+// one another in Chinese, have the window's title bar above them, gaps and all.)
+bool underIcons(const Row &row, const std::vector<std::pair<int, int>> &pieces,
+                const std::vector<std::pair<int, int>> &gaps, const InkImage &ink)
+{
+    const int height = row.band.height();
+    const int width = ink.pixels().width();
+    const int bottom = row.band.top() - 2;
+    const int top = std::max(0, row.band.top() - 3 * height);
+    if (bottom - top < height)
+        return false;
+    const QRgb background
+        = ink.colourAt((gaps.front().first + gaps.front().second) / 2, row.band.center().y());
+    // Of the strip of the given half width above x, the share of pixels drawn on the
+    // background, in hundredths.
+    const auto drawnAbove = [&](int x, int half) {
+        int drawn = 0;
+        int all = 0;
+        for (int y = top; y <= bottom; ++y) {
+            for (int at = std::max(0, x - half); at <= std::min(width - 1, x + half); ++at) {
+                drawn
+                    += PixelPass::colourDifference(ink.colourAt(at, y), background) >= iconContrast;
+                ++all;
+            }
+        }
+        return all == 0 ? 0 : 100 * drawn / all;
+    };
+    // (Icons of documents are mostly white paper.)
+    return std::all_of(gaps.begin(), gaps.end(),
+                       [&](const auto &gap) {
+                           return drawnAbove((gap.first + gap.second) / 2, height / 4) <= 2;
+                       })
+        && std::all_of(pieces.begin(), pieces.end(), [&](const auto &piece) {
+               return drawnAbove((piece.first + piece.second) / 2, height / 2) >= 5;
+           });
+}
+
+// The pieces of a row between gaps at least three quarters as wide as the row is high (clearly
+// wider than a space between words, but narrower than the row's gaps may be: names under icons
+// are set close), and those gaps.
+std::pair<std::vector<std::pair<int, int>>, std::vector<std::pair<int, int>>>
+piecesOf(const Row &row)
+{
+    const int height = row.band.height();
+    std::vector<std::pair<int, int>> pieces;
+    std::vector<std::pair<int, int>> gaps;
+    int start = row.band.left();
+    int reach = row.marks.front().box.right();
+    for (const Mark &mark : row.marks) {
+        if (4 * (mark.box.left() - reach - 1) >= 3 * height) {
+            pieces.emplace_back(start, reach);
+            gaps.emplace_back(reach + 1, mark.box.left() - 1);
+            start = mark.box.left();
+        }
+        reach = std::max(reach, mark.box.right());
+    }
+    pieces.emplace_back(start, reach);
+    return {pieces, gaps};
+}
+
+// Where the names under a grid of icons part (an icon view of files): pieces of the row between
+// gaps wider than spaces, each a name of a few characters at least and under an icon,
+// whose middles lie on one pitch (a few steps of it apart at most), three or more in a row, or
+// right over or under the names of another row of the grid, as names centred under the icons
+// of a grid are. Single numbers (a calendar's days) are too narrow to be names.
+std::vector<int> iconNameCuts(const std::vector<Row> &rows, size_t index, const InkImage &ink)
+{
+    const Row &row = rows[index];
+    const int height = row.band.height();
+    const auto [pieces, gaps] = piecesOf(row);
+    const auto named = [&](size_t piece) { return 2 * widthOf(pieces[piece]) >= 3 * height; };
+    const auto middle = [](const std::pair<int, int> &piece) { return piece.first + piece.second; };
+    // Middles are doubled: half pixels count.
+    const int near = 2 * std::max(3, height / 4);
+    // Two steps of the grid's pitch, or one of them a few (where the names between are of
+    // another background: a selected name's).
+    const auto onePitch = [near](int one, int other) {
+        const int shorter = std::min(one, other);
+        const int longer = std::max(one, other);
+        const int steps = shorter > 0 ? (longer + shorter / 2) / shorter : 0;
+        return steps >= 1 && steps <= 3 && std::abs(longer - steps * shorter) <= steps * near;
+    };
+    const auto iconsOver = [&](size_t first, size_t last) {
+        return underIcons(
+            row,
+            {pieces.begin() + std::ptrdiff_t(first), pieces.begin() + std::ptrdiff_t(last + 1)},
+            {gaps.begin() + std::ptrdiff_t(first), gaps.begin() + std::ptrdiff_t(last)}, ink);
+    };
+    // Whether another row of the grid, within a few rows' height, has names centred as these.
+    const auto gridRowBeside = [&](size_t first, size_t last) {
+        return std::any_of(rows.begin(), rows.end(), [&](const Row &other) {
+            if (&other == &row || other.area != row.area || other.marks.empty()
+                || std::abs(other.band.center().y() - row.band.center().y()) > 8 * height)
+                return false;
+            const auto theirs = piecesOf(other).first;
+            return std::all_of(pieces.begin() + std::ptrdiff_t(first),
+                               pieces.begin() + std::ptrdiff_t(last + 1), [&](const auto &piece) {
+                                   return std::any_of(
+                                       theirs.begin(), theirs.end(), [&](const auto &their) {
+                                           return std::abs(middle(their) - middle(piece)) <= near;
+                                       });
+                               });
+        });
+    };
+    std::vector<int> cuts;
+    const auto cutAfter = [&](size_t piece) {
+        const int cut = (gaps[piece].first + gaps[piece].second) / 2;
+        if (std::find(cuts.begin(), cuts.end(), cut) == cuts.end())
+            cuts.push_back(cut);
+    };
+    for (size_t piece = 1; piece < pieces.size(); ++piece) {
+        if (!named(piece - 1) || !named(piece))
+            continue;
+        if (piece >= 2 && named(piece - 2)
+            && onePitch(middle(pieces[piece - 1]) - middle(pieces[piece - 2]),
+                        middle(pieces[piece]) - middle(pieces[piece - 1]))
+            && iconsOver(piece - 2, piece)) {
+            cutAfter(piece - 2);
+            cutAfter(piece - 1);
+        } else if (iconsOver(piece - 1, piece) && gridRowBeside(piece - 1, piece)) {
+            cutAfter(piece - 1);
+        }
+    }
+    return cuts;
+}
+
 } // namespace
 
 namespace RowCuts {
@@ -209,6 +339,8 @@ std::vector<int> of(const std::vector<Row> &rows, std::size_t index, const InkIm
     if (!whole) {
         const std::vector<int> colours = colourCuts(row);
         cuts.insert(cuts.end(), colours.begin(), colours.end());
+        const std::vector<int> names = iconNameCuts(rows, index, ink);
+        cuts.insert(cuts.end(), names.begin(), names.end());
     }
     // Far apart, marks are no longer of one line (a window's title and its buttons, a label
     // and its value in a field of nearly the same colour).
