@@ -164,12 +164,13 @@ if wanted chooser-gtk-zh; then
 fi
 
 # FeatherPad at X Y, W x H, in LOCALE, showing the FILEs of the home (the first one), its settings
-# fresh but for the editor's FONT (Qt's font string), once the bar it shows to root for its first
-# ten seconds is gone. Sets x y w h to its client rectangle and id to its window.
+# fresh but for the editor's FONT (Qt's font string) and, where FEATHERPAD_DARK is set, its dark
+# colours, once the bar it shows to root for its first ten seconds is gone. Sets x y w h to its client rectangle and id to its window.
 show_featherpad() { # LOCALE X Y W H FONT FILE...
     local language=$1 left=$2 top=$3 width=$4 height=$5 files=()
     mkdir -p "$XDG_CONFIG_HOME/featherpad"
     printf '[text]\nfont="%s"\n' "$6" >"$XDG_CONFIG_HOME/featherpad/fp.conf"
+    [ -n "${FEATHERPAD_DARK:-}" ] && printf 'darkColorScheme=true\n' >>"$XDG_CONFIG_HOME/featherpad/fp.conf"
     shift 6
     for file in "$@"; do files+=("$home/$file"); done
     (cd "$home" && HOME=$home LANG=$language LANGUAGE=$language exec featherpad "${files[@]}") \
@@ -741,6 +742,35 @@ zh_session() { # listing | notice | grades | details
         run 'grep -n deb 更新说明.txt' 'grep -n deb 更新说明.txt'
         run 'python3 --version' 'python3 --version'
         run 'ls *.txt' 'ls -C -w 80 --color=always *.txt'
+        ;;
+    colours)
+        # ls's colours (dircolors' own) on folders, archives, pictures, scripts and a link, under
+        # a prompt in grey.
+        prompt=$'\e[90mada@desk\e[0m:\e[90m~/期末资料\e[0m$ '
+        eval "$(dircolors -b)"
+        mkdir -p 整理/草稿 整理/旧作业
+        head -c 5200 <(yes 2024) >整理/旧照片.tar.gz
+        head -c 880 <(yes 2024) >整理/课程表.zip
+        head -c 64000 <(yes 2024) >整理/班级合影.png
+        head -c 31000 <(yes 2024) >整理/封面.jpg
+        printf '#!/bin/sh\n' >整理/备份.sh
+        printf '#!/usr/bin/env python3\n' >整理/统计分数.py
+        chmod +x 整理/备份.sh 整理/统计分数.py
+        printf '%s\n' '复习计划' >整理/说明.txt
+        ln -sf ../家长会通知.txt 整理/通知
+        find 整理 -exec touch -h -d '2024-11-08 09:42:00' {} +
+        run 'ls 整理' 'ls -C -w 80 --color=always 整理'
+        run 'ls -l 整理' 'ls -l --color=always 整理'
+        run 'ls *.pdf' 'ls -C -w 80 --color=always *.pdf'
+        ;;
+    dim)
+        # A prompt and notes in the terminal's faint colours, grep's matches in red.
+        prompt=$'\e[2mada@desk:~/期末资料$\e[0m '
+        run 'cat 家长会通知.txt' 'cat 家长会通知.txt'
+        run 'grep 逾期 成绩单.txt' 'grep --color=always 逾期 成绩单.txt'
+        printf '\e[2m%s\e[0m\n' '（以上资料请勿外传，周五前交回）'
+        run 'ls' 'ls -C -w 80 --color=always'
+        printf '\e[90m%s\e[0m\n' '# 下次更新：十二月十五日'
         ;;
     esac
     printf '\e[?25l%s' "$prompt"
@@ -1814,5 +1844,104 @@ if wanted zenity-list-stock-dark; then
     add_zenity_buttons
     sleep 0.5
     "$grab" "$real_out/zenity-list-stock-dark" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# xterm in a dark theme listing folders, archives, pictures, scripts and a link with Chinese names
+# in ls's colours under a grey prompt, in DejaVu Sans Mono at 11 points with its double-width
+# characters in WenQuanYi Micro Hei Mono.
+if wanted terminal-xterm-colours-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_zh_terminal xterm colours 40 60 84 22 'DejaVu Sans Mono' 11 '#c5c8c6' '#1d1f21' 2
+    "$grab" "$real_out/terminal-xterm-colours-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# xterm in a dark theme with a prompt and notes in faint colours, a notice, grep's matches and a
+# listing, in DejaVu Sans Mono at 10 points with its double-width characters in WenQuanYi Micro
+# Hei Mono.
+if wanted terminal-xterm-dim-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_zh_terminal xterm dim 40 60 84 16 'DejaVu Sans Mono' 10 '#d0d0d0' '#121212' 2
+    "$grab" "$real_out/terminal-xterm-dim-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# QTerminal with ls's colours on Chinese names under a grey prompt, in WenQuanYi Micro Hei Mono at
+# 11 points, its scheme light grey on black.
+if wanted terminal-qterminal-colours-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_zh_terminal qterminal colours 40 60 84 22 'WenQuanYi Micro Hei Mono' 11 Linux '' 4
+    "$grab" "$real_out/terminal-qterminal-colours-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# lxterminal, dark on white, with the faint prompt and notes, in Noto Sans Mono CJK SC at 10 points.
+if wanted terminal-lxterminal-dim-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_zh_terminal lxterminal dim 40 60 84 16 'Noto Sans Mono CJK SC' 10 '#303030' '#fdf6e3' 2
+    "$grab" "$real_out/terminal-lxterminal-dim-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# vim in a dark xterm showing a Python script with Chinese comments and strings in its colours
+# (comments in a faint blue), in DejaVu Sans Mono at 11 points with its double-width characters in
+# WenQuanYi Micro Hei Mono; no status line, no ruler, the file filling the window, the cursor hidden.
+if wanted editor-vim-zh-dark; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home zh
+    lines_to "$home/文档/统计分数.py" '# 统计每位同学的总分，逾期作业扣 5 分' \
+        'import csv' \
+        '' \
+        'def 总分(行):' \
+        '    """语文、数学、英语三科相加"""' \
+        '    return int(行["语文"]) + int(行["数学"]) + int(行["英语"])' \
+        '' \
+        'with open("成绩单.csv", encoding="utf-8") as 文件:' \
+        '    for 行 in csv.DictReader(文件):' \
+        '        print(行["姓名"], 总分(行))  # 打印姓名和总分' \
+        '# 零分试卷重考后再统计'
+    (cd "$home/文档" && LANG=zh_CN.UTF-8 exec xterm -fa 'DejaVu Sans Mono' -fd 'WenQuanYi Micro Hei Mono' -fs 11 \
+        -fg '#d0d0d0' -bg '#1c1c1c' -geometry 76x12 -title '统计分数.py - vim' \
+        -e vim -u NONE -N -i NONE -c 'syntax on' -c 'set background=dark notitle laststatus=0 noruler noshowmode shortmess+=FI t_ve=' \
+        -c 3 -c 'redraw!' 统计分数.py) >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    id=$(last_window)
+    read -r x y w h <<<"$(place "$id" 40 60)"
+    sleep 1.5
+    add_title '统计分数.py - vim' $x $y $w $h
+    add_rows 2 2 $((w - 4)) $((h - 4)) 40 "$home/文档/统计分数.py"
+    "$grab" "$real_out/editor-vim-zh-dark" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# FeatherPad in its dark colours with shopping notes of Chinese among brands, sizes, prices and an
+# address, in Noto Sans Mono CJK SC at 11 points.
+if wanted editor-featherpad-mixed-zh-dark; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home zh
+    lines_to "$home/文档/采购清单.txt" '年货采购清单（12 月 20 日前）' \
+        '大米 Golden Phoenix 10kg × 2，¥139.00' \
+        '洗衣液 Blue Moon 3L，超市满 99 减 20' \
+        '给爸爸买 Kindle Paperwhite 保护套' \
+        '快递地址：长安街 88 号 A 座 1203' \
+        '网购订单号 JD-20241208-7731 还没发货' \
+        '打印机墨盒 HP 680 黑色一个' \
+        '合计预算 ¥1,500 以内'
+    FEATHERPAD_DARK=1 show_featherpad zh_CN.UTF-8 60 60 720 420 'Noto Sans Mono CJK SC,11,-1,5,50,0,0,0,0,0' 文档/采购清单.txt
+    add_featherpad_lines 文档/采购清单.txt 8
+    "$grab" "$real_out/editor-featherpad-mixed-zh-dark" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi
