@@ -403,8 +403,9 @@ bool TesseractLineReader::readAnswer(LineWork &work, std::size_t index,
 bool TesseractLineReader::readWithLineRecognizer(LineWork &work, const protocol::LineRequest &line,
                                                  std::size_t bestLanguage, Reading *best)
 {
-    const bool chinese = std::any_of(best->spans.begin(), best->spans.end(),
-                                     [](const Reading::Word &word) { return word.ideographs; })
+    // Its text, not its words' spans: a doubtful word read again alone in Chinese characters
+    // (2024年11月 in a terminal's listing) takes its place in the text only.
+    const bool chinese = ideographsAndLetters(best->text).first > 0
         || (bestLanguage != 0 && best->confidence < sureConfidence)
         || (line.terminal && holdsDoubleWidthCells(work, line, *best));
     if (!chinese || !m_lineRecognizer)
