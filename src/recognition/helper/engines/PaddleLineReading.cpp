@@ -18,6 +18,8 @@ using Character = PaddleLineRecognizer::Character;
 
 // A reading whose characters' mean score is below this is not trusted (a picture, a texture).
 constexpr double leastMeanScore = 0.5;
+// A character of the recogniser's read with at least this score is read surely.
+constexpr double sureIdeograph = 0.9;
 // Tesseract's word of Latin letters or digits, or one of those characters, kept over the
 // recogniser's reading of it when Tesseract is at least this sure of its word (0 to 100): its
 // Latin is far better.
@@ -277,12 +279,33 @@ bool readsSignAsLetter(const std::vector<Placed> &placed, std::size_t at,
     });
 }
 
+// Whether the recogniser read at least two Chinese characters surely within the columns of
+// doubtful, and none outside them: a row of Latin letters Tesseract was unsure of a word of
+// (a man page's underlined word) stays Tesseract's.
+bool surelyChineseWithin(const std::vector<Placed> &placed,
+                         const std::vector<PaddleLineReading::Columns> &doubtful)
+{
+    std::size_t sure = 0;
+    for (const Placed &character : placed) {
+        if (!isIdeographic(character.text))
+            continue;
+        const int middle = (character.box.left + character.box.right) / 2;
+        if (std::none_of(doubtful.begin(), doubtful.end(), [middle](const auto &columns) {
+                return columns.left <= middle && middle < columns.right;
+            }))
+            return false;
+        sure += character.score >= sureIdeograph ? 1 : 0;
+    }
+    return sure >= 2;
+}
+
 } // namespace
 
 namespace PaddleLineReading {
 
 std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork &work,
-                                const protocol::LineRequest &line, const std::string &tesseract)
+                                const protocol::LineRequest &line, const std::string &tesseract,
+                                const std::vector<Columns> *doubtful)
 {
     const Crop crop(work, line);
     const int room = std::max(2, crop.height() / 8);
@@ -315,7 +338,8 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
         scores += character.score;
         ideographs = ideographs || isIdeographic(character.text);
     }
-    if (!ideographs || scores < leastMeanScore * double(placed.size()) || onlyShapes(placed))
+    if (!ideographs || scores < leastMeanScore * double(placed.size()) || onlyShapes(placed)
+        || (doubtful && !surelyChineseWithin(placed, *doubtful)))
         return std::nullopt;
 
     // Tesseract's sure words of Latin letters stand in place of the characters read within them,
