@@ -294,7 +294,8 @@ TEST_F(HelperTextRecognizerTest, ReadsChineseTheLatinModelMisreadAsMarksAndKeeps
 {
     // Chinese names in ls's colours and a prompt's folder in a terminal's colours, read by the
     // Latin model as letters and marks it is unsure of (班级合影 as ¥%£&¥, 安装 as %4}, 期末资料 as
-    // #HRAER), are read by the line recognizer; English rows with a word the Latin model is
+    // #HRAER), are read by the line recognizer, and so is a small title's character it is unsure
+    // of; English rows with a word the Latin model is
     // unsure of (a man page's underlined or bracketed words) keep its reading. Each part holds
     // rows enough around the one looked at for its terminal to be seen as one.
     const struct
@@ -311,10 +312,15 @@ TEST_F(HelperTextRecognizerTest, ReadsChineseTheLatinModelMisreadAsMarksAndKeeps
         {"real/terminal-lxterminal-mixed-zh",
          {0, 200, 592, 130},
          {"2:安装:sudoaptinstall./larkspool_2.4.1_amd64.deb", "ada@desk:~/期末资料"}},
+        // xterm's title, as openbox draws it small and bold: 末 was read as 未.
+        {"real/terminal-xterm-dim-zh", {0, 0, 678, 22}, {"ada@desk:~/期末资料"}},
         {"real/manpage-grep-fixed",
-         {0, 470, 486, 140},
-         {"InterpretPATTERNSasextendedregularexpressions(EREs,see",
-          "InterpretPATTERNSasbasicregularexpressions(BREs,see"},
+         {0, 470, 486, 50},
+         {"InterpretPATTERNSasextendedregularexpressions(EREs,see"},
+         true},
+        {"real/manpage-grep-fixed",
+         {0, 560, 486, 55},
+         {"InterpretPATTERNSasbasicregularexpressions(BREs,see", "below).Thisisthedefault."},
          true},
     };
     static const QRegularExpression whitespace(QStringLiteral("\\s+"));

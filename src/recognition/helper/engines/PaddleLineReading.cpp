@@ -290,22 +290,18 @@ bool readsSignAsLetter(const std::vector<Placed> &placed, std::size_t at,
 }
 
 // Whether the recogniser read at least two Chinese characters surely within the columns of
-// doubtful, and none outside them: a row of Latin letters Tesseract was unsure of a word of
-// (a man page's underlined word) stays Tesseract's.
+// doubtful: a row of Latin letters Tesseract was unsure of a word of (a man page's underlined
+// word) stays Tesseract's.
 bool surelyChineseWithin(const std::vector<Placed> &placed,
                          const std::vector<PaddleLineReading::Columns> &doubtful)
 {
-    std::size_t sure = 0;
-    for (const Placed &character : placed) {
-        if (!isIdeographic(character.text))
-            continue;
+    const auto sure = std::count_if(placed.begin(), placed.end(), [&](const Placed &character) {
         const int middle = (character.box.left + character.box.right) / 2;
-        if (std::none_of(doubtful.begin(), doubtful.end(), [middle](const auto &columns) {
-                return columns.left <= middle && middle < columns.right;
-            }))
-            return false;
-        sure += character.score >= sureScore ? 1 : 0;
-    }
+        return isIdeographic(character.text) && character.score >= sureScore
+            && std::any_of(doubtful.begin(), doubtful.end(), [middle](const auto &columns) {
+                   return columns.left <= middle && middle < columns.right;
+               });
+    });
     return sure >= 2;
 }
 

@@ -30,7 +30,7 @@ struct Columns
 // unsure of it as a whole (Tesseract's reading stays), or when the work is cancelled. With
 // doubtful, the words of a line Tesseract read in Latin letters that may be Chinese characters
 // it misread, the recogniser's reading is taken only where it is surely Chinese there: two
-// characters or more it is sure of within them, and none elsewhere.
+// characters or more it is sure of within them.
 std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork &work,
                                 const RecognitionProtocol::LineRequest &line,
                                 const std::string &tesseract,
