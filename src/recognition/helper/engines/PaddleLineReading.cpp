@@ -319,8 +319,8 @@ double leastIdeographScore(const std::vector<Character> &read)
 // Reads again, with blank margins above and below the crop, each piece of read that holds a
 // Chinese character the recogniser is unsure of, and takes the new reading of a piece where it is
 // surer of its least sure Chinese character: a small bold title's 末 read as 未 with its strokes
-// at the crop's edges is read right with room around it. False when the recogniser fails.
-bool readAgainWithMargins(PaddleLineRecognizer &recognizer, const Crop &crop,
+// at the crop's edges is read right with room around it.
+void readAgainWithMargins(PaddleLineRecognizer &recognizer, const Crop &crop,
                           const std::vector<LinePieces::Piece> &pieces,
                           std::vector<std::vector<Character>> *read)
 {
@@ -330,7 +330,7 @@ bool readAgainWithMargins(PaddleLineRecognizer &recognizer, const Crop &crop,
             unsure.push_back(pieces[i]);
     }
     if (unsure.empty())
-        return true;
+        return;
     const int margin = std::max(2, crop.height() / 4);
     const int height = crop.height() + 2 * margin;
     std::vector<unsigned char> pixels(std::size_t(crop.width()) * std::size_t(height), 255);
@@ -340,7 +340,7 @@ bool readAgainWithMargins(PaddleLineRecognizer &recognizer, const Crop &crop,
     const std::vector<std::vector<Character>> again
         = recognizer.read(pixels.data(), crop.width(), height, std::size_t(crop.width()), unsure);
     if (again.size() != unsure.size())
-        return false;
+        return; // the model failed
     std::size_t next = 0;
     for (std::size_t i = 0; i < read->size(); ++i) {
         if (leastIdeographScore((*read)[i]) >= unsureCharacter)
@@ -351,7 +351,6 @@ bool readAgainWithMargins(PaddleLineRecognizer &recognizer, const Crop &crop,
                            [](const Character &c) { return isIdeographic(c.text); }))
             (*read)[i] = other;
     }
-    return true;
 }
 
 } // namespace
@@ -368,8 +367,7 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
         = LinePieces::of(crop.at(0, 0), crop.width(), crop.height(), crop.stride(), room);
     std::vector<std::vector<Character>> read
         = recognizer.read(crop.at(0, 0), crop.width(), crop.height(), crop.stride(), pieces);
-    if (!readAgainWithMargins(recognizer, crop, pieces, &read))
-        return std::nullopt;
+    readAgainWithMargins(recognizer, crop, pieces, &read);
     std::vector<Placed> placed;
     for (std::size_t i = 0; i < read.size(); ++i)
         place(read[i], crop, pieces[i], &placed);
