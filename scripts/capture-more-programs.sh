@@ -2,8 +2,9 @@
 # name): screenshots of real Debian programs the first set has none of, and their truth, in
 # bench/data/ui-text-real/ and, held out from tuning, bench/data/ui-text-real-held-out/: GTK and
 # Qt file choosers in English and Chinese, man pages in xterm in other monospace fonts, FLTK
-# programs (dillo, fluid), Qt programs (FeatherPad, QTerminal), Chinese notes in editors, Chinese
-# file names in terminals, Chinese forms at twice the scale, and desktops of panes side by side;
+# programs (dillo, fluid), Qt programs (FeatherPad, QTerminal), Chinese notes in editors (and a
+# script in vim's colours), Chinese file names in terminals (also in ls's colours under faint
+# prompts), Chinese forms at twice the scale, and desktops of panes side by side;
 # held out besides: mlterm, Geany, L3afpad, yad, qt5ct, TigerVNC's viewer (FLTK), Xfe (FOX), a
 # man page in FreeMono and the GTK file chooser saving at twice the scale.
 # The functions of capture-text-screenshots.sh (open_display, wait_for, add_title...) and of
@@ -164,13 +165,12 @@ if wanted chooser-gtk-zh; then
 fi
 
 # FeatherPad at X Y, W x H, in LOCALE, showing the FILEs of the home (the first one), its settings
-# fresh but for the editor's FONT (Qt's font string) and, where FEATHERPAD_DARK is set, its dark
-# colours, once the bar it shows to root for its first ten seconds is gone. Sets x y w h to its client rectangle and id to its window.
+# fresh but for the editor's FONT (Qt's font string), once the bar it shows to root for its first
+# ten seconds is gone. Sets x y w h to its client rectangle and id to its window.
 show_featherpad() { # LOCALE X Y W H FONT FILE...
     local language=$1 left=$2 top=$3 width=$4 height=$5 files=()
     mkdir -p "$XDG_CONFIG_HOME/featherpad"
     printf '[text]\nfont="%s"\n' "$6" >"$XDG_CONFIG_HOME/featherpad/fp.conf"
-    [ -n "${FEATHERPAD_DARK:-}" ] && printf 'darkColorScheme=true\n' >>"$XDG_CONFIG_HOME/featherpad/fp.conf"
     shift 6
     for file in "$@"; do files+=("$home/$file"); done
     (cd "$home" && HOME=$home LANG=$language LANGUAGE=$language exec featherpad "${files[@]}") \
@@ -1922,26 +1922,5 @@ if wanted editor-vim-zh-dark; then
     add_title '统计分数.py - vim' $x $y $w $h
     add_rows 2 2 $((w - 4)) $((h - 4)) 40 "$home/文档/统计分数.py"
     "$grab" "$real_out/editor-vim-zh-dark" --rect $(frame_of $x $y $w $h) "${sources[@]}"
-    close_display
-fi
-
-# FeatherPad in its dark colours with shopping notes of Chinese among brands, sizes, prices and an
-# address, in Noto Sans Mono CJK SC at 11 points.
-if wanted editor-featherpad-mixed-zh-dark; then
-    real_display 1280x800 'DejaVu Sans 10'
-    xsetroot -solid '#2d3140'
-    sources=()
-    make_home zh
-    lines_to "$home/文档/采购清单.txt" '年货采购清单（12 月 20 日前）' \
-        '大米 Golden Phoenix 10kg × 2，¥139.00' \
-        '洗衣液 Blue Moon 3L，超市满 99 减 20' \
-        '给爸爸买 Kindle Paperwhite 保护套' \
-        '快递地址：长安街 88 号 A 座 1203' \
-        '网购订单号 JD-20241208-7731 还没发货' \
-        '打印机墨盒 HP 680 黑色一个' \
-        '合计预算 ¥1,500 以内'
-    FEATHERPAD_DARK=1 show_featherpad zh_CN.UTF-8 60 60 720 420 'Noto Sans Mono CJK SC,11,-1,5,50,0,0,0,0,0' 文档/采购清单.txt
-    add_featherpad_lines 文档/采购清单.txt 8
-    "$grab" "$real_out/editor-featherpad-mixed-zh-dark" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi
