@@ -55,6 +55,10 @@ constexpr double doubleWidthCells = 1.4;
 // folder as #HRAER): its line is read by the line recogniser, whose reading is taken only where
 // it is surely Chinese there.
 constexpr double chineseStrokes = 2.5;
+// ... and at least this many times as wide as the line's letters are high: two Chinese
+// characters, which the line recogniser's reading is to hold, where an icon read as a word (a tool
+// bar's, as dense in strokes) is about one.
+constexpr double twoCharactersWide = 1.8;
 // A line at most this many times as wide as it is high holds a few characters at most: a word
 // alone, which the engine may find no line in.
 constexpr std::uint32_t shortWordWidth = 4;
@@ -254,7 +258,7 @@ denseDoubtfulWords(const LineWork &work, const protocol::LineRequest &line, cons
     for (const Reading::Word &word : reading.spans) {
         const int left = int(word.left);
         const int right = int(word.right) + 1;
-        if (word.confidence < doubtfulWord && right - left >= character
+        if (word.confidence < doubtfulWord && right - left >= twoCharactersWide * character
             && StrokeDensity::densest(work.image->data(), std::size_t(work.width), left,
                                       int(line.top), right, int(line.top + line.height), character)
                 >= chineseStrokes)
