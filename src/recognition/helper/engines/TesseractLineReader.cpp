@@ -54,7 +54,7 @@ constexpr double doubleWidthCells = 1.4;
 // characters it misread as letters and marks (names in ls's colours as ¥%£&¥, a faint prompt's
 // folder as #HRAER): its line is read by the line recogniser, whose reading is taken only where
 // it is surely Chinese there.
-constexpr double chineseStrokes = 2.5;
+constexpr double chineseStrokes = 2.9;
 // ... and at least this many times as wide as the line's letters are high: two Chinese
 // characters, which the line recogniser's reading is to hold, where an icon read as a word (a tool
 // bar's, as dense in strokes) is about one.
