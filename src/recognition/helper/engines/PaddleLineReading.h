@@ -10,7 +10,8 @@
 
 // A line of Chinese read again by the line recogniser (PaddleLineRecognizer), in the protocol's
 // words and symbols (in the image's pixels), in place of Tesseract's reading of it. The line's
-// crop is cut at its wide blank gaps (LinePieces), each piece read on its own. The recogniser
+// crop is cut at its wide blank gaps (LinePieces), each piece read on its own, and a piece with a
+// Chinese character the recogniser is unsure of read again with blank margins. The recogniser
 // mixes up some Latin look-alikes (O and 0, l and 1, in 确定(O)): where Tesseract read a word of
 // Latin letters of the line surely, or one of those characters surely in a word, its reading
 // is kept, and so is a sure $ of Tesseract's where the recogniser reads an S (a shell's prompt).

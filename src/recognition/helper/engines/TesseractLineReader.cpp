@@ -438,11 +438,13 @@ bool TesseractLineReader::readWithLineRecognizer(LineWork &work, const protocol:
     const bool chinese = ideographsAndLetters(best->text).first > 0
         || (bestLanguage != 0 && best->confidence < sureConfidence)
         || (line.terminal && holdsDoubleWidthCells(work, line, *best));
+    if (!m_lineRecognizer)
+        return true;
     // A line read in Latin letters with words that may be Chinese misread.
     const std::vector<PaddleLineReading::Columns> doubtful = chinese
         ? std::vector<PaddleLineReading::Columns>()
         : denseDoubtfulWords(work, line, *best);
-    if ((!chinese && doubtful.empty()) || !m_lineRecognizer)
+    if (!chinese && doubtful.empty())
         return true;
     std::string failure;
     PaddleLineRecognizer *recognizer = m_lineRecognizer->recognizer(&failure);
