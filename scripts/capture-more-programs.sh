@@ -2,8 +2,9 @@
 # name): screenshots of real Debian programs the first set has none of, and their truth, in
 # bench/data/ui-text-real/ and, held out from tuning, bench/data/ui-text-real-held-out/: GTK and
 # Qt file choosers in English and Chinese, man pages in xterm in other monospace fonts, FLTK
-# programs (dillo, fluid), Qt programs (FeatherPad, QTerminal), Chinese notes in editors, Chinese
-# file names in terminals, Chinese forms at twice the scale, and desktops of panes side by side;
+# programs (dillo, fluid), Qt programs (FeatherPad, QTerminal), Chinese notes in editors (and a
+# script in vim's colours), Chinese file names in terminals (also in ls's colours under faint
+# prompts), Chinese forms at twice the scale, and desktops of panes side by side;
 # held out besides: mlterm, Geany, L3afpad, yad, qt5ct, TigerVNC's viewer (FLTK), Xfe (FOX), a
 # man page in FreeMono and the GTK file chooser saving at twice the scale.
 # The functions of capture-text-screenshots.sh (open_display, wait_for, add_title...) and of
@@ -711,6 +712,35 @@ zh_session() { # listing | notice | grades | details
         run 'grep -n deb 更新说明.txt' 'grep -n deb 更新说明.txt'
         run 'python3 --version' 'python3 --version'
         run 'ls *.txt' 'ls -C -w 80 --color=always *.txt'
+        ;;
+    colours)
+        # ls's colours (dircolors' own) on folders, archives, pictures, scripts and a link, under
+        # a prompt in grey.
+        prompt=$'\e[90mada@desk\e[0m:\e[90m~/期末资料\e[0m$ '
+        eval "$(dircolors -b)"
+        mkdir -p 整理/草稿 整理/旧作业
+        head -c 5200 <(yes 2024) >整理/旧照片.tar.gz
+        head -c 880 <(yes 2024) >整理/课程表.zip
+        head -c 64000 <(yes 2024) >整理/班级合影.png
+        head -c 31000 <(yes 2024) >整理/封面.jpg
+        printf '#!/bin/sh\n' >整理/备份.sh
+        printf '#!/usr/bin/env python3\n' >整理/统计分数.py
+        chmod +x 整理/备份.sh 整理/统计分数.py
+        printf '%s\n' '复习计划' >整理/说明.txt
+        ln -sf ../家长会通知.txt 整理/通知
+        find 整理 -exec touch -h -d '2024-11-08 09:42:00' {} +
+        run 'ls 整理' 'ls -C -w 80 --color=always 整理'
+        run 'ls -l 整理' 'ls -l --color=always 整理'
+        run 'ls *.pdf' 'ls -C -w 80 --color=always *.pdf'
+        ;;
+    dim)
+        # A prompt and notes in the terminal's faint colours, grep's matches in red.
+        prompt=$'\e[2mada@desk:~/期末资料$\e[0m '
+        run 'cat 家长会通知.txt' 'cat 家长会通知.txt'
+        run 'grep 逾期 成绩单.txt' 'grep --color=always 逾期 成绩单.txt'
+        printf '\e[2m%s\e[0m\n' '（以上资料请勿外传，周五前交回）'
+        run 'ls' 'ls -C -w 80 --color=always'
+        printf '\e[90m%s\e[0m\n' '# 下次更新：十二月十五日'
         ;;
     esac
     printf '\e[?25l%s' "$prompt"
@@ -1784,6 +1814,84 @@ if wanted zenity-list-stock-dark; then
     add_zenity_buttons
     sleep 0.5
     "$grab" "$real_out/zenity-list-stock-dark" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# xterm in a dark theme listing folders, archives, pictures, scripts and a link with Chinese names
+# in ls's colours under a grey prompt, in DejaVu Sans Mono at 11 points with its double-width
+# characters in WenQuanYi Micro Hei Mono.
+if wanted terminal-xterm-colours-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_zh_terminal xterm colours 40 60 84 22 'DejaVu Sans Mono' 11 '#c5c8c6' '#1d1f21' 2
+    "$grab" "$real_out/terminal-xterm-colours-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# xterm in a dark theme with a prompt and notes in faint colours, a notice, grep's matches and a
+# listing, in DejaVu Sans Mono at 10 points with its double-width characters in WenQuanYi Micro
+# Hei Mono.
+if wanted terminal-xterm-dim-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_zh_terminal xterm dim 40 60 84 16 'DejaVu Sans Mono' 10 '#d0d0d0' '#121212' 2
+    "$grab" "$real_out/terminal-xterm-dim-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# QTerminal with ls's colours on Chinese names under a grey prompt, in WenQuanYi Micro Hei Mono at
+# 11 points, its scheme light grey on black.
+if wanted terminal-qterminal-colours-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_zh_terminal qterminal colours 40 60 84 22 'WenQuanYi Micro Hei Mono' 11 Linux '' 4
+    "$grab" "$real_out/terminal-qterminal-colours-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# lxterminal, dark on white, with the faint prompt and notes, in Noto Sans Mono CJK SC at 10 points.
+if wanted terminal-lxterminal-dim-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_zh_terminal lxterminal dim 40 60 84 16 'Noto Sans Mono CJK SC' 10 '#303030' '#fdf6e3' 2
+    "$grab" "$real_out/terminal-lxterminal-dim-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# vim in a dark xterm showing a Python script with Chinese comments and strings in its colours
+# (comments in a faint blue), in DejaVu Sans Mono at 11 points with its double-width characters in
+# WenQuanYi Micro Hei Mono; no status line, no ruler, the file filling the window, the cursor hidden.
+if wanted editor-vim-zh-dark; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home zh
+    lines_to "$home/文档/统计分数.py" '# 统计每位同学的总分，逾期作业扣 5 分' \
+        'import csv' \
+        '' \
+        'def 总分(行):' \
+        '    """语文、数学、英语三科相加"""' \
+        '    return int(行["语文"]) + int(行["数学"]) + int(行["英语"])' \
+        '' \
+        'with open("成绩单.csv", encoding="utf-8") as 文件:' \
+        '    for 行 in csv.DictReader(文件):' \
+        '        print(行["姓名"], 总分(行))  # 打印姓名和总分' \
+        '# 零分试卷重考后再统计'
+    (cd "$home/文档" && LANG=zh_CN.UTF-8 exec xterm -fa 'DejaVu Sans Mono' -fd 'WenQuanYi Micro Hei Mono' -fs 11 \
+        -fg '#d0d0d0' -bg '#1c1c1c' -geometry 76x12 -title '统计分数.py - vim' \
+        -e vim -u NONE -N -i NONE -c 'syntax on' -c 'set background=dark notitle laststatus=0 noruler noshowmode shortmess+=FI t_ve=' \
+        -c 3 -c 'redraw!' 统计分数.py) >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    id=$(last_window)
+    read -r x y w h <<<"$(place "$id" 40 60)"
+    sleep 1.5
+    add_title '统计分数.py - vim' $x $y $w $h
+    add_rows 2 2 $((w - 4)) $((h - 4)) 40 "$home/文档/统计分数.py"
+    "$grab" "$real_out/editor-vim-zh-dark" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi
 

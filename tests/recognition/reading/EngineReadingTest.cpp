@@ -290,4 +290,59 @@ TEST_F(HelperTextRecognizerTest, ReadsTheLatinOfChineseLinesOnceAndInOrder)
     }
 }
 
+TEST_F(HelperTextRecognizerTest, ReadsChineseTheLatinModelMisreadAsMarksAndKeepsEnglishRows)
+{
+    // Chinese names in ls's colours and a prompt's folder in a terminal's colours, read by the
+    // Latin model as letters and marks it is unsure of (班级合影 as ¥%£&¥, 安装 as %4}, 期末资料 as
+    // #HRAER), are read by the line recognizer, and so is a small title's character it is unsure
+    // of; English rows with a word the Latin model is
+    // unsure of (a man page's underlined or bracketed words) keep its reading. Each part holds
+    // rows enough around the one looked at for its terminal to be seen as one.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        std::vector<const char *> expected;
+        bool english = false;
+    } cases[] = {
+        {"real/terminal-xterm-colours-zh",
+         {0, 100, 762, 200},
+         {"-rw-r--r--1rootroot640002024年11月8日班级合影.png",
+          "-rw-r--r--1rootroot310002024年11月8日封面.jpg"}},
+        {"real/terminal-lxterminal-mixed-zh",
+         {0, 200, 592, 130},
+         {"2:安装:sudoaptinstall./larkspool_2.4.1_amd64.deb", "ada@desk:~/期末资料"}},
+        // xterm's title, as openbox draws it small and bold: 末 was read as 未.
+        {"real/terminal-xterm-dim-zh", {0, 0, 678, 22}, {"ada@desk:~/期末资料"}},
+        {"real/manpage-grep-fixed",
+         {0, 470, 486, 50},
+         {"InterpretPATTERNSasextendedregularexpressions(EREs,see"},
+         true},
+        {"real/manpage-grep-fixed",
+         {0, 560, 486, 55},
+         {"InterpretPATTERNSasbasicregularexpressions(BREs,see", "below).Thisisthedefault."},
+         true},
+    };
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QImage part = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);
+        ASSERT_FALSE(part.isNull());
+        const auto result = recognize(part);
+        ASSERT_TRUE(result.has_value());
+        const QString read = result->text.transcript()
+                                 .normalized(QString::NormalizationForm_KC)
+                                 .remove(whitespace);
+        for (const char *expected : c.expected)
+            EXPECT_TRUE(read.contains(
+                QString::fromUtf8(expected).normalized(QString::NormalizationForm_KC)))
+                << expected << " in\n"
+                << result->text.transcript().toStdString();
+        for (const QChar character : read) {
+            if (c.english)
+                EXPECT_NE(character.script(), QChar::Script_Han) << read.toStdString();
+        }
+    }
+}
+
 } // namespace

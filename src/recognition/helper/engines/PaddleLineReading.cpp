@@ -18,6 +18,10 @@ using Character = PaddleLineRecognizer::Character;
 
 // A reading whose characters' mean score is below this is not trusted (a picture, a texture).
 constexpr double leastMeanScore = 0.5;
+// A character of the recogniser's read with at least this score is read surely; one with less
+// than the second unsurely.
+constexpr double sureScore = 0.9;
+constexpr double unsureCharacter = 0.7;
 // Tesseract's word of Latin letters or digits, or one of those characters, kept over the
 // recogniser's reading of it when Tesseract is at least this sure of its word (0 to 100): its
 // Latin is far better.
@@ -255,12 +259,20 @@ const Symbol *symbolAt(const std::vector<Word> &words, const Box &box)
 // Whether the recogniser read a sign as the letter it looks like, placed[at], where Tesseract
 // surely reads the sign: a shell prompt's $ as S (or s, with the space after it). The
 // recogniser's boxes are a few columns off (料$: the box of $ reaches into 料 and stops short of
-// its right), so Tesseract's sign is the character nearest to it, within reach columns.
+// its right), so Tesseract's sign is the character nearest to it, within reach columns. Or where
+// the recogniser is unsure of its letter, alone between a folder's Chinese name or a path's / or
+// ~ right before it and a space after it (期末资料$ ls, where Tesseract read the folder and the
+// sign as marks).
 bool readsSignAsLetter(const std::vector<Placed> &placed, std::size_t at,
                        const std::vector<Word> &words, int reach)
 {
     if (placed[at].text != "S" && placed[at].text != "s")
         return false;
+    if (placed[at].score < sureScore && placed[at].endsWord && at > 0 && at + 1 < placed.size()
+        && placed[at].box.left - placed[at - 1].box.right < reach
+        && (isIdeographic(placed[at - 1].text) || placed[at - 1].text == "/"
+            || placed[at - 1].text == "~"))
+        return true;
     const auto distance = [](const Box &box, int x) {
         return x < box.left ? box.left - x : x >= box.right ? x - box.right + 1 : 0;
     };
@@ -277,19 +289,85 @@ bool readsSignAsLetter(const std::vector<Placed> &placed, std::size_t at,
     });
 }
 
+// Whether the recogniser read at least two Chinese characters surely within the columns of
+// doubtful: a row of Latin letters Tesseract was unsure of a word of (a man page's underlined
+// word) stays Tesseract's.
+bool surelyChineseWithin(const std::vector<Placed> &placed,
+                         const std::vector<PaddleLineReading::Columns> &doubtful)
+{
+    const auto sure = std::count_if(placed.begin(), placed.end(), [&](const Placed &character) {
+        const int middle = (character.box.left + character.box.right) / 2;
+        return isIdeographic(character.text) && character.score >= sureScore
+            && std::any_of(doubtful.begin(), doubtful.end(), [middle](const auto &columns) {
+                   return columns.left <= middle && middle < columns.right;
+               });
+    });
+    return sure >= 2;
+}
+
+// The least score of a Chinese character of a piece's reading; 1 when it holds none.
+double leastIdeographScore(const std::vector<Character> &read)
+{
+    double least = 1;
+    for (const Character &character : read) {
+        if (isIdeographic(character.text))
+            least = std::min(least, double(character.score));
+    }
+    return least;
+}
+
+// Reads again, with blank margins above and below the crop, each piece of read that holds a
+// Chinese character the recogniser is unsure of, and takes the new reading of a piece where it is
+// surer of its least sure Chinese character: a small bold title's 末 read as 未 with its strokes
+// at the crop's edges is read right with room around it.
+void readAgainWithMargins(PaddleLineRecognizer &recognizer, const Crop &crop,
+                          const std::vector<LinePieces::Piece> &pieces,
+                          std::vector<std::vector<Character>> *read)
+{
+    std::vector<LinePieces::Piece> unsure;
+    for (std::size_t i = 0; i < read->size(); ++i) {
+        if (leastIdeographScore((*read)[i]) < unsureCharacter)
+            unsure.push_back(pieces[i]);
+    }
+    if (unsure.empty())
+        return;
+    const int margin = std::max(2, crop.height() / 4);
+    const int height = crop.height() + 2 * margin;
+    std::vector<unsigned char> pixels(std::size_t(crop.width()) * std::size_t(height), 255);
+    for (int y = 0; y < crop.height(); ++y)
+        std::copy_n(crop.at(0, y), crop.width(),
+                    pixels.begin() + std::ptrdiff_t(y + margin) * crop.width());
+    const std::vector<std::vector<Character>> again
+        = recognizer.read(pixels.data(), crop.width(), height, std::size_t(crop.width()), unsure);
+    if (again.size() != unsure.size())
+        return; // the model failed
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < read->size(); ++i) {
+        if (leastIdeographScore((*read)[i]) >= unsureCharacter)
+            continue;
+        const std::vector<Character> &other = again[next++];
+        if (leastIdeographScore(other) > leastIdeographScore((*read)[i])
+            && std::any_of(other.begin(), other.end(),
+                           [](const Character &c) { return isIdeographic(c.text); }))
+            (*read)[i] = other;
+    }
+}
+
 } // namespace
 
 namespace PaddleLineReading {
 
 std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork &work,
-                                const protocol::LineRequest &line, const std::string &tesseract)
+                                const protocol::LineRequest &line, const std::string &tesseract,
+                                const std::vector<Columns> *doubtful)
 {
     const Crop crop(work, line);
     const int room = std::max(2, crop.height() / 8);
     const std::vector<LinePieces::Piece> pieces
         = LinePieces::of(crop.at(0, 0), crop.width(), crop.height(), crop.stride(), room);
-    const std::vector<std::vector<Character>> read
+    std::vector<std::vector<Character>> read
         = recognizer.read(crop.at(0, 0), crop.width(), crop.height(), crop.stride(), pieces);
+    readAgainWithMargins(recognizer, crop, pieces, &read);
     std::vector<Placed> placed;
     for (std::size_t i = 0; i < read.size(); ++i)
         place(read[i], crop, pieces[i], &placed);
@@ -315,7 +393,8 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
         scores += character.score;
         ideographs = ideographs || isIdeographic(character.text);
     }
-    if (!ideographs || scores < leastMeanScore * double(placed.size()) || onlyShapes(placed))
+    if (!ideographs || scores < leastMeanScore * double(placed.size()) || onlyShapes(placed)
+        || (doubtful && !surelyChineseWithin(placed, *doubtful)))
         return std::nullopt;
 
     // Tesseract's sure words of Latin letters stand in place of the characters read within them,

@@ -6,10 +6,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // A line of Chinese read again by the line recogniser (PaddleLineRecognizer), in the protocol's
 // words and symbols (in the image's pixels), in place of Tesseract's reading of it. The line's
-// crop is cut at its wide blank gaps (LinePieces), each piece read on its own. The recogniser
+// crop is cut at its wide blank gaps (LinePieces), each piece read on its own, and a piece with a
+// Chinese character the recogniser is unsure of read again with blank margins. The recogniser
 // mixes up some Latin look-alikes (O and 0, l and 1, in 确定(O)): where Tesseract read a word of
 // Latin letters of the line surely, or one of those characters surely in a word, its reading
 // is kept, and so is a sure $ of Tesseract's where the recogniser reads an S (a shell's prompt).
@@ -17,11 +19,22 @@
 // recogniser read at its edge and the ink of a Chinese character beside it are not read twice.
 namespace PaddleLineReading {
 
+// Columns [left, right) of the image.
+struct Columns
+{
+    int left = 0;
+    int right = 0;
+};
+
 // The line read by recognizer, with tesseract, Tesseract's reading of it in the protocol's words
 // (RecognitionProtocol.h); none when the recogniser reads no Chinese character on it or is
-// unsure of it as a whole (Tesseract's reading stays), or when the work is cancelled.
+// unsure of it as a whole (Tesseract's reading stays), or when the work is cancelled. With
+// doubtful, the words of a line Tesseract read in Latin letters that may be Chinese characters
+// it misread, the recogniser's reading is taken only where it is surely Chinese there: two
+// characters or more it is sure of within them.
 std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork &work,
                                 const RecognitionProtocol::LineRequest &line,
-                                const std::string &tesseract);
+                                const std::string &tesseract,
+                                const std::vector<Columns> *doubtful = nullptr);
 
 } // namespace PaddleLineReading

@@ -2,6 +2,7 @@
 
 #include "PaddleEngine.h"
 #include "PaddleLineReading.h"
+#include "StrokeDensity.h"
 #include "TesseractReading.h"
 #include "recognition/helper/LineWork.h"
 #include "recognition/helper/Utf8Text.h"
@@ -48,6 +49,16 @@ constexpr double sureIdeographWord = 80;
 // word it is less sure of than doubtfulWord whose characters take at least this many cells each,
 // or with ink as wide as this many cells under no word, is read as Chinese.
 constexpr double doubleWidthCells = 1.4;
+// A word the Latin model is less sure of than doubtfulWord whose glyphs cross at least this many
+// strokes down a column, on the mean across a character's width somewhere in it, may be Chinese
+// characters it misread as letters and marks (names in ls's colours as ¥%£&¥, a faint prompt's
+// folder as #HRAER): its line is read by the line recogniser, whose reading is taken only where
+// it is surely Chinese there.
+constexpr double chineseStrokes = 2.9;
+// ... and at least this many times as wide as the line's letters are high: two Chinese
+// characters, which the line recogniser's reading is to hold, where an icon read as a word (a tool
+// bar's, as dense in strokes) is about one.
+constexpr double twoCharactersWide = 1.8;
 // A line at most this many times as wide as it is high holds a few characters at most: a word
 // alone, which the engine may find no line in.
 constexpr std::uint32_t shortWordWidth = 4;
@@ -237,6 +248,25 @@ bool holdsDoubleWidthCells(const LineWork &work, const protocol::LineRequest &li
     return false;
 }
 
+// The words of reading, a line read in Latin letters, that may be Chinese characters misread
+// (chineseStrokes).
+std::vector<PaddleLineReading::Columns>
+denseDoubtfulWords(const LineWork &work, const protocol::LineRequest &line, const Reading &reading)
+{
+    std::vector<PaddleLineReading::Columns> dense;
+    const int character = int(line.textHeight > 0 ? line.textHeight : line.height);
+    for (const Reading::Word &word : reading.spans) {
+        const int left = int(word.left);
+        const int right = int(word.right) + 1;
+        if (word.confidence < doubtfulWord && right - left >= twoCharactersWide * character
+            && StrokeDensity::densest(work.image->data(), std::size_t(work.width), left,
+                                      int(line.top), right, int(line.top + line.height), character)
+                >= chineseStrokes)
+            dense.push_back({left, right});
+    }
+    return dense;
+}
+
 // A line of Chinese characters whose reading ends a character's width short of its ink (the
 // engine leaves out a full-width question mark after the last character at one scale and
 // not at another) is read again at the other scales; a reading of the same words and more
@@ -403,11 +433,18 @@ bool TesseractLineReader::readAnswer(LineWork &work, std::size_t index,
 bool TesseractLineReader::readWithLineRecognizer(LineWork &work, const protocol::LineRequest &line,
                                                  std::size_t bestLanguage, Reading *best)
 {
-    const bool chinese = std::any_of(best->spans.begin(), best->spans.end(),
-                                     [](const Reading::Word &word) { return word.ideographs; })
+    // Its text, not its words' spans: a doubtful word read again alone in Chinese characters
+    // (2024年11月 in a terminal's listing) takes its place in the text only.
+    const bool chinese = ideographsAndLetters(best->text).first > 0
         || (bestLanguage != 0 && best->confidence < sureConfidence)
         || (line.terminal && holdsDoubleWidthCells(work, line, *best));
-    if (!chinese || !m_lineRecognizer)
+    if (!m_lineRecognizer)
+        return true;
+    // A line read in Latin letters with words that may be Chinese misread.
+    const std::vector<PaddleLineReading::Columns> doubtful = chinese
+        ? std::vector<PaddleLineReading::Columns>()
+        : denseDoubtfulWords(work, line, *best);
+    if (!chinese && doubtful.empty())
         return true;
     std::string failure;
     PaddleLineRecognizer *recognizer = m_lineRecognizer->recognizer(&failure);
@@ -415,8 +452,8 @@ bool TesseractLineReader::readWithLineRecognizer(LineWork &work, const protocol:
         work.notice = "Chinese lines are read by Tesseract alone: the line recognizer " + failure;
     if (!recognizer)
         return true;
-    std::optional<std::string> reading
-        = PaddleLineReading::read(*recognizer, work, line, best->text);
+    std::optional<std::string> reading = PaddleLineReading::read(
+        *recognizer, work, line, best->text, chinese ? nullptr : &doubtful);
     if (work.cancelled)
         return false;
     if (reading)

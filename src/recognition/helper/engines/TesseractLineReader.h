@@ -17,7 +17,9 @@ struct TesseractReading;
 // junk of low confidence) is read in the others too, and the most confident reading is kept; one
 // kept in Chinese characters but unsure is read again at other scales. A line read with Chinese
 // characters, or unsurely in another language than the first, is read again by the line
-// recogniser, whose reading of Chinese takes the place of Tesseract's.
+// recogniser, whose reading of Chinese takes the place of Tesseract's; so is a line read in Latin
+// letters with a doubtful word as dense in strokes as Chinese characters, where the recogniser
+// surely reads Chinese in that word.
 class TesseractLineReader final : public LineReader
 {
 public:
