@@ -133,13 +133,16 @@ TEST(FormControlsTest, SmallFilledTrianglesAreArrowsAndLettersAreNot)
     {
         std::vector<const char *> rows;
         bool arrow;
+        bool cutFlat = false;
     } cases[] = {
         // A list's sort order, up and down; fluid's spinner's arrow, a pixel off its middle.
         {{"...#...", "..###..", ".#####.", "#######"}, true},
         {{"#######", ".#####.", "..###..", "...#..."}, true},
         {{"....#...", "...###..", "..####..", ".######.", "########"}, true},
-        // A spin box's down arrow cut flat by a scrolled view's edge.
-        {{"######", "######", ".####.", "..##.."}, true},
+        // A spin box's down arrow cut flat by a scrolled view's edge, taken as one only where
+        // cut flat arrows may be (beside the other arrow of its pair).
+        {{"######", "######", ".####.", "..##.."}, true, true},
+        {{"######", "######", ".####.", "..##.."}, false},
         // A bold dash, a thick bar and a v are no arrows.
         {{"######", "######", "######"}, false},
         {{"######", "######", "######", ".####."}, false},
@@ -149,7 +152,7 @@ TEST(FormControlsTest, SmallFilledTrianglesAreArrowsAndLettersAreNot)
         SCOPED_TRACE(testing::Message() << c.rows.front());
         const QRect box(0, 0, int(std::strlen(c.rows.front())), int(c.rows.size()));
         const auto inMark = [&c](int x, int y) { return c.rows[size_t(y)][x] == '#'; };
-        EXPECT_EQ(FormControls::isSortArrow(box, inMark, 13), c.arrow);
+        EXPECT_EQ(FormControls::isSortArrow(box, inMark, 13, c.cutFlat), c.arrow);
     }
 }
 

@@ -43,10 +43,6 @@ bool runOf(const InkImage &ink, int x, int y, int dx, int dy, int count, QRgb co
     return true;
 }
 
-// The check box whose left edge runs through x, y, of a side from minSide to maxSide pixels.
-// A dotted one is filled with a colour of its own and framed by pixels of several colours, each
-// standing out from both sides of the frame: a box on a selected row, the row's dotted focus
-// rectangle drawn over its frame.
 // Whether a mark within box (inMark tells its pixels) is a corner of a button's bevel: strokes a
 // pixel or two thick along two adjacent sides of its bounds, all of their length, and nothing
 // else.
@@ -79,6 +75,10 @@ bool isBevelCorner(const QRect &box, const std::function<bool(int x, int y)> &in
     return true;
 }
 
+// The check box whose left edge runs through x, y, of a side from minSide to maxSide pixels.
+// A dotted one is filled with a colour of its own and framed by pixels of several colours, each
+// standing out from both sides of the frame: a box on a selected row, the row's dotted focus
+// rectangle drawn over its frame.
 std::optional<QRect> checkBoxAt(const InkImage &ink, int x, int y, int minSide, int maxSide,
                                 bool dotted)
 {
@@ -387,7 +387,8 @@ bool isDropDownArrow(const InkImage &ink, const QRect &box,
     return false;
 }
 
-bool isSortArrow(const QRect &box, const std::function<bool(int x, int y)> &inMark, int textHeight)
+bool isSortArrow(const QRect &box, const std::function<bool(int x, int y)> &inMark, int textHeight,
+                 bool cutFlat)
 {
     const int width = box.width();
     const int height = box.height();
@@ -410,14 +411,12 @@ bool isSortArrow(const QRect &box, const std::function<bool(int x, int y)> &inMa
             return false;
         runs.emplace_back(left, right);
     }
-    // The second row from the wide end may be as wide as the first: a spin box's arrow cut off
-    // flat by the edge of a scrolled view, or drawn with a flat base two pixels thick.
-    const auto narrowing = [&runs](int step) {
+    const auto narrowing = [&runs, cutFlat](int step) {
         for (size_t i = 1; i < runs.size(); ++i) {
             const auto &[left, right] = runs[step > 0 ? i : runs.size() - 1 - i];
             const auto &[lastLeft, lastRight] = runs[step > 0 ? i - 1 : runs.size() - i];
             if (right - left > lastRight - lastLeft
-                || (i > 1 && right - left == lastRight - lastLeft))
+                || ((i > 1 || !cutFlat) && right - left == lastRight - lastLeft))
                 return false;
         }
         return true;
@@ -448,8 +447,28 @@ void takeOutOfRows(std::vector<Row> &rows, const InkImage &ink,
                      [&](const Mark &mark) {
                          const auto inMark = inMarkOf(mark);
                          return FormControls::isDropDownArrow(ink, mark.box, inMark, textHeight)
-                             || FormControls::isSortArrow(mark.box, inMark, textHeight);
+                             || FormControls::isSortArrow(mark.box, inMark, textHeight, false);
                      });
+    }
+    // An arrow cut flat is one only as the other of a spin box's pair, right above or below an
+    // arrow of its width (a stroke of a character may be drawn so).
+    const size_t pointed = arrows.size();
+    for (const Row &row : rows) {
+        if (monospaced.at(row.area))
+            continue;
+        const int textHeight = std::max(row.band.height(), usual);
+        std::copy_if(
+            row.marks.begin(), row.marks.end(), std::back_inserter(arrows), [&](const Mark &mark) {
+                const auto partner = [&](const Mark &arrow) {
+                    return arrow.number != mark.number
+                        && std::abs(arrow.box.center().x() - mark.box.center().x()) <= 1
+                        && std::abs(arrow.box.width() - mark.box.width()) <= 2
+                        && std::abs(arrow.box.center().y() - mark.box.center().y()) <= textHeight;
+                };
+                return std::any_of(arrows.begin(), arrows.begin() + std::ptrdiff_t(pointed),
+                                   partner)
+                    && FormControls::isSortArrow(mark.box, inMarkOf(mark), textHeight, true);
+            });
     }
     for (Row &row : rows) {
         if (monospaced.at(row.area))

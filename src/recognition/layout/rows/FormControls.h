@@ -46,9 +46,11 @@ bool isDropDownArrow(const InkImage &ink, const QRect &box,
 // Whether a mark within box (inMark tells its pixels) is the arrow of a list's sort order beside
 // a column's title or of a spin box: a small filled triangle pointing up or down, wider than high
 // and no higher than half the text (textHeight), each row of it one run of ink, narrower than the
-// one below it (up) or above it (down) but for the second from its base (cut flat), about the
-// same middle. No letter is drawn so.
-bool isSortArrow(const QRect &box, const std::function<bool(int x, int y)> &inMark, int textHeight);
+// one below it (up) or above it (down), about the same middle. No letter is drawn so. With
+// cutFlat, the second row from its base may be as wide as the first (a spin box's arrow cut off
+// flat by the edge of a scrolled view).
+bool isSortArrow(const QRect &box, const std::function<bool(int x, int y)> &inMark, int textHeight,
+                 bool cutFlat);
 
 // Takes the controls of a form out of the rows (but those of a terminal, by monospaced), adding
 // their marks' numbers to noLetters: check boxes and their marks, radio buttons (leading a row,
