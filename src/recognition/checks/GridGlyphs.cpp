@@ -125,6 +125,21 @@ std::vector<bool> GridGlyphs::correct(const QList<Row> &rows) const
         if (bestMedian <= alike)
             drawings[character] = &read[best].cell;
     }
+    // A terminal draws a character alike wherever it stands: on a grid where few symbols are drawn
+    // as their characters' drawings (text drawn at fractions of a pixel, an editor's on no real
+    // grid of cells) no symbol is judged by them. Underlined and bold words differ from them on a
+    // terminal too.
+    std::size_t drawn = 0;
+    std::size_t alikeDrawn = 0;
+    for (const Sample &sample : read) {
+        if (ofCharacter[sample.character].size() < fewest)
+            continue;
+        ++drawn;
+        const auto own = drawings.find(sample.character);
+        alikeDrawn += own != drawings.end() && mismatch(sample.cell, *own->second) <= alike ? 1 : 0;
+    }
+    if (drawn == 0 || alikeDrawn * 3 < drawn)
+        return changed;
     // A symbol unlike its character's drawing (or of a character without one) that is clearly
     // another character's drawing becomes that character.
     for (const Sample &sample : read) {
