@@ -147,10 +147,17 @@ bool RunTogetherBold::partLetters(QImage &letters, int left, int textHeight)
         }
         if (columns == 0 || inked * 2 < columns)
             continue;
+        // The ink of an empty column that touches the next cell's letter joins the two; the rest
+        // (the thickened right side of a P's bowl) is the letter's own.
+        const QImage drawn = letters.copy();
+        const auto ink = [&](int x, int y) {
+            return x >= 0 && x < drawn.width() && y >= 0 && y < drawn.height()
+                && drawn.constScanLine(y)[x] < inkLevel;
+        };
         for (int y = 0; y < letters.height(); ++y) {
             uchar *line = letters.scanLine(y);
             for (int x = word.first; x <= word.second; ++x) {
-                if (emptyColumn(x))
+                if (emptyColumn(x) && (ink(x + 1, y - 1) || ink(x + 1, y) || ink(x + 1, y + 1)))
                     line[x] = 255;
             }
         }
