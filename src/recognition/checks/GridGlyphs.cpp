@@ -20,6 +20,8 @@ constexpr double unlike = 0.35;
 // at most (taken evenly along the rows).
 constexpr std::size_t fewest = 3;
 constexpr std::size_t most = 24;
+// A grid of fewer rows shows too few of its characters to judge them by.
+constexpr qsizetype fewestRows = 3;
 
 } // namespace
 
@@ -32,7 +34,7 @@ std::vector<bool> GridGlyphs::correct(const QList<Row> &rows) const
 {
     std::vector<bool> changed(size_t(rows.size()), false);
     const int width = int(std::lround(m_pitch)) + 2;
-    if (m_pitch <= 0 || width > 64)
+    if (m_pitch <= 0 || width > 64 || rows.size() < fewestRows)
         return changed;
     // The rows' letters aligned on their baselines.
     std::vector<int> baselines;
@@ -159,12 +161,38 @@ std::vector<bool> GridGlyphs::correct(const QList<Row> &rows) const
                 nextMismatch = std::min(nextMismatch, m);
             }
         }
-        if (bestMismatch > alike || nextMismatch < unlike || best == sample.character)
+        if (bestMismatch > alike || nextMismatch < unlike || best == sample.character
+            || differByAStroke(sample.cell, *drawings.at(best)))
             continue;
         sample.symbol->text = QString::fromUcs4(&best, 1);
         changed[sample.row] = true;
     }
     return changed;
+}
+
+GridGlyphs::Cell GridGlyphs::difference(const Cell &a, const Cell &b)
+{
+    const int rows = int(a.size());
+    Cell least;
+    int leastCount = std::numeric_limits<int>::max();
+    Cell differing(a.size());
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            int count = 0;
+            for (int y = 0; y < rows; ++y) {
+                const std::uint64_t shifted = y + dy >= 0 && y + dy < rows
+                    ? (dx >= 0 ? b[size_t(y + dy)] << dx : b[size_t(y + dy)] >> -dx)
+                    : 0;
+                differing[size_t(y)] = a[size_t(y)] ^ shifted;
+                count += std::popcount(differing[size_t(y)]);
+            }
+            if (count < leastCount) {
+                leastCount = count;
+                least = differing;
+            }
+        }
+    }
+    return least;
 }
 
 double GridGlyphs::mismatch(const Cell &a, const Cell &b)
@@ -176,21 +204,17 @@ double GridGlyphs::mismatch(const Cell &a, const Cell &b)
         return total;
     };
     const int ink = std::max(count(a), count(b));
-    if (ink == 0)
-        return 0;
-    const int rows = int(a.size());
-    int least = std::numeric_limits<int>::max();
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-            int differing = 0;
-            for (int y = 0; y < rows; ++y) {
-                const std::uint64_t shifted = y + dy >= 0 && y + dy < rows
-                    ? (dx >= 0 ? b[size_t(y + dy)] << dx : b[size_t(y + dy)] >> -dx)
-                    : 0;
-                differing += std::popcount(a[size_t(y)] ^ shifted);
-            }
-            least = std::min(least, differing);
-        }
+    return ink == 0 ? 0 : double(count(difference(a, b))) / ink;
+}
+
+bool GridGlyphs::differByAStroke(const Cell &a, const Cell &b)
+{
+    const Cell differing = difference(a, b);
+    for (size_t y = 0; y < differing.size(); ++y) {
+        const std::uint64_t bits = differing[y];
+        if ((bits & (bits >> 1) & (bits >> 2)) != 0
+            || (y + 2 < differing.size() && (bits & differing[y + 1] & differing[y + 2]) != 0))
+            return true;
     }
-    return double(least) / ink;
+    return false;
 }

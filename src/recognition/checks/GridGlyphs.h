@@ -15,8 +15,8 @@
 // whose ink differs from what most symbols read as the same character show, and is what most
 // symbols read as another character show, pixel for pixel, is that other character. What the
 // engine reads as one character on most of the screen is taken as that character's drawing; a
-// symbol that matches no drawing of the screen closely (in an underlined word, a bold one) stays as
-// read.
+// symbol that matches no drawing of the screen closely (in an underlined word, a bold one), or
+// differs from it by a stroke, stays as read.
 class GridGlyphs
 {
 public:
@@ -41,8 +41,13 @@ private:
     // as the rows' letters reach above and below their baselines, one bit a pixel, a row of bits
     // a row of pixels.
     using Cell = std::vector<std::uint64_t>;
-    // The share of two cells' ink that differs, the best of their places a pixel apart.
+    // The pixels of two cells that differ, at the best of their places a pixel apart.
+    static Cell difference(const Cell &a, const Cell &b);
+    // The share of two cells' ink that differs.
     static double mismatch(const Cell &a, const Cell &b);
+    // Whether the pixels of two cells that differ make a stroke, three in a row or a column (the
+    // stem an h has over an n), not a pixel of smoothing here and there.
+    static bool differByAStroke(const Cell &a, const Cell &b);
 
     const QImage &m_page;
     double m_pitch = 0;
