@@ -117,16 +117,15 @@ std::optional<RunTogetherBold::Cells> RunTogetherBold::cells()
     return *m_cells;
 }
 
-bool RunTogetherBold::partLetters(QImage &letters, int left, int textHeight)
+void RunTogetherBold::partLetters(QImage &letters, int left, int textHeight)
 {
     // The terminal's font draws its upright strokes a pixel wide: most of them are.
     if (m_thinStrokes <= m_doubledStrokes)
-        return false;
+        return;
     const std::optional<Cells> grid = cells();
     if (!grid)
-        return false;
+        return;
     const auto emptyColumn = [&](int x) { return (left + x) % grid->width == grid->empty; };
-    bool changed = false;
     for (const auto &word : wordsOf(letters, textHeight)) {
         if (!boldStrokes(uprightStrokesIn(letters, word)))
             continue;
@@ -161,7 +160,5 @@ bool RunTogetherBold::partLetters(QImage &letters, int left, int textHeight)
                     line[x] = 255;
             }
         }
-        changed = true;
     }
-    return changed;
 }

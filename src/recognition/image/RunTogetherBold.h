@@ -12,12 +12,12 @@
 // the font's, and it fills the column its font leaves empty between two cells, so that the letters
 // of a word run together into one shape the engine cannot part (SYNOPSIS read as STHOPSIS).
 //
-// A word is of such a face when none of its upright strokes is one pixel wide while most of those
-// of the terminal's other words are (its font's strokes are a pixel wide, as a bitmap font's are),
-// and its ink fills most of the empty columns between its cells: the column of each cell the
-// terminal's other words leave empty. Its letters are parted again at those columns. A bold face
-// that keeps its letters apart, and a terminal whose font leaves no column of its cells empty,
-// keep their letters as drawn.
+// A word is of such a face when next to none of its upright strokes is one pixel wide while most of
+// those of the terminal's other words are (its font's strokes are a pixel wide, as a bitmap font's
+// are), and its ink fills most of the empty columns between its cells: the column of each cell the
+// terminal's other words leave empty. Its letters are parted again there, where the ink of an
+// empty column touches the next cell's letter. A bold face that keeps its letters apart, and a
+// terminal whose font leaves no column of its cells empty, keep their letters as drawn.
 class RunTogetherBold
 {
 public:
@@ -25,8 +25,8 @@ public:
     // the column of the whole picture its first column is, and the height of its letters.
     void add(const QImage &letters, int left, int textHeight);
     // Parts the letters run together of the bold words of one line of the terminal (taken in
-    // before); whether it parted any.
-    bool partLetters(QImage &letters, int left, int textHeight);
+    // before).
+    void partLetters(QImage &letters, int left, int textHeight);
 
 private:
     // The cells' width and the column of each cell (the remainder of its column in the picture
