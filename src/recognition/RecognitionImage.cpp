@@ -1,6 +1,7 @@
 #include "RecognitionImage.h"
 
 #include "recognition/image/InkImage.h"
+#include "recognition/image/RunTogetherBold.h"
 #include "recognition/layout/TextLayout.h"
 
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -112,6 +114,25 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
         return {};
     page.fill(255);
 
+    // The letters of each line; the letters of a terminal's bold words that run together parted,
+    // told apart by the strokes of all its lines.
+    std::vector<QImage> letters;
+    letters.reserve(size_t(lines.size()));
+    std::map<int, RunTogetherBold> bold;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (stop())
+            return {};
+        letters.push_back(layout.letters(i, rects.at(i)));
+        const TextLayout::Line &line = lines.at(i);
+        if (line.terminal)
+            bold[line.block].add(letters.back(), rects.at(i).left(), line.textHeight);
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const TextLayout::Line &line = lines.at(i);
+        if (line.terminal)
+            bold[line.block].partLetters(letters[size_t(i)], rects.at(i).left(), line.textHeight);
+    }
+
     RecognitionImage prepared;
     const double toOriginalX = double(image.width()) / source.width();
     const double toOriginalY = double(image.height()) / source.height();
@@ -119,11 +140,11 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
         if (stop())
             return {};
         const QRect &rect = rects.at(i);
-        const QImage letters = layout.letters(i, rect);
+        const QImage &lineLetters = letters[size_t(i)];
         const QRect target(places.at(i), rect.size());
         for (int row = 0; row < rect.height(); ++row)
             std::memcpy(page.scanLine(target.top() + row) + target.left(),
-                        letters.constScanLine(row), size_t(rect.width()));
+                        lineLetters.constScanLine(row), size_t(rect.width()));
         prepared.m_placements.append(
             {target,
              QRectF(rect.x() * toOriginalX, rect.y() * toOriginalY, rect.width() * toOriginalX,

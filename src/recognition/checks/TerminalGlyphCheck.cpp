@@ -1,5 +1,7 @@
 #include "TerminalGlyphCheck.h"
 
+#include "GridGlyphs.h"
+
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -122,7 +124,13 @@ QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
         : std::nullopt;
     const bool drawn = fitting.has_value();
     const double pixelSize = fitting.value_or(0);
-    for (const Row &readRow : rows) {
+    // The symbols checked against the grid's other symbols first, in whatever font.
+    QList<GridGlyphs::Row> gridRows;
+    for (const Row &row : rows)
+        gridRows.append({&row.line->words, row.symbolBoxes, row.page});
+    const std::vector<bool> gridChanged = GridGlyphs(m_page, pitch).correct(gridRows);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const Row &readRow = rows.at(r);
         if (drawn && (readRow.unsure || leavesInkUnread(readRow))) {
             if (const auto cells = readCells(readRow.page, pitch, pixelSize)) {
                 *readRow.line = lineOf(wordsOf(*cells));
@@ -130,7 +138,7 @@ QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
             }
         }
         Row row = readRow;
-        bool lineChanged = false;
+        bool lineChanged = gridChanged[size_t(r)];
         qsizetype index = 0;
         for (RecognizedWord &word : row.line->words) {
             for (RecognizedSymbol &symbol : word.symbols) {

@@ -26,8 +26,9 @@
 // character of the font whose drawing matches it clearly best, and the row is read so only when
 // every cell is. So is a word whose symbols do not fill the cells it spans one each.
 //
-// What the grid alone tells holds in any font: a character read twice in one cell is read once,
-// an underscore or a dash over several cells is one a cell, and words without an empty cell
+// What the grid alone tells holds in any font: a symbol drawn as most symbols of the grid read as
+// another character are is that character (GridGlyphs), a character read twice in one cell is read
+// once, an underscore or a dash over several cells is one a cell, and words without an empty cell
 // between them are one.
 //
 // Drawing the font needs a QGuiApplication (its font database): without one, only the grid is

@@ -193,4 +193,51 @@ TEST_F(HelperTextRecognizerTest, ReadsFullStopsCommasDashesAndParenthesesOfManPa
     }
 }
 
+TEST_F(HelperTextRecognizerTest, ReadsTheBoldWordsOfManPagesWhoseLettersRunTogether)
+{
+    // man's pages in xterm: 6x13's bold face draws every upright stroke two pixels wide and fills
+    // the column its cells leave empty, so that the letters of a heading or an option run
+    // together (SYNOPSIS was read as STHOPSIS); Terminus's bold face keeps its
+    // letters apart, and reads as drawn.
+    const struct
+    {
+        const char *picture;
+        std::initializer_list<const char *> lines;
+    } cases[] = {
+        {"manpage-bold-headings-6x13.png",
+         {"SYNOPSIS", "grep searches for PATTERNS in each FILE. PATTERNS is one or more"}},
+        {"manpage-bold-letters-apart-terminus.png",
+         {"The letters rwxXst select file mode bits for the affected users: read (r), write",
+          "(w), execute (or search for directories) (x), execute/search only if the file is"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.picture);
+        const QImage page(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/")
+                          + QString::fromLatin1(c.picture));
+        ASSERT_FALSE(page.isNull());
+        const auto result = recognize(page);
+        ASSERT_TRUE(result.has_value());
+        const QStringList lines = result->text.transcript().split(u'\n');
+        for (const char *expected : c.lines) {
+            EXPECT_TRUE(lines.contains(QString::fromLatin1(expected)))
+                << expected << " in\n"
+                << lines.join(u'\n').toStdString();
+        }
+    }
+}
+
+TEST_F(HelperTextRecognizerTest, ReadsATerminalsCharactersAsTheSameCharactersElsewhereOnItsGridAre)
+{
+    // man's page in xterm in FreeMono: the f of an underlined option was read as a Z and a pound
+    // sign, though it is drawn as every f of the page is.
+    const QImage page(
+        QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/manpage-underlined-option-freemono.png"));
+    ASSERT_FALSE(page.isNull());
+    const auto result = recognize(page);
+    ASSERT_TRUE(result.has_value());
+    const QStringList lines = result->text.transcript().split(u'\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("sort [OPTION]... --files0-from=F")))
+        << lines.join(u'\n').toStdString();
+}
+
 } // namespace
