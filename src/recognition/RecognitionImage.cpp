@@ -114,18 +114,18 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
         return {};
     page.fill(255);
 
-    // The letters of each line; the letters of a terminal's bold words that run together parted,
-    // told apart by the strokes of all its lines.
-    std::vector<QImage> letters;
-    letters.reserve(size_t(lines.size()));
+    // The letters of a terminal's lines, its bold words that run together parted, told apart by
+    // the strokes of all its lines. (Other lines' letters are made as they are laid out.)
+    std::vector<QImage> letters(size_t(lines.size()));
     std::map<int, RunTogetherBold> bold;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (stop())
             return {};
-        letters.push_back(layout.letters(i, rects.at(i)));
         const TextLayout::Line &line = lines.at(i);
-        if (line.terminal)
-            bold[line.block].add(letters.back(), rects.at(i).left(), line.textHeight);
+        if (!line.terminal)
+            continue;
+        letters[size_t(i)] = layout.letters(i, rects.at(i));
+        bold[line.block].add(letters[size_t(i)], rects.at(i).left(), line.textHeight);
     }
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const TextLayout::Line &line = lines.at(i);
@@ -140,7 +140,8 @@ RecognitionImage RecognitionImage::prepare(const QImage &image, qint64 maxPixels
         if (stop())
             return {};
         const QRect &rect = rects.at(i);
-        const QImage &lineLetters = letters[size_t(i)];
+        const QImage lineLetters
+            = lines.at(i).terminal ? letters[size_t(i)] : layout.letters(i, rect);
         const QRect target(places.at(i), rect.size());
         for (int row = 0; row < rect.height(); ++row)
             std::memcpy(page.scanLine(target.top() + row) + target.left(),
