@@ -1,4 +1,5 @@
 #include "recognition/layout/LayoutExpectations.h"
+#include "recognition/layout/marks/Mark.h"
 
 #include <QPainter>
 
@@ -251,6 +252,38 @@ TEST(TextLayoutTest, ALabelsLineTakesInThePaleTopStrokesOfItsCharacters)
                 << "-" << together.bottom();
             for (const QRect &box : std::as_const(boxes))
                 EXPECT_LE(box.height(), pixelSizes[column]) << "line at " << box.top();
+        }
+    }
+}
+
+TEST(TextLayoutTest, ALoneDigitAfterItsLabelInAChineseFormIsItsValue)
+{
+    // A Tk order form in Chinese: each quantity a single digit in a spin box after its label,
+    // as tall as the font's capitals and so lower than its Chinese characters, which set the
+    // usual height; it was dropped as too small a mark to be a letter. The spin box's arrows
+    // after it stay no line.
+    const struct
+    {
+        const char *fixture;
+        const char *text;
+    } values[] = {
+        {"real/tk-order-form-zh", "3"},
+        {"real/tk-order-form-zh", "2"},
+    };
+    for (const auto &c : values) {
+        SCOPED_TRACE(testing::Message() << c.fixture << ": " << c.text);
+        const Fixture form = fixture(QString::fromLatin1(c.fixture));
+        ASSERT_FALSE(form.image.isNull());
+        const std::optional<QRect> truth = form.boxOf(QString::fromUtf8(c.text));
+        ASSERT_TRUE(truth.has_value());
+        const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(form.image)).lines();
+        const QList<QRect> over = linesOver(lines, *truth);
+        ASSERT_EQ(over.size(), 1);
+        EXPECT_LE(std::abs(over.constFirst().left() - truth->left()), 3);
+        EXPECT_LE(std::abs(over.constFirst().right() - truth->right()), 3);
+        for (const TextLayout::Line &line : lines) {
+            EXPECT_FALSE(line.box.left() > truth->right() && sharedHeight(line.box, *truth) > 0)
+                << line.box.x() << "," << line.box.y();
         }
     }
 }

@@ -10,6 +10,24 @@
 #include <climits>
 #include <set>
 
+namespace {
+
+// Whether a lone mark has a digit's shape and height where the usual letters are usual high: as
+// tall as the capitals of a font whose Chinese characters are that high (two thirds of it, where
+// Latin letters' capitals are as tall as its digits), upright, narrower than high but no bar, and
+// drawn in strokes (neither a filled icon nor a box's frame).
+bool isDigit(const Mark &mark, int usual)
+{
+    const int width = mark.box.width();
+    const int height = mark.box.height();
+    const qint64 area = qint64(width) * height;
+    return !mark.outline && height * 3 >= usual * 2 && height <= usual && width * 3 >= height
+        && width * 5 <= height * 4 && qint64(mark.pixels) * 5 >= area
+        && qint64(mark.pixels) * 10 <= area * 7;
+}
+
+} // namespace
+
 namespace Lines {
 
 void cut(std::vector<Row> &rows, const std::vector<bool> &tableRow,
@@ -22,6 +40,14 @@ void cut(std::vector<Row> &rows, const std::vector<bool> &tableRow,
     const int width = ink.pixels().width();
     // Whether each line is a lone bar a pixel or two wide.
     std::vector<bool> loneBars;
+    // The lone marks of a digit's shape too low for letters of their rows.
+    struct Digit
+    {
+        QRect box;
+        std::int32_t number;
+        std::int32_t area;
+    };
+    std::vector<Digit> digits;
     for (size_t index = 0; index < rows.size(); ++index) {
         Row &row = rows[index];
         const bool terminal = monospaced.at(row.area);
@@ -66,9 +92,11 @@ void cut(std::vector<Row> &rows, const std::vector<bool> &tableRow,
         noLetters.insert(noLetters.end(), signs.begin(), signs.end());
         // The line's box, and the height of its tallest mark; a line without a mark as tall
         // as half the usual letters holds none (dots, a dashed rule), nor does a lone mark
-        // smaller than a letter of a usual row (a tick of a clock, a bullet).
+        // smaller than a letter of a usual row (a tick of a clock, a bullet), but for a digit
+        // after a line on its height (below).
         QRect box;
         int tallest = 0;
+        const Mark *first = nullptr;
         std::vector<std::int32_t> numbers;
         std::vector<QRect> outlines;
         // The line's marks' bounds and colours, by their numbers.
@@ -142,9 +170,12 @@ void cut(std::vector<Row> &rows, const std::vector<bool> &tableRow,
             // A terminal's row of marks lower than letters is text too (the carets and tildes
             // under a compiler's or an interpreter's error).
             const int areaUsual = usual.in(row.area);
-            if ((tallest * 2 >= areaUsual || (terminal && numbers.size() > 1))
-                && (numbers.size() > 1 || tallest * 10 >= std::min(usualRow, areaUsual) * 8)
-                && !onlyBoxes()) {
+            const int usualLetter = std::min(usualRow, areaUsual);
+            if (!terminal && numbers.size() == 1 && tallest * 2 >= areaUsual
+                && tallest * 10 < usualLetter * 8 && isDigit(*first, usualLetter)) {
+                digits.push_back({box, numbers.front(), row.area});
+            } else if ((tallest * 2 >= areaUsual || (terminal && numbers.size() > 1))
+                       && (numbers.size() > 1 || tallest * 10 >= usualLetter * 8) && !onlyBoxes()) {
                 dropKeyCaps();
                 lines.append({box, box.height(), terminal, row.area});
                 lineMarks.push_back(numbers);
@@ -155,6 +186,7 @@ void cut(std::vector<Row> &rows, const std::vector<bool> &tableRow,
             }
             box = QRect();
             tallest = 0;
+            first = nullptr;
             numbers.clear();
             outlines.clear();
             others.clear();
@@ -169,6 +201,8 @@ void cut(std::vector<Row> &rows, const std::vector<bool> &tableRow,
                 while (mark.box.left() > cuts[cut])
                     ++cut;
             }
+            if (!first)
+                first = &mark;
             box = box.united(mark.box);
             tallest = std::max(tallest, mark.box.height());
             numbers.push_back(mark.number);
@@ -181,6 +215,21 @@ void cut(std::vector<Row> &rows, const std::vector<bool> &tableRow,
                                         && mark.pixels == mark.box.width() * mark.box.height());
         }
         finishLine();
+    }
+    // A lone digit after a line on its height is a value beside its label (a quantity in a
+    // form's spin box, in a field of its own), where a speck or an icon stands alone.
+    for (const Digit &digit : digits) {
+        const bool value = std::any_of(lines.begin(), lines.end(), [&](const Line &line) {
+            return line.box.right() < digit.box.left()
+                && 2 * sharedHeight(line.box, digit.box) >= digit.box.height();
+        });
+        if (!value) {
+            noLetters.push_back(digit.number);
+            continue;
+        }
+        lines.append({digit.box, digit.box.height(), false, digit.area});
+        lineMarks.push_back({digit.number});
+        loneBars.push_back(false);
     }
     // A lone bar half again as tall as the text of a line beside it is no letter but the edge
     // of a field or a frame beside that text (it would read as "|").
