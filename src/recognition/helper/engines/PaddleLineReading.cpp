@@ -1,5 +1,6 @@
 #include "PaddleLineReading.h"
 
+#include "LetterHeights.h"
 #include "LinePieces.h"
 #include "recognition/helper/ReplyWriter.h"
 #include "recognition/helper/Utf8Text.h"
@@ -353,67 +354,6 @@ void readAgainWithMargins(PaddleLineRecognizer &recognizer, const Crop &crop,
     }
 }
 
-bool isLatinLetter(const std::string &text)
-{
-    return text.size() == 1 && std::isalpha(static_cast<unsigned char>(text.front()));
-}
-
-// The tops of a line's letters: of those as tall as its capitals (b, d, k, the digits but 0) and
-// of those as high as its x-height (a, e, n), each the middle of those the recogniser read surely.
-class LetterHeights
-{
-public:
-    explicit LetterHeights(const std::vector<Placed> &placed)
-    {
-        std::vector<int> tall;
-        std::vector<int> low;
-        for (const Placed &character : placed) {
-            if (character.score < sureScore || character.text.size() != 1)
-                continue;
-            const char c = character.text.front();
-            if (std::string_view("bdfhkl23456789").find(c) != std::string_view::npos)
-                tall.push_back(character.box.top);
-            else if (std::string_view("acemnorsuvwxz").find(c) != std::string_view::npos)
-                low.push_back(character.box.top);
-        }
-        if (tall.empty() || low.empty())
-            return;
-        m_tallTop = middleOf(&tall);
-        m_lowTop = middleOf(&low);
-    }
-
-    // The letter a character read is, going by its height: an upper-case letter whose lower
-    // case has its shape (C, O, S, V, W, X, Z), or a 0 beside a letter, whose ink's top (top) is
-    // nearer the line's x-height than its capitals' is lower case (.Zip, .csV, .0dt). Its own
-    // text otherwise, and where the line shows no clear x-height.
-    std::string letterOf(const std::string &text, int top, bool besideLetter) const
-    {
-        if (text.size() != 1 || m_lowTop - m_tallTop < leastStep)
-            return text;
-        const char c = text.front();
-        const bool sameShape = std::string_view("COSVWXZ").find(c) != std::string_view::npos;
-        const bool zero = c == '0' && besideLetter;
-        if (!(sameShape || zero) || 3 * (top - m_tallTop) <= 2 * (m_lowTop - m_tallTop))
-            return text;
-        return std::string(1, zero ? 'o' : char(std::tolower(static_cast<unsigned char>(c))));
-    }
-
-private:
-    // The least pixels between the capitals' top and the x-height's for the heights to tell
-    // cases apart.
-    static constexpr int leastStep = 2;
-
-    static int middleOf(std::vector<int> *values)
-    {
-        std::nth_element(values->begin(), values->begin() + std::ptrdiff_t(values->size() / 2),
-                         values->end());
-        return (*values)[values->size() / 2];
-    }
-
-    int m_tallTop = 0;
-    int m_lowTop = 0;
-};
-
 } // namespace
 
 namespace PaddleLineReading {
@@ -492,7 +432,12 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
     // The sure Latin word of Tesseract's each character read lies within (by half its width at
     // least), if any; a word within which a Chinese character lies is none.
     std::vector<const Word *> within(placed.size(), nullptr);
-    const LetterHeights heights(placed);
+    std::vector<LetterHeights::Letter> sure;
+    for (const Placed &character : placed) {
+        if (character.score >= sureScore)
+            sure.push_back({character.text, character.box.top});
+    }
+    const LetterHeights heights(sure);
     const auto sureLatin = [](const Word &word) {
         return word.confidence >= sureLatinWord && !isIdeographic(word.text)
             && std::any_of(word.text.begin(), word.text.end(),
@@ -586,8 +531,10 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
                             if (at(placed[j].box, 0))
                                 top = std::max(top, placed[j].box.top);
                         }
-                        const bool besideLetter = (k > 0 && isLatinLetter(theirs[k - 1].text))
-                            || (k + 1 < theirs.size() && isLatinLetter(theirs[k + 1].text));
+                        const bool besideLetter
+                            = (k > 0 && LetterHeights::isLatinLetter(theirs[k - 1].text))
+                            || (k + 1 < theirs.size()
+                                && LetterHeights::isLatinLetter(theirs[k + 1].text));
                         parts.push_back({symbol.box,
                                          {heights.letterOf(symbol.text, top, besideLetter),
                                           within[i]->confidence / 100.0}});
@@ -615,10 +562,11 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
         const bool sign = readsSignAsLetter(placed, i, words, spaceGap);
         addSymbol(lookAlike  ? theirs->text
                       : sign ? std::string("$")
-                             : heights.letterOf(character.text, character.box.top,
-                                                (i > 0 && isLatinLetter(placed[i - 1].text))
-                                                    || (i + 1 < placed.size()
-                                                        && isLatinLetter(placed[i + 1].text))),
+                             : heights.letterOf(
+                                 character.text, character.box.top,
+                                 (i > 0 && LetterHeights::isLatinLetter(placed[i - 1].text))
+                                     || (i + 1 < placed.size()
+                                         && LetterHeights::isLatinLetter(placed[i + 1].text))),
                   character.box, character.score);
         if (character.endsWord)
             endWord();
