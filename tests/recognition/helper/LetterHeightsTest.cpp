@@ -25,7 +25,8 @@ TEST(LetterHeightsTest, ALetterTakesTheCaseItsHeightShows)
     };
     const std::vector<Case> cases {
         {"a V as high as the x-height", line, "V", 13, true, "v"},
-        {"a Z a row above it", line, "Z", 12, true, "z"},
+        {"a Z as high as the x-height", line, "Z", 13, true, "z"},
+        {"a Z no nearer the x-height than two thirds of the way", line, "Z", 12, true, "Z"},
         {"a V as tall as the capitals", line, "V", 10, true, "V"},
         {"a V half-way, its box taking in a neighbour's stroke", line, "V", 11, true, "V"},
         {"a low 0 beside a letter (.0dt)", line, "0", 13, true, "o"},

@@ -22,10 +22,10 @@ public:
     explicit LetterHeights(const std::vector<Letter> &sure);
 
     // The letter a character read is, going by the top row of its ink: an upper-case letter of
-    // one shape with its lower case, or a 0 beside a letter, whose top lies nearer the x-height
-    // than the capitals' is lower case. Its own text otherwise, and where the line shows no
-    // clear x-height. A box that takes in a stroke of a neighbour only raises its top, never
-    // makes a capital low.
+    // one shape with its lower case, or a 0 beside a letter, whose top lies more than two thirds
+    // of the way from the capitals' top down to the x-height is lower case. Its own text otherwise,
+    // and where the line shows no clear x-height. A box that takes in a stroke of a neighbour only
+    // raises its top, never makes a capital low.
     std::string letterOf(const std::string &text, int top, bool besideLetter) const;
 
     // Whether text is one Latin letter.
