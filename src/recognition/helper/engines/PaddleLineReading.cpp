@@ -1,5 +1,6 @@
 #include "PaddleLineReading.h"
 
+#include "LetterHeights.h"
 #include "LinePieces.h"
 #include "recognition/helper/ReplyWriter.h"
 #include "recognition/helper/Utf8Text.h"
@@ -431,6 +432,12 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
     // The sure Latin word of Tesseract's each character read lies within (by half its width at
     // least), if any; a word within which a Chinese character lies is none.
     std::vector<const Word *> within(placed.size(), nullptr);
+    std::vector<LetterHeights::Letter> sure;
+    for (const Placed &character : placed) {
+        if (character.score >= sureScore)
+            sure.push_back({character.text, character.box.top});
+    }
+    const LetterHeights heights(sure);
     const auto sureLatin = [](const Word &word) {
         return word.confidence >= sureLatinWord && !isIdeographic(word.text)
             && std::any_of(word.text.begin(), word.text.end(),
@@ -504,8 +511,12 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
                 }
                 const std::size_t marks = parts.size();
                 // Tesseract's symbols keep their order, the marks go before the first symbol
-                // right of them.
-                for (const Symbol &symbol : within[i]->symbols) {
+                // right of them; each takes the case its height shows, its top the lower of
+                // its own box's and the recogniser's character's there (a box may take in a
+                // stroke of its neighbour, never less than its own ink).
+                const std::vector<Symbol> &theirs = within[i]->symbols;
+                for (std::size_t k = 0; k < theirs.size(); ++k) {
+                    const Symbol &symbol = theirs[k];
                     const int middle = (symbol.box.left + symbol.box.right) / 2;
                     const auto at = [middle](const Box &box, int room) {
                         return box.left - room <= middle && middle < box.right + room;
@@ -514,8 +525,20 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
                                      [&](const auto &part) { return at(part.first, touching); })
                         && std::none_of(placed.begin(), placed.end(), [&](const Placed &c) {
                                return isIdeographic(c.text) && at(c.box, 0);
-                           }))
-                        parts.push_back({symbol.box, {symbol.text, within[i]->confidence / 100.0}});
+                           })) {
+                        int top = symbol.box.top;
+                        for (std::size_t j = i; j < placed.size() && within[j] == within[i]; ++j) {
+                            if (at(placed[j].box, 0))
+                                top = std::max(top, placed[j].box.top);
+                        }
+                        const bool besideLetter
+                            = (k > 0 && LetterHeights::isLatinLetter(theirs[k - 1].text))
+                            || (k + 1 < theirs.size()
+                                && LetterHeights::isLatinLetter(theirs[k + 1].text));
+                        parts.push_back({symbol.box,
+                                         {heights.letterOf(symbol.text, top, besideLetter),
+                                          within[i]->confidence / 100.0}});
+                    }
                 }
                 std::size_t mark = 0;
                 for (std::size_t p = marks; p <= parts.size(); ++p) {
@@ -539,7 +562,11 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
         const bool sign = readsSignAsLetter(placed, i, words, spaceGap);
         addSymbol(lookAlike  ? theirs->text
                       : sign ? std::string("$")
-                             : character.text,
+                             : heights.letterOf(
+                                 character.text, character.box.top,
+                                 (i > 0 && LetterHeights::isLatinLetter(placed[i - 1].text))
+                                     || (i + 1 < placed.size()
+                                         && LetterHeights::isLatinLetter(placed[i + 1].text))),
                   character.box, character.score);
         if (character.endsWord)
             endWord();

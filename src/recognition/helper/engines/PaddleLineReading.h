@@ -17,6 +17,8 @@
 // is kept, and so is a sure $ of Tesseract's where the recogniser reads an S (a shell's prompt).
 // Where a sure word of Tesseract's takes the place of the recogniser's characters, a mark the
 // recogniser read at its edge and the ink of a Chinese character beside it are not read twice.
+// Its own Latin letters take the case their height shows against the line's (a Z as high as the
+// line's x-height is a z).
 namespace PaddleLineReading {
 
 // Columns [left, right) of the image.
