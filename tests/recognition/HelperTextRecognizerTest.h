@@ -5,6 +5,7 @@
 #include "support/RecognizedText.h"
 
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -44,7 +45,6 @@ protected:
         return recognizedText(recognizer, image);
     }
 
-    // Expects each of lines among the lines read on the picture of tests/data named file.
     // A picture of tests/data and lines it is to read.
     struct PageLines
     {
@@ -52,6 +52,7 @@ protected:
         std::vector<const char *> lines;
     };
 
+    // Expects each of lines among the lines read on the picture of tests/data named file.
     static void expectLinesOf(const char *file, const std::vector<const char *> &lines)
     {
         const QImage image(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/")
@@ -63,6 +64,30 @@ protected:
         for (const char *line : lines)
             EXPECT_TRUE(read.contains(QString::fromUtf8(line))) << file << ": " << line << "\n"
                                                                 << read.join(u'\n').toStdString();
+    }
+
+    // Expects each of expected in what is read on part of the benchmark's picture named
+    // fixture, white space left out of both, and returns what was read so (empty where nothing
+    // was read).
+    static QString expectReadingOf(const char *fixture, const QRect &part,
+                                   const std::vector<const char *> &expected)
+    {
+        static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+        const QImage image = ::fixture(QString::fromLatin1(fixture)).image.copy(part);
+        EXPECT_FALSE(image.isNull()) << fixture;
+        const auto result = recognize(image);
+        EXPECT_TRUE(result.has_value()) << fixture;
+        if (image.isNull() || !result)
+            return {};
+        const QString read = result->text.transcript()
+                                 .normalized(QString::NormalizationForm_KC)
+                                 .remove(whitespace);
+        for (const char *text : expected)
+            EXPECT_TRUE(
+                read.contains(QString::fromUtf8(text).normalized(QString::NormalizationForm_KC)))
+                << fixture << ": " << text << " in\n"
+                << result->text.transcript().toStdString();
+        return read;
     }
 
     static inline std::unique_ptr<HelperTextRecognizer> s_recognizer;

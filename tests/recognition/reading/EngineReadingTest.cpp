@@ -272,22 +272,8 @@ TEST_F(HelperTextRecognizerTest, ReadsTheLatinOfChineseLinesOnceAndInOrder)
          {"-rw-r--r--1rootroot1300002024年11月8日三岁体检报告.pdf"}},
         {"real/desktop-2x-zh", {0, 20, 740, 450}, {"ada@desk:~/期末资料$du-ch*.pdf|tail-n1"}},
     };
-    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.fixture);
-        const QImage part = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);
-        ASSERT_FALSE(part.isNull());
-        const auto result = recognize(part);
-        ASSERT_TRUE(result.has_value());
-        const QString read = result->text.transcript()
-                                 .normalized(QString::NormalizationForm_KC)
-                                 .remove(whitespace);
-        for (const char *expected : c.expected)
-            EXPECT_TRUE(read.contains(
-                QString::fromUtf8(expected).normalized(QString::NormalizationForm_KC)))
-                << expected << " in\n"
-                << result->text.transcript().toStdString();
-    }
+    for (const auto &c : cases)
+        expectReadingOf(c.fixture, c.part, c.expected);
 }
 
 TEST_F(HelperTextRecognizerTest, ReadsChineseTheLatinModelMisreadAsMarksAndKeepsEnglishRows)
@@ -323,24 +309,12 @@ TEST_F(HelperTextRecognizerTest, ReadsChineseTheLatinModelMisreadAsMarksAndKeeps
          {"InterpretPATTERNSasbasicregularexpressions(BREs,see", "below).Thisisthedefault."},
          true},
     };
-    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.fixture);
-        const QImage part = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);
-        ASSERT_FALSE(part.isNull());
-        const auto result = recognize(part);
-        ASSERT_TRUE(result.has_value());
-        const QString read = result->text.transcript()
-                                 .normalized(QString::NormalizationForm_KC)
-                                 .remove(whitespace);
-        for (const char *expected : c.expected)
-            EXPECT_TRUE(read.contains(
-                QString::fromUtf8(expected).normalized(QString::NormalizationForm_KC)))
-                << expected << " in\n"
-                << result->text.transcript().toStdString();
+        const QString read = expectReadingOf(c.fixture, c.part, c.expected);
         for (const QChar character : read) {
             if (c.english)
-                EXPECT_NE(character.script(), QChar::Script_Han) << read.toStdString();
+                EXPECT_NE(character.script(), QChar::Script_Han)
+                    << c.fixture << ": " << read.toStdString();
         }
     }
 }

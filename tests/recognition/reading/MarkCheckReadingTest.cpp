@@ -199,31 +199,15 @@ TEST_F(HelperTextRecognizerTest, ReadsTheBoldWordsOfManPagesWhoseLettersRunToget
     // the column its cells leave empty, so that the letters of a heading or an option run
     // together (SYNOPSIS was read as STHOPSIS); Terminus's bold face keeps its
     // letters apart, and reads as drawn.
-    const struct
-    {
-        const char *picture;
-        std::initializer_list<const char *> lines;
-    } cases[] = {
+    const PageLines cases[] = {
         {"manpage-bold-headings-6x13.png",
          {"SYNOPSIS", "grep searches for PATTERNS in each FILE. PATTERNS is one or more"}},
         {"manpage-bold-letters-apart-terminus.png",
          {"The letters rwxXst select file mode bits for the affected users: read (r), write",
           "(w), execute (or search for directories) (x), execute/search only if the file is"}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.picture);
-        const QImage page(QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/")
-                          + QString::fromLatin1(c.picture));
-        ASSERT_FALSE(page.isNull());
-        const auto result = recognize(page);
-        ASSERT_TRUE(result.has_value());
-        const QStringList lines = result->text.transcript().split(u'\n');
-        for (const char *expected : c.lines) {
-            EXPECT_TRUE(lines.contains(QString::fromLatin1(expected)))
-                << expected << " in\n"
-                << lines.join(u'\n').toStdString();
-        }
-    }
+    for (const auto &c : cases)
+        expectLinesOf(c.file, c.lines);
 }
 
 TEST_F(HelperTextRecognizerTest, ReadsATerminalsCharactersAsTheSameCharactersElsewhereOnItsGridAre)
