@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class InkImage;
@@ -52,8 +53,10 @@ public:
     // The layout of the ink; an empty one when cancelled answers true between the steps.
     static TextLayout of(const InkImage &ink, const std::function<bool()> &cancelled = {});
 
-    // The lines, block by block, each block's top to bottom.
-    const QList<Line> &lines() const { return m_lines; }
+    // The lines, block by block, each block's top to bottom. A layout about to go gives them up,
+    // so that a loop over a passing layout's lines reads no freed memory.
+    const QList<Line> &lines() const & { return m_lines; }
+    QList<Line> lines() && { return std::move(m_lines); }
     // The ink of the letters of one line alone within rect (in the ink's pixels), on white
     // (8-bit grey): what is no letter, and the letters of other lines reaching into rect, are
     // taken out; so is all beyond the line's box but the faint edges of its letters.
