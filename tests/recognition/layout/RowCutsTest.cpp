@@ -69,8 +69,9 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
     // in a white field sunk into a grey window by a lighter grey edge (Tk's); two tabs are
     // parted by their borders; the words of a sentence in a paragraph, of a heading and of the
     // paragraph below it, may line up by chance too; so may the dashes before the items of a
-    // list in an editor's fixed-width face, which are no labels; so may the room Chinese colons
-    // hold after their dots in notes whose lines start alike.
+    // list in an editor's fixed-width face, which are no labels, and the words of its sentences,
+    // a cell apart, as their other words are; so may the room Chinese colons hold after their
+    // dots in notes whose lines start alike.
     const struct
     {
         const char *fixture;
@@ -92,6 +93,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
         {"real/browser-guide-zh", "先安装 Qt 6 和 Tesseract，然后在项目目录中运行："},
         {"real/desktop-1080-dark-toolbars", "- spare USB-C cables, at least three"},
         {"real/desktop-1080-dark-toolbars", "- the projector remote from room 2.14"},
+        {"real/qt-featherpad-tabs", "Order 6 lemons and olive oil"},
+        {"real/qt-featherpad-tabs", "X-ray results due Friday"},
         {"real/editor-mousepad-zh", "第三周：逾期未还的书请尽快归还，滞留会影响借阅"},
         {"real/desktop-2x-zh", "下午：给自行车打气，打气筒在阳台"},
         {"real/tk-order-form", "Size:"},

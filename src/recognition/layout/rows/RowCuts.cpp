@@ -71,6 +71,24 @@ bool colonsOwnSpace(const Row &row, const std::pair<int, int> &gap)
         && (last->box.bottom() < before->box.top() || before->box.bottom() < last->box.top());
 }
 
+// Whether the gap of a row is no wider than the spaces between its other words, and narrower
+// than the row is high: the space of a fixed-width face, a cell wide, as wide as the gap between
+// a short label and its value may be. Words of a sentence set in such a face line up with the
+// words of the sentences above and below it by chance ("Order 6 lemons" over "X-ray results").
+bool likeItsSpaces(const Row &row, const std::pair<int, int> &gap)
+{
+    if (widthOf(gap) >= row.band.height() || row.gaps.size() < 2)
+        return false;
+    std::vector<int> others;
+    for (const auto &other : row.gaps) {
+        if (other != gap)
+            others.push_back(widthOf(other));
+    }
+    std::nth_element(others.begin(), others.begin() + std::ptrdiff_t(others.size() / 2),
+                     others.end());
+    return 4 * widthOf(gap) <= 5 * others[others.size() / 2];
+}
+
 // Where the text before the row's gap starts: after the gutter before it, if any.
 int startBefore(const Row &row, size_t gap)
 {
@@ -306,11 +324,12 @@ std::vector<int> of(const std::vector<Row> &rows, std::size_t index, const InkIm
     }
     // A form's labels and their values: a gap wider than a space between words, where a row
     // above or below has one too, with the text on either side starting where this row's
-    // does, one of the two gaps clearly wider than a space (the words of a heading and of
-    // the paragraph below it may line up by chance). A label holds a letter: the dashes
-    // before the items of a list in a fixed-width face line up so too.
+    // does, one of the two gaps clearly wider than a space and than the spaces of its row (the
+    // words of a heading and of the paragraph below it may line up by chance). A label holds a
+    // letter: the dashes before the items of a list in a fixed-width face line up so too.
     const auto clearlyWide = [](const std::pair<int, int> &gap, const Row &of) {
-        return widthOf(gap) * 3 >= of.band.height() * 2 && !colonsOwnSpace(of, gap);
+        return widthOf(gap) * 3 >= of.band.height() * 2 && !colonsOwnSpace(of, gap)
+            && !likeItsSpaces(of, gap);
     };
     for (size_t gap = 0; gap < row.gaps.size() && !whole; ++gap) {
         const int value = row.gaps[gap].second + 1;
