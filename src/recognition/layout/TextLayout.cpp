@@ -86,6 +86,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
                noLetters);
     TerminalGrids::alignTextHeights(lines);
     Blocks::assign(lines, enclosing, paneEdges, usualRow);
+    Blocks::setBoxesApart(lines);
     TextLayout layout;
     // Block by block, top to bottom; the marks remember their lines.
     std::vector<qsizetype> order(size_t(lines.size()));

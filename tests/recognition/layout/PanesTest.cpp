@@ -1,5 +1,6 @@
 #include "recognition/layout/LayoutExpectations.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 // Panes side by side (a side bar beside a list, a list of files beside an editor): their rows
@@ -140,6 +141,43 @@ TEST(TextLayoutTest, PanesSideBySideShareNoLineAndComeOutOneAfterTheOther)
                 EXPECT_GT(i, placed[c.first.size() - 1].index);
             }
         }
+    }
+}
+
+TEST(TextLayoutTest, ABrowsersBarsComeOutTopDownAndEachBoxOfItsToolBarTogether)
+{
+    // dillo: its menu's button beside its address, a white field like the page below; under
+    // them its tool bar, the buttons' labels under their icons and at its end two sunk boxes,
+    // each a count over its label. The address comes before the tool bar, the buttons' labels
+    // before the boxes, and each box's two lines together, as a block of their own.
+    for (const char *name : {"real/fltk-dillo-form", "real/fltk-dillo-links"}) {
+        SCOPED_TRACE(name);
+        const Fixture page = fixture(QString::fromLatin1(name));
+        ASSERT_FALSE(page.image.isNull());
+        const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(page.image)).lines();
+        std::vector<Placed> placed;
+        for (const char *text :
+             {"File", "Back Forw Home Reload Save Stop Book Tools", "Images", "0 of 0", "Page"}) {
+            SCOPED_TRACE(text);
+            const std::optional<Placed> place = placeOf(lines, page, text);
+            ASSERT_TRUE(place.has_value());
+            placed.push_back(*place);
+        }
+        const auto address
+            = std::find_if(page.lines.cbegin(), page.lines.cend(), [](const auto &l) {
+                  return l.second.startsWith(QLatin1String("file:"));
+              });
+        ASSERT_NE(address, page.lines.cend());
+        const std::optional<Placed> field = placeOf(lines, page, qPrintable(address->second));
+        ASSERT_TRUE(field.has_value());
+        placed.insert(placed.begin() + 1, *field);
+        for (size_t i = 1; i < placed.size(); ++i)
+            EXPECT_LT(placed[i - 1].index, placed[i].index) << "line " << i;
+        // Images over its count, and Page beside them: the box of the count a block apart from
+        // the buttons' labels and from the other box.
+        EXPECT_EQ(placed[3].block, placed[4].block);
+        EXPECT_NE(placed[2].block, placed[3].block);
+        EXPECT_NE(placed[4].block, placed[5].block);
     }
 }
 

@@ -140,8 +140,26 @@ void assign(QList<TextLayout::Line> &lines,
                 && (edge.top() < box.top() - usualRow || edge.bottom() > box.bottom() + usualRow);
         });
     };
+    // A line of no window lying within a window's box, beside a line of the window's own text,
+    // is of that text: a field of the page's colour on a browser's bar (its address beside its
+    // menu's button) is no part of the page below. Of windows one within another, the innermost
+    // holds it.
+    const auto windowHolding = [&](const QRect &box) {
+        Enclosing holding;
+        for (const auto &[window, windowBox] : boxOfWindow) {
+            const auto own = ownLines.find(window);
+            if (windowBox.contains(box) && own != ownLines.end()
+                && std::any_of(own->second.begin(), own->second.end(),
+                               [&box](const QRect &line) { return sideBySide(line, box); })
+                && (holding.window < 0 || holding.windowBox.contains(windowBox)))
+                holding = {window, -1, windowBox, {}};
+        }
+        return holding;
+    };
     const auto enclosingLine = [&](const Line &line) {
         Enclosing around = enclosingOfLine(line);
+        if (around.window < 0)
+            around = windowHolding(line.box);
         if (around.window >= 0 && crossedByEdge(around.windowBox))
             around = {};
         else if (around.panel >= 0 && crossedByEdge(around.panelBox))
@@ -269,6 +287,56 @@ void assign(QList<TextLayout::Line> &lines,
     for (qsizetype index = 0; index < lines.size(); ++index)
         lines[index].block = std::int32_t(
             std::find(blocks.begin(), blocks.end(), places[size_t(index)]) - blocks.begin());
+}
+
+void setBoxesApart(QList<TextLayout::Line> &lines)
+{
+    using Line = TextLayout::Line;
+    std::map<std::pair<std::int32_t, std::int32_t>, std::vector<qsizetype>> linesOfArea;
+    std::map<std::int32_t, int> linesOfBlock;
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        linesOfArea[{lines.at(index).block, lines.at(index).area}].push_back(index);
+        ++linesOfBlock[lines.at(index).block];
+    }
+    // Each line's block and, for the lines of a box set apart, the box's top and left within it.
+    std::vector<std::tuple<std::int32_t, bool, int, int>> keys;
+    keys.reserve(size_t(lines.size()));
+    for (const Line &line : std::as_const(lines))
+        keys.emplace_back(line.block, false, 0, 0);
+    for (auto &[key, members] : linesOfArea) {
+        if (members.size() < 2 || 2 * members.size() > size_t(linesOfBlock.at(key.first)))
+            continue;
+        std::sort(members.begin(), members.end(), [&lines](qsizetype a, qsizetype b) {
+            return lines.at(a).box.top() < lines.at(b).box.top();
+        });
+        // Stacked: each line close below the one before it (less than half a line apart, where
+        // the labels of a form's rows lie further apart), over part of its width.
+        QRect box = lines.at(members.front()).box;
+        bool stacked = true;
+        for (size_t i = 1; i < members.size() && stacked; ++i) {
+            const QRect &above = lines.at(members[i - 1]).box;
+            const QRect &below = lines.at(members[i]).box;
+            stacked = above.bottom() < below.top()
+                && 2 * (below.top() - above.bottom() - 1)
+                    <= std::min(above.height(), below.height())
+                && above.left() <= below.right() && below.left() <= above.right();
+            box |= below;
+        }
+        const bool beside = std::any_of(lines.begin(), lines.end(), [&](const Line &other) {
+            return other.block == key.first && other.area != key.second
+                && sideBySide(other.box, box);
+        });
+        if (!stacked || !beside)
+            continue;
+        for (const qsizetype member : members)
+            keys[size_t(member)] = {key.first, true, box.top(), box.left()};
+    }
+    std::vector<std::tuple<std::int32_t, bool, int, int>> blocks(keys.begin(), keys.end());
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    for (qsizetype index = 0; index < lines.size(); ++index)
+        lines[index].block = std::int32_t(
+            std::lower_bound(blocks.begin(), blocks.end(), keys[size_t(index)]) - blocks.begin());
 }
 
 } // namespace Blocks
