@@ -13,6 +13,7 @@
 #include "recognition/layout/rows/IconsAndCursors.h"
 #include "recognition/layout/rows/Lines.h"
 #include "recognition/layout/rows/Rows.h"
+#include "recognition/layout/rows/TabBars.h"
 #include "recognition/layout/rows/Tables.h"
 #include "recognition/layout/rows/TerminalGrids.h"
 
@@ -84,6 +85,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     std::vector<std::vector<std::int32_t>> lineMarks;
     Lines::cut(rows, tableRow, monospaced, ink, labels, usualHeights, usualRow, lines, lineMarks,
                noLetters);
+    TabBars::join(lines, lineMarks, ink);
     TerminalGrids::alignTextHeights(lines);
     Blocks::assign(lines, enclosing, paneEdges, usualRow);
     Blocks::setBoxesApart(lines);

@@ -171,13 +171,17 @@ TEST(TextLayoutTest, ABrowsersBarsComeOutTopDownAndEachBoxOfItsToolBarTogether)
         const std::optional<Placed> field = placeOf(lines, page, qPrintable(address->second));
         ASSERT_TRUE(field.has_value());
         placed.insert(placed.begin() + 1, *field);
-        for (size_t i = 1; i < placed.size(); ++i)
-            EXPECT_LT(placed[i - 1].index, placed[i].index) << "line " << i;
-        // Images over its count, and Page beside them: the box of the count a block apart from
-        // the buttons' labels and from the other box.
+        // Blocks come out in their order, the lines of one block row by row (the menu's button
+        // and the address on one row): the address before the tool bar's labels, these before
+        // the boxes, each a block of its own, Images over its count, then Page.
+        const auto readingPlace = [&lines](const Placed &place) {
+            return std::pair(place.block, lines.at(place.index).box.center().y());
+        };
+        EXPECT_LE(readingPlace(placed[0]).first, readingPlace(placed[1]).first);
+        EXPECT_LT(readingPlace(placed[1]), readingPlace(placed[2]));
+        EXPECT_LT(placed[2].block, placed[3].block);
         EXPECT_EQ(placed[3].block, placed[4].block);
-        EXPECT_NE(placed[2].block, placed[3].block);
-        EXPECT_NE(placed[4].block, placed[5].block);
+        EXPECT_LT(placed[4].block, placed[5].block);
     }
 }
 

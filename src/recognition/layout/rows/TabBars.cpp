@@ -1,0 +1,125 @@
+#include "TabBars.h"
+
+#include "Dividers.h"
+#include "recognition/image/InkImage.h"
+#include "recognition/layout/marks/Mark.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+
+namespace {
+
+// A bar has this many tabs at least; a label beside its field, two buttons abutting, are two.
+constexpr int fewestTabs = 3;
+// The names of two tabs side by side lie at most this many times their height apart (the room
+// either side of a name, and a button to close its tab).
+constexpr int widestGap = 6;
+
+// How the next line follows the line as the name of the next tab.
+enum class Link
+{
+    None,
+    Abutting,
+    Parted
+};
+
+// Whether the next line is a tab's name beside the line's, on the tab abutting its tab: on one
+// height (their middles within a quarter of the text's height: a tab's name is centred), of
+// another background, the two backgrounds alone between them; parted from it by a thin line
+// down the gap (the tabs' edges) where neither tab is the chosen one, whose background is the
+// page's below it.
+Link linkOf(const TextLayout::Line &line, const TextLayout::Line &next, const InkImage &ink)
+{
+    const int height = std::max(line.textHeight, next.textHeight);
+    const int near = std::max(2, height / 4);
+    if (line.terminal || next.terminal || line.area == next.area
+        || next.box.left() <= line.box.right()
+        || next.box.left() - line.box.right() > widestGap * height
+        || std::abs(line.box.center().y() - next.box.center().y()) > near
+        || 2 * sharedHeight(line.box, next.box) < std::min(line.box.height(), next.box.height()))
+        return Link::None;
+    const int top = std::min(line.box.top(), next.box.top());
+    const int bottom = std::max(line.box.bottom(), next.box.bottom());
+    const int middle = (std::max(line.box.top(), next.box.top())
+                        + std::min(line.box.bottom(), next.box.bottom()))
+        / 2;
+    for (int x = line.box.right() + 1; x < next.box.left(); ++x) {
+        const std::int32_t area = ink.areaAt(x, middle);
+        if (area != line.area && area != next.area)
+            return Link::None;
+    }
+    const QRect band(line.box.left(), top, 1, bottom - top + 1);
+    return Dividers::in(ink, band, {line.box.right() + 1, next.box.left() - 1}) ? Link::Parted
+                                                                                : Link::Abutting;
+}
+
+} // namespace
+
+namespace TabBars {
+
+void join(QList<TextLayout::Line> &lines, std::vector<std::vector<std::int32_t>> &lineMarks,
+          const InkImage &ink)
+{
+    std::vector<qsizetype> order(size_t(lines.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&lines](qsizetype a, qsizetype b) {
+        return lines.at(a).box.left() < lines.at(b).box.left();
+    });
+    // Each line's next tab: the nearest line after it that is one, if any, and how it follows.
+    std::vector<qsizetype> next(size_t(lines.size()), -1);
+    std::vector<Link> links(size_t(lines.size()), Link::None);
+    std::vector<bool> follows(size_t(lines.size()), false);
+    for (size_t i = 0; i < order.size(); ++i) {
+        for (size_t j = i + 1; j < order.size(); ++j) {
+            const Link link = linkOf(lines.at(order[i]), lines.at(order[j]), ink);
+            if (link == Link::None)
+                continue;
+            if (!follows[size_t(order[j])]) {
+                next[size_t(order[i])] = order[j];
+                links[size_t(order[i])] = link;
+                follows[size_t(order[j])] = true;
+            }
+            break;
+        }
+    }
+    std::vector<bool> joined(size_t(lines.size()), false);
+    for (const qsizetype first : order) {
+        if (follows[size_t(first)] || next[size_t(first)] < 0)
+            continue;
+        std::vector<qsizetype> bar {first};
+        while (next[size_t(bar.back())] >= 0)
+            bar.push_back(next[size_t(bar.back())]);
+        // The tabs but the chosen one are parted by their edges: the links without an edge
+        // are those either side of one tab.
+        std::vector<size_t> abutting;
+        for (size_t tab = 0; tab + 1 < bar.size(); ++tab) {
+            if (links[size_t(bar[tab])] == Link::Abutting)
+                abutting.push_back(tab);
+        }
+        const bool oneChosen = abutting.size() < 2
+            || (abutting.size() == 2 && abutting.back() == abutting.front() + 1);
+        if (bar.size() < size_t(fewestTabs) || !oneChosen
+            || bar.size() - 1 - abutting.size() < size_t(fewestTabs) - 1)
+            continue;
+        TextLayout::Line &line = lines[first];
+        for (size_t tab = 1; tab < bar.size(); ++tab) {
+            const TextLayout::Line &other = lines.at(bar[tab]);
+            line.box |= other.box;
+            line.textHeight = std::max(line.textHeight, other.textHeight);
+            auto &marks = lineMarks[size_t(bar[tab])];
+            lineMarks[size_t(first)].insert(lineMarks[size_t(first)].end(), marks.begin(),
+                                            marks.end());
+            marks.clear();
+            joined[size_t(bar[tab])] = true;
+        }
+    }
+    for (qsizetype index = lines.size(); index-- > 0;) {
+        if (!joined[size_t(index)])
+            continue;
+        lines.removeAt(index);
+        lineMarks.erase(lineMarks.begin() + index);
+    }
+}
+
+} // namespace TabBars
