@@ -71,7 +71,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
     // paragraph below it, may line up by chance too; so may the dashes before the items of a
     // list in an editor's fixed-width face, which are no labels, and the words of its sentences,
     // a cell apart, as their other words are; so may the room Chinese colons hold after their
-    // dots in notes whose lines start alike.
+    // dots in notes whose lines start alike, and the words of two rows of a tree whose rows
+    // around run on through that place.
     const struct
     {
         const char *fixture;
@@ -95,6 +96,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
         {"real/desktop-1080-dark-toolbars", "- the projector remote from room 2.14"},
         {"real/qt-featherpad-tabs", "Order 6 lemons and olive oil"},
         {"real/qt-featherpad-tabs", "X-ray results due Friday"},
+        {"real/fltk-fluid", "Input name_input"},
+        {"real/fltk-fluid", "Input copies_input"},
         {"real/editor-mousepad-zh", "第三周：逾期未还的书请尽快归还，滞留会影响借阅"},
         {"real/desktop-2x-zh", "下午：给自行车打气，打气筒在阳台"},
         {"real/tk-order-form", "Size:"},

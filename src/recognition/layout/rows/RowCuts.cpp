@@ -339,20 +339,29 @@ std::vector<int> of(const std::vector<Row> &rows, std::size_t index, const InkIm
                   return mark.box.left() >= label && mark.box.right() < row.gaps[gap].first
                       && mark.box.height() * 3 >= row.band.height();
               });
-        bool aligned = false;
+        // The rows near that line up, and those starting where this row's label does whose
+        // words run on through the place of its value (a tree's rows, of which two may line up
+        // by chance).
+        int aligned = 0;
+        int crossed = 0;
         for (const int step : {-1, 1}) {
             std::optional<size_t> other = next(index, step);
-            for (int rowsAway = 0; other && rowsAway < columnRows && !aligned && lettered;
+            for (int rowsAway = 0; other && rowsAway < columnRows && lettered;
                  ++rowsAway, other = next(*other, step)) {
                 const Row &neighbour = rows[*other];
-                for (size_t theirs = 0; theirs < neighbour.gaps.size() && !aligned; ++theirs)
-                    aligned = std::abs(neighbour.gaps[theirs].second + 1 - value) <= 1
+                bool lined = false;
+                for (size_t theirs = 0; theirs < neighbour.gaps.size() && !lined; ++theirs)
+                    lined = std::abs(neighbour.gaps[theirs].second + 1 - value) <= 1
                         && std::abs(startBefore(neighbour, theirs) - label) <= 2
                         && (clearlyWide(row.gaps[gap], row)
                             || clearlyWide(neighbour.gaps[theirs], neighbour));
+                aligned += lined;
+                crossed += !lined && std::abs(neighbour.marks.front().box.left() - label) <= 2
+                    && neighbour.band.right() > value && !gapAt(neighbour, value - 1)
+                    && !gapAt(neighbour, value);
             }
         }
-        if (aligned)
+        if (aligned > crossed)
             cuts.push_back((row.gaps[gap].first + row.gaps[gap].second) / 2);
     }
     if (!whole) {
