@@ -155,21 +155,31 @@ TEST(TextLayoutTest, AFramedIconBeforeATreesNodeAndAColouredIconAloneAreNoLetter
 
 TEST(TextLayoutTest, ATabsCloseCrossIsNoLetterOfItsName)
 {
-    // FeatherPad's tabs, each name followed by a close cross shaded in relief (read as "X"):
-    // each name is a line that ends at its name. The X starting a line of the notes stays.
+    // FeatherPad's tabs, each name followed by a close cross shaded in relief (read as "X"): the
+    // bar is one line that ends at its last name, and no cross is a letter of it. The X starting
+    // a line of the notes stays.
     const Fixture tabs = fixture(QStringLiteral("real/qt-featherpad-tabs"));
     ASSERT_FALSE(tabs.image.isNull());
-    const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(tabs.image)).lines();
+    const TextLayout layout = TextLayout::of(InkImage::of(tabs.image));
+    const QList<TextLayout::Line> &lines = layout.lines();
     const std::optional<QRect> row = tabs.boxOf(u"groceries.txt recipes.txt todo.txt notes.txt");
     ASSERT_TRUE(row.has_value());
-    QList<QRect> names = linesOver(lines, *row);
-    std::sort(names.begin(), names.end(),
-              [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
-    // Where each name ends, before its cross.
-    const int ends[] = {87, 199, 295, 397};
-    ASSERT_EQ(names.size(), std::ssize(ends));
-    for (qsizetype i = 0; i < names.size(); ++i)
-        EXPECT_LE(std::abs(names.at(i).right() - ends[i]), 2) << i;
+    const auto bar = std::find_if(lines.begin(), lines.end(), [&row](const TextLayout::Line &line) {
+        return line.box.intersects(*row);
+    });
+    ASSERT_NE(bar, lines.end());
+    EXPECT_LE(std::abs(bar->box.right() - 397), 2);
+    // Where each name but the last ends, before its cross.
+    const QImage letters = layout.letters(bar - lines.begin(), bar->box);
+    for (const int end : {87, 199, 295}) {
+        SCOPED_TRACE(end);
+        int ink = 0;
+        for (int y = 0; y < letters.height(); ++y) {
+            for (int x = end + 3 - bar->box.left(); x <= end + 25 - bar->box.left(); ++x)
+                ink += qGray(letters.pixel(x, y)) < 128;
+        }
+        EXPECT_EQ(ink, 0);
+    }
     const std::optional<QRect> xray = tabs.boxOf(u"X-ray results due Friday");
     ASSERT_TRUE(xray.has_value());
     QList<QRect> over = linesOver(lines, *xray);
