@@ -119,3 +119,43 @@ if wanted tk-order-form-zh; then
     "$grab" "$real_out/tk-order-form-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi
+
+# fluid's project settings (FLTK): a bar of two tabs, labels right-aligned before their fields
+# (file names in sunk white boxes), check boxes before their labels, a button.
+if wanted fltk-fluid-project; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    (cd "$home" && HOME=$home exec fluid) >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    wait_for sh -c "xdotool search --onlyvisible --name '^Untitled.fl\$' >/dev/null 2>&1"
+    xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Untitled.fl$' | head -1)"
+    xdotool key alt+p
+    wait_for sh -c "xdotool search --onlyvisible --name '^Project Settings\$' >/dev/null 2>&1"
+    read -r x y w h <<<"$(place "$(xdotool search --onlyvisible --name '^Project Settings$' | head -1)" 380 300)"
+    # The dialog opens on its last tab; the first holds the output's settings.
+    xdotool mousemove $((x + 40)) $((y + 24)) click 1
+    sleep 0.5
+    add_title 'Project Settings' $x $y $w $h
+    lines_to "$work/tabs.txt" 'Output Internationalization'
+    lines_to "$work/note.txt" 'Use "name.ext" to set a file name or just ".ext"' 'to set extension.'
+    lines_to "$work/header-label.txt" 'Header File:'
+    lines_to "$work/code-label.txt" 'Code File:'
+    lines_to "$work/header.txt" .h
+    lines_to "$work/code.txt" .cxx
+    lines_to "$work/options.txt" 'Include Header from Code' 'Menu shortcuts use FL_COMMAND'
+    lines_to "$work/close.txt" Close
+    add_rows 12 16 210 16 20 "$work/tabs.txt"
+    add_rows 20 50 360 42 40 "$work/note.txt"
+    # Row by row, each label and the file name in its field.
+    add_rows 14 101 103 22 20 "$work/header-label.txt"
+    add_rows 123 104 240 18 20 "$work/header.txt"
+    add_rows 14 125 103 22 20 "$work/code-label.txt"
+    add_rows 123 127 240 18 20 "$work/code.txt"
+    # The options right of their check boxes.
+    add_rows 135 153 245 44 20 "$work/options.txt"
+    add_rows 333 219 50 20 20 "$work/close.txt"
+    "$grab" "$real_out/fltk-fluid-project" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
