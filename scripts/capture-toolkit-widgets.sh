@@ -159,3 +159,57 @@ if wanted fltk-fluid-project; then
     "$grab" "$real_out/fltk-fluid-project" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi
+
+# PCManFM-Qt's preferences (Qt): a list of the pages beside the chosen page (Display), a group's
+# title, labels beside spin boxes and drop-downs, check boxes, the dialog's buttons.
+if wanted qt-pcmanfm-prefs; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    (cd "$home" && HOME=$home LANG=en_US.UTF-8 exec pcmanfm-qt --show-pref=display) >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    wait_for sh -c "xdotool search --onlyvisible --name '^Preferences\$' >/dev/null 2>&1"
+    read -r x y w h <<<"$(place "$(xdotool search --onlyvisible --name '^Preferences$' | head -1)" 60 60)"
+    sleep 1
+    add_title Preferences $x $y $w $h
+    lines_to "$work/pages.txt" Behavior Display 'User Interface' Thumbnail Volume Advanced
+    lines_to "$work/icons.txt" Icons
+    lines_to "$work/interface.txt" 'User interface'
+    lines_to "$work/options.txt" 'Use SI decimal prefixes instead of IEC binary prefixes' \
+        'Treat backup files as hidden' 'Always show real file names' 'Show icons of hidden files shadowed' \
+        'Do not show file tooltips' 'Disable smooth scrolling in list and compact modes'
+    add_rows 13 12 93 92 40 "$work/pages.txt"
+    add_rows 121 19 80 17 20 "$work/icons.txt"
+    # Row by row, each label and the value in its drop-down (left of its arrow).
+    local_row=0
+    for pair in 'Icon theme:|Adwaita' 'Size of big icons:|48 x 48' 'Size of small icons:|24 x 24' \
+        'Size of thumbnails:|128 x 128' 'Size of side pane icons:|24 x 24'; do
+        lines_to "$work/label-$local_row.txt" "${pair%%|*}"
+        lines_to "$work/value-$local_row.txt" "${pair#*|}"
+        add_rows 133 $((52 + 29 * local_row)) 148 19 20 "$work/label-$local_row.txt"
+        add_rows 287 $((53 + 29 * local_row)) 277 17 20 "$work/value-$local_row.txt"
+        local_row=$((local_row + 1))
+    done
+    add_rows 121 208 100 17 20 "$work/interface.txt"
+    # The options right of their check boxes.
+    add_rows 152 238 330 154 40 "$work/options.txt"
+    # The margins' label, each spin box's value (left of its arrows), the sign between them, and
+    # the label right of the last check box.
+    lines_to "$work/margins.txt" 'Minimum item margins in icon view:'
+    lines_to "$work/margin.txt" '3 px'
+    lines_to "$work/times.txt" x
+    lines_to "$work/lock.txt" Lock
+    add_rows 133 406 223 20 20 "$work/margins.txt"
+    add_rows 361 408 40 16 20 "$work/margin.txt"
+    add_rows 423 406 15 20 20 "$work/times.txt"
+    add_rows 443 408 40 16 20 "$work/margin.txt"
+    add_rows 526 406 34 20 20 "$work/lock.txt"
+    # The buttons' labels, right of their icons.
+    lines_to "$work/ok.txt" OK
+    lines_to "$work/cancel.txt" Cancel
+    add_rows 480 474 30 20 20 "$work/ok.txt"
+    add_rows 554 474 47 20 20 "$work/cancel.txt"
+    "$grab" "$real_out/qt-pcmanfm-prefs" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
