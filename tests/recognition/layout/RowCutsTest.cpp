@@ -66,7 +66,9 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
     // A form's values line up in a column a little further from their labels than the words of
     // a label are apart, or differ from them in colour (a version in grey, a link in blue beside
     // it), or lie far from their label in a field of nearly the window's colour, or close to it
-    // in a white field sunk into a grey window by a lighter grey edge (Tk's); two tabs are
+    // in a white field sunk into a grey window by a lighter grey edge (Tk's), or in drop-downs
+    // a shade lighter than the window, each framed apart, however the gaps of their values
+    // line up as a table's columns would (Qt's); two tabs are
     // parted by their borders; the words of a sentence in a paragraph, of a heading and of the
     // paragraph below it, may line up by chance too; so may the dashes before the items of a
     // list in an editor's fixed-width face, which are no labels, and the words of its sentences,
@@ -100,6 +102,10 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
         {"real/fltk-fluid", "Input copies_input"},
         {"real/editor-mousepad-zh", "第三周：逾期未还的书请尽快归还，滞留会影响借阅"},
         {"real/desktop-2x-zh", "下午：给自行车打气，打气筒在阳台"},
+        {"real/qt-pcmanfm-prefs", "Size of big icons:"},
+        {"real/qt-pcmanfm-prefs", "48 x 48"},
+        {"real/qt-pcmanfm-prefs", "Size of thumbnails:"},
+        {"real/qt-pcmanfm-prefs", "128 x 128"},
         {"real/tk-order-form", "Size:"},
         {"real/tk-order-form", "Medium"},
         {"real/tk-order-form", "Quantity:"},
