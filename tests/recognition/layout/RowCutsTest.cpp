@@ -68,7 +68,8 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
     // it), or lie far from their label in a field of nearly the window's colour, or close to it
     // in a white field sunk into a grey window by a lighter grey edge (Tk's), or in drop-downs
     // a shade lighter than the window, each framed apart, however the gaps of their values
-    // line up as a table's columns would (Qt's); two tabs are
+    // line up as a table's columns would (Qt's); two buttons side by side, each in its frame, are
+    // apart, a key's name in its box within a sentence is not; two tabs are
     // parted by their borders; the words of a sentence in a paragraph, of a heading and of the
     // paragraph below it, may line up by chance too; so may the dashes before the items of a
     // list in an editor's fixed-width face, which are no labels, and the words of its sentences,
@@ -106,6 +107,7 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
         {"real/qt-pcmanfm-prefs", "48 x 48"},
         {"real/qt-pcmanfm-prefs", "Size of thumbnails:"},
         {"real/qt-pcmanfm-prefs", "128 x 128"},
+        {"real/browser-keys-zh", "按 Esc 键关闭窗口，条目不会丢失。"},
         {"real/tk-order-form", "Size:"},
         {"real/tk-order-form", "Medium"},
         {"real/tk-order-form", "Quantity:"},
@@ -115,6 +117,10 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
     };
     for (const auto &c : cases)
         expectALineOfItsOwn(c.fixture, c.text);
+    // dillo's two buttons under a form, a few pixels apart (their truth's boxes hold their
+    // frames' right edges).
+    for (const char *button : {"Apply now", "Clear"})
+        expectOneLine("real/fltk-dillo-form", {0, 320, 200, 60}, button, 0.85);
 }
 
 TEST(TextLayoutTest, AToolBarsGreyedLabelsStayOneLineWithTheOthers)

@@ -103,6 +103,44 @@ std::optional<int> in(const InkImage &ink, const QRect &band, const std::pair<in
     return std::nullopt;
 }
 
+BoxEdges boxEdgesIn(const InkImage &ink, const QRect &band, const std::pair<int, int> &gap)
+{
+    const int middle = band.center().y();
+    const int top = band.top() - band.height();
+    const int bottom = band.bottom() + band.height();
+    if (top < 0 || bottom >= ink.pixels().height())
+        return {};
+    const auto differ = [&](int x, int y, int otherX, int otherY, int level) {
+        return PixelPass::colourDifference(ink.colourAt(x, y), ink.colourAt(otherX, otherY))
+            >= level;
+    };
+    // An edge at x with the background at x + side * 2.
+    const auto edgeAt = [&](int x, int side) {
+        const int beside = x + side * 2;
+        for (int y = band.top() - 1; y <= band.bottom() + 1; ++y) {
+            if (!differ(x, y, x - 2, y, dividerContrast) || !differ(x, y, x + 2, y, dividerContrast)
+                || differ(beside, y, beside, middle, sameColour)
+                || differ(x, y, x, middle, dividerContrast))
+                return false;
+        }
+        const auto endsIn = [&](int from, int to) {
+            for (int y = from; y <= to; ++y) {
+                if (differ(x, y, x, middle, dividerContrast)
+                    && !differ(x, y, beside, middle, sameColour))
+                    return true;
+            }
+            return false;
+        };
+        return endsIn(top, band.top() - 2) && endsIn(band.bottom() + 2, bottom);
+    };
+    BoxEdges edges;
+    for (int x = gap.first + 3; x <= gap.second - 3; ++x) {
+        edges.starting = edges.starting || edgeAt(x, -1);
+        edges.ending = edges.ending || edgeAt(x, 1);
+    }
+    return edges;
+}
+
 bool onlyLinesIn(const InkImage &ink, const QRect &band, const std::pair<int, int> &gap,
                  const std::vector<std::pair<int, int>> &words)
 {

@@ -21,6 +21,21 @@ namespace Dividers {
 // there is none.
 std::optional<int> in(const InkImage &ink, const QRect &band, const std::pair<int, int> &gap);
 
+// The edges of boxes standing on the background beside a gap of a row of text (its band): of a
+// field around a value beside its label (a drop-down's, a spin box's), of buttons side by side.
+// An edge is a thin line of one colour down the gap from above the row's text to below it, on
+// the flat background on one side, that ends on that background within the row's height above
+// and below it. The border between two columns of a table runs on through the rows above and
+// below, or ends on another background (a header's, over the list below it).
+struct BoxEdges
+{
+    // The left edge of a box after the background (a box starts in the gap).
+    bool starting = false;
+    // The right edge of a box before the background (a box ends in the gap).
+    bool ending = false;
+};
+BoxEdges boxEdgesIn(const InkImage &ink, const QRect &band, const std::pair<int, int> &gap);
+
 // Whether the gap of a row of text (its band) holds nothing but the words of other rows (their
 // spans), thin lines and the backgrounds either side of it along the row's middle: the lines
 // between the cells of a table, not the edges of two windows side by side.

@@ -376,12 +376,19 @@ std::vector<int> of(const std::vector<Row> &rows, std::size_t index, const InkIm
         if (!whole && widthOf(gap) > farApart * height)
             cuts.push_back((gap.first + gap.second) / 2);
     }
-    // A thin line down a gap parts its words (the borders of two tabs).
+    // A thin line down a gap parts its words (the borders of two tabs), and so do the edges of
+    // two boxes where one ends and the next starts (two buttons side by side); a box around a
+    // word of a sentence (a key's name) is of its sentence.
     for (const auto &gap : row.gaps) {
         if (whole)
             break;
-        if (const std::optional<int> divider = Dividers::in(ink, row.band, gap))
+        if (const std::optional<int> divider = Dividers::in(ink, row.band, gap)) {
             cuts.push_back(*divider);
+            continue;
+        }
+        const Dividers::BoxEdges edges = Dividers::boxEdgesIn(ink, row.band, gap);
+        if (edges.starting && edges.ending)
+            cuts.push_back((gap.first + gap.second) / 2);
     }
     // Boxes after the words, clearly apart from them (the buttons of a window's title bar),
     // are a line of their own, which holds no text.

@@ -2,20 +2,9 @@
 
 #include "Dividers.h"
 #include "Rows.h"
-#include "recognition/image/InkImage.h"
-#include "recognition/image/PixelPass.h"
 
 #include <algorithm>
 #include <optional>
-
-namespace {
-
-// Where a line ends, the pixels beyond it differ this much from its colour in a channel; the
-// pixels of a flat background differ by less than the second.
-constexpr int lineEnded = 16;
-constexpr int flat = 8;
-
-} // namespace
 
 namespace Tables {
 
@@ -137,52 +126,18 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
                                [&](int their) { return std::abs(their - start) <= near; });
         }));
     };
-    // Whether a gap of a row of cells holds the left edge of a field's box around the value
-    // after it (a drop-down's, a spin box's): a thin line of one colour down the gap, beside the
-    // flat background before it, from above the row's text to below it, that ends within the row's
-    // height above and below it on that background, as a box standing on it does; the border
-    // between two columns of a table runs on through the rows above and below, or ends on
-    // another background (a header's over the list below it).
+    // Whether a gap of a row of cells holds the start of a field's box (Dividers::boxEdgesIn).
     const auto fieldEdgeIn = [&](size_t index) {
         const QRect band = bandOf(cellRows[index]);
-        const int middle = band.center().y();
-        const int top = std::max(0, band.top() - band.height());
-        const int bottom = std::min(ink.pixels().height() - 1, band.bottom() + band.height());
-        const auto differ = [&](int x, int y, int otherX, int otherY, int level) {
-            return PixelPass::colourDifference(ink.colourAt(x, y), ink.colourAt(otherX, otherY))
-                >= level;
-        };
-        const auto edgeAt = [&](int x) {
-            for (int y = band.top() - 1; y <= band.bottom() + 1; ++y) {
-                if (!differ(x, y, x - 2, y, lineEnded) || !differ(x, y, x + 2, y, lineEnded)
-                    || differ(x - 2, y, x - 2, middle, flat) || differ(x, y, x, middle, lineEnded))
-                    return false;
-            }
-            const auto endsIn = [&](int from, int to) {
-                for (int y = from; y <= to; ++y) {
-                    if (differ(x, y, x, middle, lineEnded) && !differ(x, y, x - 2, middle, flat))
-                        return true;
-                }
-                return false;
-            };
-            return endsIn(top, band.top() - 2) && endsIn(band.bottom() + 2, bottom);
-        };
         std::vector<std::pair<int, int>> gaps;
         for (const size_t member : cellRows[index])
             gaps.insert(gaps.end(), rows[member].gaps.begin(), rows[member].gaps.end());
         for (size_t m = 1; m < cellRows[index].size(); ++m)
             gaps.emplace_back(rows[cellRows[index][m - 1]].band.right() + 1,
                               rows[cellRows[index][m]].band.left() - 1);
-        return band.top() - 2 > top && band.bottom() + 2 < bottom
-            && std::any_of(gaps.begin(), gaps.end(), [&](const std::pair<int, int> &gap) {
-                   if (widthOf(gap) < band.height())
-                       return false;
-                   for (int x = gap.first + 3; x < gap.second; ++x) {
-                       if (edgeAt(x))
-                           return true;
-                   }
-                   return false;
-               });
+        return std::any_of(gaps.begin(), gaps.end(), [&](const std::pair<int, int> &gap) {
+            return widthOf(gap) >= band.height() && Dividers::boxEdgesIn(ink, band, gap).starting;
+        });
     };
     std::vector<bool> table(cellRows.size(), false);
     for (size_t index = 0; index < cellRows.size(); ++index) {
