@@ -1,6 +1,7 @@
 #include "recognition/checks/SymbolShapeCheck.h"
 
 #include "recognition/RecognitionImage.h"
+#include "recognition/checks/NarrowGlyphs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,7 @@ void SymbolShapeCheck::correct(QList<RecognizedWord> &words, QList<QRect> &symbo
     readSlashes(words, symbolBoxes);
     readMiddleDots(words, symbolBoxes, confidences);
     correctFullStops(words, symbolBoxes);
+    readNarrowGlyphs(words, symbolBoxes, capitalHeight(words, symbolBoxes));
 }
 
 // A full stop is a dot, as wide at its foot as at its head (a round or square dot, or a small
@@ -121,6 +123,49 @@ void SymbolShapeCheck::correctFullStops(QList<RecognizedWord> &words,
         }
         if (changed)
             word.text = textOf(word.symbols);
+        first += word.symbols.size();
+    }
+}
+
+std::optional<int> SymbolShapeCheck::capitalHeight(const QList<RecognizedWord> &words,
+                                                   const QList<QRect> &symbolBoxes) const
+{
+    const std::optional<int> baseline = inkBaseline(symbolBoxes);
+    if (!baseline)
+        return std::nullopt;
+    QList<QRect> capitals;
+    qsizetype first = 0;
+    for (const RecognizedWord &word : words) {
+        for (qsizetype i = 0; i < word.symbols.size(); ++i) {
+            if (NarrowGlyphs::isCapitalHigh(word.symbols.at(i).text))
+                capitals.append(symbolBoxes.value(first + i));
+        }
+        first += word.symbols.size();
+    }
+    return NarrowGlyphs::capitalHeightOf(m_page, m_line, *baseline, capitals);
+}
+
+void SymbolShapeCheck::readNarrowGlyphs(QList<RecognizedWord> &words,
+                                        const QList<QRect> &symbolBoxes,
+                                        std::optional<int> capitalHeight) const
+{
+    const std::optional<int> baseline = inkBaseline(symbolBoxes);
+    if (!baseline || m_line.isEmpty())
+        return;
+    const NarrowGlyphs glyphs(m_page, m_line, *baseline, m_textHeight, capitalHeight);
+    qsizetype first = 0;
+    for (RecognizedWord &word : words) {
+        for (qsizetype i = 0; i < word.symbols.size(); ++i) {
+            const QString &text = word.symbols.at(i).text;
+            if (!NarrowGlyphs::isNarrow(text))
+                continue;
+            const std::optional<QChar> glyph
+                = glyphs.glyphAt(text.at(0), symbolBoxes.value(first + i));
+            if (!glyph)
+                continue;
+            word.symbols[i].text = QString(*glyph);
+            word.text = textOf(word.symbols);
+        }
         first += word.symbols.size();
     }
 }

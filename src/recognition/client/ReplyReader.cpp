@@ -373,6 +373,7 @@ void ReplyReader::finishLine()
         if (m_placement && m_placement->terminal)
             m_terminalRows.push_back({m_text.lines.size() - 1, m_placement->block,
                                       std::move(m_symbolBoxes), m_placement->page,
+                                      m_placement->textHeight,
                                       *std::min_element(m_confidences.begin(), m_confidences.end())
                                           < protocol::unsureWordConfidence});
     } else if (m_line && m_placement && m_placement->terminal) {
@@ -382,6 +383,30 @@ void ReplyReader::finishLine()
     m_symbolBoxes.clear();
     m_wordKept = false;
     m_confidences.clear();
+}
+
+void ReplyReader::readTerminalsNarrowGlyphs()
+{
+    // A terminal draws every row in one font: its capitals' height is that of all its rows.
+    std::map<int, std::vector<int>> capitalHeights;
+    for (const TerminalRow &row : m_terminalRows) {
+        const SymbolShapeCheck check(m_image.pixels(), row.page, row.textHeight);
+        if (const std::optional<int> height
+            = check.capitalHeight(m_text.lines[row.line].words, row.symbolBoxes))
+            capitalHeights[row.block].push_back(*height);
+    }
+    for (const TerminalRow &row : m_terminalRows) {
+        std::optional<int> capitalHeight;
+        if (std::vector<int> &heights = capitalHeights[row.block]; !heights.empty()) {
+            const auto middle = heights.begin() + std::ptrdiff_t(heights.size() / 2);
+            std::nth_element(heights.begin(), middle, heights.end());
+            capitalHeight = *middle;
+        }
+        RecognizedLine &line = m_text.lines[row.line];
+        SymbolShapeCheck(m_image.pixels(), row.page, row.textHeight)
+            .readNarrowGlyphs(line.words, row.symbolBoxes, capitalHeight);
+        line.text = joinRecognizedWords(line.words);
+    }
 }
 
 int ReplyReader::requiredConfidence() const
@@ -402,6 +427,7 @@ int ReplyReader::requiredConfidence() const
 
 void ReplyReader::checkTerminalGlyphs()
 {
+    readTerminalsNarrowGlyphs();
     std::map<int, QList<TerminalGlyphCheck::Row>> terminals;
     for (TerminalRow &row : m_terminalRows)
         terminals[row.block].append(

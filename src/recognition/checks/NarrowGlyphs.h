@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QChar>
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+#include <optional>
+
+// The narrow upright glyphs (i, j, l, I, 1, L and a bar) told apart by their own ink, where an
+// engine reading for words takes one for another. An i and a j have a dot of their own above the
+// stem, which none of the others has. The l of a monospace or a serif font has a flag at the top
+// of its stem, to the left alone, where an L has no ink left of its stem. An l reaches the
+// ascender line, in many fonts above the capitals and the digits, where an I and a 1 stand as high
+// as those. A glyph whose ink shows none of that plainly stays as read: a plain stem as high as
+// the capitals, or a line without capitals, tells nothing.
+class NarrowGlyphs
+{
+public:
+    // page: 8-bit grey, dark letters on white; line: the line's rectangle on it; baseline: the row
+    // most of its letters end on; textHeight: the height of its letters; capitalHeight: the rows
+    // from the top of its capitals to the baseline, when known (capitalHeightOf).
+    NarrowGlyphs(const QImage &page, const QRect &line, int baseline, int textHeight,
+                 std::optional<int> capitalHeight);
+
+    // The rows from the top of the capitals to the baseline that most of capitals (the boxes on
+    // the page of symbols read as capitals or digits, isCapitalHigh) show; none when none does.
+    static std::optional<int> capitalHeightOf(const QImage &page, const QRect &line, int baseline,
+                                              const QList<QRect> &capitals);
+
+    // The glyph a symbol read as an I, an l, a 1, an L or a bar, at box on the page, is by its
+    // ink: an i or a j with a dot above its stem; an l standing higher than the capitals, or read
+    // as an L with a flag on its left; none when its ink is plainly none of those.
+    std::optional<QChar> glyphAt(QChar read, const QRect &box) const;
+
+    // Whether a symbol read as text may be one of these glyphs read wrongly.
+    static bool isNarrow(const QString &text);
+    // Whether a symbol read as text is a capital or a digit whose top shows the capitals' height:
+    // not an I, an L or a 1, which may be an l read wrongly; nor a C, an O, an S, a U, a V, a W,
+    // an X, a Z or a 0, which may be their lower case read wrongly; nor an A or a 4, whose point
+    // may fall short of it (a round top reaches a little higher, if anything).
+    static bool isCapitalHigh(const QString &text);
+
+private:
+    // The strokes of ink within area, each as its points (pixels darker than the level of a
+    // stroke, touching by their sides or corners); none when a stroke spreads over more than the
+    // line's room.
+    std::optional<QList<QList<QPoint>>> strokesIn(const QRect &area) const;
+    // Whether the stroke is a stem with a flat flag at its top, on its left alone.
+    static bool hasFlatFlag(const QList<QPoint> &stroke);
+    // Whether area holds no pixel darker than a letter's faint edge (within the line).
+    bool isBlank(const QRect &area) const;
+
+    const QImage &m_page;
+    QRect m_line;
+    int m_baseline = 0;
+    int m_textHeight = 0;
+    // The top row of the capitals' ink; none when not known.
+    std::optional<int> m_capitalTop;
+};
