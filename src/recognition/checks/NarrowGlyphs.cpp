@@ -78,6 +78,20 @@ std::optional<int> NarrowGlyphs::capitalHeightOf(const QImage &page, const QRect
     return heights[heights.size() / 2];
 }
 
+bool NarrowGlyphs::standsAlone(const QList<QPoint> &dot) const
+{
+    // Its stroke followed beyond the symbol's columns, a letter's width either side.
+    const QRect ink = boundsOf(dot);
+    const int room = std::max(ink.width(), m_textHeight / 2);
+    const QRect around = QRect(QPoint(ink.left() - room, m_line.top()),
+                               QPoint(ink.right() + room, m_line.bottom()))
+        & m_line;
+    const std::optional<QList<QList<QPoint>>> strokes = strokesIn(around);
+    return strokes && std::any_of(strokes->begin(), strokes->end(), [&](const auto &stroke) {
+               return stroke.contains(dot.front()) && stroke.size() == dot.size();
+           });
+}
+
 bool NarrowGlyphs::isBlank(const QRect &area) const
 {
     const QRect inLine = area & m_line;
@@ -123,22 +137,23 @@ std::optional<QChar> NarrowGlyphs::glyphAt(QChar read, const QRect &box) const
         || inStem < stemShare * stemInk.height() * stemWidth)
         return std::nullopt;
     // Beside it, over its columns, at most a dot: small, above its top, apart from it.
-    QList<QRect> over;
+    QList<const QList<QPoint> *> over;
     for (const QList<QPoint> &stroke : *strokes) {
         const QRect ink = boundsOf(stroke);
         if (&stroke != &*stem && ink.right() >= stemLeft && ink.left() <= stemRight)
-            over.append(ink);
+            over.append(&stroke);
     }
     if (over.size() > 1)
         return std::nullopt;
     if (over.size() == 1) {
         // ... across a gap as light as the background: a faint stem may break where it is
         // lightest, its top then no dot.
-        const QRect &dot = over.front();
+        const QRect dot = boundsOf(*over.front());
         const QRect gap(QPoint(stemLeft, dot.bottom() + 1), QPoint(stemRight, stemInk.top() - 1));
         const bool isDot = dot.bottom() < stemInk.top() && dot.height() * 3 <= stemInk.height()
             && dot.width() <= stemWidth + 2 && dot.height() <= dot.width() + 2 && isBlank(gap);
-        if (!isDot || read == QLatin1Char('L'))
+        if (!isDot || read == QLatin1Char('L') || read == QLatin1Char('l')
+            || !standsAlone(*over.front()))
             return std::nullopt;
         return stemInk.bottom() > m_baseline + 1 ? QLatin1Char('j') : QLatin1Char('i');
     }

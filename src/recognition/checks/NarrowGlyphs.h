@@ -10,11 +10,12 @@
 
 // The narrow upright glyphs (i, j, l, I, 1, L and a bar) told apart by their own ink, where an
 // engine reading for words takes one for another. An i and a j have a dot of their own above the
-// stem, which none of the others has. The l of a monospace or a serif font has a flag at the top
-// of its stem, to the left alone, where an L has no ink left of its stem. An l reaches the
-// ascender line, in many fonts above the capitals and the digits, where an I and a 1 stand as high
-// as those. A glyph whose ink shows none of that plainly stays as read: a plain stem as high as
-// the capitals, or a line without capitals, tells nothing.
+// stem, which none of the others has (an l read where an i's ink lies is left alone: the engine
+// gives the symbols after a ligature, fl, the boxes of their neighbours). The l of a monospace or a
+// serif font has a flag at the top of its stem, to the left alone, where an L has no ink left of
+// its stem. An l reaches the ascender line, in many fonts above the capitals and the digits, where
+// an I and a 1 stand as high as those. A glyph whose ink shows none of that plainly stays as read:
+// a plain stem as high as the capitals, or a line without capitals, tells nothing.
 class NarrowGlyphs
 {
 public:
@@ -49,6 +50,9 @@ private:
     std::optional<QList<QList<QPoint>>> strokesIn(const QRect &area) const;
     // Whether the stroke is a stem with a flat flag at its top, on its left alone.
     static bool hasFlatFlag(const QList<QPoint> &stroke);
+    // Whether the stroke of a dot found in a symbol's columns is all of its stroke: the end of
+    // a neighbour's arc (an f's, joined to the l after it) reaches further.
+    bool standsAlone(const QList<QPoint> &dot) const;
     // Whether area holds no pixel darker than a letter's faint edge (within the line).
     bool isBlank(const QRect &area) const;
 
