@@ -11,6 +11,8 @@ namespace {
 
 constexpr int faintInk = RecognitionImage::faintInk;
 constexpr int strokeInk = RecognitionImage::strokeInk;
+// A foot curled to the right reaches at least this many pixels right of the stem.
+constexpr int curl = 2;
 // A stem is upright: its column (or columns, for a bold one) holds at least this share of its
 // rows' ink.
 constexpr double stemShare = 0.6;
@@ -158,13 +160,29 @@ std::optional<QChar> NarrowGlyphs::glyphAt(QChar read, const QRect &box) const
         return stemInk.bottom() > m_baseline + 1 ? QLatin1Char('j') : QLatin1Char('i');
     }
     // An l: higher than the capitals (but a bar, which may reach higher and lower), on the
-    // baseline; or read as an L, with a flag on the left of its top.
+    // baseline; or with its foot curled to the right; or read as an L, with a flag on the left of
+    // its top.
     const bool aboveCapitals = m_capitalTop && stemInk.top() < *m_capitalTop
         && read != QLatin1Char('|') && std::abs(stemInk.bottom() - m_baseline) <= 1;
     if (read != QLatin1Char('l')
-        && (aboveCapitals || (read == QLatin1Char('L') && hasFlatFlag(*stem))))
+        && (aboveCapitals || curlsRight(*stem) || (read == QLatin1Char('L') && hasFlatFlag(*stem))))
         return QLatin1Char('l');
     return std::nullopt;
+}
+
+bool NarrowGlyphs::curlsRight(const QList<QPoint> &stroke)
+{
+    const QRect ink = boundsOf(stroke);
+    const auto [stemLeft, stemRight] = stemColumnsOf(stroke);
+    int left = ink.right() + 1;
+    int right = ink.left() - 1;
+    for (const QPoint &point : stroke) {
+        if (point.y() == ink.bottom()) {
+            left = std::min(left, point.x());
+            right = std::max(right, point.x());
+        }
+    }
+    return left > stemLeft && right >= stemRight + curl;
 }
 
 bool NarrowGlyphs::hasFlatFlag(const QList<QPoint> &stroke)

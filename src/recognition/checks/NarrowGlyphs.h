@@ -13,9 +13,10 @@
 // stem, which none of the others has (an l read where an i's ink lies is left alone: the engine
 // gives the symbols after a ligature, fl, the boxes of their neighbours). The l of a monospace or a
 // serif font has a flag at the top of its stem, to the left alone, where an L has no ink left of
-// its stem. An l reaches the ascender line, in many fonts above the capitals and the digits, where
-// an I and a 1 stand as high as those. A glyph whose ink shows none of that plainly stays as read:
-// a plain stem as high as the capitals, or a line without capitals, tells nothing.
+// its stem; or its foot curls away to the right, off the stem's column, where the foot of an L or
+// a 1 meets the stem. An l reaches the ascender line, in many fonts above the capitals and the
+// digits, where an I and a 1 stand as high as those. A glyph whose ink shows none of that plainly
+// stays as read: a plain stem as high as the capitals, or a line without capitals, tells nothing.
 class NarrowGlyphs
 {
 public:
@@ -31,8 +32,9 @@ public:
                                               const QList<QRect> &capitals);
 
     // The glyph a symbol read as an I, an l, a 1, an L or a bar, at box on the page, is by its
-    // ink: an i or a j with a dot above its stem; an l standing higher than the capitals, or read
-    // as an L with a flag on its left; none when its ink is plainly none of those.
+    // ink: an i or a j with a dot above its stem; an l standing higher than the capitals, with a
+    // curled foot, or read as an L with a flag on its left; none when its ink is plainly none of
+    // those.
     std::optional<QChar> glyphAt(QChar read, const QRect &box) const;
 
     // Whether a symbol read as text may be one of these glyphs read wrongly.
@@ -48,6 +50,9 @@ private:
     // stroke, touching by their sides or corners); none when a stroke spreads over more than the
     // line's room.
     std::optional<QList<QList<QPoint>>> strokesIn(const QRect &area) const;
+    // Whether the stroke is a stem whose foot curls off to the right: its bottom row lies right
+    // of the stem's column and reaches further right.
+    static bool curlsRight(const QList<QPoint> &stroke);
     // Whether the stroke is a stem with a flat flag at its top, on its left alone.
     static bool hasFlatFlag(const QList<QPoint> &stroke);
     // Whether the stroke of a dot found in a symbol's columns is all of its stroke: the end of
