@@ -11,6 +11,8 @@ namespace {
 
 constexpr int faintInk = RecognitionImage::faintInk;
 constexpr int strokeInk = RecognitionImage::strokeInk;
+// The capitals or the digits a line's height of them is taken from, at least.
+constexpr int leastShown = 2;
 // A foot curled to the right reaches at least this many pixels right of the stem.
 constexpr int curl = 2;
 // A stem is upright: its column (or columns, for a bold one) holds at least this share of its
@@ -48,36 +50,36 @@ std::pair<int, int> stemColumnsOf(const QList<QPoint> &stroke)
 } // namespace
 
 NarrowGlyphs::NarrowGlyphs(const QImage &page, const QRect &line, int baseline, int textHeight,
-                           std::optional<int> capitalHeight)
+                           Heights heights)
     : m_page(page)
     , m_line(line & page.rect())
     , m_baseline(baseline)
     , m_textHeight(textHeight)
 {
-    if (capitalHeight)
-        m_capitalTop = baseline - *capitalHeight;
+    if (heights.capitals)
+        m_capitalTop = baseline - *heights.capitals;
+    if (heights.digits)
+        m_digitTop = baseline - *heights.digits;
 }
 
-std::optional<int> NarrowGlyphs::capitalHeightOf(const QImage &page, const QRect &line,
-                                                 int baseline, const QList<QRect> &capitals)
+std::optional<int> NarrowGlyphs::heightOf(const QImage &page, const QRect &line, int baseline,
+                                          const QList<QRect> &boxes)
 {
-    std::vector<int> heights;
-    for (const QRect &capital : capitals) {
-        const QRect box = capital & line & page.rect();
+    std::optional<int> tallest;
+    int shown = 0;
+    for (const QRect &symbol : boxes) {
+        const QRect box = symbol & line & page.rect();
         for (int y = box.top(); y <= box.bottom(); ++y) {
             const uchar *row = page.constScanLine(y);
             if (std::any_of(row + box.left(), row + box.right() + 1,
                             [](uchar grey) { return grey < strokeInk; })) {
-                heights.push_back(baseline - y);
+                tallest = std::max(tallest.value_or(0), baseline - y);
+                ++shown;
                 break;
             }
         }
     }
-    if (heights.empty())
-        return std::nullopt;
-    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2),
-                     heights.end());
-    return heights[heights.size() / 2];
+    return shown >= leastShown ? tallest : std::nullopt;
 }
 
 bool NarrowGlyphs::standsAlone(const QList<QPoint> &dot) const
@@ -106,9 +108,14 @@ bool NarrowGlyphs::isBlank(const QRect &area) const
     return true;
 }
 
-bool NarrowGlyphs::isCapitalHigh(const QString &text)
+bool NarrowGlyphs::isCapital(const QString &text)
 {
-    return text.size() == 1 && QStringLiteral("BDEFGHJKMNPQRTY235679").contains(text.at(0));
+    return text.size() == 1 && QStringLiteral("BDEFGHJKMNPQRTY").contains(text.at(0));
+}
+
+bool NarrowGlyphs::isDigit(const QString &text)
+{
+    return text.size() == 1 && QStringLiteral("2356789").contains(text.at(0));
 }
 
 bool NarrowGlyphs::isNarrow(const QString &text)
@@ -159,11 +166,12 @@ std::optional<QChar> NarrowGlyphs::glyphAt(QChar read, const QRect &box) const
             return std::nullopt;
         return stemInk.bottom() > m_baseline + 1 ? QLatin1Char('j') : QLatin1Char('i');
     }
-    // An l: higher than the capitals (but a bar, which may reach higher and lower), on the
-    // baseline; or with its foot curled to the right; or read as an L, with a flag on the left of
-    // its top.
-    const bool aboveCapitals = m_capitalTop && stemInk.top() < *m_capitalTop
-        && read != QLatin1Char('|') && std::abs(stemInk.bottom() - m_baseline) <= 1;
+    // An l: higher than the capitals, or than the digits for a 1 (but a bar, which may reach higher
+    // and lower), on the baseline; or with its foot curled to the right; or read as an L, with a
+    // flag on the left of its top.
+    const std::optional<int> &top = read == QLatin1Char('1') ? m_digitTop : m_capitalTop;
+    const bool aboveCapitals = top && stemInk.top() < *top && read != QLatin1Char('|')
+        && std::abs(stemInk.bottom() - m_baseline) <= 1;
     if (read != QLatin1Char('l')
         && (aboveCapitals || curlsRight(*stem) || (read == QLatin1Char('L') && hasFlatFlag(*stem))))
         return QLatin1Char('l');

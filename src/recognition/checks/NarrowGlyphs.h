@@ -15,21 +15,31 @@
 // serif font has a flag at the top of its stem, to the left alone, where an L has no ink left of
 // its stem; or its foot curls away to the right, off the stem's column, where the foot of an L or
 // a 1 meets the stem. An l reaches the ascender line, in many fonts above the capitals and the
-// digits, where an I and a 1 stand as high as those. A glyph whose ink shows none of that plainly
-// stays as read: a plain stem as high as the capitals, or a line without capitals, tells nothing.
+// digits, where an I and an L stand as high as the capitals and a 1 as the digits (which some fonts
+// draw taller). A glyph whose ink shows none of that plainly stays as read: a plain stem as high as
+// the capitals, or a line without capitals, tells nothing.
 class NarrowGlyphs
 {
 public:
-    // page: 8-bit grey, dark letters on white; line: the line's rectangle on it; baseline: the row
-    // most of its letters end on; textHeight: the height of its letters; capitalHeight: the rows
-    // from the top of its capitals to the baseline, when known (capitalHeightOf).
-    NarrowGlyphs(const QImage &page, const QRect &line, int baseline, int textHeight,
-                 std::optional<int> capitalHeight);
+    // The rows from the top of a line's capitals, and of its digits, to its baseline; none where
+    // not known.
+    struct Heights
+    {
+        std::optional<int> capitals;
+        std::optional<int> digits;
+    };
 
-    // The rows from the top of the capitals to the baseline that most of capitals (the boxes on
-    // the page of symbols read as capitals or digits, isCapitalHigh) show; none when none does.
-    static std::optional<int> capitalHeightOf(const QImage &page, const QRect &line, int baseline,
-                                              const QList<QRect> &capitals);
+    // page: 8-bit grey, dark letters on white; line: the line's rectangle on it; baseline: the row
+    // most of its letters end on; textHeight: the height of its letters; heights: those of its
+    // capitals and digits, where known (heightOf).
+    NarrowGlyphs(const QImage &page, const QRect &line, int baseline, int textHeight,
+                 Heights heights);
+
+    // The rows from the top of the tallest of the symbols at boxes (on the page: capitals or
+    // digits read surely, isCapital and isDigit) to the baseline; none where fewer than two show
+    // it. The tallest: a top row of a capital lighter than the others (a serif's) leaves it lower.
+    static std::optional<int> heightOf(const QImage &page, const QRect &line, int baseline,
+                                       const QList<QRect> &boxes);
 
     // The glyph a symbol read as an I, an l, a 1, an L or a bar, at box on the page, is by its
     // ink: an i or a j with a dot above its stem; an l standing higher than the capitals, with a
@@ -39,11 +49,12 @@ public:
 
     // Whether a symbol read as text may be one of these glyphs read wrongly.
     static bool isNarrow(const QString &text);
-    // Whether a symbol read as text is a capital or a digit whose top shows the capitals' height:
-    // not an I, an L or a 1, which may be an l read wrongly; nor a C, an O, an S, a U, a V, a W,
-    // an X, a Z or a 0, which may be their lower case read wrongly; nor an A or a 4, whose point
-    // may fall short of it (a round top reaches a little higher, if anything).
-    static bool isCapitalHigh(const QString &text);
+    // Whether a symbol read as text is a capital, or a digit, whose top shows the capitals'
+    // height, or the digits': not an I, an L or a 1, which may be an l read wrongly; nor a C, an O,
+    // an S, a U, a V, a W, an X, a Z or a 0, which may be their lower case read wrongly; nor an A
+    // or a 4, whose point may fall short of it (a round top reaches a little higher, if anything).
+    static bool isCapital(const QString &text);
+    static bool isDigit(const QString &text);
 
 private:
     // The strokes of ink within area, each as its points (pixels darker than the level of a
@@ -65,6 +76,7 @@ private:
     QRect m_line;
     int m_baseline = 0;
     int m_textHeight = 0;
-    // The top row of the capitals' ink; none when not known.
+    // The top row of the capitals' ink, and of the digits'; none where not known.
     std::optional<int> m_capitalTop;
+    std::optional<int> m_digitTop;
 };

@@ -1,7 +1,6 @@
 #include "recognition/checks/SymbolShapeCheck.h"
 
 #include "recognition/RecognitionImage.h"
-#include "recognition/checks/NarrowGlyphs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +70,7 @@ void SymbolShapeCheck::correct(QList<RecognizedWord> &words, QList<QRect> &symbo
     readSlashes(words, symbolBoxes);
     readMiddleDots(words, symbolBoxes, confidences);
     correctFullStops(words, symbolBoxes);
-    readNarrowGlyphs(words, symbolBoxes, capitalHeight(words, symbolBoxes));
+    readNarrowGlyphs(words, symbolBoxes, letterHeights(words, symbolBoxes));
 }
 
 // A full stop is a dot, as wide at its foot as at its head (a round or square dot, or a small
@@ -127,32 +126,37 @@ void SymbolShapeCheck::correctFullStops(QList<RecognizedWord> &words,
     }
 }
 
-std::optional<int> SymbolShapeCheck::capitalHeight(const QList<RecognizedWord> &words,
-                                                   const QList<QRect> &symbolBoxes) const
+NarrowGlyphs::Heights SymbolShapeCheck::letterHeights(const QList<RecognizedWord> &words,
+                                                      const QList<QRect> &symbolBoxes) const
 {
     const std::optional<int> baseline = inkBaseline(symbolBoxes);
     if (!baseline)
-        return std::nullopt;
+        return {};
     QList<QRect> capitals;
+    QList<QRect> digits;
     qsizetype first = 0;
     for (const RecognizedWord &word : words) {
         for (qsizetype i = 0; i < word.symbols.size(); ++i) {
-            if (NarrowGlyphs::isCapitalHigh(word.symbols.at(i).text))
+            const QString &text = word.symbols.at(i).text;
+            if (NarrowGlyphs::isCapital(text))
                 capitals.append(symbolBoxes.value(first + i));
+            else if (NarrowGlyphs::isDigit(text))
+                digits.append(symbolBoxes.value(first + i));
         }
         first += word.symbols.size();
     }
-    return NarrowGlyphs::capitalHeightOf(m_page, m_line, *baseline, capitals);
+    return {NarrowGlyphs::heightOf(m_page, m_line, *baseline, capitals),
+            NarrowGlyphs::heightOf(m_page, m_line, *baseline, digits)};
 }
 
 void SymbolShapeCheck::readNarrowGlyphs(QList<RecognizedWord> &words,
                                         const QList<QRect> &symbolBoxes,
-                                        std::optional<int> capitalHeight) const
+                                        NarrowGlyphs::Heights heights) const
 {
     const std::optional<int> baseline = inkBaseline(symbolBoxes);
     if (!baseline || m_line.isEmpty())
         return;
-    const NarrowGlyphs glyphs(m_page, m_line, *baseline, m_textHeight, capitalHeight);
+    const NarrowGlyphs glyphs(m_page, m_line, *baseline, m_textHeight, heights);
     qsizetype first = 0;
     for (RecognizedWord &word : words) {
         for (qsizetype i = 0; i < word.symbols.size(); ++i) {

@@ -387,24 +387,25 @@ void ReplyReader::finishLine()
 
 void ReplyReader::readTerminalsNarrowGlyphs()
 {
-    // A terminal draws every row in one font: its capitals' height is that of all its rows.
-    std::map<int, std::vector<int>> capitalHeights;
+    // A terminal draws every row in one font: its capitals and digits stand as high as the
+    // tallest any of its rows shows (a row's own may come out a row lower, its baseline taken a
+    // row higher).
+    std::map<int, NarrowGlyphs::Heights> heights;
+    const auto taller = [](std::optional<int> &tallest, std::optional<int> height) {
+        if (height)
+            tallest = std::max(tallest.value_or(0), *height);
+    };
     for (const TerminalRow &row : m_terminalRows) {
-        const SymbolShapeCheck check(m_image.pixels(), row.page, row.textHeight);
-        if (const std::optional<int> height
-            = check.capitalHeight(m_text.lines[row.line].words, row.symbolBoxes))
-            capitalHeights[row.block].push_back(*height);
+        const NarrowGlyphs::Heights shown
+            = SymbolShapeCheck(m_image.pixels(), row.page, row.textHeight)
+                  .letterHeights(m_text.lines[row.line].words, row.symbolBoxes);
+        taller(heights[row.block].capitals, shown.capitals);
+        taller(heights[row.block].digits, shown.digits);
     }
     for (const TerminalRow &row : m_terminalRows) {
-        std::optional<int> capitalHeight;
-        if (std::vector<int> &heights = capitalHeights[row.block]; !heights.empty()) {
-            const auto middle = heights.begin() + std::ptrdiff_t(heights.size() / 2);
-            std::nth_element(heights.begin(), middle, heights.end());
-            capitalHeight = *middle;
-        }
         RecognizedLine &line = m_text.lines[row.line];
         SymbolShapeCheck(m_image.pixels(), row.page, row.textHeight)
-            .readNarrowGlyphs(line.words, row.symbolBoxes, capitalHeight);
+            .readNarrowGlyphs(line.words, row.symbolBoxes, heights[row.block]);
         line.text = joinRecognizedWords(line.words);
     }
 }
