@@ -166,14 +166,14 @@ std::optional<QChar> NarrowGlyphs::glyphAt(QChar read, const QRect &box) const
             return std::nullopt;
         return stemInk.bottom() > m_baseline + 1 ? QLatin1Char('j') : QLatin1Char('i');
     }
-    // An l: higher than the capitals, or than the digits for a 1 (but a bar, which may reach higher
-    // and lower), on the baseline; or with its foot curled to the right; or read as an L, with a
-    // flag on the left of its top.
-    const std::optional<int> &top = read == QLatin1Char('1') ? m_digitTop : m_capitalTop;
+    // An l: higher than the digits, for a 1; higher than the capitals, or where none are known the
+    // digits, for an I or an L (but a bar, which may reach higher and lower); on the baseline. Or
+    // with its foot curled to the right.
+    const std::optional<int> &top
+        = read == QLatin1Char('1') || !m_capitalTop ? m_digitTop : m_capitalTop;
     const bool aboveCapitals = top && stemInk.top() < *top && read != QLatin1Char('|')
         && std::abs(stemInk.bottom() - m_baseline) <= 1;
-    if (read != QLatin1Char('l')
-        && (aboveCapitals || curlsRight(*stem) || (read == QLatin1Char('L') && hasFlatFlag(*stem))))
+    if (read != QLatin1Char('l') && (aboveCapitals || curlsRight(*stem)))
         return QLatin1Char('l');
     return std::nullopt;
 }
@@ -191,36 +191,6 @@ bool NarrowGlyphs::curlsRight(const QList<QPoint> &stroke)
         }
     }
     return left > stemLeft && right >= stemRight + curl;
-}
-
-bool NarrowGlyphs::hasFlatFlag(const QList<QPoint> &stroke)
-{
-    const QRect ink = boundsOf(stroke);
-    const auto [stemLeft, stemRight] = stemColumnsOf(stroke);
-    // The leftmost and rightmost ink of each row, top to bottom.
-    std::vector<std::pair<int, int>> rows(std::size_t(ink.height()),
-                                          {ink.right() + 1, ink.left() - 1});
-    for (const QPoint &point : stroke) {
-        auto &[left, right] = rows[std::size_t(point.y() - ink.top())];
-        left = std::min(left, point.x());
-        right = std::max(right, point.x());
-    }
-    // The flag: the rows from the top with ink left of the stem, reaching furthest on the top row
-    // (a 1's flag slants further left row by row), with none right of the stem.
-    std::size_t flagRows = 0;
-    while (flagRows < rows.size() && rows[flagRows].first < stemLeft) {
-        if (rows[flagRows].first < rows.front().first || rows[flagRows].second > stemRight)
-            return false;
-        ++flagRows;
-    }
-    if (flagRows == 0 || 5 * int(flagRows) > ink.height())
-        return false;
-    // Below it, down to the middle of the stem, the stem alone.
-    for (std::size_t y = flagRows; y < rows.size() / 2; ++y) {
-        if (rows[y].first < stemLeft || rows[y].second > stemRight)
-            return false;
-    }
-    return true;
 }
 
 std::optional<QList<QList<QPoint>>> NarrowGlyphs::strokesIn(const QRect &area) const

@@ -11,13 +11,13 @@
 // The narrow upright glyphs (i, j, l, I, 1, L and a bar) told apart by their own ink, where an
 // engine reading for words takes one for another. An i and a j have a dot of their own above the
 // stem, which none of the others has (an l read where an i's ink lies is left alone: the engine
-// gives the symbols after a ligature, fl, the boxes of their neighbours). The l of a monospace or a
-// serif font has a flag at the top of its stem, to the left alone, where an L has no ink left of
-// its stem; or its foot curls away to the right, off the stem's column, where the foot of an L or
-// a 1 meets the stem. An l reaches the ascender line, in many fonts above the capitals and the
-// digits, where an I and an L stand as high as the capitals and a 1 as the digits (which some fonts
-// draw taller). A glyph whose ink shows none of that plainly stays as read: a plain stem as high as
-// the capitals, or a line without capitals, tells nothing.
+// gives the symbols after a ligature, fl, the boxes of their neighbours). The foot of an l of many
+// monospace fonts curls away to the right, off the stem's column, where the foot of an L or a 1
+// meets the stem. An l reaches the ascender line, in many fonts above the capitals and the digits,
+// where an I and an L stand as high as the capitals and a 1 as the digits (which some fonts draw
+// taller). A glyph whose ink shows none of that plainly stays as read: a plain stem as high as the
+// capitals, or a line without capitals, tells nothing; nor does a flag at the top of a stem, which
+// a small serif L shows too.
 class NarrowGlyphs
 {
 public:
@@ -42,9 +42,8 @@ public:
                                        const QList<QRect> &boxes);
 
     // The glyph a symbol read as an I, an l, a 1, an L or a bar, at box on the page, is by its
-    // ink: an i or a j with a dot above its stem; an l standing higher than the capitals, with a
-    // curled foot, or read as an L with a flag on its left; none when its ink is plainly none of
-    // those.
+    // ink: an i or a j with a dot above its stem; an l standing higher than the capitals (the
+    // digits) or with a curled foot; none when its ink is plainly none of those.
     std::optional<QChar> glyphAt(QChar read, const QRect &box) const;
 
     // Whether a symbol read as text may be one of these glyphs read wrongly.
@@ -64,8 +63,6 @@ private:
     // Whether the stroke is a stem whose foot curls off to the right: its bottom row lies right
     // of the stem's column and reaches further right.
     static bool curlsRight(const QList<QPoint> &stroke);
-    // Whether the stroke is a stem with a flat flag at its top, on its left alone.
-    static bool hasFlatFlag(const QList<QPoint> &stroke);
     // Whether the stroke of a dot found in a symbol's columns is all of its stroke: the end of
     // a neighbour's arc (an f's, joined to the l after it) reaches further.
     bool standsAlone(const QList<QPoint> &dot) const;

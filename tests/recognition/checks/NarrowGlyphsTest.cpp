@@ -74,13 +74,11 @@ TEST(NarrowGlyphsTest, AGlyphBecomesTheOneItsInkShowsOrStaysAsRead)
         {"178.0 as I78.0", pcmanfm, QRect(577, 234, 5, 9), u'I', std::nullopt},
         // The L of Other Locations, no ink left of its stem.
         {"Other Locations", gtk, QRect(80, 351, 6, 9), u'L', std::nullopt},
-        // The l of list, its flag on the left and its foot curled off to the right, read as an L
-        // and as an I.
+        // The l of list, its foot curled off to the right, read as an L and as an I.
         {"list as List", featherPad, QRect(223, 87, 6, 10), u'L', u'l'},
         {"list as Iist", featherPad, QRect(223, 87, 6, 10), u'I', u'l'},
-        // The l of lrwxrwxrwx, its flag on the left of its top and a row higher than the digits,
-        // read as an L and as a 1; the 1 after it, as high as the digits, its flag slanting down,
-        // read as a 1 and as an L.
+        // The l of lrwxrwxrwx, a row higher than the digits (the line shows no capitals), read as
+        // an L and as a 1; the 1 after it, as high as the digits, read as a 1 and as an L.
         {"lrwx as Lrwx", qterminal, QRect(6, 276, 7, 11), u'L', u'l'},
         {"lrwx as 1rwx", qterminal, QRect(6, 276, 7, 11), u'1', u'l'},
         {"1 root", qterminal, QRect(106, 277, 5, 10), u'1', std::nullopt},
