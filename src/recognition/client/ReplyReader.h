@@ -81,7 +81,7 @@ private:
     // their rows that the engine could not.
     void checkTerminalGlyphs();
     // Reads the narrow glyphs of the terminals' rows by their ink (SymbolShapeCheck), each row by
-    // the height of the capitals of all its terminal's rows.
+    // the heights of the capitals and digits its terminal's rows show.
     void readTerminalsNarrowGlyphs();
 
     // A line read from a terminal's row: its place in m_text.lines, its block, the box on the
