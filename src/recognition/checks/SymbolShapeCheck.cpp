@@ -70,6 +70,7 @@ void SymbolShapeCheck::correct(QList<RecognizedWord> &words, QList<QRect> &symbo
     readSlashes(words, symbolBoxes);
     readMiddleDots(words, symbolBoxes, confidences);
     correctFullStops(words, symbolBoxes);
+    readNarrowGlyphs(words, symbolBoxes, letterHeights(words, symbolBoxes));
 }
 
 // A full stop is a dot, as wide at its foot as at its head (a round or square dot, or a small
@@ -121,6 +122,54 @@ void SymbolShapeCheck::correctFullStops(QList<RecognizedWord> &words,
         }
         if (changed)
             word.text = textOf(word.symbols);
+        first += word.symbols.size();
+    }
+}
+
+NarrowGlyphs::Heights SymbolShapeCheck::letterHeights(const QList<RecognizedWord> &words,
+                                                      const QList<QRect> &symbolBoxes) const
+{
+    const std::optional<int> baseline = inkBaseline(symbolBoxes);
+    if (!baseline)
+        return {};
+    QList<QRect> capitals;
+    QList<QRect> digits;
+    qsizetype first = 0;
+    for (const RecognizedWord &word : words) {
+        for (qsizetype i = 0; i < word.symbols.size(); ++i) {
+            const QString &text = word.symbols.at(i).text;
+            if (NarrowGlyphs::isCapital(text))
+                capitals.append(symbolBoxes.value(first + i));
+            else if (NarrowGlyphs::isDigit(text))
+                digits.append(symbolBoxes.value(first + i));
+        }
+        first += word.symbols.size();
+    }
+    return {NarrowGlyphs::heightOf(m_page, m_line, *baseline, capitals),
+            NarrowGlyphs::heightOf(m_page, m_line, *baseline, digits)};
+}
+
+void SymbolShapeCheck::readNarrowGlyphs(QList<RecognizedWord> &words,
+                                        const QList<QRect> &symbolBoxes,
+                                        NarrowGlyphs::Heights heights) const
+{
+    const std::optional<int> baseline = inkBaseline(symbolBoxes);
+    if (!baseline || m_line.isEmpty())
+        return;
+    const NarrowGlyphs glyphs(m_page, m_line, *baseline, m_textHeight, heights);
+    qsizetype first = 0;
+    for (RecognizedWord &word : words) {
+        for (qsizetype i = 0; i < word.symbols.size(); ++i) {
+            const QString &text = word.symbols.at(i).text;
+            if (!NarrowGlyphs::isNarrow(text))
+                continue;
+            const std::optional<QChar> glyph
+                = glyphs.glyphAt(text.at(0), symbolBoxes.value(first + i));
+            if (!glyph)
+                continue;
+            word.symbols[i].text = QString(*glyph);
+            word.text = textOf(word.symbols);
+        }
         first += word.symbols.size();
     }
 }

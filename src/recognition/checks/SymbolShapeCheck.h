@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/text/RecognizedText.h"
+#include "recognition/checks/NarrowGlyphs.h"
 
 #include <QImage>
 #include <QList>
@@ -32,6 +33,14 @@ public:
     // Only the checks that hold on a terminal's grid of cells too, in any monospace font: a full
     // stop read as a comma, a comma read as a full stop, or as both over the same ink.
     void correctFullStops(QList<RecognizedWord> &words, QList<QRect> &symbolBoxes) const;
+    // Also in any font: a narrow upright glyph read as another, which its ink tells apart
+    // (NarrowGlyphs): KiB as KIB, ls as 1s or Ls. heights: those of the capitals and digits of
+    // the line's font, where known (of a terminal, from all its rows).
+    void readNarrowGlyphs(QList<RecognizedWord> &words, const QList<QRect> &symbolBoxes,
+                          NarrowGlyphs::Heights heights) const;
+    // The heights of the line's capitals and digits.
+    NarrowGlyphs::Heights letterHeights(const QList<RecognizedWord> &words,
+                                        const QList<QRect> &symbolBoxes) const;
     // On a terminal's grid: a parenthesis of a bitmap font read as a letter or a mark (a t, an l,
     // a C, a question mark).
     void readParentheses(QList<RecognizedWord> &words, const QList<QRect> &symbolBoxes) const;

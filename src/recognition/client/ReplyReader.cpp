@@ -373,6 +373,7 @@ void ReplyReader::finishLine()
         if (m_placement && m_placement->terminal)
             m_terminalRows.push_back({m_text.lines.size() - 1, m_placement->block,
                                       std::move(m_symbolBoxes), m_placement->page,
+                                      m_placement->textHeight,
                                       *std::min_element(m_confidences.begin(), m_confidences.end())
                                           < protocol::unsureWordConfidence});
     } else if (m_line && m_placement && m_placement->terminal) {
@@ -382,6 +383,31 @@ void ReplyReader::finishLine()
     m_symbolBoxes.clear();
     m_wordKept = false;
     m_confidences.clear();
+}
+
+void ReplyReader::readTerminalsNarrowGlyphs()
+{
+    // A terminal draws every row in one font: its capitals and digits stand as high as the
+    // tallest any of its rows shows (a row's own may come out a row lower, its baseline taken a
+    // row higher).
+    std::map<int, NarrowGlyphs::Heights> heights;
+    const auto taller = [](std::optional<int> &tallest, std::optional<int> height) {
+        if (height)
+            tallest = std::max(tallest.value_or(0), *height);
+    };
+    for (const TerminalRow &row : m_terminalRows) {
+        const NarrowGlyphs::Heights shown
+            = SymbolShapeCheck(m_image.pixels(), row.page, row.textHeight)
+                  .letterHeights(m_text.lines[row.line].words, row.symbolBoxes);
+        taller(heights[row.block].capitals, shown.capitals);
+        taller(heights[row.block].digits, shown.digits);
+    }
+    for (const TerminalRow &row : m_terminalRows) {
+        RecognizedLine &line = m_text.lines[row.line];
+        SymbolShapeCheck(m_image.pixels(), row.page, row.textHeight)
+            .readNarrowGlyphs(line.words, row.symbolBoxes, heights[row.block]);
+        line.text = joinRecognizedWords(line.words);
+    }
 }
 
 int ReplyReader::requiredConfidence() const
@@ -402,6 +428,7 @@ int ReplyReader::requiredConfidence() const
 
 void ReplyReader::checkTerminalGlyphs()
 {
+    readTerminalsNarrowGlyphs();
     std::map<int, QList<TerminalGlyphCheck::Row>> terminals;
     for (TerminalRow &row : m_terminalRows)
         terminals[row.block].append(

@@ -80,16 +80,20 @@ private:
     // Corrects the characters of the terminals' rows, terminal by terminal, and reads those of
     // their rows that the engine could not.
     void checkTerminalGlyphs();
+    // Reads the narrow glyphs of the terminals' rows by their ink (SymbolShapeCheck), each row by
+    // the heights of the capitals and digits its terminal's rows show.
+    void readTerminalsNarrowGlyphs();
 
     // A line read from a terminal's row: its place in m_text.lines, its block, the box on the
-    // page of each of its symbols, the row's rectangle on the page and whether a word of it was
-    // read unsurely.
+    // page of each of its symbols, the row's rectangle on the page, the height of its letters and
+    // whether a word of it was read unsurely.
     struct TerminalRow
     {
         qsizetype line = 0;
         int block = 0;
         QList<QRect> symbolBoxes;
         QRect page;
+        int textHeight = 0;
         bool unsure = false;
     };
 

@@ -224,4 +224,39 @@ TEST_F(HelperTextRecognizerTest, ReadsATerminalsCharactersAsTheSameCharactersEls
         << lines.join(u'\n').toStdString();
 }
 
+TEST_F(HelperTextRecognizerTest, ReadsNarrowLettersAsTheirInkShowsThem)
+{
+    const struct
+    {
+        const char *fixture;
+        const char *text;
+    } lines[] = {
+        // File managers' size columns: the i of KiB and MiB, its dot apart, was read as an I.
+        {"real/files-pcmanfm-en", "meeting notes.txt plain text document 2.2 KiB 10/07/2024 10:15"},
+        {"real/files-thunar-en-dark", "garden after.png 1.6 MiB PNG image 06/30/2024"},
+        // A terminal's CJK monospace font: its l, flagged at the top and footed like a 1 but
+        // taller, read as a 1 in ls and -l and as an L in lrwx; the 1 after it, a digit, stays.
+        {"real/terminal-qterminal-colours-zh", "ada@desk:~/期末资料$ ls -l 整理"},
+        {"real/terminal-xterm-colours-zh",
+         "lrwxrwxrwx 1 root root 22 2024年11月 8日 通知 -> ../家长会通知.txt"},
+        // An fl drawn joined, the i after it, and a small serif L, its top serif leaning left:
+        // they stay as they are.
+        {"real/chooser-gtk-en-dates", "flight booking.pdf 76.1 kB Document 5 Nov 2024"},
+        {"real/fltk-dillo-links",
+         "Last edited by Mira Santos, 2 days ago. Copies: ~/bin/meetup and /srv/share/colour."},
+    };
+    for (const auto &line : lines) {
+        SCOPED_TRACE(line.text);
+        const auto result = recognize(fixture(QString::fromLatin1(line.fixture)).image);
+        ASSERT_TRUE(result.has_value());
+        QStringList read = result->text.transcript().split(u'\n');
+        // Spaces aside: a terminal's wide gaps and the gaps around Chinese characters are no
+        // matter here.
+        for (QString &text : read)
+            text.remove(u' ');
+        EXPECT_TRUE(read.contains(QString::fromUtf8(line.text).remove(u' ')))
+            << result->text.transcript().toStdString();
+    }
+}
+
 } // namespace
