@@ -84,6 +84,43 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
             band |= rows[member].band;
         return band;
     };
+    // A row of cells across the edge of a pane (a side bar's title beside a list's column titles,
+    // parted by the line between the panes) is of two rows when the rows just below it keep
+    // apart across that line, one row of cells ending before it and another starting after it,
+    // none across it (a bordered table's rows below its titles run across its lines).
+    const auto apartBelow = [&](size_t index, int line) {
+        const QRect band = bandOf(cellRows[index]);
+        bool before = false;
+        bool after = false;
+        for (size_t other = index + 1; other < cellRows.size(); ++other) {
+            const QRect below = bandOf(cellRows[other]);
+            if (below.top() > band.bottom() + 2 * band.height())
+                break;
+            if (below.top() <= band.bottom() || below.right() < band.left()
+                || below.left() > band.right())
+                continue;
+            if (below.left() < line && below.right() > line)
+                return false;
+            before = before || below.right() < line;
+            after = after || below.left() > line;
+        }
+        return before && after;
+    };
+    for (size_t index = 0; index < cellRows.size(); ++index) {
+        std::vector<size_t> &members = cellRows[index];
+        for (size_t m = 1; m < members.size(); ++m) {
+            const Row &left = rows[members[m - 1]];
+            const Row &right = rows[members[m]];
+            const std::optional<int> line = Dividers::in(
+                ink, left.band | right.band, {left.band.right() + 1, right.band.left() - 1});
+            if (!line || !apartBelow(index, *line))
+                continue;
+            std::vector<size_t> rest(members.begin() + std::ptrdiff_t(m), members.end());
+            members.resize(m);
+            cellRows.insert(cellRows.begin() + std::ptrdiff_t(index) + 1, std::move(rest));
+            break;
+        }
+    }
     const auto startsOf = [&rows](const std::vector<size_t> &members) {
         std::vector<int> starts;
         for (const size_t member : members) {
