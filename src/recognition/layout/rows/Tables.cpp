@@ -360,6 +360,27 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
             Rows::findGaps(first);
         }
     }
+    // A table's row on a background of its own (a selected row's highlight, reaching the edge
+    // of the window) between rows of the table in one window or panel is of that window or
+    // panel, as they are.
+    for (size_t index = 0; index < cellRows.size(); ++index) {
+        if (!table[index] && !joins[index])
+            continue;
+        Row &row = rows[cellRows[index].front()];
+        std::optional<std::int32_t> around;
+        bool alike = true;
+        for (const int step : {-1, 1}) {
+            const std::vector<size_t> near = nearCellRowsOn(index, step);
+            if (near.empty() || (!table[near.front()] && !joins[near.front()]))
+                continue;
+            const std::int32_t area = rows[cellRows[near.front()].front()].area;
+            alike = alike && (!around || enclosingOfArea(*around) == enclosingOfArea(area));
+            around = area;
+        }
+        if (around && alike && enclosingOfArea(*around) != enclosingOfArea(row.area)
+            && !monospaced.at(*around))
+            row.area = *around;
+    }
     {
         size_t kept = 0;
         for (size_t index = 0; index < rows.size(); ++index) {
