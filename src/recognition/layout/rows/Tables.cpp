@@ -302,8 +302,9 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
     };
     // A row of two cells or more, each starting where a cell of a table's row beside it starts,
     // is of the table too (two columns closer than a gutter in a row of three), and so is one
-    // whose first and last cells start where those of a table's row beside it do (a column
-    // between aligned on its right, as sizes are, its cells starting apart); so is a row of
+    // whose first and last cells start where those of a table's row beside it do, or of a row
+    // joined to one (a column between aligned on its right, as sizes are, its cells starting
+    // apart); so is a row of
     // column titles parted by thin lines, over the columns of a table's row, one of them at
     // least starting where a cell of it does; so is a row of two cells or more between two of
     // a table's rows (betweenTableRows). A row so joined is a table's row beside the next:
@@ -319,7 +320,7 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
             for (const size_t other : nearCellRows(index)) {
                 const size_t shared = table[other] || joins[other] ? sharedStarts(index, other) : 0;
                 joins[index] = joins[index] || shared == starts
-                    || (shared >= 2 && table[other] && outerCellsShared(index, other))
+                    || (shared >= 2 && outerCellsShared(index, other))
                     || (shared >= 1 && overColumns(index, other));
             }
             joins[index] = joins[index] || betweenTableRows(index);
