@@ -304,12 +304,11 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
     // is of the table too (two columns closer than a gutter in a row of three), and so is one
     // whose first and last cells start where those of a table's row beside it do, or of a row
     // joined to one (a column between aligned on its right, as sizes are, its cells starting
-    // apart); so is a row of
-    // column titles parted by thin lines, over the columns of a table's row, one of them at
-    // least starting where a cell of it does; so is a row of two cells or more between two of
-    // a table's rows (betweenTableRows). A row so joined is a table's row beside the next:
-    // a list's first rows may leave columns empty (folders before files, without a size or a
-    // type), as many of them as there are.
+    // apart); so is a row of column titles parted by thin lines, over the columns of a table's
+    // row, one of them at least starting where a cell of it does; so is a row of two cells or
+    // more between two of a table's rows (betweenTableRows). A row so joined is a table's row
+    // beside the next: a list's first rows may leave columns empty (folders before files,
+    // without a size or a type), as many of them as there are.
     for (bool joined = true; joined;) {
         joined = false;
         for (size_t index = 0; index < cellRows.size(); ++index) {
