@@ -265,6 +265,15 @@ bool isToolIcon(const QRect &shape, size_t marks, int usual)
         && 5 * (marks == 1 ? std::max(shape.width(), shape.height()) : shape.height()) >= 6 * usual;
 }
 
+// Whether a shape of one mark is a small tool bar's icon beside larger ones: about as wide as
+// high, and three quarters as large as the letters usually are or more (an icon of a tool bar
+// whose text holds Chinese characters, taller than Latin letters).
+bool isSmallToolIcon(const QRect &shape, size_t marks, int usual)
+{
+    return marks == 1 && 2 * shape.width() >= shape.height() && 2 * shape.height() >= shape.width()
+        && 4 * std::max(shape.width(), shape.height()) >= 3 * usual;
+}
+
 // Whether a shape is a thin bar parting a tool bar's groups: upright, as tall as the letters
 // or taller, and a quarter as wide as they are high or less.
 bool isToolSeparator(const QRect &shape, int usual)
@@ -273,7 +282,8 @@ bool isToolSeparator(const QRect &shape, int usual)
 }
 
 // How many marks leading a row are a tool bar's icons: three icons or more side by side (besides
-// the thin bars parting their groups), each a tool icon (isToolIcon) apart from the next by at
+// the thin bars parting their groups), each a tool icon (isToolIcon, or isSmallToolIcon beside
+// one at least that is not small) apart from the next by at
 // least two thirds of the letters' height, its parts closer (an icon drawn in pieces, such as a
 // sorting sign's letters and arrow). No line of text sets every character so large and so far
 // apart. The row may go on after them with its text (a path bar's buttons before its path, a status
@@ -281,6 +291,7 @@ bool isToolSeparator(const QRect &shape, int usual)
 size_t leadingToolBar(const Row &row, int usual)
 {
     int icons = 0;
+    int smallIcons = 0;
     size_t end = 0;
     for (size_t i = 0; i < row.marks.size();) {
         QRect shape = row.marks[i].box;
@@ -289,14 +300,17 @@ size_t leadingToolBar(const Row &row, int usual)
                && 3 * (row.marks[next].box.left() - shape.right() - 1) < 2 * usual)
             shape |= row.marks[next++].box;
         if (!isToolSeparator(shape, usual)) {
-            if (!isToolIcon(shape, next - i, usual))
+            if (isToolIcon(shape, next - i, usual))
+                ++icons;
+            else if (isSmallToolIcon(shape, next - i, usual))
+                ++smallIcons;
+            else
                 break;
-            ++icons;
         }
         i = next;
         end = next;
     }
-    return icons >= 3 ? end : 0;
+    return icons >= 1 && icons + smallIcons >= 3 ? end : 0;
 }
 
 // Whether a row is a tool bar: all of it its leading tool bar (leadingToolBar).
