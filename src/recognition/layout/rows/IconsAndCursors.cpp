@@ -408,6 +408,17 @@ bool isArrow(const Mark &mark, int usual, const std::function<bool(int x, int y)
         && (peaks(rows, box.width()) || peaks(columns, box.height()));
 }
 
+// Whether a mark may be a tree's branch sign before a node's icon (a triangle drawn as an outline,
+// pointing down or aside): small, at most three quarters as large as the letters usually are
+// high, and half as much or less one way.
+bool isBranchSign(const Mark &mark, int usual)
+{
+    const QRect &box = mark.box;
+    return 4 * std::max(box.width(), box.height()) <= 3 * usual
+        && 2 * std::min(box.width(), box.height()) <= usual && box.width() >= 3
+        && box.height() >= 3;
+}
+
 // Whether a mark is a tab's close button drawn as a cross shaded as if in relief (one arm drawn
 // broader towards one end than the other): about as wide as high, as tall as the letters or
 // somewhat taller, its rows near the top and the bottom of two runs of ink either side of its
@@ -643,13 +654,16 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
         if (monospaced.at(row.area))
             continue;
         const int height = usual.in(row.area);
-        // An icon may follow another, or an arrow (a tree's branch sign before a node's icon).
+        // An icon may follow another, or an arrow (a tree's branch sign before a node's icon,
+        // solid or drawn as an outline).
         for (size_t i = 0; i + 1 < row.marks.size();) {
             const bool start
                 = i == 0 || row.marks[i].box.left() - row.marks[i - 1].box.right() > 2 * height;
             const bool arrow = start
                 && row.marks[i + 1].box.left() - row.marks[i].box.right() > std::max(2, height / 4)
-                && isArrow(row.marks[i], height, inMark(row.marks[i]));
+                && (isArrow(row.marks[i], height, inMark(row.marks[i]))
+                    || (isBranchSign(row.marks[i], height)
+                        && iconAt(row, i + 1, height, ink, inMark(row.marks[i + 1])) > 0));
             const size_t icon = arrow ? 1
                 : start               ? iconAt(row, i, height, ink, inMark(row.marks[i]))
                                       : 0;
