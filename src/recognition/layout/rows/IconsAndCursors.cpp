@@ -283,7 +283,7 @@ bool isToolSeparator(const QRect &shape, int usual)
 
 // How many marks leading a row are a tool bar's icons: three icons or more side by side (besides
 // the thin bars parting their groups), each a tool icon (isToolIcon, or isSmallToolIcon beside
-// one at least that is not small) apart from the next by at
+// one at least that is not small) apart from the next by nearly half the taller's height and at
 // least two thirds of the letters' height, its parts closer (an icon drawn in pieces, such as a
 // sorting sign's letters and arrow). No line of text sets every character so large and so far
 // apart. The row may go on after them with its text (a path bar's buttons before its path, a status
@@ -293,19 +293,29 @@ size_t leadingToolBar(const Row &row, int usual)
     int icons = 0;
     int smallIcons = 0;
     size_t end = 0;
+    // The icon before, unless a bar parts it from the next.
+    QRect last;
     for (size_t i = 0; i < row.marks.size();) {
         QRect shape = row.marks[i].box;
         size_t next = i + 1;
         while (next < row.marks.size()
                && 3 * (row.marks[next].box.left() - shape.right() - 1) < 2 * usual)
             shape |= row.marks[next++].box;
-        if (!isToolSeparator(shape, usual)) {
+        if (isToolSeparator(shape, usual)) {
+            last = QRect();
+        } else {
+            // Icons lie further apart for their size than the words of large print.
+            if (!last.isNull()
+                && 20 * (shape.left() - last.right() - 1)
+                    < 9 * std::max(shape.height(), last.height()))
+                break;
             if (isToolIcon(shape, next - i, usual))
                 ++icons;
             else if (isSmallToolIcon(shape, next - i, usual))
                 ++smallIcons;
             else
                 break;
+            last = shape;
         }
         i = next;
         end = next;
