@@ -269,8 +269,8 @@ TEST(TextLayoutTest, ToolBarsOfIconsAndAPathBarsArrowsAreNoLines)
 
 TEST(TextLayoutTest, AFileManagersToolBarPathBarAndTreeSignsAreNoLetters)
 {
-    // Each line of a part of a file manager lies over a line of the truth, and the line over the
-    // text starts where the text does (x, in the screenshot):
+    // Each line meeting a part of a file manager's window lies over a line of the truth, and the
+    // line over the text starts where the text does (x):
     const struct
     {
         const char *fixture;
@@ -303,17 +303,19 @@ TEST(TextLayoutTest, AFileManagersToolBarPathBarAndTreeSignsAreNoLetters)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.fixture << ": " << c.text);
-        const Fixture part = fixture(QString::fromLatin1(c.fixture)).cropped(c.part);
-        ASSERT_FALSE(part.image.isNull());
-        const std::optional<QRect> truth = part.boxOf(QString::fromUtf8(c.text));
+        const Fixture window = fixture(QString::fromLatin1(c.fixture));
+        ASSERT_FALSE(window.image.isNull());
+        const std::optional<QRect> truth = window.boxOf(QString::fromUtf8(c.text));
         ASSERT_TRUE(truth.has_value());
-        const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(part.image)).lines();
+        const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(window.image)).lines();
         const QList<QRect> over = linesOver(lines, *truth);
         ASSERT_EQ(over.size(), 1);
-        EXPECT_GE(over.constFirst().left(), c.x - c.part.left() - 3);
+        EXPECT_GE(over.constFirst().left(), c.x - 3);
         for (const TextLayout::Line &line : lines) {
+            if (!line.box.intersects(c.part))
+                continue;
             EXPECT_TRUE(std::any_of(
-                part.lines.cbegin(), part.lines.cend(),
+                window.lines.cbegin(), window.lines.cend(),
                 [&line](const auto &truthLine) { return truthLine.first.intersects(line.box); }))
                 << line.box.left() << "," << line.box.top();
         }

@@ -64,14 +64,14 @@ TEST(TextLayoutTest, ARowOfATableOrAListIsOneLineWhileAFormsLabelAndValueAreTwo)
         // parted by thin lines, beside the side pane's title parted from them by the line
         // between the panes; a row after the handle between the panes (a column of dots); its
         // last row, sizes aligned on their right, so its cells start apart from those above.
-        {"real/files-pcmanfm-en", {0, 85, 762, 290}, "Name Description Size Modified", 0.9},
+        {"real/files-pcmanfm-en", {0, 0, 762, 486}, "Name Description Size Modified", 0.9},
         {"real/files-pcmanfm-en",
-         {0, 85, 762, 290},
+         {0, 0, 762, 486},
          "lease.pdf PDF document 127.0 KiB 09/01/2023 10:15",
          0.9},
-        {"real/files-pcmanfm-zh-tree", {0, 90, 782, 200}, "名称 描述 大小 修改", 0.9},
+        {"real/files-pcmanfm-zh-tree", {0, 0, 782, 466}, "名称 描述 大小 修改", 0.9},
         {"real/files-thunar-en-dark",
-         {0, 120, 802, 260},
+         {0, 0, 802, 486},
          "wallpaper 4k.png 5.0 MiB PNG image 09/03/2024",
          0.9},
         // A list of two columns without a header, in its box: its first row, one in the
