@@ -68,8 +68,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
         Rows::findGaps(row);
     const int usualRow = Rows::usualHeight(rows, usual);
     // Panes side by side on one background (a side bar beside a list) share no row.
-    const std::vector<QRect> paneEdges
-        = PaneEdges::parting(PaneEdges::of(ink, usualRow, stop), rows);
+    std::vector<QRect> paneEdges = PaneEdges::parting(PaneEdges::of(ink, usualRow, stop), rows);
     if (stop())
         return {};
     PaneEdges::split(rows, paneEdges);
@@ -81,6 +80,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     if (stop())
         return {};
     const std::vector<bool> tableRow = Tables::join(rows, ink, monospaced, enclosing, paneEdges);
+    PaneEdges::reachTitles(paneEdges, rows, tableRow);
     QList<Line> lines;
     std::vector<std::vector<std::int32_t>> lineMarks;
     Lines::cut(rows, tableRow, monospaced, ink, labels, usualHeights, usualRow, lines, lineMarks,

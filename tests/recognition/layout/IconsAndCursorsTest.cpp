@@ -276,3 +276,88 @@ TEST(TextLayoutTest, ToolBarsOfIconsAndAPathBarsArrowsAreNoLines)
         }
     }
 }
+
+TEST(TextLayoutTest, AFileManagersToolBarPathBarAndTreeSignsAreNoLetters)
+{
+    // Each line meeting a part of a file manager's window lies over a line of the truth, and the
+    // line over the text starts where the text does (x):
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *text;
+        int x;
+    } cases[] = {
+        // Thunar's path bar: the arrows back, forward and up, the home button and the folder's
+        // icon before the path (read as < AN © BB), the search button far after it (read as Q);
+        // in a dark theme, and at twice the scale (an arrow up as wide as a character is high,
+        // read as nO).
+        {"real/files-thunar-en-dark",
+         {0, 50, 802, 32},
+         "/tmp/larkspool-capture/ada/Pictures/",
+         184},
+        {"real/files-thunar-zh-2x", {0, 90, 1402, 55}, "/tmp/larkspool-capture/ada/音乐/", 367},
+        // Its side pane: a place's icon, taller than the name after it but not than the icons
+        // of the list beside it (read as 合 ada, _] File System).
+        {"real/files-thunar-en-dark", {0, 145, 170, 115}, "ada", 45},
+        {"real/files-thunar-en-dark", {0, 145, 170, 115}, "File System", 45},
+        // ROX-Filer's tool bar before its count of items, one of its icons drawn in pieces (a
+        // sorting sign's letters and arrow).
+        {"real/files-rox-en", {0, 25, 440, 30}, "8 items", 378},
+        // PCManFM's tool bar before its path, parted by a thin bar, its icons smaller than the
+        // Chinese characters of the window's text (read as | 已所).
+        {"real/files-pcmanfm-zh-icons", {0, 55, 702, 28}, "/tmp/larkspool-capture/ada/文档", 232},
+        // Its tree: a branch sign drawn as an outline before a folder's icon (read as 了和问).
+        {"real/files-pcmanfm-zh-tree", {0, 118, 150, 200}, "ada", 39},
+        {"real/files-pcmanfm-zh-tree", {0, 118, 150, 200}, "旅行", 71},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fixture << ": " << c.text);
+        const Fixture window = fixture(QString::fromLatin1(c.fixture));
+        ASSERT_FALSE(window.image.isNull());
+        const std::optional<QRect> truth = window.boxOf(QString::fromUtf8(c.text));
+        ASSERT_TRUE(truth.has_value());
+        const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(window.image)).lines();
+        const QList<QRect> over = linesOver(lines, *truth);
+        ASSERT_EQ(over.size(), 1);
+        EXPECT_GE(over.constFirst().left(), c.x - 3);
+        for (const TextLayout::Line &line : lines) {
+            if (!line.box.intersects(c.part))
+                continue;
+            EXPECT_TRUE(std::any_of(
+                window.lines.cbegin(), window.lines.cend(),
+                [&line](const auto &truthLine) { return truthLine.first.intersects(line.box); }))
+                << line.box.left() << "," << line.box.top();
+        }
+    }
+}
+
+TEST(TextLayoutTest, AnIconViewsFileIconsAreNoLines)
+{
+    // Icon views: files' and folders' icons three times as tall as the names under them and
+    // more, apart from each other (a folder read as 了, a music file's notes as dd), at twice
+    // the scale in Thunar and in PCManFM. Each line lies over a name, and each name has one.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+    } cases[] = {
+        {"real/files-thunar-zh-2x", {330, 230, 1070, 390}},
+        {"real/files-pcmanfm-zh-icons", {170, 90, 280, 80}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const Fixture part = fixture(QString::fromLatin1(c.fixture)).cropped(c.part);
+        ASSERT_FALSE(part.image.isNull());
+        ASSERT_GE(part.lines.size(), 3);
+        const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(part.image)).lines();
+        for (const TextLayout::Line &line : lines) {
+            EXPECT_TRUE(std::any_of(
+                part.lines.cbegin(), part.lines.cend(),
+                [&line](const auto &truthLine) { return truthLine.first.intersects(line.box); }))
+                << line.box.left() << "," << line.box.top();
+        }
+        for (const auto &[truth, text] : part.lines)
+            EXPECT_EQ(linesOver(lines, truth).size(), 1) << text.toStdString();
+    }
+}

@@ -55,12 +55,14 @@ TEST(TextLayoutTest, FramesRulesAndPicturesAreNoLines)
     EXPECT_LT(over.constFirst().right(), 1610);
 
     // A browser's toolbar over a page in larger print than its own: the left edge of the search
-    // field, beside the address and twice as tall as its letters, is no line.
+    // field, beside the address and twice as tall as its letters, is no line, nor are the
+    // buttons back, forward and reload before the address: the address and the page's five
+    // lines are.
     const QImage browser(
         QStringLiteral(LARKSPOOL_SOURCE_DIR "/tests/data/toolbar-beside-larger-print.png"));
     ASSERT_FALSE(browser.isNull());
     const QList<TextLayout::Line> browserLines = TextLayout::of(InkImage::of(browser)).lines();
-    EXPECT_EQ(browserLines.size(), 7);
+    EXPECT_EQ(browserLines.size(), 6);
     for (const TextLayout::Line &line : browserLines)
         EXPECT_GT(line.box.width(), 4) << line.box.x() << "," << line.box.y();
 }

@@ -13,8 +13,9 @@ struct Placed
     std::int32_t block;
 };
 
-// The line of the layout over the truth line with the text: its place in the output and its
-// block; none unless exactly one line lies over it.
+// The line of the layout over the truth line with the text (over half its width, or within its
+// box, which may hold the icon before a name): its place in the output and its block; none
+// unless exactly one line lies over it.
 std::optional<Placed> placeOf(const QList<TextLayout::Line> &lines, const Fixture &part,
                               const char *text)
 {
@@ -25,7 +26,8 @@ std::optional<Placed> placeOf(const QList<TextLayout::Line> &lines, const Fixtur
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QRect shared = lines.at(i).box.intersected(*truth);
         if (shared.isEmpty() || shared.height() * 2 < truth->height()
-            || shared.width() * 2 < truth->width())
+            || (shared.width() * 2 < truth->width()
+                && !truth->adjusted(-2, -2, 2, 2).contains(lines.at(i).box)))
             continue;
         if (found)
             return std::nullopt;

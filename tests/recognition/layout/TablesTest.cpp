@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+#include <vector>
 
 // Tables and lists: a row of cells is one line, in its place among the lines around it.
 namespace {
@@ -59,6 +60,20 @@ TEST(TextLayoutTest, ARowOfATableOrAListIsOneLineWhileAFormsLabelAndValueAreTwo)
          {104, 60, 500, 190},
          "Quarterly report.docx 47.75 KiB docx File 7/5/24 10:15 AM",
          0.9},
+        // A file manager's list beside its side pane: its header, its titles drawn as buttons
+        // parted by thin lines, beside the side pane's title parted from them by the line
+        // between the panes; a row after the handle between the panes (a column of dots); its
+        // last row, sizes aligned on their right, so its cells start apart from those above.
+        {"real/files-pcmanfm-en", {0, 0, 762, 486}, "Name Description Size Modified", 0.9},
+        {"real/files-pcmanfm-en",
+         {0, 0, 762, 486},
+         "lease.pdf PDF document 127.0 KiB 09/01/2023 10:15",
+         0.9},
+        {"real/files-pcmanfm-zh-tree", {0, 0, 782, 466}, "名称 描述 大小 修改", 0.9},
+        {"real/files-thunar-en-dark",
+         {0, 0, 802, 486},
+         "wallpaper 4k.png 5.0 MiB PNG image 09/03/2024",
+         0.9},
         // A list of two columns without a header, in its box: its first row, one in the
         // middle, its selected row and its last.
         {"real/zenity-list-contacts", {0, 22, 442, 250}, "Ada Byron ada.byron@example.org", 0.9},
@@ -110,6 +125,58 @@ TEST(TextLayoutTest, ACheckListsHeaderComesWithItsRows)
     EXPECT_EQ(lines.at(header).block, lines.at(row).block);
     EXPECT_EQ(row, header + 1);
     EXPECT_GT(button, row);
+}
+
+TEST(TextLayoutTest, AFileManagersListComesWithItsHeaderAndItsSelectedRowInPlace)
+{
+    // PCManFM: the list's header, its titles drawn as buttons over which the line between the
+    // side pane and the list does not run, came out with the side pane's lines; its selected
+    // row, whose highlight reaches the window's edge, came out after every other row. The
+    // header and the rows come out one after the other, in one block apart from the side
+    // pane's.
+    const struct
+    {
+        const char *fixture;
+        const char *side;
+        std::vector<const char *> list;
+    } cases[] = {
+        {"real/files-pcmanfm-en",
+         "Places",
+         {"Name Description Size Modified", "Invoices folder 01/31/2024 10:15",
+          "old quotes folder 11/20/2023 10:15", "Taxes folder 04/12/2024 10:15",
+          "budget 2024.ods ODS spreadsheet 23.4 KiB 03/02/2024 10:15",
+          "car insurance.pdf PDF document 178.0 KiB 06/18/2024 10:15"}},
+        {"real/files-pcmanfm-zh-tree",
+         "目录树",
+         {"名称 描述 大小 修改", "旅行 文件夹 2024年05月01日 10:15",
+          "证件 文件夹 2023年10月09日 10:15", "毕业照.jpg JPEG 图像 1.4 MB 2023年06月28日 10:15"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const Fixture window = fixture(QString::fromLatin1(c.fixture));
+        ASSERT_FALSE(window.image.isNull());
+        const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(window.image)).lines();
+        const auto lineOver = [&](const char *text) -> qsizetype {
+            const std::optional<QRect> truth = window.boxOf(QString::fromUtf8(text));
+            for (qsizetype i = 0; truth && i < lines.size(); ++i) {
+                if (linesOver({lines.at(i)}, *truth).size() == 1)
+                    return i;
+            }
+            return -1;
+        };
+        const qsizetype side = lineOver(c.side);
+        const qsizetype header = lineOver(c.list.front());
+        ASSERT_GE(side, 0);
+        ASSERT_GE(header, 0);
+        EXPECT_NE(lines.at(side).block, lines.at(header).block);
+        for (size_t i = 1; i < c.list.size(); ++i) {
+            SCOPED_TRACE(c.list[i]);
+            const qsizetype row = lineOver(c.list[i]);
+            ASSERT_GE(row, 0);
+            EXPECT_EQ(row, header + qsizetype(i));
+            EXPECT_EQ(lines.at(row).block, lines.at(header).block);
+        }
+    }
 }
 
 TEST(TextLayoutTest, ATableOrAListBetweenLinesOfTextComesBetweenThem)

@@ -277,4 +277,18 @@ void split(std::vector<Row> &rows, const std::vector<QRect> &edges)
     }
 }
 
+void reachTitles(std::vector<QRect> &edges, const std::vector<Row> &rows,
+                 const std::vector<bool> &tableRow)
+{
+    for (QRect &edge : edges) {
+        for (size_t index = 0; index < rows.size(); ++index) {
+            const QRect &band = rows[index].band;
+            const int above = edge.top() - band.bottom() - 1;
+            if (tableRow[index] && above >= 0 && above <= band.height()
+                && (band.left() > edge.left() || band.right() < edge.left()))
+                edge.setTop(std::min(edge.top(), band.top()));
+        }
+    }
+}
+
 } // namespace PaneEdges

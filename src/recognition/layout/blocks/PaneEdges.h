@@ -27,4 +27,10 @@ std::vector<QRect> parting(const std::vector<QRect> &lines, const std::vector<Ro
 // Splits each row across an edge in two, at the edge.
 void split(std::vector<Row> &rows, const std::vector<QRect> &edges);
 
+// Lengthens each edge up to a table's row lying just above its top on one side of it (a list's
+// column titles drawn as buttons, which the edge does not run down between): the titles are of
+// the list's pane. tableRow tells the rows of tables.
+void reachTitles(std::vector<QRect> &edges, const std::vector<Row> &rows,
+                 const std::vector<bool> &tableRow);
+
 } // namespace PaneEdges

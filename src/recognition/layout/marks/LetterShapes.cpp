@@ -40,9 +40,12 @@ std::vector<std::int32_t> stemsOfI(const std::vector<Mark> &marks, int usual)
 }
 
 // Dotted lines, across or down (a focus rectangle around a selected row, a dotted rule): at least
-// this many specks of a pixel or two in a line, each at most the second figure from the next.
+// this many specks of a pixel or two in a line, each at most the second figure from the next;
+// down, at most the third (the grip of the handle between two panes; no text sets dots one
+// under another so far down).
 constexpr size_t dottedRun = 4;
 constexpr int dotStep = 3;
+constexpr int dotStepDown = 6;
 
 // The marks of the dotted lines among marks.
 std::vector<std::int32_t> dottedLines(const std::vector<Mark> &marks)
@@ -57,11 +60,12 @@ std::vector<std::int32_t> dottedLines(const std::vector<Mark> &marks)
     }
     std::vector<std::int32_t> dotted;
     for (auto *lines : {&down, &across}) {
+        const int step = lines == &down ? dotStepDown : dotStep;
         for (auto &[place, dots] : *lines) {
             std::sort(dots.begin(), dots.end());
             for (size_t start = 0; start < dots.size();) {
                 size_t end = start + 1;
-                while (end < dots.size() && dots[end].first - dots[end - 1].first <= dotStep)
+                while (end < dots.size() && dots[end].first - dots[end - 1].first <= step)
                     ++end;
                 if (end - start >= dottedRun) {
                     for (size_t i = start; i < end; ++i)

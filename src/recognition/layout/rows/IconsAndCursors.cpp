@@ -242,7 +242,13 @@ size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink,
         || std::all_of(start, first, [letters, background](const Mark &mark) {
                          return ownColour(mark.colour, letters, background);
                      });
-    const int tallest = std::max_element(first, row.marks.end(), [](const Mark &a, const Mark &b) {
+    // The tallest mark of the text after it, up to a gap as wide as a table's between its columns
+    // (the row of a list beside a side bar's).
+    auto textEnd = first + 1;
+    while (textEnd != row.marks.end()
+           && textEnd->box.left() - (textEnd - 1)->box.right() <= 2 * usual)
+        ++textEnd;
+    const int tallest = std::max_element(first, textEnd, [](const Mark &a, const Mark &b) {
                             return a.box.height() < b.box.height();
                         })->box.height();
     const bool larger
@@ -250,30 +256,106 @@ size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink,
     return own || larger ? count : 0;
 }
 
-// Whether a row is a tool bar: three icons or more side by side (besides the thin bars parting
-// their groups), each taller than the letters usually are and about as wide as high, each apart
-// from the next by more than half the letters' height. No line of text sets every character so
-// large and so far apart.
-bool isToolBar(const Row &row, int usual)
+// Whether a shape of one mark or more (marks) is a tool bar's icon: about as wide as high (at most
+// twice either) and taller than the letters usually are, or, of one mark, wider (an arrow
+// pointing up is as wide as a letter is high and lower). A short word is as tall as its letters.
+bool isToolIcon(const QRect &shape, size_t marks, int usual)
+{
+    return 2 * shape.width() >= shape.height() && 2 * shape.height() >= shape.width()
+        && 5 * (marks == 1 ? std::max(shape.width(), shape.height()) : shape.height()) >= 6 * usual;
+}
+
+// Whether a shape of one mark is a small tool bar's icon beside larger ones: about as wide as
+// high, and three quarters as large as the letters usually are or more (an icon of a tool bar
+// whose text holds Chinese characters, taller than Latin letters).
+bool isSmallToolIcon(const QRect &shape, size_t marks, int usual)
+{
+    return marks == 1 && 2 * shape.width() >= shape.height() && 2 * shape.height() >= shape.width()
+        && 4 * std::max(shape.width(), shape.height()) >= 3 * usual;
+}
+
+// Whether a shape is a thin bar parting a tool bar's groups: upright, as tall as the letters
+// or taller, and a quarter as wide as they are high or less.
+bool isToolSeparator(const QRect &shape, int usual)
+{
+    return 4 * shape.width() <= usual && shape.height() >= usual;
+}
+
+// How many marks leading a row are a tool bar's icons: three icons or more side by side (besides
+// the thin bars parting their groups), each a tool icon (isToolIcon, or isSmallToolIcon beside
+// one at least that is not small) apart from the next by nearly half the taller's height and at
+// least two thirds of the letters' height, its parts closer (an icon drawn in pieces, such as a
+// sorting sign's letters and arrow). No line of text sets every character so large and so far
+// apart. The row may go on after them with its text (a path bar's buttons before its path, a status
+// bar's before its count). None (0) when the row does not start with them.
+size_t leadingToolBar(const Row &row, int usual)
 {
     int icons = 0;
-    int lastRight = -1;
+    int smallIcons = 0;
+    size_t end = 0;
+    // The icon before, unless a bar parts it from the next.
+    QRect last;
     for (size_t i = 0; i < row.marks.size();) {
-        QRect shape;
-        const size_t next = i + shapeAt(row, i, &shape);
-        if (lastRight >= 0 && 2 * (shape.left() - lastRight - 1) < usual)
-            return false;
-        const bool bar = 4 * shape.width() <= usual && shape.height() >= usual;
-        if (!bar) {
-            if (5 * shape.height() < 6 * usual || 2 * shape.width() < shape.height()
-                || 2 * shape.height() < shape.width())
-                return false;
-            ++icons;
+        QRect shape = row.marks[i].box;
+        size_t next = i + 1;
+        while (next < row.marks.size()
+               && 3 * (row.marks[next].box.left() - shape.right() - 1) < 2 * usual)
+            shape |= row.marks[next++].box;
+        if (isToolSeparator(shape, usual)) {
+            last = QRect();
+        } else {
+            // Icons lie further apart for their size than the words of large print.
+            if (!last.isNull()
+                && 20 * (shape.left() - last.right() - 1)
+                    < 9 * std::max(shape.height(), last.height()))
+                break;
+            if (isToolIcon(shape, next - i, usual))
+                ++icons;
+            else if (isSmallToolIcon(shape, next - i, usual))
+                ++smallIcons;
+            else
+                break;
+            last = shape;
         }
-        lastRight = shape.right();
         i = next;
+        end = next;
     }
-    return icons >= 3;
+    return icons >= 1 && icons + smallIcons >= 3 ? end : 0;
+}
+
+// Whether a row is a tool bar: all of it its leading tool bar (leadingToolBar).
+bool isToolBar(const Row &row, int usual)
+{
+    return leadingToolBar(row, usual) == row.marks.size();
+}
+
+// Whether the last shape of a row (from the mark at from) is a tool bar's icon ending it far
+// apart from its text (a search button at the end of a path bar): a tool icon (isToolIcon)
+// taller than the letters, further from the mark before it than a row's parts lie apart.
+bool isEndingToolIcon(const Row &row, size_t from, int usual)
+{
+    QRect shape;
+    if (from == 0 || from + shapeAt(row, from, &shape) != row.marks.size())
+        return false;
+    return 5 * shape.height() >= 6 * usual && isToolIcon(shape, 1, usual)
+        && shape.left() - row.marks[from - 1].box.right() > farApart * usual;
+}
+
+// Whether a shape of a row is a picture standing alone: three times as tall as the letters or
+// more, about as wide as high, and further from the marks either side of it than half its
+// height (a file's icon over its name in an icon view). A heading's large letters stand close to
+// each other.
+bool isLonePicture(const Row &row, size_t from, size_t count, int usual)
+{
+    QRect shape;
+    shapeAt(row, from, &shape);
+    if (shape.height() < 3 * usual || 2 * shape.width() < shape.height()
+        || 2 * shape.height() < shape.width())
+        return false;
+    const int apart = shape.height() / 2;
+    return (from == 0 || shape.left() - row.marks[from - 1].box.right() > apart)
+        && (from + count == row.marks.size()
+            || row.marks[from + count].box.left() - shape.right() > apart);
 }
 
 // Whether lengths, the lengths of the runs of ink across a shape size pixels wide, rise steadily
@@ -334,6 +416,17 @@ bool isArrow(const Mark &mark, int usual, const std::function<bool(int x, int y)
     };
     return solid(rows) && solid(columns)
         && (peaks(rows, box.width()) || peaks(columns, box.height()));
+}
+
+// Whether a mark may be a tree's branch sign before a node's icon (a triangle drawn as an outline,
+// pointing down or aside): small, at most three quarters as large as the letters usually are
+// high, and half as much or less one way.
+bool isBranchSign(const Mark &mark, int usual)
+{
+    const QRect &box = mark.box;
+    return 4 * std::max(box.width(), box.height()) <= 3 * usual
+        && 2 * std::min(box.width(), box.height()) <= usual && box.width() >= 3
+        && box.height() >= 3;
 }
 
 // Whether a mark is a tab's close button drawn as a cross shaded as if in relief (one arm drawn
@@ -483,7 +576,19 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
         if (last > 0 && row.marks[last].box.left() - row.marks[last - 1].box.right() > height
             && isArrow(row.marks[last], height, inMark(row.marks[last])))
             takeOutOf(row, last, 1, noLetters);
-        return false;
+        if (const size_t icons = leadingToolBar(row, height); icons > 0)
+            takeOutOf(row, 0, icons, noLetters);
+        // A picture standing alone, and a tool bar's icon ending the row far apart, are no
+        // letters; a row of nothing else is no text.
+        for (size_t i = 0; i < row.marks.size();) {
+            QRect shape;
+            const size_t count = shapeAt(row, i, &shape);
+            if (isLonePicture(row, i, count, height) || isEndingToolIcon(row, i, height))
+                takeOutOf(row, i, count, noLetters);
+            else
+                i += count;
+        }
+        return row.marks.empty();
     });
     // A tab's close cross ending a tab's name (ending the row, or apart from what follows as
     // tabs are) is no letter.
@@ -516,8 +621,7 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
     }
     // A reload or undo sign ending a row is no letter.
     for (Row &row : rows) {
-        if (row.marks.size() >= 2
-            && isReloadSign(row, inMark(row.marks.back())))
+        if (row.marks.size() >= 2 && isReloadSign(row, inMark(row.marks.back())))
             takeOutOf(row, row.marks.size() - 1, 1, noLetters);
     }
     // A list's bullet, an icon drawn as a ring, a window's icon and a picture leading a row are
@@ -560,13 +664,16 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
         if (monospaced.at(row.area))
             continue;
         const int height = usual.in(row.area);
-        // An icon may follow another, or an arrow (a tree's branch sign before a node's icon).
+        // An icon may follow another, or an arrow (a tree's branch sign before a node's icon,
+        // solid or drawn as an outline).
         for (size_t i = 0; i + 1 < row.marks.size();) {
             const bool start
                 = i == 0 || row.marks[i].box.left() - row.marks[i - 1].box.right() > 2 * height;
             const bool arrow = start
                 && row.marks[i + 1].box.left() - row.marks[i].box.right() > std::max(2, height / 4)
-                && isArrow(row.marks[i], height, inMark(row.marks[i]));
+                && (isArrow(row.marks[i], height, inMark(row.marks[i]))
+                    || (isBranchSign(row.marks[i], height)
+                        && iconAt(row, i + 1, height, ink, inMark(row.marks[i + 1])) > 0));
             const size_t icon = arrow ? 1
                 : start               ? iconAt(row, i, height, ink, inMark(row.marks[i]))
                                       : 0;

@@ -84,6 +84,43 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
             band |= rows[member].band;
         return band;
     };
+    // A row of cells across the edge of a pane (a side bar's title beside a list's column titles,
+    // parted by the line between the panes) is of two rows when the rows just below it keep
+    // apart across that line, one row of cells ending before it and another starting after it,
+    // none across it (a bordered table's rows below its titles run across its lines).
+    const auto apartBelow = [&](size_t index, int line) {
+        const QRect band = bandOf(cellRows[index]);
+        bool before = false;
+        bool after = false;
+        for (size_t other = index + 1; other < cellRows.size(); ++other) {
+            const QRect below = bandOf(cellRows[other]);
+            if (below.top() > band.bottom() + 2 * band.height())
+                break;
+            if (below.top() <= band.bottom() || below.right() < band.left()
+                || below.left() > band.right())
+                continue;
+            if (below.left() < line && below.right() > line)
+                return false;
+            before = before || below.right() < line;
+            after = after || below.left() > line;
+        }
+        return before && after;
+    };
+    for (size_t index = 0; index < cellRows.size(); ++index) {
+        std::vector<size_t> &members = cellRows[index];
+        for (size_t m = 1; m < members.size(); ++m) {
+            const Row &left = rows[members[m - 1]];
+            const Row &right = rows[members[m]];
+            const std::optional<int> line = Dividers::in(
+                ink, left.band | right.band, {left.band.right() + 1, right.band.left() - 1});
+            if (!line || !apartBelow(index, *line))
+                continue;
+            std::vector<size_t> rest(members.begin() + std::ptrdiff_t(m), members.end());
+            members.resize(m);
+            cellRows.insert(cellRows.begin() + std::ptrdiff_t(index) + 1, std::move(rest));
+            break;
+        }
+    }
     const auto startsOf = [&rows](const std::vector<size_t> &members) {
         std::vector<int> starts;
         for (const size_t member : members) {
@@ -278,13 +315,13 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
     };
     // A row of two cells or more, each starting where a cell of a table's row beside it starts,
     // is of the table too (two columns closer than a gutter in a row of three), and so is one
-    // whose first and last cells start where those of a table's row beside it do (a column
-    // between aligned on its right, as sizes are, its cells starting apart); so is a row of
-    // column titles parted by thin lines, over the columns of a table's row, one of them at
-    // least starting where a cell of it does; so is a row of two cells or more between two of
-    // a table's rows (betweenTableRows). A row so joined is a table's row beside the next:
-    // a list's first rows may leave columns empty (folders before files, without a size or a
-    // type), as many of them as there are.
+    // whose first and last cells start where those of a table's row beside it do, or of a row
+    // joined to one (a column between aligned on its right, as sizes are, its cells starting
+    // apart); so is a row of column titles parted by thin lines, over the columns of a table's
+    // row, one of them at least starting where a cell of it does; so is a row of two cells or
+    // more between two of a table's rows (betweenTableRows). A row so joined is a table's row
+    // beside the next: a list's first rows may leave columns empty (folders before files,
+    // without a size or a type), as many of them as there are.
     for (bool joined = true; joined;) {
         joined = false;
         for (size_t index = 0; index < cellRows.size(); ++index) {
@@ -295,7 +332,7 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
             for (const size_t other : nearCellRows(index)) {
                 const size_t shared = table[other] || joins[other] ? sharedStarts(index, other) : 0;
                 joins[index] = joins[index] || shared == starts
-                    || (shared >= 2 && table[other] && outerCellsShared(index, other))
+                    || (shared >= 2 && outerCellsShared(index, other))
                     || (shared >= 1 && overColumns(index, other));
             }
             joins[index] = joins[index] || betweenTableRows(index);
@@ -335,6 +372,27 @@ std::vector<bool> join(std::vector<Row> &rows, const InkImage &ink,
             first.gaps.clear();
             Rows::findGaps(first);
         }
+    }
+    // A table's row on a background of its own (a selected row's highlight, reaching the edge
+    // of the window) between rows of the table in one window or panel is of that window or
+    // panel, as they are.
+    for (size_t index = 0; index < cellRows.size(); ++index) {
+        if (!table[index] && !joins[index])
+            continue;
+        Row &row = rows[cellRows[index].front()];
+        std::optional<std::int32_t> around;
+        bool alike = true;
+        for (const int step : {-1, 1}) {
+            const std::vector<size_t> near = nearCellRowsOn(index, step);
+            if (near.empty() || (!table[near.front()] && !joins[near.front()]))
+                continue;
+            const std::int32_t area = rows[cellRows[near.front()].front()].area;
+            alike = alike && (!around || enclosingOfArea(*around) == enclosingOfArea(area));
+            around = area;
+        }
+        if (around && alike && enclosingOfArea(*around) != enclosingOfArea(row.area)
+            && !monospaced.at(*around))
+            row.area = *around;
     }
     {
         size_t kept = 0;
