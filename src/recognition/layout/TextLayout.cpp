@@ -167,6 +167,50 @@ QImage TextLayout::letters(qsizetype line, const QRect &rect) const
             paleRule[size_t(x - area.left())] = pale;
         }
     }
+    // ... with the pale strokes within the line's box that hang on to them and touch no other
+    // line (a thin font's upright stroke, smoothed over two columns, is too faint to be a mark:
+    // the stem of an L in Nimbus Mono, without which it reads as a rule)...
+    const auto keptAt = [&](int x, int y) -> std::vector<bool>::reference {
+        return kept[size_t(y - area.top()) * size_t(area.width()) + size_t(x - area.left())];
+    };
+    const auto besideOtherLine = [&](int x, int y) {
+        for (int ny = std::max(area.top(), y - 1); ny <= std::min(area.bottom(), y + 1); ++ny) {
+            for (int nx = std::max(area.left(), x - 1); nx <= std::min(area.right(), x + 1); ++nx) {
+                const std::int32_t number = m_marks[size_t(ny) * size_t(width) + size_t(nx)];
+                if (number >= 0 && m_lineOfMark[size_t(number)] != line
+                    && m_lineOfMark[size_t(number)] != noLine)
+                    return true;
+            }
+        }
+        return false;
+    };
+    const auto paleStrokeAt = [&](int x, int y) {
+        return m_marks[size_t(y) * size_t(width) + size_t(x)] < 0
+            && m_ink.constScanLine(y)[x] < paleStrokeLevel && box.contains(x, y)
+            && !paleRule[size_t(x - area.left())] && !inOtherLine(x, y) && !besideOtherLine(x, y);
+    };
+    std::vector<QPoint> reached;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (keptAt(x, y))
+                reached.emplace_back(x, y);
+        }
+    }
+    while (!reached.empty()) {
+        const QPoint from = reached.back();
+        reached.pop_back();
+        for (int ny = std::max(area.top(), from.y() - 1);
+             ny <= std::min(area.bottom(), from.y() + 1); ++ny) {
+            for (int nx = std::max(area.left(), from.x() - 1);
+                 nx <= std::min(area.right(), from.x() + 1); ++nx) {
+                if (keptAt(nx, ny) || !paleStrokeAt(nx, ny))
+                    continue;
+                keptAt(nx, ny) = true;
+                result.scanLine(ny - area.top())[nx - area.left()] = m_ink.constScanLine(ny)[nx];
+                reached.emplace_back(nx, ny);
+            }
+        }
+    }
     // ... with the faint fringe around them that is no mark of its own (the smoothing of their
     // edges), and, outside a terminal, the pale strokes within the line's box that touch no
     // other line (the light top strokes of small Chinese characters, too faint to be marks).
@@ -175,22 +219,12 @@ QImage TextLayout::letters(qsizetype line, const QRect &rect) const
             if (m_marks[size_t(y) * size_t(width) + size_t(x)] >= 0)
                 continue;
             bool besideOwn = false;
-            bool besideOther = false;
             for (int ny = std::max(area.top(), y - 1); ny <= std::min(area.bottom(), y + 1); ++ny) {
                 for (int nx = std::max(area.left(), x - 1); nx <= std::min(area.right(), x + 1);
-                     ++nx) {
-                    besideOwn = besideOwn
-                        || kept[size_t(ny - area.top()) * size_t(area.width())
-                                + size_t(nx - area.left())];
-                    const std::int32_t number = m_marks[size_t(ny) * size_t(width) + size_t(nx)];
-                    besideOther = besideOther
-                        || (number >= 0 && m_lineOfMark[size_t(number)] != line
-                            && m_lineOfMark[size_t(number)] != noLine);
-                }
+                     ++nx)
+                    besideOwn = besideOwn || keptAt(nx, ny);
             }
-            const bool paleStroke = !own.terminal && !besideOther && own.box.contains(x, y)
-                && !inOtherLine(x, y) && m_ink.constScanLine(y)[x] < paleStrokeLevel
-                && !paleRule[size_t(x - area.left())];
+            const bool paleStroke = !own.terminal && own.box.contains(x, y) && paleStrokeAt(x, y);
             if (besideOwn || paleStroke)
                 result.scanLine(y - area.top())[x - area.left()] = m_ink.constScanLine(y)[x];
         }
