@@ -33,7 +33,7 @@ public:
     // stop read as a comma, a comma read as a full stop, or as both over the same ink.
     void correctFullStops(QList<RecognizedWord> &words, QList<QRect> &symbolBoxes) const;
     // On a terminal's grid: a parenthesis of a bitmap font read as a letter or a mark (a t, an l,
-    // a C, a question mark).
+    // a C, a question mark, a brace).
     void readParentheses(QList<RecognizedWord> &words, const QList<QRect> &symbolBoxes) const;
 
 private:

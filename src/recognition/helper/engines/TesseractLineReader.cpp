@@ -487,12 +487,14 @@ bool TesseractLineReader::readWithLineRecognizer(LineWork &work, const protocol:
         if (work.cancelled)
             return false;
     }
-    // A line the other language's model read as Chinese characters where the recogniser surely
-    // reads Latin letters alone is of Latin letters (the bold options of a man page in a thin
-    // font, --all as 一一忌工), and so is such a row: the recogniser's reading, with the first
-    // language's sure words.
-    if (!reading && first && first->words > 0
-        && (unreadRow || (bestLanguage != 0 && ideographsAndLetters(best->text).first > 0))) {
+    // A line the other language's model read as Chinese characters or marks (or a terminal's row
+    // it read at all) where the recogniser surely reads Latin letters alone is of Latin letters
+    // (the bold options of a man page in a thin font, --all as 一一忌工, -G, as -C，), and so is
+    // such a row: the recogniser's reading, with the first language's sure words.
+    const bool readAsChinese = bestLanguage != 0
+        && (line.terminal || ideographsAndLetters(best->text).first > 0
+            || halfWidth(best->text) != best->text);
+    if (!reading && first && first->words > 0 && (unreadRow || readAsChinese)) {
         reading = PaddleLineReading::read(*recognizer, work, line, first->text, nullptr,
                                           PaddleLineReading::Script::latin);
         if (work.cancelled)
