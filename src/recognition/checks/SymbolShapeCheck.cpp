@@ -88,6 +88,8 @@ void SymbolShapeCheck::correctFullStops(QList<RecognizedWord> &words,
         return;
     const QString fullStop = QStringLiteral(".");
     const QString comma = QStringLiteral(",");
+    const QString colon = QStringLiteral(":");
+    const QString semicolon = QStringLiteral(";");
     const auto isStop = [&](const QString &text) { return text == fullStop || text == comma; };
     qsizetype first = 0;
     for (RecognizedWord &word : words) {
@@ -116,6 +118,22 @@ void SymbolShapeCheck::correctFullStops(QList<RecognizedWord> &words,
             if (!bends || bendsAsAComma(pageBox, *baseline, faintInk) != bends)
                 continue;
             const QString &shape = *bends ? comma : fullStop;
+            changed |= word.symbols.at(i).text != shape;
+            word.symbols[i].text = shape;
+        }
+        // A colon read for a semicolon or a semicolon for a colon: the lower of its two marks is
+        // a comma or a full stop.
+        for (qsizetype i = 0; i < word.symbols.size(); ++i) {
+            const QString &text = word.symbols.at(i).text;
+            if (text != colon && text != semicolon)
+                continue;
+            const QRect pageBox = symbolBoxes.value(first + i);
+            const QRect lower(pageBox.left(), pageBox.center().y() + 1, pageBox.width(),
+                              pageBox.bottom() - pageBox.center().y());
+            const std::optional<bool> bends = bendsAsAComma(lower, *baseline, strokeInk);
+            if (lower.isEmpty() || !bends || bendsAsAComma(lower, *baseline, faintInk) != bends)
+                continue;
+            const QString &shape = *bends ? semicolon : colon;
             changed |= word.symbols.at(i).text != shape;
             word.symbols[i].text = shape;
         }
