@@ -167,9 +167,9 @@ QImage TextLayout::letters(qsizetype line, const QRect &rect) const
             paleRule[size_t(x - area.left())] = pale;
         }
     }
-    // ... with the pale strokes within the line's box that hang on to them and touch no other
-    // line (a thin font's upright stroke, smoothed over two columns, is too faint to be a mark:
-    // the stem of an L in Nimbus Mono, without which it reads as a rule)...
+    // ... with the pale upright strokes within the line's box that hang on to them and touch no
+    // other line (a thin font's stem, smoothed over two columns, is too faint to be a mark: the
+    // stem of an L in Nimbus Mono, without which it reads as a rule)
     const auto keptAt = [&](int x, int y) -> std::vector<bool>::reference {
         return kept[size_t(y - area.top()) * size_t(area.width()) + size_t(x - area.left())];
     };
@@ -189,25 +189,27 @@ QImage TextLayout::letters(qsizetype line, const QRect &rect) const
             && m_ink.constScanLine(y)[x] < paleStrokeLevel && box.contains(x, y)
             && !paleRule[size_t(x - area.left())] && !inOtherLine(x, y) && !besideOtherLine(x, y);
     };
-    std::vector<QPoint> reached;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (keptAt(x, y))
-                reached.emplace_back(x, y);
-        }
-    }
-    while (!reached.empty()) {
-        const QPoint from = reached.back();
-        reached.pop_back();
-        for (int ny = std::max(area.top(), from.y() - 1);
-             ny <= std::min(area.bottom(), from.y() + 1); ++ny) {
-            for (int nx = std::max(area.left(), from.x() - 1);
-                 nx <= std::min(area.right(), from.x() + 1); ++nx) {
-                if (keptAt(nx, ny) || !paleStrokeAt(nx, ny))
+    // -- runs of such pixels up or down a column from one of the letters' pixels that end within
+    // the box -- but on a line the picture's edge cuts off, whose strokes run on out of it...
+    const int top = std::max(area.top(), own.box.top());
+    const int bottom = std::min(area.bottom(), own.box.bottom());
+    const bool whole = own.box.top() > 0 && own.box.bottom() + 1 < m_ink.height();
+    for (int x = std::max(area.left(), own.box.left());
+         whole && x <= std::min(area.right(), own.box.right()); ++x) {
+        for (const int step : {1, -1}) {
+            for (int y = step > 0 ? top : bottom; y >= top && y <= bottom; y += step) {
+                if (!keptAt(x, y))
                     continue;
-                keptAt(nx, ny) = true;
-                result.scanLine(ny - area.top())[nx - area.left()] = m_ink.constScanLine(ny)[nx];
-                reached.emplace_back(nx, ny);
+                int end = y + step;
+                while (end >= top && end <= bottom && !keptAt(x, end) && paleStrokeAt(x, end))
+                    end += step;
+                if (end < top || end > bottom)
+                    break;
+                for (int stroke = y + step; stroke != end; stroke += step) {
+                    keptAt(x, stroke) = true;
+                    result.scanLine(stroke - area.top())[x - area.left()]
+                        = m_ink.constScanLine(stroke)[x];
+                }
             }
         }
     }

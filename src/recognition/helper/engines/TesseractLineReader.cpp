@@ -249,18 +249,25 @@ bool holdsDoubleWidthCells(const LineWork &work, const protocol::LineRequest &li
 }
 
 // Whether chinese, a terminal's row read by another language's model than latin's, reads a word of
-// Chinese characters surely where latin, the first language's reading, holds a word it is
+// two Chinese characters or more, each as wide as two cells (carets and tildes read as 人 and
+// 一一 are not), surely where latin, the first language's reading, holds a word it is
 // doubtful of: the Latin model reads a few of a listing's Chinese file names or dates fairly
 // surely in neither cells' widths (2024年11月 8日 照片 as 2024118 8A WBA).
 bool sureIdeographsOverDoubtfulWords(const Reading &chinese, const Reading &latin)
 {
-    return std::any_of(chinese.spans.begin(), chinese.spans.end(), [&latin](const auto &word) {
-        return word.ideographs && word.confidence >= sureIdeographWord
-            && std::any_of(latin.spans.begin(), latin.spans.end(), [&word](const auto &other) {
-                   return other.confidence < doubtfulWord && other.left <= word.right
-                       && word.left <= other.right;
-               });
-    });
+    const double cell = cellWidthOf(latin);
+    return cell > 0
+        && std::any_of(chinese.spans.begin(), chinese.spans.end(), [&](const auto &word) {
+               const std::size_t ideographs = ideographsAndLetters(word.text).first;
+               return ideographs >= 2 && word.confidence >= sureIdeographWord
+                   && double(word.right - word.left + 1)
+                   >= doubleWidthCells * cell * double(ideographs)
+                   && std::any_of(latin.spans.begin(), latin.spans.end(),
+                                  [&word](const auto &other) {
+                                      return other.confidence < doubtfulWord
+                                          && other.left <= word.right && word.left <= other.right;
+                                  });
+           });
 }
 
 // The words of reading, a line read in Latin letters, that may be Chinese characters misread
@@ -491,9 +498,9 @@ bool TesseractLineReader::readWithLineRecognizer(LineWork &work, const protocol:
     // it read at all) where the recogniser surely reads Latin letters alone is of Latin letters
     // (the bold options of a man page in a thin font, --all as 一一忌工, -G, as -C，), and so is
     // such a row: the recogniser's reading, with the first language's sure words.
+    const std::string words = wordsOf(*best);
     const bool readAsChinese = bestLanguage != 0
-        && (line.terminal || ideographsAndLetters(best->text).first > 0
-            || halfWidth(best->text) != best->text);
+        && (line.terminal || ideographsAndLetters(words).first > 0 || halfWidth(words) != words);
     if (!reading && first && first->words > 0 && (unreadRow || readAsChinese)) {
         reading = PaddleLineReading::read(*recognizer, work, line, first->text, nullptr,
                                           PaddleLineReading::Script::latin);
