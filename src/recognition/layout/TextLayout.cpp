@@ -167,9 +167,9 @@ QImage TextLayout::letters(qsizetype line, const QRect &rect) const
             paleRule[size_t(x - area.left())] = pale;
         }
     }
-    // ... with the pale upright strokes within the line's box that hang on to them and touch no
-    // other line (a thin font's stem, smoothed over two columns, is too faint to be a mark: the
-    // stem of an L in Nimbus Mono, without which it reads as a rule)
+    // ... with, on a terminal, the pale upright strokes within the line's box that hang on to
+    // them and touch no other line (a thin font's stem, smoothed over two columns, is too faint
+    // to be a mark: the stem of an L in Nimbus Mono, without which it reads as a rule)
     const auto keptAt = [&](int x, int y) -> std::vector<bool>::reference {
         return kept[size_t(y - area.top()) * size_t(area.width()) + size_t(x - area.left())];
     };
@@ -193,7 +193,7 @@ QImage TextLayout::letters(qsizetype line, const QRect &rect) const
     // the box -- but on a line the picture's edge cuts off, whose strokes run on out of it...
     const int top = std::max(area.top(), own.box.top());
     const int bottom = std::min(area.bottom(), own.box.bottom());
-    const bool whole = own.box.top() > 0 && own.box.bottom() + 1 < m_ink.height();
+    const bool whole = own.terminal && own.box.top() > 0 && own.box.bottom() + 1 < m_ink.height();
     for (int x = std::max(area.left(), own.box.left());
          whole && x <= std::min(area.right(), own.box.right()); ++x) {
         for (const int step : {1, -1}) {

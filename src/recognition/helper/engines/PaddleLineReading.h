@@ -42,7 +42,8 @@ enum class Script
 // it misread, the recogniser's reading is taken only where it is surely Chinese there: two
 // characters or more it is sure of within them. Read for Latin letters (a line Tesseract's
 // Chinese model read as Chinese characters, tesseract the Latin model's reading of it), the
-// reading is taken only when it surely holds no Chinese character nor mark.
+// reading is taken only when it surely holds no Chinese character nor mark, and a few letters or
+// digits.
 std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork &work,
                                 const RecognitionProtocol::LineRequest &line,
                                 const std::string &tesseract,
