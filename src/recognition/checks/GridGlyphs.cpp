@@ -72,11 +72,25 @@ std::vector<bool> GridGlyphs::correct(const QList<Row> &rows) const
         qsizetype index = 0;
         for (RecognizedWord &word : *row.words) {
             for (RecognizedSymbol &symbol : word.symbols) {
-                const QRect &box = row.symbolBoxes.at(index);
+                const qsizetype at = index++;
+                const QRect &box = row.symbolBoxes.at(at);
                 const QList<uint> characters = symbol.text.toUcs4();
-                if (characters.size() != 1 || box.width() > m_pitch + 1 || sharesItsCell(index++))
+                if (characters.size() != 1 || box.width() > m_pitch + 1 || sharesItsCell(at))
                     continue;
                 const int left = int(std::lround((box.left() + box.right() + 1 - m_pitch) / 2)) - 1;
+                // The columns of the cell's spare pixels that hold a neighbour's ink (a bitmap
+                // font's letters fill their cells but for a column) are none of the symbol's.
+                const auto neighbours = [&](int pageX) {
+                    if (pageX >= box.left() && pageX <= box.right())
+                        return false;
+                    for (const qsizetype other : {at - 1, at + 1}) {
+                        if (other >= 0 && other < row.symbolBoxes.size()
+                            && pageX >= row.symbolBoxes.at(other).left()
+                            && pageX <= row.symbolBoxes.at(other).right())
+                            return true;
+                    }
+                    return false;
+                };
                 Cell cell(size_t(above + below + 1), 0);
                 bool inked = false;
                 for (int y = 0; y < int(cell.size()); ++y) {
@@ -86,7 +100,8 @@ std::vector<bool> GridGlyphs::correct(const QList<Row> &rows) const
                     const uchar *line = m_page.constScanLine(pageY);
                     for (int x = 0; x < width; ++x) {
                         const int pageX = left + x;
-                        if (pageX >= area.left() && pageX <= area.right() && line[pageX] < inkLevel)
+                        if (pageX >= area.left() && pageX <= area.right() && line[pageX] < inkLevel
+                            && !neighbours(pageX))
                             cell[size_t(y)] |= std::uint64_t(1) << x;
                     }
                     inked |= cell[size_t(y)] != 0;

@@ -37,7 +37,8 @@ public:
     std::vector<bool> correct(const QList<Row> &rows) const;
 
 private:
-    // A symbol's cell: the ink around it as wide as a cell and a pixel more on each side, as high
+    // A symbol's cell: the ink around it as wide as a cell and a pixel more on each side (but the
+    // ink of its neighbours' boxes beyond its own), as high
     // as the rows' letters reach above and below their baselines, one bit a pixel, a row of bits
     // a row of pixels.
     using Cell = std::vector<std::uint64_t>;

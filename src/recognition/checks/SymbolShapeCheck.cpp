@@ -89,6 +89,8 @@ void SymbolShapeCheck::correctFullStops(QList<RecognizedWord> &words,
         return;
     const QString fullStop = QStringLiteral(".");
     const QString comma = QStringLiteral(",");
+    const QString colon = QStringLiteral(":");
+    const QString semicolon = QStringLiteral(";");
     const auto isStop = [&](const QString &text) { return text == fullStop || text == comma; };
     qsizetype first = 0;
     for (RecognizedWord &word : words) {
@@ -117,6 +119,22 @@ void SymbolShapeCheck::correctFullStops(QList<RecognizedWord> &words,
             if (!bends || bendsAsAComma(pageBox, *baseline, faintInk) != bends)
                 continue;
             const QString &shape = *bends ? comma : fullStop;
+            changed |= word.symbols.at(i).text != shape;
+            word.symbols[i].text = shape;
+        }
+        // A colon read for a semicolon or a semicolon for a colon: the lower of its two marks is
+        // a comma or a full stop.
+        for (qsizetype i = 0; i < word.symbols.size(); ++i) {
+            const QString &text = word.symbols.at(i).text;
+            if (text != colon && text != semicolon)
+                continue;
+            const QRect pageBox = symbolBoxes.value(first + i);
+            const QRect lower(pageBox.left(), pageBox.center().y() + 1, pageBox.width(),
+                              pageBox.bottom() - pageBox.center().y());
+            const std::optional<bool> bends = bendsAsAComma(lower, *baseline, strokeInk);
+            if (lower.isEmpty() || !bends || bendsAsAComma(lower, *baseline, faintInk) != bends)
+                continue;
+            const QString &shape = *bends ? semicolon : colon;
             changed |= word.symbols.at(i).text != shape;
             word.symbols[i].text = shape;
         }
@@ -177,11 +195,13 @@ void SymbolShapeCheck::readNarrowGlyphs(QList<RecognizedWord> &words,
 // A parenthesis is one thin stroke as tall as a capital, down to the baseline or a little below,
 // bowed: its middle lies left of its ends ( or right of them ). Small bitmap fonts draw it a pixel
 // or two wide, which the engine takes for a t, an l or an i beside a letter, a C before a digit,
-// or a question mark or an angle after a word. None of those is so thin, tall and bowed.
+// or a question mark or an angle after a word, or a brace. None of those is so thin, tall and
+// bowed round.
 void SymbolShapeCheck::readParentheses(QList<RecognizedWord> &words,
                                        const QList<QRect> &symbolBoxes) const
 {
-    static const QString neverBelow = QStringLiteral("tliIcC<>?");
+    static const QString neverBelow = QStringLiteral("tliIcC<>?{}");
+    static const QString braces = QStringLiteral("{}");
     const std::optional<int> baseline = inkBaseline(symbolBoxes);
     if (!baseline || symbolBoxes.isEmpty() || m_line.isEmpty())
         return;
@@ -242,6 +262,15 @@ void SymbolShapeCheck::readParentheses(QList<RecognizedWord> &words,
                 / 2;
             const double middle = middleOf(ink.top() + third, ink.bottom() - third);
             if (std::abs(middle - ends) < 0.75)
+                continue;
+            // A brace bows to a point, its outermost column a pixel or two high at its middle; a
+            // parenthesis bows round, its outermost column a quarter of its height at least.
+            const int outermost = middle < ends ? ink.left() : ink.right();
+            const auto outer
+                = std::count_if(stroke->begin(), stroke->end(), [outermost](const QPoint &point) {
+                      return point.x() == outermost;
+                  });
+            if (braces.contains(text.at(0)) && outer * 4 < ink.height())
                 continue;
             word.symbols[i].text = middle < ends ? QStringLiteral("(") : QStringLiteral(")");
             changed = true;

@@ -31,7 +31,8 @@ public:
     void correct(QList<RecognizedWord> &words, QList<QRect> &symbolBoxes,
                  std::vector<int> &confidences) const;
     // Only the checks that hold on a terminal's grid of cells too, in any monospace font: a full
-    // stop read as a comma, a comma read as a full stop, or as both over the same ink.
+    // stop read as a comma, a comma read as a full stop, or as both over the same ink; a colon
+    // read as a semicolon and a semicolon as a colon.
     void correctFullStops(QList<RecognizedWord> &words, QList<QRect> &symbolBoxes) const;
     // Also in any font: a narrow upright glyph read as another, which its ink tells apart
     // (NarrowGlyphs): KiB as KIB, ls as 1s or Ls. heights: those of the capitals and digits of
@@ -42,7 +43,7 @@ public:
     NarrowGlyphs::Heights letterHeights(const QList<RecognizedWord> &words,
                                         const QList<QRect> &symbolBoxes) const;
     // On a terminal's grid: a parenthesis of a bitmap font read as a letter or a mark (a t, an l,
-    // a C, a question mark).
+    // a C, a question mark, a brace).
     void readParentheses(QList<RecognizedWord> &words, const QList<QRect> &symbolBoxes) const;
 
 private:

@@ -170,6 +170,52 @@ QImage TextLayout::letters(qsizetype line, const QRect &rect) const
             paleRule[size_t(x - area.left())] = pale;
         }
     }
+    // ... with, on a terminal, the pale upright strokes within the line's box that hang on to
+    // them and touch no other line (a thin font's stem, smoothed over two columns, is too faint
+    // to be a mark: the stem of an L in Nimbus Mono, without which it reads as a rule)
+    const auto keptAt = [&](int x, int y) -> std::vector<bool>::reference {
+        return kept[size_t(y - area.top()) * size_t(area.width()) + size_t(x - area.left())];
+    };
+    const auto besideOtherLine = [&](int x, int y) {
+        for (int ny = std::max(area.top(), y - 1); ny <= std::min(area.bottom(), y + 1); ++ny) {
+            for (int nx = std::max(area.left(), x - 1); nx <= std::min(area.right(), x + 1); ++nx) {
+                const std::int32_t number = m_marks[size_t(ny) * size_t(width) + size_t(nx)];
+                if (number >= 0 && m_lineOfMark[size_t(number)] != line
+                    && m_lineOfMark[size_t(number)] != noLine)
+                    return true;
+            }
+        }
+        return false;
+    };
+    const auto paleStrokeAt = [&](int x, int y) {
+        return m_marks[size_t(y) * size_t(width) + size_t(x)] < 0
+            && m_ink.constScanLine(y)[x] < paleStrokeLevel && box.contains(x, y)
+            && !paleRule[size_t(x - area.left())] && !inOtherLine(x, y) && !besideOtherLine(x, y);
+    };
+    // -- runs of such pixels up or down a column from one of the letters' pixels that end within
+    // the box -- but on a line the picture's edge cuts off, whose strokes run on out of it...
+    const int top = std::max(area.top(), own.box.top());
+    const int bottom = std::min(area.bottom(), own.box.bottom());
+    const bool whole = own.terminal && own.box.top() > 0 && own.box.bottom() + 1 < m_ink.height();
+    for (int x = std::max(area.left(), own.box.left());
+         whole && x <= std::min(area.right(), own.box.right()); ++x) {
+        for (const int step : {1, -1}) {
+            for (int y = step > 0 ? top : bottom; y >= top && y <= bottom; y += step) {
+                if (!keptAt(x, y))
+                    continue;
+                int end = y + step;
+                while (end >= top && end <= bottom && !keptAt(x, end) && paleStrokeAt(x, end))
+                    end += step;
+                if (end < top || end > bottom)
+                    break;
+                for (int stroke = y + step; stroke != end; stroke += step) {
+                    keptAt(x, stroke) = true;
+                    result.scanLine(stroke - area.top())[x - area.left()]
+                        = m_ink.constScanLine(stroke)[x];
+                }
+            }
+        }
+    }
     // ... with the faint fringe around them that is no mark of its own (the smoothing of their
     // edges), and, outside a terminal, the pale strokes within the line's box that touch no
     // other line (the light top strokes of small Chinese characters, too faint to be marks).
@@ -178,22 +224,12 @@ QImage TextLayout::letters(qsizetype line, const QRect &rect) const
             if (m_marks[size_t(y) * size_t(width) + size_t(x)] >= 0)
                 continue;
             bool besideOwn = false;
-            bool besideOther = false;
             for (int ny = std::max(area.top(), y - 1); ny <= std::min(area.bottom(), y + 1); ++ny) {
                 for (int nx = std::max(area.left(), x - 1); nx <= std::min(area.right(), x + 1);
-                     ++nx) {
-                    besideOwn = besideOwn
-                        || kept[size_t(ny - area.top()) * size_t(area.width())
-                                + size_t(nx - area.left())];
-                    const std::int32_t number = m_marks[size_t(ny) * size_t(width) + size_t(nx)];
-                    besideOther = besideOther
-                        || (number >= 0 && m_lineOfMark[size_t(number)] != line
-                            && m_lineOfMark[size_t(number)] != noLine);
-                }
+                     ++nx)
+                    besideOwn = besideOwn || keptAt(nx, ny);
             }
-            const bool paleStroke = !own.terminal && !besideOther && own.box.contains(x, y)
-                && !inOtherLine(x, y) && m_ink.constScanLine(y)[x] < paleStrokeLevel
-                && !paleRule[size_t(x - area.left())];
+            const bool paleStroke = !own.terminal && own.box.contains(x, y) && paleStrokeAt(x, y);
             if (besideOwn || paleStroke)
                 result.scanLine(y - area.top())[x - area.left()] = m_ink.constScanLine(y)[x];
         }

@@ -319,4 +319,29 @@ TEST_F(HelperTextRecognizerTest, ReadsChineseTheLatinModelMisreadAsMarksAndKeeps
     }
 }
 
+TEST_F(HelperTextRecognizerTest, ReadsALatinRowTheChineseModelReadsInLatinLetters)
+{
+    // man's bold options in a thin font: the Chinese model read -a, --all as 一忌，一一忌工| and
+    // -G, as -C，, and neither model read --author at all; the line recognizer reads them surely
+    // in Latin letters alone. Each part holds rows enough around them for its terminal to be seen
+    // as one.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        std::vector<const char *> expected;
+    } cases[] = {
+        {"real/manpage-ls-nimbus",
+         {0, 255, 726, 130},
+         {"-a,--all", "--author", "with-l,printtheauthorofeachfile"}},
+        {"real/manpage-grep-fixed", {0, 560, 486, 60}, {"-G,--basic-regexp"}},
+    };
+    for (const auto &c : cases) {
+        const QString read = expectReadingOf(c.fixture, c.part, c.expected);
+        for (const QChar character : read)
+            EXPECT_NE(character.script(), QChar::Script_Han)
+                << c.fixture << ": " << read.toStdString();
+    }
+}
+
 } // namespace

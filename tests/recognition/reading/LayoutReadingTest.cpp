@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 using namespace std::chrono_literals;
 
@@ -431,6 +432,37 @@ TEST_F(HelperTextRecognizerTest, ACheckListsBoxesAndARadioListsButtonsAreNoText)
         for (const char *row : list.rows)
             EXPECT_TRUE(lines.contains(QString::fromUtf8(row))) << row << " in\n"
                                                                 << lines.join(u'\n').toStdString();
+    }
+}
+
+TEST_F(HelperTextRecognizerTest, KeepsThePaleUprightStrokesOfAThinTerminalFont)
+{
+    // man's pages in xterm in Nimbus Mono and FreeMono, whose upright strokes are smoothed over
+    // two pale columns too faint to be marks: an L without its stem read as a rule (LS as 2S), a
+    // U as a J, a W as a w, an f as nothing.
+    const struct
+    {
+        const char *fixture;
+        std::initializer_list<const char *> lines;
+    } pages[] = {
+        {"real/manpage-ls-nimbus",
+         {"List information about the FILEs (the current directory by default).",
+          "Manual page ls(1) line 1 (press h for help or q to quit)"}},
+        {"real/manpage-sort-freemono",
+         {"Write sorted concatenation of all FILE(s) to standard output.",
+          "fold lower case to upper case characters"}},
+    };
+    for (const auto &c : pages) {
+        SCOPED_TRACE(c.fixture);
+        const QImage page = fixture(QString::fromLatin1(c.fixture)).image;
+        ASSERT_FALSE(page.isNull());
+        const auto result = recognize(page);
+        ASSERT_TRUE(result.has_value());
+        const QStringList lines = result->text.transcript().split(u'\n');
+        for (const char *expected : c.lines)
+            EXPECT_TRUE(lines.contains(QString::fromLatin1(expected)))
+                << expected << " in\n"
+                << lines.join(u'\n').toStdString();
     }
 }
 

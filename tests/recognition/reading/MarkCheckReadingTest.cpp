@@ -156,7 +156,8 @@ TEST_F(HelperTextRecognizerTest, ReadsFullStopsCommasDashesAndParenthesesOfManPa
     // read as a full stop or as both; Terminus's comma steps down to the left by a corner. In
     // 6x13's bold the two hyphens of an option join into one dash running on into its first
     // letter. Terminus's parentheses, thin bowed strokes no taller than its capitals, were read as
-    // a t or an l before a letter and a C before a digit. A small comma of proportional text whose
+    // a t or an l before a letter and a C before a digit. 8x13's semicolon, its comma a slanted
+    // dot, was read as a colon. A small comma of proportional text whose
     // faint tail falls straight down stays a comma.
     const struct
     {
@@ -174,6 +175,9 @@ TEST_F(HelperTextRecognizerTest, ReadsFullStopsCommasDashesAndParenthesesOfManPa
           "ugo. Multiple symbolic modes can be given, separated by commas.",
           "be changed: the user who owns it (u), other users in the file's group (g), other",
           "CHMOD(1) User Commands CHMOD(1)"}},
+        {"real/manpage-xargs-8x13",
+         {"cuted in parallel too; see the -P option.",
+          "behaviour is often problematic; filenames containing blanks and/or new-"}},
         {"real/browser-small",
          {"Syncing again in eight minutes, or as soon as you copy something.",
           "Images are kept for 30 days, text for a year, pinned entries forever."}},
@@ -256,6 +260,54 @@ TEST_F(HelperTextRecognizerTest, ReadsNarrowLettersAsTheirInkShowsThem)
             text.remove(u' ');
         EXPECT_TRUE(read.contains(QString::fromUtf8(line.text).remove(u' ')))
             << result->text.transcript().toStdString();
+    }
+}
+
+TEST_F(HelperTextRecognizerTest, ReadsTheGlyphsOfABitmapFontThatFillsItsCellsByTheRestOfItsGrid)
+{
+    // man's page in xterm in 6x13, whose letters fill their cells but for a column: an O read as
+    // a Q or a D is drawn as every O of the page is.
+    const QImage page = fixture(QStringLiteral("real/manpage-grep-fixed")).image;
+    ASSERT_FALSE(page.isNull());
+    const auto result = recognize(page);
+    ASSERT_TRUE(result.has_value());
+    const QStringList lines = result->text.transcript().split(u'\n');
+    for (const char *expected :
+         {"--help Output a usage message and exit.", "Output the version number of grep and exit."})
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(expected)))
+            << expected << " in\n"
+            << lines.join(u'\n').toStdString();
+}
+
+TEST_F(HelperTextRecognizerTest, ReadsParenthesesTakenForBracesAndKeepsBraces)
+{
+    // A terminal's parentheses, thin strokes bowed round, were read as braces (GREP{1),
+    // ESC-{ or LEFTARROW); a brace, bowed to a point, stays one.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        std::initializer_list<const char *> lines;
+    } cases[] = {
+        {"real/manpage-grep-fixed",
+         {0, 0, 486, 654},
+         {"GREP(1) User Commands GREP(1)",
+          "Manual page grep(1) line 1 (press h for help or q to quit)"}},
+        {"real/manpage-less-dejavu",
+         {0, 285, 666, 130},
+         {"ESC-( or LEFTARROW", "ESC-{ or ^LEFTARROW"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QImage page = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);
+        ASSERT_FALSE(page.isNull());
+        const auto result = recognize(page);
+        ASSERT_TRUE(result.has_value());
+        const QStringList lines = result->text.transcript().split(u'\n');
+        for (const char *expected : c.lines)
+            EXPECT_TRUE(lines.contains(QString::fromLatin1(expected)))
+                << expected << " in\n"
+                << lines.join(u'\n').toStdString();
     }
 }
 

@@ -19,6 +19,11 @@ using Character = PaddleLineRecognizer::Character;
 
 // A reading whose characters' mean score is below this is not trusted (a picture, a texture).
 constexpr double leastMeanScore = 0.5;
+// A reading of Latin letters alone is sure when its characters' mean score reaches this, and
+// holds at least this many letters or digits (an icon, or a row of carets and tildes, reads as
+// a mark or two).
+constexpr double sureLatinScore = 0.8;
+constexpr std::size_t leastLatinCharacters = 3;
 // A character of the recogniser's read with at least this score is read surely; one with less
 // than the second unsurely.
 constexpr double sureScore = 0.9;
@@ -360,7 +365,7 @@ namespace PaddleLineReading {
 
 std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork &work,
                                 const protocol::LineRequest &line, const std::string &tesseract,
-                                const std::vector<Columns> *doubtful)
+                                const std::vector<Columns> *doubtful, Script script)
 {
     const Crop crop(work, line);
     const int room = std::max(2, crop.height() / 8);
@@ -390,12 +395,21 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
     }
     double scores = 0;
     bool ideographs = false;
+    bool chineseMarks = false;
+    std::size_t lettersAndDigits = 0;
     for (const Placed &character : placed) {
         scores += character.score;
         ideographs = ideographs || isIdeographic(character.text);
+        chineseMarks = chineseMarks || isFullWidthMark(character.text);
+        lettersAndDigits += !isMark(character.text) ? 1 : 0;
     }
-    if (!ideographs || scores < leastMeanScore * double(placed.size()) || onlyShapes(placed)
-        || (doubtful && !surelyChineseWithin(placed, *doubtful)))
+    if (script == Script::latin
+        && (lettersAndDigits < leastLatinCharacters || ideographs || chineseMarks
+            || scores < sureLatinScore * double(placed.size())))
+        return std::nullopt;
+    if (script == Script::chinese
+        && (!ideographs || scores < leastMeanScore * double(placed.size()) || onlyShapes(placed)
+            || (doubtful && !surelyChineseWithin(placed, *doubtful))))
         return std::nullopt;
 
     // Tesseract's sure words of Latin letters stand in place of the characters read within them,

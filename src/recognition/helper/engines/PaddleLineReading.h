@@ -28,15 +28,26 @@ struct Columns
     int right = 0;
 };
 
+// What a line is read for: Chinese characters, or Latin letters alone.
+enum class Script
+{
+    chinese,
+    latin,
+};
+
 // The line read by recognizer, with tesseract, Tesseract's reading of it in the protocol's words
 // (RecognitionProtocol.h); none when the recogniser reads no Chinese character on it or is
 // unsure of it as a whole (Tesseract's reading stays), or when the work is cancelled. With
 // doubtful, the words of a line Tesseract read in Latin letters that may be Chinese characters
 // it misread, the recogniser's reading is taken only where it is surely Chinese there: two
-// characters or more it is sure of within them.
+// characters or more it is sure of within them. Read for Latin letters (a line Tesseract's
+// Chinese model read as Chinese characters, tesseract the Latin model's reading of it), the
+// reading is taken only when it surely holds no Chinese character nor mark, and a few letters or
+// digits.
 std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork &work,
                                 const RecognitionProtocol::LineRequest &line,
                                 const std::string &tesseract,
-                                const std::vector<Columns> *doubtful = nullptr);
+                                const std::vector<Columns> *doubtful = nullptr,
+                                Script script = Script::chinese);
 
 } // namespace PaddleLineReading

@@ -248,6 +248,28 @@ bool holdsDoubleWidthCells(const LineWork &work, const protocol::LineRequest &li
     return false;
 }
 
+// Whether chinese, a terminal's row read by another language's model than latin's, reads a word of
+// two Chinese characters or more, each as wide as two cells (carets and tildes read as 人 and
+// 一一 are not), surely where latin, the first language's reading, holds a word it is
+// doubtful of: the Latin model reads a few of a listing's Chinese file names or dates fairly
+// surely in neither cells' widths (2024年11月 8日 照片 as 2024118 8A WBA).
+bool sureIdeographsOverDoubtfulWords(const Reading &chinese, const Reading &latin)
+{
+    const double cell = cellWidthOf(latin);
+    return cell > 0
+        && std::any_of(chinese.spans.begin(), chinese.spans.end(), [&](const auto &word) {
+               const std::size_t ideographs = ideographsAndLetters(word.text).first;
+               return ideographs >= 2 && word.confidence >= sureIdeographWord
+                   && double(word.right - word.left + 1)
+                   >= doubleWidthCells * cell * double(ideographs)
+                   && std::any_of(latin.spans.begin(), latin.spans.end(),
+                                  [&word](const auto &other) {
+                                      return other.confidence < doubtfulWord
+                                          && other.left <= word.right && word.left <= other.right;
+                                  });
+           });
+}
+
 // The words of reading, a line read in Latin letters, that may be Chinese characters misread
 // (chineseStrokes).
 std::vector<PaddleLineReading::Columns>
@@ -354,6 +376,10 @@ bool TesseractLineReader::readAnswer(LineWork &work, std::size_t index,
     const double scale = double(line.scalePermille) / 1000;
     Reading best;
     std::size_t bestLanguage = 0;
+    // The first language's reading, for a line the other's reads as Chinese characters, and the
+    // last other language's, for a line the first reads in Latin letters.
+    std::optional<Reading> first;
+    std::optional<Reading> other;
     for (std::size_t n = 0; n < m_languageCount; ++n) {
         // The language the reader's last line was kept in first: the lines of a
         // screenshot are mostly of one script.
@@ -363,6 +389,7 @@ bool TesseractLineReader::readAnswer(LineWork &work, std::size_t index,
             = Reading::read(engine(language), work, line, scale, monitor);
         if (!reading)
             return false;
+        (language == 0 ? first : other) = *reading;
         // A sure reading is kept and not read in other languages; one of Latin letters
         // only when read in the first language of the set (the others join Latin words
         // together and take an l for an L), whatever the order they were read in. Latin
@@ -424,27 +451,35 @@ bool TesseractLineReader::readAnswer(LineWork &work, std::size_t index,
     if (bestLanguage == 0 && !line.terminal
         && !readDoubtfulWordsAlone(work, line, scale, monitor, &best))
         return false;
-    if (!readWithLineRecognizer(work, line, bestLanguage, &best))
+    if (!readWithLineRecognizer(work, line, bestLanguage, first ? &*first : nullptr,
+                                other ? &*other : nullptr, &best))
         return false;
     work.answers[index] = std::string(protocol::line) + '\n' + best.text;
     return true;
 }
 
 bool TesseractLineReader::readWithLineRecognizer(LineWork &work, const protocol::LineRequest &line,
-                                                 std::size_t bestLanguage, Reading *best)
+                                                 std::size_t bestLanguage, const Reading *first,
+                                                 const Reading *other, Reading *best)
 {
     // Its text, not its words' spans: a doubtful word read again alone in Chinese characters
     // (2024年11月 in a terminal's listing) takes its place in the text only.
     const bool chinese = ideographsAndLetters(best->text).first > 0
         || (bestLanguage != 0 && best->confidence < sureConfidence)
-        || (line.terminal && holdsDoubleWidthCells(work, line, *best));
+        || (line.terminal
+            && (holdsDoubleWidthCells(work, line, *best)
+                || (other && sureIdeographsOverDoubtfulWords(*other, *best))));
+    // A row of a terminal no language's model could read (Larkspool would leave it out): the
+    // bold options of a man page in a font whose bold face runs its hyphens together (--author).
+    const bool unreadRow = line.terminal && first && first->words > 0
+        && best->confidence < protocol::minimumLineConfidence;
     if (!m_lineRecognizer)
         return true;
     // A line read in Latin letters with words that may be Chinese misread.
     const std::vector<PaddleLineReading::Columns> doubtful = chinese
         ? std::vector<PaddleLineReading::Columns>()
         : denseDoubtfulWords(work, line, *best);
-    if (!chinese && doubtful.empty())
+    if (!chinese && !unreadRow && doubtful.empty())
         return true;
     std::string failure;
     PaddleLineRecognizer *recognizer = m_lineRecognizer->recognizer(&failure);
@@ -452,10 +487,26 @@ bool TesseractLineReader::readWithLineRecognizer(LineWork &work, const protocol:
         work.notice = "Chinese lines are read by Tesseract alone: the line recognizer " + failure;
     if (!recognizer)
         return true;
-    std::optional<std::string> reading = PaddleLineReading::read(
-        *recognizer, work, line, best->text, chinese ? nullptr : &doubtful);
-    if (work.cancelled)
-        return false;
+    std::optional<std::string> reading;
+    if (chinese || !doubtful.empty()) {
+        reading = PaddleLineReading::read(*recognizer, work, line, best->text,
+                                          chinese ? nullptr : &doubtful);
+        if (work.cancelled)
+            return false;
+    }
+    // A line the other language's model read as Chinese characters or marks (or a terminal's row
+    // it read at all) where the recogniser surely reads Latin letters alone is of Latin letters
+    // (the bold options of a man page in a thin font, --all as 一一忌工, -G, as -C，), and so is
+    // such a row: the recogniser's reading, with the first language's sure words.
+    const std::string words = wordsOf(*best);
+    const bool readAsChinese = bestLanguage != 0
+        && (line.terminal || ideographsAndLetters(words).first > 0 || halfWidth(words) != words);
+    if (!reading && first && first->words > 0 && (unreadRow || readAsChinese)) {
+        reading = PaddleLineReading::read(*recognizer, work, line, first->text, nullptr,
+                                          PaddleLineReading::Script::latin);
+        if (work.cancelled)
+            return false;
+    }
     if (reading)
         best->text = std::move(*reading);
     return true;

@@ -17,7 +17,8 @@ struct TesseractReading;
 // junk of low confidence) is read in the others too, and the most confident reading is kept; one
 // kept in Chinese characters but unsure is read again at other scales. A line read with Chinese
 // characters, or unsurely in another language than the first, is read again by the line
-// recogniser, whose reading of Chinese takes the place of Tesseract's; so is a line read in Latin
+// recogniser, whose reading of Chinese takes the place of Tesseract's (and whose sure reading of
+// Latin letters alone, that of Tesseract's Chinese characters); so is a line read in Latin
 // letters with a doubtful word as dense in strokes as Chinese characters, where the recogniser
 // surely reads Chinese in that word.
 class TesseractLineReader final : public LineReader
@@ -78,9 +79,11 @@ private:
                        tesseract::ETEXT_DESC &monitor, Reading *best, std::size_t *bestLanguage);
 
     // Reads a line of Chinese again with the line recogniser, and puts its reading in best's
-    // place; false when the work was cancelled.
+    // place; first and other are the line's readings in the first language and in the last
+    // other one, if it was read in them. False when the work was cancelled.
     bool readWithLineRecognizer(LineWork &work, const RecognitionProtocol::LineRequest &line,
-                                std::size_t bestLanguage, Reading *best);
+                                std::size_t bestLanguage, const Reading *first,
+                                const Reading *other, Reading *best);
 
     // The engine of the language of the set at index language, taking a set of the others from
     // those shared when it holds none.
