@@ -40,12 +40,14 @@ std::vector<std::int32_t> stemsOfI(const std::vector<Mark> &marks, int usual)
 }
 
 // Dotted lines, across or down (a focus rectangle around a selected row, a dotted rule): at least
-// this many specks of a pixel or two in a line, each at most the second figure from the next.
+// this many specks of a pixel or two in a line, each at most the second figure from the next,
+// reaching at least half again as far as the letters are high (the four dots under 照 or 点 reach
+// about as far as the character is wide).
 constexpr size_t dottedRun = 4;
 constexpr int dotStep = 3;
 
-// The marks of the dotted lines among marks.
-std::vector<std::int32_t> dottedLines(const std::vector<Mark> &marks)
+// The marks of the dotted lines among marks, whose letters are usual high.
+std::vector<std::int32_t> dottedLines(const std::vector<Mark> &marks, int usual)
 {
     std::map<int, std::vector<std::pair<int, std::int32_t>>> down;
     std::map<int, std::vector<std::pair<int, std::int32_t>>> across;
@@ -63,7 +65,8 @@ std::vector<std::int32_t> dottedLines(const std::vector<Mark> &marks)
                 size_t end = start + 1;
                 while (end < dots.size() && dots[end].first - dots[end - 1].first <= dotStep)
                     ++end;
-                if (end - start >= dottedRun) {
+                const int reach = dots[end - 1].first - dots[start].first + 2;
+                if (end - start >= dottedRun && 2 * reach >= 3 * usual) {
                     for (size_t i = start; i < end; ++i)
                         dotted.push_back(dots[i].second);
                 }
@@ -109,7 +112,7 @@ bool mayBeLetter(const Mark &mark, int usual)
 void takeOutNonLetters(std::vector<Mark> &marks, int usual, std::vector<std::int32_t> &noLetters)
 {
     // A dotted line is no ink: it hides no text (a focus rectangle around a selected row).
-    const std::vector<std::int32_t> dotted = dottedLines(marks);
+    const std::vector<std::int32_t> dotted = dottedLines(marks, usual);
     noLetters.insert(noLetters.end(), dotted.begin(), dotted.end());
     std::erase_if(marks, [&dotted](const Mark &mark) {
         return std::find(dotted.begin(), dotted.end(), mark.number) != dotted.end();
