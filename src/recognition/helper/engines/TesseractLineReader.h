@@ -78,8 +78,11 @@ private:
                        tesseract::ETEXT_DESC &monitor, Reading *best, std::size_t *bestLanguage);
 
     // Reads a line of Chinese again with the line recogniser, and puts its reading in best's
-    // place; false when the work was cancelled.
+    // place; where best was read in another language than the first, the line is read in the
+    // first too, whose sure words of Latin letters and digits the recogniser keeps. False when
+    // the work was cancelled.
     bool readWithLineRecognizer(LineWork &work, const RecognitionProtocol::LineRequest &line,
+                                double scale, tesseract::ETEXT_DESC &monitor,
                                 std::size_t bestLanguage, Reading *best);
 
     // The engine of the language of the set at index language, taking a set of the others from
