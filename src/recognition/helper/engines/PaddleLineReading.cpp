@@ -1,5 +1,6 @@
 #include "PaddleLineReading.h"
 
+#include "LatinLookAlikes.h"
 #include "LetterHeights.h"
 #include "LinePieces.h"
 #include "recognition/helper/ReplyWriter.h"
@@ -306,6 +307,31 @@ bool surelyChineseWithin(const std::vector<Placed> &placed,
     return sure >= 2;
 }
 
+// Sets the characters placed within each word of the Latin model's reading latin it is at least
+// sureLookAlike sure of to its letters, where they read the same but for look-alikes the
+// recogniser takes for capitals or a 1 (LatinLookAlikes), none of them Chinese.
+void setLookAlikesRight(const std::vector<Word> &latin, std::vector<Placed> *placed)
+{
+    for (const Word &word : latin) {
+        if (word.confidence < sureLookAlike || isIdeographic(word.text))
+            continue;
+        std::vector<std::size_t> within;
+        std::string theirs;
+        for (std::size_t i = 0; i < placed->size(); ++i) {
+            const Box &box = (*placed)[i].box;
+            const int middle = (box.left + box.right) / 2;
+            if (word.box.left <= middle && middle < word.box.right) {
+                within.push_back(i);
+                theirs += (*placed)[i].text;
+            }
+        }
+        if (theirs.size() != within.size() || !LatinLookAlikes::lowersLookAlikes(word.text, theirs))
+            continue;
+        for (std::size_t k = 0; k < within.size(); ++k)
+            (*placed)[within[k]].text = std::string(1, word.text[k]);
+    }
+}
+
 // The least score of a Chinese character of a piece's reading; 1 when it holds none.
 double leastIdeographScore(const std::vector<Character> &read)
 {
@@ -360,7 +386,7 @@ namespace PaddleLineReading {
 
 std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork &work,
                                 const protocol::LineRequest &line, const std::string &tesseract,
-                                const std::vector<Columns> *doubtful)
+                                const std::vector<Columns> *doubtful, const std::string &latin)
 {
     const Crop crop(work, line);
     const int room = std::max(2, crop.height() / 8);
@@ -372,6 +398,7 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
     std::vector<Placed> placed;
     for (std::size_t i = 0; i < read.size(); ++i)
         place(read[i], crop, pieces[i], &placed);
+    setLookAlikesRight(wordsOf(latin), &placed);
     // Words part where Chinese meets Latin letters or digits, and at a space's gap between two of
     // Tesseract's words (which finds a line's spaces well).
     const std::vector<Word> words = wordsOf(tesseract);

@@ -33,10 +33,13 @@ struct Columns
 // unsure of it as a whole (Tesseract's reading stays), or when the work is cancelled. With
 // doubtful, the words of a line Tesseract read in Latin letters that may be Chinese characters
 // it misread, the recogniser's reading is taken only where it is surely Chinese there: two
-// characters or more it is sure of within them.
+// characters or more it is sure of within them. latin, the line as Tesseract's Latin model read
+// it (in the protocol's words) where tesseract is another model's reading, sets right the Latin
+// look-alikes of the recogniser's words (LatinLookAlikes): larkspool read as Larkspool.
 std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork &work,
                                 const RecognitionProtocol::LineRequest &line,
                                 const std::string &tesseract,
-                                const std::vector<Columns> *doubtful = nullptr);
+                                const std::vector<Columns> *doubtful = nullptr,
+                                const std::string &latin = {});
 
 } // namespace PaddleLineReading

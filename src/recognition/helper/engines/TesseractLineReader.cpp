@@ -1,5 +1,6 @@
 #include "TesseractLineReader.h"
 
+#include "LatinLookAlikes.h"
 #include "PaddleEngine.h"
 #include "PaddleLineReading.h"
 #include "StrokeDensity.h"
@@ -132,30 +133,10 @@ bool ofLatinCharacters(const Reading::Word &word)
     });
 }
 
-// Whether latin, a word read by the Latin model, reads what other, the other language's reading of
-// it, reads, but for letters that model takes for their capitals or for a 1 (an l read as L, 1
-// or I, an s as S): those it reads in lower case or as an l. The other way (MiB as MIB, 1. as 1)
-// the Latin model errs.
-bool lowerLookAlikes(const std::string &latin, const std::string &other)
-{
-    if (latin.size() != other.size() || latin == other)
-        return false;
-    for (std::size_t i = 0; i < latin.size(); ++i) {
-        const char theirs = other[i];
-        const char ours = latin[i];
-        const bool lower = std::isupper(static_cast<unsigned char>(theirs))
-            && std::tolower(static_cast<unsigned char>(theirs)) == ours;
-        const bool ell = ours == 'l' && (theirs == '1' || theirs == 'I' || theirs == '|');
-        if (ours != theirs && !lower && !ell)
-            return false;
-    }
-    return true;
-}
-
 // The text of best, a line of Chinese read in another language than the first, with the words
 // of latin, the same line read in the first, in the place of its words of Latin letters or
 // digits that lie under them (latinWordOfChineseLine) and read the same but for look-alikes
-// (lowerLookAlikes), where latin's word is not clearly less sure than those; none when no word
+// (LatinLookAlikes), where latin's word is not clearly less sure than those; none when no word
 // of latin takes a place.
 std::optional<std::string> withLatinWords(const std::string &best, const std::string &latin)
 {
@@ -177,7 +158,7 @@ std::optional<std::string> withLatinWords(const std::string &best, const std::st
             takes = takes && other.latin
                 && double(word.confidence) + latinMargin > double(other.confidence);
         }
-        if (!takes || under.empty() || !lowerLookAlikes(word.word, theirs))
+        if (!takes || under.empty() || !LatinLookAlikes::lowersLookAlikes(word.word, theirs))
             continue;
         for (const std::size_t i : under)
             replaced[i] = true;
@@ -579,6 +560,7 @@ bool TesseractLineReader::readWithLineRecognizer(LineWork &work, const protocol:
     // The recogniser is to keep the Latin model's sure words of Latin letters and digits, where
     // the other language read them.
     std::string words = best->text;
+    std::string latinText;
     if (chinese && bestLanguage != 0
         && std::any_of(best->spans.begin(), best->spans.end(), ofLatinCharacters)) {
         std::optional<Reading> latin = Reading::read(*m_first, work, line, scale, monitor);
@@ -586,9 +568,10 @@ bool TesseractLineReader::readWithLineRecognizer(LineWork &work, const protocol:
             return false;
         if (std::optional<std::string> mixed = withLatinWords(best->text, latin->text))
             words = std::move(*mixed);
+        latinText = std::move(latin->text);
     }
-    std::optional<std::string> reading
-        = PaddleLineReading::read(*recognizer, work, line, words, chinese ? nullptr : &doubtful);
+    std::optional<std::string> reading = PaddleLineReading::read(
+        *recognizer, work, line, words, chinese ? nullptr : &doubtful, latinText);
     if (work.cancelled)
         return false;
     if (reading)
