@@ -497,10 +497,13 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
         }
         // The recogniser's mark just before or after the word that Tesseract reads as its first
         // or last symbol is that symbol, though their boxes part (告. .pdf: Tesseract's box of
-        // the full stop lies right of the recogniser's).
+        // the full stop lies right of the recogniser's); so is a letter or digit whose box reaches
+        // into the word's, wider than its own ink for a stroke of the Chinese character beside
+        // it (早 9:30 read 早 9 9:30).
         if (!covered.empty() && !word.symbols.empty()) {
             const auto same = [&](std::size_t i, const Symbol &symbol, int gap) {
-                return isMark(placed[i].text) && placed[i].text == symbol.text && gap <= spaceGap;
+                return (isMark(placed[i].text) || (!chinese(placed[i]) && gap < 0))
+                    && placed[i].text == symbol.text && gap <= spaceGap;
             };
             const std::size_t first = covered.front();
             const std::size_t last = covered.back();
