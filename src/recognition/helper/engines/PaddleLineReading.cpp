@@ -515,13 +515,22 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
                 && same(last + 1, word.symbols.back(), placed[last + 1].box.left - word.box.right))
                 covered.push_back(last + 1);
         }
-        // Where both read the same, the recogniser's characters stay, with their boxes.
+        // Where both read the same, the recogniser's characters stay, with their boxes; so they
+        // do where it is sure of each and reads more of them than Tesseract, which runs two
+        // letters or a digit and a point together (.txt as .bt, 2.2 as 22), but for a mark read
+        // twice.
         std::string same;
-        for (const std::size_t i : covered)
-            same += placed[i].text;
+        bool surer = covered.size() > word.symbols.size();
+        for (std::size_t k = 0; k < covered.size(); ++k) {
+            const Placed &character = placed[covered[k]];
+            same += character.text;
+            surer = surer && character.score >= sureScore
+                && !(k > 0 && isMark(character.text)
+                     && character.text == placed[covered[k - 1]].text);
+        }
         if (std::none_of(covered.begin(), covered.end(),
                          [&](std::size_t i) { return isIdeographic(placed[i].text); })
-            && Utf8Text::halfWidth(same) != Utf8Text::halfWidth(word.text)) {
+            && Utf8Text::halfWidth(same) != Utf8Text::halfWidth(word.text) && !surer) {
             for (const std::size_t i : covered)
                 within[i] = &word;
         }
