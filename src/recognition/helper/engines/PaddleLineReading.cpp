@@ -332,6 +332,35 @@ void setLookAlikesRight(const std::vector<Word> &latin, std::vector<Placed> *pla
     }
 }
 
+// Takes out of placed the marks the recogniser is unsure of and read where Tesseract read no
+// symbol but Chinese characters (whose boxes may run wide over the characters after them),
+// touching a word Tesseract is sure of, and less than half as high as the line's letters
+// (textHeight): a speck of the ink at the edge of a word of Latin letters (统计分数.py read as
+// 统计分数·.py) is no character.
+void dropUnsureSpecks(const std::vector<Word> &words, int textHeight, std::vector<Placed> *placed)
+{
+    const auto overlaps = [](const Box &one, const Box &other, int room) {
+        return one.left - room < other.right && other.left - room < one.right;
+    };
+    std::erase_if(*placed, [&](const Placed &character) {
+        if (character.score >= unsureCharacter || isIdeographic(character.text)
+            || 2 * (character.box.bottom - character.box.top) >= textHeight
+            || std::any_of(character.text.begin(), character.text.end(),
+                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            return false;
+        bool touchesSureWord = false;
+        for (const Word &word : words) {
+            if (word.confidence >= sureLatinWord && overlaps(word.box, character.box, touching))
+                touchesSureWord = true;
+            for (const Symbol &symbol : word.symbols) {
+                if (!isIdeographic(symbol.text) && overlaps(symbol.box, character.box, 0))
+                    return false;
+            }
+        }
+        return touchesSureWord;
+    });
+}
+
 // The least score of a Chinese character of a piece's reading; 1 when it holds none.
 double leastIdeographScore(const std::vector<Character> &read)
 {
@@ -405,6 +434,7 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
     const int spaceGap = std::max(2, int(line.textHeight > 0 ? line.textHeight : line.height) / 3);
     const auto chinese
         = [](const Placed &c) { return isIdeographic(c.text) || isFullWidthMark(c.text); };
+    dropUnsureSpecks(words, int(line.textHeight > 0 ? line.textHeight : line.height), &placed);
     for (std::size_t i = 0; i + 1 < placed.size(); ++i) {
         const int left = placed[i].box.right;
         const int right = placed[i + 1].box.left;
