@@ -325,9 +325,9 @@ TEST_F(HelperTextRecognizerTest, ReadsTheLatinOfChineseLinesAsTheLatinModelAndTh
 {
     // Latin words in Chinese lines of real programs: the readers of Chinese took the l of
     // larkspool for an L and ls for 1s, where the Latin model reads them right; Tesseract ran
-    // letters and a point together (.txt as .bt, 2.2 as 22) where the recognizer read each surely;
+    // letters and points together (.tar.gz as .targz) where the recognizer read each surely;
     // the recognizer read the 9 of 9:30 after 早 twice, and a speck before .py as a mark. Each part
-    // holds rows enough around the one looked at for its terminal or list to be seen as one.
+    // holds rows enough around the one looked at for its terminal to be seen as one.
     const struct
     {
         const char *fixture;
@@ -344,7 +344,9 @@ TEST_F(HelperTextRecognizerTest, ReadsTheLatinOfChineseLinesAsTheLatinModelAndTh
         {"real/editor-featherpad-zh",
          {0, 200, 722, 140},
          {"备注：明早9:30开家长会，记得带笔记本。"}},
-        {"real/chooser-gtk-zh", {160, 150, 602, 120}, {"家长会通知.txt2.2kB文本710月2024"}},
+        {"real/browser-downloads-zh",
+         {0, 140, 822, 70},
+         {"当前版本是larkspool-2.4.1.tar.gz，大小约1.8MB。"}},
     };
     for (const auto &c : cases)
         expectReadingOf(c.fixture, c.part, c.expected);

@@ -40,9 +40,9 @@ std::vector<std::int32_t> stemsOfI(const std::vector<Mark> &marks, int usual)
 }
 
 // Dotted lines, across or down (a focus rectangle around a selected row, a dotted rule): at least
-// this many specks of a pixel or two in a line, each at most the second figure from the next,
-// reaching at least half again as far as the letters are high (the four dots under 照 or 点 reach
-// about as far as the character is wide).
+// this many specks of a pixel or two in a line, each at most the second figure from the next;
+// across, reaching at least half again as far as the letters are high (the four dots under 照 or
+// 点 reach about as far as the character is wide).
 constexpr size_t dottedRun = 4;
 constexpr int dotStep = 3;
 
@@ -66,7 +66,7 @@ std::vector<std::int32_t> dottedLines(const std::vector<Mark> &marks, int usual)
                 while (end < dots.size() && dots[end].first - dots[end - 1].first <= dotStep)
                     ++end;
                 const int reach = dots[end - 1].first - dots[start].first + 2;
-                if (end - start >= dottedRun && 2 * reach >= 3 * usual) {
+                if (end - start >= dottedRun && (lines == &down || 2 * reach >= 3 * usual)) {
                     for (size_t i = start; i < end; ++i)
                         dotted.push_back(dots[i].second);
                 }
