@@ -98,7 +98,8 @@ std::vector<WordBlock> wordBlocksOf(const std::string &text)
     std::vector<WordBlock> blocks;
     std::size_t at = 0;
     while (at < text.size()) {
-        const std::size_t end = std::min(text.size(), text.find('\n', at) + 1);
+        const std::size_t feed = text.find('\n', at);
+        const std::size_t end = feed == std::string::npos ? text.size() : feed + 1;
         const std::string row = text.substr(at, end - at);
         at = end;
         if (!row.starts_with(std::string(protocol::word) + ' ')) {
