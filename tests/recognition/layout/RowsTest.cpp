@@ -66,6 +66,53 @@ TEST(TextLayoutTest, ALineOfLargerPrintTakesInTheTopStrokesOfItsCharacters)
     EXPECT_GE(over.constFirst().bottom(), truth->bottom() - 1);
 }
 
+TEST(TextLayoutTest, TheDotsAndFullStopsOfAListsChineseRowsStayWithTheirLetters)
+{
+    // GTK's file chooser in Chinese: specks of its list's rows, each a pixel or two, lost from
+    // their line they turn 2024.ods into "2024 ods", 24.0 into 240, 半 into 丰 and 照 into 昭.
+    struct Case
+    {
+        const char *fixture;
+        const char *line;
+        QRect speck;
+    };
+    const Case cases[] = {
+        // The full stops on the line between the side bar's row and the list's row.
+        {"real/chooser-gtk-zh", "零钱记录 2024.ods 24.0 kB 电子表格 18 6月 2024", {268, 266, 2, 2}},
+        {"real/chooser-gtk-zh", "零钱记录 2024.ods 24.0 kB 电子表格 18 6月 2024", {558, 266, 2, 2}},
+        // The dots of 半, a row of top strokes with a stroke of the side bar's icon beside it.
+        {"real/chooser-gtk-zh", "周六七点半聚餐.txt 630 字节 文本 23 5月 2024", {238, 361, 2, 3}},
+        {"real/chooser-gtk-zh", "周六七点半聚餐.txt 630 字节 文本 23 5月 2024", {245, 361, 2, 3}},
+        // The four dots under 照, no dotted line of a focus rectangle.
+        {"real/chooser-gtk-zh-small", "证件照 5 12月 2023", {212, 126, 2, 2}},
+        {"real/chooser-gtk-zh-small",
+         "逾期罚单照片.jpg 198.7 kB 图像 2 9月 2024",
+         {237, 246, 2, 2}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(testing::Message() << test.fixture << ": " << test.line);
+        const Fixture list = fixture(QString::fromLatin1(test.fixture));
+        ASSERT_FALSE(list.image.isNull());
+        const std::optional<QRect> truth = list.boxOf(QString::fromUtf8(test.line));
+        ASSERT_TRUE(truth.has_value());
+        const TextLayout layout = TextLayout::of(InkImage::of(list.image));
+        qsizetype found = -1;
+        for (qsizetype index = 0; index < layout.lines().size(); ++index) {
+            if (layout.lines().at(index).box.contains(test.speck.center()))
+                found = index;
+        }
+        ASSERT_GE(found, 0);
+        EXPECT_TRUE(layout.lines().at(found).box.intersects(*truth));
+        const QImage letters = layout.letters(found, test.speck);
+        int darkest = 255;
+        for (int y = 0; y < letters.height(); ++y) {
+            for (int x = 0; x < letters.width(); ++x)
+                darkest = std::min(darkest, qGray(letters.pixel(x, y)));
+        }
+        EXPECT_LT(darkest, 128);
+    }
+}
+
 TEST(TextLayoutTest, ATerminalsRowOfTildesIsOneLineWithTheCaretAmongThem)
 {
     // Python's tildes under an error, each a speck of its own, lie lower than the caret among

@@ -345,3 +345,34 @@ TEST_F(HelperTextRecognizerTest, ReadsALatinRowTheChineseModelReadsInLatinLetter
 }
 
 } // namespace
+
+TEST_F(HelperTextRecognizerTest, ReadsTheLatinOfChineseLinesAsTheLatinModelAndTheRecognizerAgree)
+{
+    // Latin words in Chinese lines of real programs: the readers of Chinese took the l of
+    // larkspool for an L and ls for 1s, where the Latin model reads them right; Tesseract ran
+    // letters and points together (.tar.gz as .targz) where the recognizer read each surely;
+    // the recognizer read the 9 of 9:30 after 早 twice, and a speck before .py as a mark. Each part
+    // holds rows enough around the one looked at for its terminal to be seen as one.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        std::vector<const char *> expected;
+    } cases[] = {
+        {"real/terminal-lxterminal-mixed-zh",
+         {0, 20, 592, 110},
+         {"版本2.4.1于2024-11-08发布，安装包larkspool_2.4.1_amd64.deb",
+          "配置文件在~/.config/larkspool/larkspool.conf"}},
+        {"real/terminal-qterminal-colours-zh",
+         {0, 0, 850, 320},
+         {"ada@desk:~/期末资料$ls整理", "备份.sh封面.jpg旧作业说明.txt统计分数.py"}},
+        {"real/editor-featherpad-zh",
+         {0, 200, 722, 140},
+         {"备注：明早9:30开家长会，记得带笔记本。"}},
+        {"real/browser-downloads-zh",
+         {0, 140, 822, 70},
+         {"当前版本是larkspool-2.4.1.tar.gz，大小约1.8MB。"}},
+    };
+    for (const auto &c : cases)
+        expectReadingOf(c.fixture, c.part, c.expected);
+}

@@ -1,5 +1,6 @@
 #include "PaddleLineReading.h"
 
+#include "LatinLookAlikes.h"
 #include "LetterHeights.h"
 #include "LinePieces.h"
 #include "recognition/helper/ReplyWriter.h"
@@ -311,6 +312,60 @@ bool surelyChineseWithin(const std::vector<Placed> &placed,
     return sure >= 2;
 }
 
+// Sets the characters placed within each word of the Latin model's reading latin it is at least
+// sureLookAlike sure of to its letters, where they read the same but for look-alikes the
+// recogniser takes for capitals or a 1 (LatinLookAlikes), none of them Chinese.
+void setLookAlikesRight(const std::vector<Word> &latin, std::vector<Placed> *placed)
+{
+    for (const Word &word : latin) {
+        if (word.confidence < sureLookAlike || isIdeographic(word.text))
+            continue;
+        std::vector<std::size_t> within;
+        std::string theirs;
+        for (std::size_t i = 0; i < placed->size(); ++i) {
+            const Box &box = (*placed)[i].box;
+            const int middle = (box.left + box.right) / 2;
+            if (word.box.left <= middle && middle < word.box.right) {
+                within.push_back(i);
+                theirs += (*placed)[i].text;
+            }
+        }
+        if (theirs.size() != within.size() || !LatinLookAlikes::lowersLookAlikes(word.text, theirs))
+            continue;
+        for (std::size_t k = 0; k < within.size(); ++k)
+            (*placed)[within[k]].text = std::string(1, word.text[k]);
+    }
+}
+
+// Takes out of placed the marks the recogniser is unsure of and read where Tesseract read no
+// symbol but Chinese characters (whose boxes may run wide over the characters after them),
+// touching a word Tesseract is sure of, and less than half as high as the line's letters
+// (textHeight): a speck of the ink at the edge of a word of Latin letters (统计分数.py read as
+// 统计分数·.py) is no character.
+void dropUnsureSpecks(const std::vector<Word> &words, int textHeight, std::vector<Placed> *placed)
+{
+    const auto overlaps = [](const Box &one, const Box &other, int room) {
+        return one.left - room < other.right && other.left - room < one.right;
+    };
+    std::erase_if(*placed, [&](const Placed &character) {
+        if (character.score >= unsureCharacter || isIdeographic(character.text)
+            || 2 * (character.box.bottom - character.box.top) >= textHeight
+            || std::any_of(character.text.begin(), character.text.end(),
+                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            return false;
+        bool touchesSureWord = false;
+        for (const Word &word : words) {
+            if (word.confidence >= sureLatinWord && overlaps(word.box, character.box, touching))
+                touchesSureWord = true;
+            for (const Symbol &symbol : word.symbols) {
+                if (!isIdeographic(symbol.text) && overlaps(symbol.box, character.box, 0))
+                    return false;
+            }
+        }
+        return touchesSureWord;
+    });
+}
+
 // The least score of a Chinese character of a piece's reading; 1 when it holds none.
 double leastIdeographScore(const std::vector<Character> &read)
 {
@@ -365,7 +420,8 @@ namespace PaddleLineReading {
 
 std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork &work,
                                 const protocol::LineRequest &line, const std::string &tesseract,
-                                const std::vector<Columns> *doubtful, Script script)
+                                const std::vector<Columns> *doubtful, Script script,
+                                const std::string &latin)
 {
     const Crop crop(work, line);
     const int room = std::max(2, crop.height() / 8);
@@ -377,12 +433,14 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
     std::vector<Placed> placed;
     for (std::size_t i = 0; i < read.size(); ++i)
         place(read[i], crop, pieces[i], &placed);
+    setLookAlikesRight(wordsOf(latin), &placed);
     // Words part where Chinese meets Latin letters or digits, and at a space's gap between two of
     // Tesseract's words (which finds a line's spaces well).
     const std::vector<Word> words = wordsOf(tesseract);
     const int spaceGap = std::max(2, int(line.textHeight > 0 ? line.textHeight : line.height) / 3);
     const auto chinese
         = [](const Placed &c) { return isIdeographic(c.text) || isFullWidthMark(c.text); };
+    dropUnsureSpecks(words, int(line.textHeight > 0 ? line.textHeight : line.height), &placed);
     for (std::size_t i = 0; i + 1 < placed.size(); ++i) {
         const int left = placed[i].box.right;
         const int right = placed[i + 1].box.left;
@@ -484,10 +542,13 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
         }
         // The recogniser's mark just before or after the word that Tesseract reads as its first
         // or last symbol is that symbol, though their boxes part (告. .pdf: Tesseract's box of
-        // the full stop lies right of the recogniser's).
+        // the full stop lies right of the recogniser's); so is a letter or digit whose box reaches
+        // into the word's, wider than its own ink for a stroke of the Chinese character beside
+        // it (早 9:30 read 早 9 9:30).
         if (!covered.empty() && !word.symbols.empty()) {
             const auto same = [&](std::size_t i, const Symbol &symbol, int gap) {
-                return isMark(placed[i].text) && placed[i].text == symbol.text && gap <= spaceGap;
+                return (isMark(placed[i].text) || (!chinese(placed[i]) && gap < 0))
+                    && placed[i].text == symbol.text && gap <= spaceGap;
             };
             const std::size_t first = covered.front();
             const std::size_t last = covered.back();
@@ -499,13 +560,22 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
                 && same(last + 1, word.symbols.back(), placed[last + 1].box.left - word.box.right))
                 covered.push_back(last + 1);
         }
-        // Where both read the same, the recogniser's characters stay, with their boxes.
+        // Where both read the same, the recogniser's characters stay, with their boxes; so they
+        // do where it is sure of each and reads more of them than Tesseract, which runs two
+        // letters or a digit and a point together (.txt as .bt, 2.2 as 22), but for a mark read
+        // twice.
         std::string same;
-        for (const std::size_t i : covered)
-            same += placed[i].text;
+        bool surer = covered.size() > word.symbols.size();
+        for (std::size_t k = 0; k < covered.size(); ++k) {
+            const Placed &character = placed[covered[k]];
+            same += character.text;
+            surer = surer && character.score >= sureScore
+                && !(k > 0 && isMark(character.text)
+                     && character.text == placed[covered[k - 1]].text);
+        }
         if (std::none_of(covered.begin(), covered.end(),
                          [&](std::size_t i) { return isIdeographic(placed[i].text); })
-            && Utf8Text::halfWidth(same) != Utf8Text::halfWidth(word.text)) {
+            && Utf8Text::halfWidth(same) != Utf8Text::halfWidth(word.text) && !surer) {
             for (const std::size_t i : covered)
                 within[i] = &word;
         }

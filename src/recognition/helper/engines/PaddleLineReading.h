@@ -43,11 +43,14 @@ enum class Script
 // characters or more it is sure of within them. Read for Latin letters (a line Tesseract's
 // Chinese model read as Chinese characters, tesseract the Latin model's reading of it), the
 // reading is taken only when it surely holds no Chinese character nor mark, and a few letters or
-// digits.
+// digits. latin, the line as Tesseract's Latin model read it (in the protocol's words) where
+// tesseract is another model's reading, sets right the Latin look-alikes of the recogniser's
+// words (LatinLookAlikes): larkspool read as Larkspool.
 std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork &work,
                                 const RecognitionProtocol::LineRequest &line,
                                 const std::string &tesseract,
                                 const std::vector<Columns> *doubtful = nullptr,
-                                Script script = Script::chinese);
+                                Script script = Script::chinese,
+                                const std::string &latin = {});
 
 } // namespace PaddleLineReading

@@ -1,5 +1,6 @@
 #include "TesseractLineReader.h"
 
+#include "LatinLookAlikes.h"
 #include "PaddleEngine.h"
 #include "PaddleLineReading.h"
 #include "StrokeDensity.h"
@@ -8,7 +9,10 @@
 #include "recognition/helper/Utf8Text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -65,10 +69,111 @@ constexpr std::uint32_t shortWordWidth = 4;
 // A line the engine found no word in, read as one line, is kept with at least this many Latin
 // letters (an icon comes out as one or two).
 constexpr std::size_t leastLettersOfALine = 3;
+// A word of Latin letters or digits the Latin model reads on a line of Chinese with at least this
+// confidence stands in the place of the other language's words of such characters over it where
+// the two differ in look-alikes alone (the Chinese model and the line recogniser read the ls of a
+// shell's prompt as 1s, .xlsx as .xLsx).
+constexpr double latinWordOfChineseLine = 60;
 // The room around a word read again on its own, in the image's pixels.
 constexpr long wordRoom = 2;
 // A pixel of a line darker than this is ink (the letters come dark on white).
 constexpr unsigned char inkLevel = 192;
+
+// A word of a reading's text, in the protocol's words: its block of the text (the word's line and
+// its symbols' lines), its columns and confidence, and whether it holds a Latin letter or a digit
+// and no Chinese character.
+struct WordBlock
+{
+    std::string text;
+    std::string word;
+    long left = 0;
+    long right = 0;
+    long confidence = 0;
+    bool latin = false;
+};
+
+// The words of a reading's text.
+std::vector<WordBlock> wordBlocksOf(const std::string &text)
+{
+    std::vector<WordBlock> blocks;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t feed = text.find('\n', at);
+        const std::size_t end = feed == std::string::npos ? text.size() : feed + 1;
+        const std::string row = text.substr(at, end - at);
+        at = end;
+        if (!row.starts_with(std::string(protocol::word) + ' ')) {
+            if (!blocks.empty())
+                blocks.back().text += row;
+            continue;
+        }
+        WordBlock block;
+        block.text = row;
+        long top = 0, bottom = 0;
+        int read = 0;
+        if (std::sscanf(row.c_str() + std::strlen(protocol::word), " %ld %ld %ld %ld %ld %n",
+                        &block.left, &top, &block.right, &bottom, &block.confidence, &read)
+            == 5) {
+            block.word.assign(row, std::strlen(protocol::word) + std::size_t(read));
+            while (!block.word.empty() && block.word.back() == '\n')
+                block.word.pop_back();
+            block.latin = ideographsAndLetters(block.word).first == 0
+                && std::any_of(block.word.begin(), block.word.end(),
+                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        }
+        blocks.push_back(std::move(block));
+    }
+    return blocks;
+}
+
+// Whether a word holds a Latin letter or a digit and no Chinese character.
+bool ofLatinCharacters(const Reading::Word &word)
+{
+    return !word.ideographs && std::any_of(word.text.begin(), word.text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c));
+    });
+}
+
+// The text of best, a line of Chinese read in another language than the first, with the words
+// of latin, the same line read in the first, in the place of its words of Latin letters or
+// digits that lie under them (latinWordOfChineseLine) and read the same but for look-alikes
+// (LatinLookAlikes), where latin's word is not clearly less sure than those; none when no word
+// of latin takes a place.
+std::optional<std::string> withLatinWords(const std::string &best, const std::string &latin)
+{
+    std::vector<WordBlock> words = wordBlocksOf(best);
+    std::vector<bool> replaced(words.size(), false);
+    std::string added;
+    for (const WordBlock &word : wordBlocksOf(latin)) {
+        if (!word.latin || double(word.confidence) < latinWordOfChineseLine)
+            continue;
+        std::vector<std::size_t> under;
+        std::string theirs;
+        bool takes = true;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const WordBlock &other = words[i];
+            if (std::min(other.right, word.right) <= std::max(other.left, word.left))
+                continue;
+            under.push_back(i);
+            theirs += other.word;
+            takes = takes && other.latin
+                && double(word.confidence) + latinMargin > double(other.confidence);
+        }
+        if (!takes || under.empty() || !LatinLookAlikes::lowersLookAlikes(word.word, theirs))
+            continue;
+        for (const std::size_t i : under)
+            replaced[i] = true;
+        added += word.text;
+    }
+    if (added.empty())
+        return std::nullopt;
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (!replaced[i])
+            text += words[i].text;
+    }
+    return text + added;
+}
 
 // Whether a reading is one word of Latin letters, a long line's worth of them.
 bool isLongWord(const Reading &reading)
@@ -451,14 +556,15 @@ bool TesseractLineReader::readAnswer(LineWork &work, std::size_t index,
     if (bestLanguage == 0 && !line.terminal
         && !readDoubtfulWordsAlone(work, line, scale, monitor, &best))
         return false;
-    if (!readWithLineRecognizer(work, line, bestLanguage, first ? &*first : nullptr,
-                                other ? &*other : nullptr, &best))
+    if (!readWithLineRecognizer(work, line, scale, monitor, bestLanguage,
+                                first ? &*first : nullptr, other ? &*other : nullptr, &best))
         return false;
     work.answers[index] = std::string(protocol::line) + '\n' + best.text;
     return true;
 }
 
 bool TesseractLineReader::readWithLineRecognizer(LineWork &work, const protocol::LineRequest &line,
+                                                 double scale, tesseract::ETEXT_DESC &monitor,
                                                  std::size_t bestLanguage, const Reading *first,
                                                  const Reading *other, Reading *best)
 {
@@ -489,8 +595,23 @@ bool TesseractLineReader::readWithLineRecognizer(LineWork &work, const protocol:
         return true;
     std::optional<std::string> reading;
     if (chinese || !doubtful.empty()) {
-        reading = PaddleLineReading::read(*recognizer, work, line, best->text,
-                                          chinese ? nullptr : &doubtful);
+        // The recogniser is to keep the Latin model's sure words of Latin letters and digits,
+        // where the other language read them.
+        std::string words = best->text;
+        std::string latinText;
+        if (chinese && bestLanguage != 0
+            && std::any_of(best->spans.begin(), best->spans.end(), ofLatinCharacters)) {
+            std::optional<Reading> latin
+                = first ? *first : Reading::read(*m_first, work, line, scale, monitor);
+            if (!latin)
+                return false;
+            if (std::optional<std::string> mixed = withLatinWords(best->text, latin->text))
+                words = std::move(*mixed);
+            latinText = std::move(latin->text);
+        }
+        reading = PaddleLineReading::read(*recognizer, work, line, words,
+                                          chinese ? nullptr : &doubtful,
+                                          PaddleLineReading::Script::chinese, latinText);
         if (work.cancelled)
             return false;
     }

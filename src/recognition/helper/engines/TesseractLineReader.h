@@ -80,8 +80,11 @@ private:
 
     // Reads a line of Chinese again with the line recogniser, and puts its reading in best's
     // place; first and other are the line's readings in the first language and in the last
-    // other one, if it was read in them. False when the work was cancelled.
+    // other one, if it was read in them. Where best was read in another language than the first,
+    // the recogniser keeps the first's sure words of Latin letters and digits (the line is read
+    // in the first for them if it was not). False when the work was cancelled.
     bool readWithLineRecognizer(LineWork &work, const RecognitionProtocol::LineRequest &line,
+                                double scale, tesseract::ETEXT_DESC &monitor,
                                 std::size_t bestLanguage, const Reading *first,
                                 const Reading *other, Reading *best);
 

@@ -42,13 +42,14 @@ std::vector<std::int32_t> stemsOfI(const std::vector<Mark> &marks, int usual)
 // Dotted lines, across or down (a focus rectangle around a selected row, a dotted rule): at least
 // this many specks of a pixel or two in a line, each at most the second figure from the next;
 // down, at most the third (the grip of the handle between two panes; no text sets dots one
-// under another so far down).
+// under another so far down); across, reaching at least half again as far as the letters are
+// high (the four dots under 照 or 点 reach about as far as the character is wide).
 constexpr size_t dottedRun = 4;
 constexpr int dotStep = 3;
 constexpr int dotStepDown = 6;
 
-// The marks of the dotted lines among marks.
-std::vector<std::int32_t> dottedLines(const std::vector<Mark> &marks)
+// The marks of the dotted lines among marks, whose letters are usual high.
+std::vector<std::int32_t> dottedLines(const std::vector<Mark> &marks, int usual)
 {
     std::map<int, std::vector<std::pair<int, std::int32_t>>> down;
     std::map<int, std::vector<std::pair<int, std::int32_t>>> across;
@@ -67,7 +68,8 @@ std::vector<std::int32_t> dottedLines(const std::vector<Mark> &marks)
                 size_t end = start + 1;
                 while (end < dots.size() && dots[end].first - dots[end - 1].first <= step)
                     ++end;
-                if (end - start >= dottedRun) {
+                const int reach = dots[end - 1].first - dots[start].first + 2;
+                if (end - start >= dottedRun && (lines == &down || 2 * reach >= 3 * usual)) {
                     for (size_t i = start; i < end; ++i)
                         dotted.push_back(dots[i].second);
                 }
@@ -113,7 +115,7 @@ bool mayBeLetter(const Mark &mark, int usual)
 void takeOutNonLetters(std::vector<Mark> &marks, int usual, std::vector<std::int32_t> &noLetters)
 {
     // A dotted line is no ink: it hides no text (a focus rectangle around a selected row).
-    const std::vector<std::int32_t> dotted = dottedLines(marks);
+    const std::vector<std::int32_t> dotted = dottedLines(marks, usual);
     noLetters.insert(noLetters.end(), dotted.begin(), dotted.end());
     std::erase_if(marks, [&dotted](const Mark &mark) {
         return std::find(dotted.begin(), dotted.end(), mark.number) != dotted.end();

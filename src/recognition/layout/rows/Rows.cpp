@@ -1,6 +1,7 @@
 #include "Rows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 
 namespace {
@@ -23,13 +24,19 @@ void takeInTopStrokes(std::vector<Row> &rows, int usual)
     std::sort(lowestFirst.begin(), lowestFirst.end(), [&rows](size_t a, size_t b) {
         return rows[a].band.bottom() > rows[b].band.bottom();
     });
+    // The strokes of a row over a mark of another row, and the bounds of them.
     const auto over = [](const Row &strokes, const Row &row) {
-        return std::all_of(strokes.marks.begin(), strokes.marks.end(), [&row](const Mark &stroke) {
-            return std::any_of(row.marks.begin(), row.marks.end(), [&stroke](const Mark &mark) {
-                return stroke.box.left() <= mark.box.right()
-                    && mark.box.left() <= stroke.box.right();
-            });
-        });
+        std::pair<std::vector<Mark>, QRect> found;
+        for (const Mark &stroke : strokes.marks) {
+            if (std::any_of(row.marks.begin(), row.marks.end(), [&stroke](const Mark &mark) {
+                    return stroke.box.left() <= mark.box.right()
+                        && mark.box.left() <= stroke.box.right();
+                })) {
+                found.first.push_back(stroke);
+                found.second |= stroke.box;
+            }
+        }
+        return found;
     };
     // A line of larger print (up to twice the usual letters' height, not a picture) takes in
     // strokes a third of its own height above it.
@@ -40,23 +47,49 @@ void takeInTopStrokes(std::vector<Row> &rows, int usual)
     for (const size_t index : lowestFirst) {
         Row &strokes = rows[index];
         Row *below = nullptr;
+        std::pair<std::vector<Mark>, QRect> joining;
         for (Row &row : rows) {
             if (&row == &strokes || row.marks.empty() || strokes.marks.empty()
-                || row.area != strokes.area || row.band.top() <= strokes.band.top()
-                || row.band.bottom() <= strokes.band.bottom()
-                || row.band.top() - strokes.band.bottom() - 1 > strokeGap
-                || row.band.bottom() - strokes.band.top() + 1 > tallest(row) || !over(strokes, row))
+                || row.area != strokes.area)
                 continue;
-            if (!below || row.band.top() < below->band.top())
+            std::pair<std::vector<Mark>, QRect> found = over(strokes, row);
+            const QRect &band = found.second;
+            if (found.first.empty() || row.band.top() <= band.top()
+                || row.band.bottom() <= band.bottom()
+                || row.band.top() - band.bottom() - 1 > strokeGap
+                || row.band.bottom() - band.top() + 1 > tallest(row))
+                continue;
+            if (!below || row.band.top() < below->band.top()) {
                 below = &row;
+                joining = std::move(found);
+            }
         }
         if (!below)
             continue;
-        below->band = below->band.united(strokes.band);
-        below->marks.insert(below->marks.end(), strokes.marks.begin(), strokes.marks.end());
-        strokes.marks.clear();
+        below->band = below->band.united(joining.second);
+        below->marks.insert(below->marks.end(), joining.first.begin(), joining.first.end());
+        // The strokes over no mark of the row below (of a pane beside it) stay a row of their
+        // own.
+        std::erase_if(strokes.marks, [&joining](const Mark &stroke) {
+            return std::any_of(
+                joining.first.begin(), joining.first.end(),
+                [&stroke](const Mark &joined) { return joined.number == stroke.number; });
+        });
+        strokes.band = QRect();
+        for (const Mark &stroke : strokes.marks)
+            strokes.band |= stroke.box;
     }
     std::erase_if(rows, [](const Row &row) { return row.marks.empty(); });
+}
+
+// How far across a box lies from the nearest of a row's marks: 0 over one of them.
+int distanceAcross(const Row &row, const QRect &box)
+{
+    int nearest = INT32_MAX;
+    for (const Mark &mark : row.marks)
+        nearest = std::min(
+            nearest, std::max({0, mark.box.left() - box.right(), box.left() - mark.box.right()}));
+    return nearest;
 }
 
 } // namespace
@@ -72,14 +105,20 @@ std::vector<Row> of(std::vector<Mark> marks, int usual)
     for (const Mark &mark : marks) {
         Row *best = nullptr;
         int bestShared = 0;
+        int bestDistance = 0;
         for (Row &row : rows) {
             if (row.area != mark.area)
                 continue;
             const int shared = sharedHeight(row.band, mark.box);
-            if (shared * 2 >= std::min(row.band.height(), mark.box.height())
-                && shared > bestShared) {
+            if (shared * 2 < std::min(row.band.height(), mark.box.height()) || shared < bestShared)
+                continue;
+            // Of two rows it lies on as much, a mark (a full stop on the line between a side
+            // bar's row and a list's) is of the one whose letters stand nearest to it.
+            const int distance = distanceAcross(row, mark.box);
+            if (shared > bestShared || distance < bestDistance) {
                 best = &row;
                 bestShared = shared;
+                bestDistance = distance;
             }
         }
         // An underscore lies below the letters of a row without descenders; it is about as wide
