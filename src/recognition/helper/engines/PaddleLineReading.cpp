@@ -3,12 +3,12 @@
 #include "LatinLookAlikes.h"
 #include "LetterHeights.h"
 #include "LinePieces.h"
+#include "ProtocolWords.h"
 #include "recognition/helper/ReplyWriter.h"
 #include "recognition/helper/Utf8Text.h"
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -39,70 +39,9 @@ constexpr int touching = 2;
 // A pixel darker than this is ink.
 constexpr unsigned char inkLevel = 192;
 
-// A box of the image, right and bottom exclusive.
-struct Box
-{
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-};
-
-// A symbol of a reading and the confidence of its word.
-struct Symbol
-{
-    Box box;
-    std::string text;
-    int wordConfidence = 0;
-};
-
-// A word of Tesseract's reading: its box, confidence, text and symbols.
-struct Word
-{
-    Box box;
-    int confidence = 0;
-    std::string text;
-    std::vector<Symbol> symbols;
-};
-
-bool takeNumber(std::string_view *text, int *number)
-{
-    const std::size_t space = text->find(' ');
-    const std::string_view field = text->substr(0, space);
-    if (std::from_chars(field.data(), field.data() + field.size(), *number).ec != std::errc())
-        return false;
-    text->remove_prefix(space == std::string_view::npos ? text->size() : space + 1);
-    return true;
-}
-
-// The words of a reading in the protocol's words.
-std::vector<Word> wordsOf(const std::string &reading)
-{
-    std::vector<Word> words;
-    std::string_view rest = reading;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        const bool word = line.starts_with(protocol::word + std::string(" "));
-        const bool symbol = line.starts_with(protocol::symbol + std::string(" "));
-        if (!word && !symbol)
-            continue;
-        line.remove_prefix(line.find(' ') + 1);
-        Box box;
-        if (!takeNumber(&line, &box.left) || !takeNumber(&line, &box.top)
-            || !takeNumber(&line, &box.right) || !takeNumber(&line, &box.bottom))
-            continue;
-        if (word) {
-            int confidence = 0;
-            if (takeNumber(&line, &confidence))
-                words.push_back({box, confidence, std::string(line), {}});
-        } else if (!words.empty()) {
-            words.back().symbols.push_back({box, std::string(line), words.back().confidence});
-        }
-    }
-    return words;
-}
+using ProtocolWords::Box;
+using ProtocolWords::Symbol;
+using ProtocolWords::Word;
 
 bool isIdeographic(const std::string &text)
 {
@@ -433,10 +372,10 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
     std::vector<Placed> placed;
     for (std::size_t i = 0; i < read.size(); ++i)
         place(read[i], crop, pieces[i], &placed);
-    setLookAlikesRight(wordsOf(latin), &placed);
+    setLookAlikesRight(ProtocolWords::of(latin), &placed);
     // Words part where Chinese meets Latin letters or digits, and at a space's gap between two of
     // Tesseract's words (which finds a line's spaces well).
-    const std::vector<Word> words = wordsOf(tesseract);
+    const std::vector<Word> words = ProtocolWords::of(tesseract);
     const int spaceGap = std::max(2, int(line.textHeight > 0 ? line.textHeight : line.height) / 3);
     const auto chinese
         = [](const Placed &c) { return isIdeographic(c.text) || isFullWidthMark(c.text); };

@@ -50,7 +50,6 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
                                 const RecognitionProtocol::LineRequest &line,
                                 const std::string &tesseract,
                                 const std::vector<Columns> *doubtful = nullptr,
-                                Script script = Script::chinese,
-                                const std::string &latin = {});
+                                Script script = Script::chinese, const std::string &latin = {});
 
 } // namespace PaddleLineReading

@@ -3,6 +3,7 @@
 #include "LatinLookAlikes.h"
 #include "PaddleEngine.h"
 #include "PaddleLineReading.h"
+#include "ProtocolWords.h"
 #include "StrokeDensity.h"
 #include "TesseractReading.h"
 #include "recognition/helper/LineWork.h"
@@ -11,8 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -79,59 +78,12 @@ constexpr long wordRoom = 2;
 // A pixel of a line darker than this is ink (the letters come dark on white).
 constexpr unsigned char inkLevel = 192;
 
-// A word of a reading's text, in the protocol's words: its block of the text (the word's line and
-// its symbols' lines), its columns and confidence, and whether it holds a Latin letter or a digit
-// and no Chinese character.
-struct WordBlock
+// Whether a word's text holds a Latin letter or a digit and no Chinese character.
+bool ofLatinCharacters(const std::string &text)
 {
-    std::string text;
-    std::string word;
-    long left = 0;
-    long right = 0;
-    long confidence = 0;
-    bool latin = false;
-};
-
-// The words of a reading's text.
-std::vector<WordBlock> wordBlocksOf(const std::string &text)
-{
-    std::vector<WordBlock> blocks;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t feed = text.find('\n', at);
-        const std::size_t end = feed == std::string::npos ? text.size() : feed + 1;
-        const std::string row = text.substr(at, end - at);
-        at = end;
-        if (!row.starts_with(std::string(protocol::word) + ' ')) {
-            if (!blocks.empty())
-                blocks.back().text += row;
-            continue;
-        }
-        WordBlock block;
-        block.text = row;
-        long top = 0, bottom = 0;
-        int read = 0;
-        if (std::sscanf(row.c_str() + std::strlen(protocol::word), " %ld %ld %ld %ld %ld %n",
-                        &block.left, &top, &block.right, &bottom, &block.confidence, &read)
-            == 5) {
-            block.word.assign(row, std::strlen(protocol::word) + std::size_t(read));
-            while (!block.word.empty() && block.word.back() == '\n')
-                block.word.pop_back();
-            block.latin = ideographsAndLetters(block.word).first == 0
-                && std::any_of(block.word.begin(), block.word.end(),
-                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-        }
-        blocks.push_back(std::move(block));
-    }
-    return blocks;
-}
-
-// Whether a word holds a Latin letter or a digit and no Chinese character.
-bool ofLatinCharacters(const Reading::Word &word)
-{
-    return !word.ideographs && std::any_of(word.text.begin(), word.text.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c));
-    });
+    return ideographsAndLetters(text).first == 0
+        && std::any_of(text.begin(), text.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 // The text of best, a line of Chinese read in another language than the first, with the words
@@ -141,36 +93,37 @@ bool ofLatinCharacters(const Reading::Word &word)
 // of latin takes a place.
 std::optional<std::string> withLatinWords(const std::string &best, const std::string &latin)
 {
-    std::vector<WordBlock> words = wordBlocksOf(best);
+    const std::vector<ProtocolWords::Word> words = ProtocolWords::of(best);
     std::vector<bool> replaced(words.size(), false);
     std::string added;
-    for (const WordBlock &word : wordBlocksOf(latin)) {
-        if (!word.latin || double(word.confidence) < latinWordOfChineseLine)
+    for (const ProtocolWords::Word &word : ProtocolWords::of(latin)) {
+        if (!ofLatinCharacters(word.text) || double(word.confidence) < latinWordOfChineseLine)
             continue;
         std::vector<std::size_t> under;
         std::string theirs;
         bool takes = true;
         for (std::size_t i = 0; i < words.size(); ++i) {
-            const WordBlock &other = words[i];
-            if (std::min(other.right, word.right) <= std::max(other.left, word.left))
+            const ProtocolWords::Word &other = words[i];
+            if (std::min(other.box.right, word.box.right)
+                <= std::max(other.box.left, word.box.left))
                 continue;
             under.push_back(i);
-            theirs += other.word;
-            takes = takes && other.latin
+            theirs += other.text;
+            takes = takes && ofLatinCharacters(other.text)
                 && double(word.confidence) + latinMargin > double(other.confidence);
         }
-        if (!takes || under.empty() || !LatinLookAlikes::lowersLookAlikes(word.word, theirs))
+        if (!takes || under.empty() || !LatinLookAlikes::lowersLookAlikes(word.text, theirs))
             continue;
         for (const std::size_t i : under)
             replaced[i] = true;
-        added += word.text;
+        added += word.block;
     }
     if (added.empty())
         return std::nullopt;
     std::string text;
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (!replaced[i])
-            text += words[i].text;
+            text += words[i].block;
     }
     return text + added;
 }
@@ -556,8 +509,8 @@ bool TesseractLineReader::readAnswer(LineWork &work, std::size_t index,
     if (bestLanguage == 0 && !line.terminal
         && !readDoubtfulWordsAlone(work, line, scale, monitor, &best))
         return false;
-    if (!readWithLineRecognizer(work, line, scale, monitor, bestLanguage,
-                                first ? &*first : nullptr, other ? &*other : nullptr, &best))
+    if (!readWithLineRecognizer(work, line, scale, monitor, bestLanguage, first ? &*first : nullptr,
+                                other ? &*other : nullptr, &best))
         return false;
     work.answers[index] = std::string(protocol::line) + '\n' + best.text;
     return true;
@@ -600,7 +553,9 @@ bool TesseractLineReader::readWithLineRecognizer(LineWork &work, const protocol:
         std::string words = best->text;
         std::string latinText;
         if (chinese && bestLanguage != 0
-            && std::any_of(best->spans.begin(), best->spans.end(), ofLatinCharacters)) {
+            && std::any_of(best->spans.begin(), best->spans.end(), [](const Reading::Word &word) {
+                   return ofLatinCharacters(word.text);
+               })) {
             std::optional<Reading> latin
                 = first ? *first : Reading::read(*m_first, work, line, scale, monitor);
             if (!latin)
@@ -609,9 +564,9 @@ bool TesseractLineReader::readWithLineRecognizer(LineWork &work, const protocol:
                 words = std::move(*mixed);
             latinText = std::move(latin->text);
         }
-        reading = PaddleLineReading::read(*recognizer, work, line, words,
-                                          chinese ? nullptr : &doubtful,
-                                          PaddleLineReading::Script::chinese, latinText);
+        reading
+            = PaddleLineReading::read(*recognizer, work, line, words, chinese ? nullptr : &doubtful,
+                                      PaddleLineReading::Script::chinese, latinText);
         if (work.cancelled)
             return false;
     }
