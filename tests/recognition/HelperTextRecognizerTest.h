@@ -66,6 +66,24 @@ protected:
                                                                 << read.join(u'\n').toStdString();
     }
 
+    // Expects each of lines among the lines read on the benchmark's picture named fixture (on
+    // its part, where one is given).
+    static void expectLinesOfFixture(const char *fixture, const std::vector<const char *> &lines,
+                                     const std::optional<QRect> &part = std::nullopt)
+    {
+        QImage image = ::fixture(QString::fromLatin1(fixture)).image;
+        if (part)
+            image = image.copy(*part);
+        ASSERT_FALSE(image.isNull()) << fixture;
+        const auto result = recognize(image);
+        ASSERT_TRUE(result.has_value());
+        const QStringList read = result->text.transcript().split(u'\n');
+        for (const char *line : lines)
+            EXPECT_TRUE(read.contains(QString::fromUtf8(line)))
+                << fixture << ": " << line << " in\n"
+                << read.join(u'\n').toStdString();
+    }
+
     // Expects each of expected in what is read on part of the benchmark's picture named
     // fixture, white space left out of both, and returns what was read so (empty where nothing
     // was read).

@@ -265,15 +265,7 @@ TEST(TextLayoutTest, ToolBarsOfIconsAndAPathBarsArrowsAreNoLines)
         SCOPED_TRACE(c.fixture);
         const Fixture window = fixture(QString::fromLatin1(c.fixture));
         ASSERT_FALSE(window.image.isNull());
-        const TextLayout layout = TextLayout::of(InkImage::of(window.image));
-        for (const TextLayout::Line &line : layout.lines()) {
-            if (!line.box.intersects(c.bar))
-                continue;
-            EXPECT_TRUE(std::any_of(
-                window.lines.cbegin(), window.lines.cend(),
-                [&line](const auto &truth) { return truth.first.intersects(line.box); }))
-                << line.box.left() << "," << line.box.top();
-        }
+        expectEachOverATruthLine(window, TextLayout::of(InkImage::of(window.image)).lines(), c.bar);
     }
 }
 
@@ -321,14 +313,7 @@ TEST(TextLayoutTest, AFileManagersToolBarPathBarAndTreeSignsAreNoLetters)
         const QList<QRect> over = linesOver(lines, *truth);
         ASSERT_EQ(over.size(), 1);
         EXPECT_GE(over.constFirst().left(), c.x - 3);
-        for (const TextLayout::Line &line : lines) {
-            if (!line.box.intersects(c.part))
-                continue;
-            EXPECT_TRUE(std::any_of(
-                window.lines.cbegin(), window.lines.cend(),
-                [&line](const auto &truthLine) { return truthLine.first.intersects(line.box); }))
-                << line.box.left() << "," << line.box.top();
-        }
+        expectEachOverATruthLine(window, lines, c.part);
     }
 }
 
@@ -351,12 +336,7 @@ TEST(TextLayoutTest, AnIconViewsFileIconsAreNoLines)
         ASSERT_FALSE(part.image.isNull());
         ASSERT_GE(part.lines.size(), 3);
         const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(part.image)).lines();
-        for (const TextLayout::Line &line : lines) {
-            EXPECT_TRUE(std::any_of(
-                part.lines.cbegin(), part.lines.cend(),
-                [&line](const auto &truthLine) { return truthLine.first.intersects(line.box); }))
-                << line.box.left() << "," << line.box.top();
-        }
+        expectEachOverATruthLine(part, lines);
         for (const auto &[truth, text] : part.lines)
             EXPECT_EQ(linesOver(lines, truth).size(), 1) << text.toStdString();
     }

@@ -4,7 +4,9 @@
 #include "recognition/image/InkImage.h"
 #include "recognition/layout/TextLayout.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <gtest/gtest.h>
 
 // What the layout tests expect of the lines found on a fixture.
@@ -53,4 +55,19 @@ inline void expectOneLine(const char *fixtureName, const QRect &rect, const char
     EXPECT_GE(line.left(), truth->left() - 3);
     EXPECT_LE(line.right(), truth->right() + 3);
     EXPECT_GE(line.width(), share * truth->width());
+}
+
+// Each of the lines found that meets the part (all of them, by default) lies over a line of the
+// fixture's truth: none is made of an icon, a sign or a frame alone.
+inline void expectEachOverATruthLine(const Fixture &fixture, const QList<TextLayout::Line> &lines,
+                                     const std::optional<QRect> &part = std::nullopt)
+{
+    for (const TextLayout::Line &line : lines) {
+        if (part && !line.box.intersects(*part))
+            continue;
+        EXPECT_TRUE(std::any_of(
+            fixture.lines.cbegin(), fixture.lines.cend(),
+            [&line](const auto &truthLine) { return truthLine.first.intersects(line.box); }))
+            << line.box.left() << "," << line.box.top();
+    }
 }

@@ -443,7 +443,7 @@ TEST_F(HelperTextRecognizerTest, KeepsThePaleUprightStrokesOfAThinTerminalFont)
     const struct
     {
         const char *fixture;
-        std::initializer_list<const char *> lines;
+        std::vector<const char *> lines;
     } pages[] = {
         {"real/manpage-ls-nimbus",
          {"List information about the FILEs (the current directory by default).",
@@ -452,18 +452,8 @@ TEST_F(HelperTextRecognizerTest, KeepsThePaleUprightStrokesOfAThinTerminalFont)
          {"Write sorted concatenation of all FILE(s) to standard output.",
           "fold lower case to upper case characters"}},
     };
-    for (const auto &c : pages) {
-        SCOPED_TRACE(c.fixture);
-        const QImage page = fixture(QString::fromLatin1(c.fixture)).image;
-        ASSERT_FALSE(page.isNull());
-        const auto result = recognize(page);
-        ASSERT_TRUE(result.has_value());
-        const QStringList lines = result->text.transcript().split(u'\n');
-        for (const char *expected : c.lines)
-            EXPECT_TRUE(lines.contains(QString::fromLatin1(expected)))
-                << expected << " in\n"
-                << lines.join(u'\n').toStdString();
-    }
+    for (const auto &c : pages)
+        expectLinesOfFixture(c.fixture, c.lines);
 }
 
 } // namespace

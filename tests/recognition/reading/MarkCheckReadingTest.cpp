@@ -267,16 +267,9 @@ TEST_F(HelperTextRecognizerTest, ReadsTheGlyphsOfABitmapFontThatFillsItsCellsByT
 {
     // man's page in xterm in 6x13, whose letters fill their cells but for a column: an O read as
     // a Q or a D is drawn as every O of the page is.
-    const QImage page = fixture(QStringLiteral("real/manpage-grep-fixed")).image;
-    ASSERT_FALSE(page.isNull());
-    const auto result = recognize(page);
-    ASSERT_TRUE(result.has_value());
-    const QStringList lines = result->text.transcript().split(u'\n');
-    for (const char *expected :
-         {"--help Output a usage message and exit.", "Output the version number of grep and exit."})
-        EXPECT_TRUE(lines.contains(QString::fromLatin1(expected)))
-            << expected << " in\n"
-            << lines.join(u'\n').toStdString();
+    expectLinesOfFixture(
+        "real/manpage-grep-fixed",
+        {"--help Output a usage message and exit.", "Output the version number of grep and exit."});
 }
 
 TEST_F(HelperTextRecognizerTest, ReadsParenthesesTakenForBracesAndKeepsBraces)
@@ -287,7 +280,7 @@ TEST_F(HelperTextRecognizerTest, ReadsParenthesesTakenForBracesAndKeepsBraces)
     {
         const char *fixture;
         QRect part;
-        std::initializer_list<const char *> lines;
+        std::vector<const char *> lines;
     } cases[] = {
         {"real/manpage-grep-fixed",
          {0, 0, 486, 654},
@@ -297,18 +290,8 @@ TEST_F(HelperTextRecognizerTest, ReadsParenthesesTakenForBracesAndKeepsBraces)
          {0, 285, 666, 130},
          {"ESC-( or LEFTARROW", "ESC-{ or ^LEFTARROW"}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.fixture);
-        const QImage page = fixture(QString::fromLatin1(c.fixture)).image.copy(c.part);
-        ASSERT_FALSE(page.isNull());
-        const auto result = recognize(page);
-        ASSERT_TRUE(result.has_value());
-        const QStringList lines = result->text.transcript().split(u'\n');
-        for (const char *expected : c.lines)
-            EXPECT_TRUE(lines.contains(QString::fromLatin1(expected)))
-                << expected << " in\n"
-                << lines.join(u'\n').toStdString();
-    }
+    for (const auto &c : cases)
+        expectLinesOfFixture(c.fixture, c.lines, c.part);
 }
 
 } // namespace
