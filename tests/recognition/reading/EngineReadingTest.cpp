@@ -344,8 +344,6 @@ TEST_F(HelperTextRecognizerTest, ReadsALatinRowTheChineseModelReadsInLatinLetter
     }
 }
 
-} // namespace
-
 TEST_F(HelperTextRecognizerTest, ReadsTheLatinOfChineseLinesAsTheLatinModelAndTheRecognizerAgree)
 {
     // Latin words in Chinese lines of real programs: the readers of Chinese took the l of
@@ -376,3 +374,5 @@ TEST_F(HelperTextRecognizerTest, ReadsTheLatinOfChineseLinesAsTheLatinModelAndTh
     for (const auto &c : cases)
         expectReadingOf(c.fixture, c.part, c.expected);
 }
+
+} // namespace
