@@ -11,6 +11,9 @@ using namespace InkThresholds;
 
 namespace {
 
+// A letter's stroke runs at most this far (a tall letter's stem at a large size).
+constexpr int strokeLength = 64;
+
 using PixelPass::stopsAt;
 using PixelPass::visitPixels;
 
@@ -150,11 +153,44 @@ std::vector<bool> across(const QImage &rgb, std::vector<bool> &background,
         }
         return true;
     };
+    // Whether the background of side lies within a stroke's width of (x, y) going by (dx, dy).
+    const auto sideNear = [&](int x, int y, int dx, int dy, std::int32_t side) {
+        for (int step = 1; step <= strokeWidth; ++step) {
+            const int cx = x + step * dx;
+            const int cy = y + step * dy;
+            if (cx < 0 || cy < 0 || cx >= width || cy >= height)
+                return false;
+            if (sameBackground(cx, cy, side))
+                return true;
+        }
+        return false;
+    };
+    // Whether the pixels of (x, y)'s colour with the background of side within a stroke's width
+    // of them along (dx, dy) or back run on from it across that, both ways, for more than a
+    // stroke's length (past a letter's descender reaching into the strip, the side beyond it).
+    const auto longerThanStroke = [&](int x, int y, int dx, int dy, std::int32_t side) {
+        const QRgb colour = image.at(x, y);
+        int length = 1;
+        for (const int sign : {1, -1}) {
+            for (int step = 1; length <= strokeLength; ++step, ++length) {
+                const int cx = x + sign * step * dy;
+                const int cy = y + sign * step * dx;
+                if (cx < 0 || cy < 0 || cx >= width || cy >= height
+                    || PixelPass::colourDifference(image.at(cx, cy), colour) > growTolerance
+                    || (!sideNear(cx, cy, dx, dy, side) && !sideNear(cx, cy, -dx, -dy, side)))
+                    break;
+            }
+        }
+        return length > strokeLength;
+    };
     // The background on both sides of (x, y) along a row or a column, when of one area other than
     // skipped, each side's run of it longer than the stroke's own where a stroke is found (seed):
     // the one found first; -1 otherwise (between the strokes of a letter touching the edge, the
     // other area's pixels are the stroke's). A stroke once found goes on between narrower runs
-    // (an h's stem beside its arch).
+    // (an h's stem beside its arch). A stroke crosses the other area's edge: a thin strip running
+    // along it for longer than a stroke is the strip of background left between two bars of
+    // one colour (a terminal's rows between its inverse status line and the light edge of its
+    // window), not a stroke.
     const auto within = [&](int x, int y, std::int32_t skipped, bool seed) {
         const int axes[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
         for (const auto &[dx, dy] : axes) {
@@ -165,7 +201,7 @@ std::vector<bool> across(const QImage &rgb, std::vector<bool> &background,
             const std::int32_t after = pastStroke(x, y, dx, dy, skipped, before, own);
             const int run = seed ? own : 0;
             if (after >= 0 && runLonger(before, -dx, -dy, run, before)
-                && runLonger(after, dx, dy, run, before))
+                && runLonger(after, dx, dy, run, before) && !longerThanStroke(x, y, dx, dy, before))
                 return before;
         }
         return -1;

@@ -251,4 +251,23 @@ TEST(InkImageTest, TheThickStrokesOfALargeBoldHeadingAreInkWhileAnIconsTileIsABa
     EXPECT_NE(settingsInk.areaAt(256, 118), settingsInk.areaAt(240, 118));
 }
 
+TEST(InkImageTest, TheStripBetweenAnInverseStatusLineAndTheWindowsEdgeIsNoInk)
+{
+    // A terminal's dark background runs in a strip two pixels high between man's light status
+    // bar and the light edge of the window under it: no stroke of a letter, though it lies
+    // between two areas of the bar's colour.
+    const Fixture page = fixture(QStringLiteral("real/manpage-xargs-8x13"));
+    ASSERT_FALSE(page.image.isNull());
+    const InkImage ink = InkImage::of(page.image);
+    // The bar's last row holds the letters' descenders; the strip lies under it.
+    for (const int y : {543, 544}) {
+        int inked = 0;
+        for (int x = 3; x < 640; ++x)
+            inked += qGray(ink.pixels().pixel(x, y)) < 128 ? 1 : 0;
+        EXPECT_EQ(inked, 0) << "row " << y;
+    }
+    // The descender of the p of "page", ending on the bar's last row, stays ink.
+    EXPECT_LT(qGray(ink.pixels().pixel(68, 542)), 128);
+}
+
 } // namespace

@@ -288,4 +288,24 @@ TEST(TextLayoutTest, ALoneDigitAfterItsLabelInAChineseFormIsItsValue)
     }
 }
 
+TEST(TextLayoutTest, APagersStatusLineOnItsInverseBarIsALineOfItsOwn)
+{
+    // man's status line at the bottom of a terminal, dark letters on a light bar, a strip of the
+    // terminal's dark background between the bar and the light edge of the window under it: the
+    // strip was taken for a stroke reaching across the bar's edge, a rule under the line joined
+    // to its descenders, and the line was cut apart or read with the row above it.
+    const struct
+    {
+        const char *fixture;
+        const char *text;
+    } cases[] = {
+        {"real/manpage-xargs-8x13", "Manual page xargs(1) line 1 (press h for help or q to quit)"},
+        {"real/manpage-chmod-terminus",
+         "Manual page chmod(1) line 1 (press h for help or q to quit)"},
+        {"real/manpage-find-10x20", "Manual page find(1) line 67 (press h for help or q to quit)"},
+    };
+    for (const auto &c : cases)
+        expectALineOfItsOwn(c.fixture, c.text);
+}
+
 } // namespace
