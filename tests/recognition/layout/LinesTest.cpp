@@ -304,8 +304,20 @@ TEST(TextLayoutTest, APagersStatusLineOnItsInverseBarIsALineOfItsOwn)
          "Manual page chmod(1) line 1 (press h for help or q to quit)"},
         {"real/manpage-find-10x20", "Manual page find(1) line 67 (press h for help or q to quit)"},
     };
-    for (const auto &c : cases)
-        expectALineOfItsOwn(c.fixture, c.text);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const Fixture page = fixture(QString::fromLatin1(c.fixture));
+        ASSERT_FALSE(page.image.isNull());
+        const std::optional<QRect> truth = page.boxOf(QString::fromLatin1(c.text));
+        ASSERT_TRUE(truth.has_value());
+        const QList<QRect> over
+            = linesOver(TextLayout::of(InkImage::of(page.image)).lines(), *truth);
+        // One line, of the bar's height: neither the row above nor the window's edge in it.
+        ASSERT_EQ(over.size(), 1);
+        EXPECT_GE(over.constFirst().top(), truth->top() - 3);
+        EXPECT_LE(over.constFirst().bottom(), truth->bottom() + 3);
+        EXPECT_LE(std::abs(over.constFirst().left() - truth->left()), 3);
+    }
 }
 
 } // namespace
