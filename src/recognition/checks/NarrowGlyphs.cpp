@@ -1,6 +1,7 @@
 #include "recognition/checks/NarrowGlyphs.h"
 
 #include "recognition/RecognitionImage.h"
+#include "recognition/checks/InkStrokes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,14 +19,6 @@ constexpr int curl = 2;
 // A stem is upright: its column (or columns, for a bold one) holds at least this share of its
 // rows' ink.
 constexpr double stemShare = 0.6;
-
-QRect boundsOf(const QList<QPoint> &points)
-{
-    QRect bounds;
-    for (const QPoint &point : points)
-        bounds |= QRect(point, QSize(1, 1));
-    return bounds;
-}
 
 // The columns of a stroke's stem: those holding nearly as many of its points as the fullest.
 std::pair<int, int> stemColumnsOf(const QList<QPoint> &stroke)
@@ -195,36 +188,5 @@ bool NarrowGlyphs::curlsRight(const QList<QPoint> &stroke)
 
 std::optional<QList<QList<QPoint>>> NarrowGlyphs::strokesIn(const QRect &area) const
 {
-    const qsizetype most = qsizetype(m_line.height()) * m_line.height();
-    std::vector<bool> seen(std::size_t(area.width()) * std::size_t(area.height()), false);
-    const auto at = [&](QPoint point) {
-        return std::size_t(point.y() - area.top()) * std::size_t(area.width())
-            + std::size_t(point.x() - area.left());
-    };
-    QList<QList<QPoint>> strokes;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QPoint start(x, y);
-            if (seen[at(start)] || m_page.constScanLine(y)[x] >= strokeInk)
-                continue;
-            QList<QPoint> stroke {start};
-            seen[at(start)] = true;
-            for (qsizetype i = 0; i < stroke.size(); ++i) {
-                if (stroke.size() > most)
-                    return std::nullopt;
-                for (int dy = -1; dy <= 1; ++dy) {
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const QPoint next = stroke.at(i) + QPoint(dx, dy);
-                        if (area.contains(next) && !seen[at(next)]
-                            && m_page.constScanLine(next.y())[next.x()] < strokeInk) {
-                            seen[at(next)] = true;
-                            stroke.append(next);
-                        }
-                    }
-                }
-            }
-            strokes.append(std::move(stroke));
-        }
-    }
-    return strokes;
+    return inkStrokesIn(m_page, area, qsizetype(m_line.height()) * m_line.height());
 }

@@ -22,12 +22,13 @@
 class NarrowGlyphs
 {
 public:
-    // The rows from the top of a line's capitals, and of its digits, to its baseline; none where
-    // not known.
+    // The rows from the top of a line's capitals, of its digits, and of its small letters
+    // without ascenders (the x-height), to its baseline; none where not known.
     struct Heights
     {
         std::optional<int> capitals;
         std::optional<int> digits;
+        std::optional<int> smallLetters;
     };
 
     // page: 8-bit grey, dark letters on white; line: the line's rectangle on it; baseline: the row

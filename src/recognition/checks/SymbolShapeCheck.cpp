@@ -1,6 +1,7 @@
 #include "recognition/checks/SymbolShapeCheck.h"
 
 #include "recognition/RecognitionImage.h"
+#include "recognition/checks/LetterCase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +71,9 @@ void SymbolShapeCheck::correct(QList<RecognizedWord> &words, QList<QRect> &symbo
     readSlashes(words, symbolBoxes);
     readMiddleDots(words, symbolBoxes, confidences);
     correctFullStops(words, symbolBoxes);
-    readNarrowGlyphs(words, symbolBoxes, letterHeights(words, symbolBoxes));
+    const NarrowGlyphs::Heights heights = letterHeights(words, symbolBoxes);
+    readNarrowGlyphs(words, symbolBoxes, heights);
+    readLetterCase(words, symbolBoxes, heights);
 }
 
 // A full stop is a dot, as wide at its foot as at its head (a round or square dot, or a small
@@ -152,6 +155,7 @@ NarrowGlyphs::Heights SymbolShapeCheck::letterHeights(const QList<RecognizedWord
         return {};
     QList<QRect> capitals;
     QList<QRect> digits;
+    QList<QRect> small;
     qsizetype first = 0;
     for (const RecognizedWord &word : words) {
         for (qsizetype i = 0; i < word.symbols.size(); ++i) {
@@ -160,11 +164,14 @@ NarrowGlyphs::Heights SymbolShapeCheck::letterHeights(const QList<RecognizedWord
                 capitals.append(symbolBoxes.value(first + i));
             else if (NarrowGlyphs::isDigit(text))
                 digits.append(symbolBoxes.value(first + i));
+            else if (LetterCase::isSmall(text))
+                small.append(symbolBoxes.value(first + i));
         }
         first += word.symbols.size();
     }
     return {NarrowGlyphs::heightOf(m_page, m_line, *baseline, capitals),
-            NarrowGlyphs::heightOf(m_page, m_line, *baseline, digits)};
+            NarrowGlyphs::heightOf(m_page, m_line, *baseline, digits),
+            LetterCase::smallHeightOf(m_page, m_line, *baseline, small)};
 }
 
 void SymbolShapeCheck::readNarrowGlyphs(QList<RecognizedWord> &words,
@@ -183,6 +190,35 @@ void SymbolShapeCheck::readNarrowGlyphs(QList<RecognizedWord> &words,
                 continue;
             const std::optional<QChar> glyph
                 = glyphs.glyphAt(text.at(0), symbolBoxes.value(first + i));
+            if (!glyph)
+                continue;
+            word.symbols[i].text = QString(*glyph);
+            word.text = textOf(word.symbols);
+        }
+        first += word.symbols.size();
+    }
+}
+
+void SymbolShapeCheck::readLetterCase(QList<RecognizedWord> &words, const QList<QRect> &symbolBoxes,
+                                      NarrowGlyphs::Heights heights) const
+{
+    const std::optional<int> baseline = inkBaseline(symbolBoxes);
+    if (!baseline || m_line.isEmpty())
+        return;
+    const LetterCase letters(m_page, m_line, *baseline, heights);
+    const auto isLetter = [&](const RecognizedWord &word, qsizetype i) {
+        return i >= 0 && i < word.symbols.size() && word.symbols.at(i).text.size() == 1
+            && word.symbols.at(i).text.at(0).isLetter();
+    };
+    qsizetype first = 0;
+    for (RecognizedWord &word : words) {
+        for (qsizetype i = 0; i < word.symbols.size(); ++i) {
+            const QString &text = word.symbols.at(i).text;
+            if (text.size() != 1)
+                continue;
+            const bool amidLetters = isLetter(word, i - 1) || isLetter(word, i + 1);
+            const std::optional<QChar> glyph
+                = letters.glyphAt(text.at(0), symbolBoxes.value(first + i), amidLetters);
             if (!glyph)
                 continue;
             word.symbols[i].text = QString(*glyph);

@@ -39,7 +39,12 @@ public:
     // the line's font, where known (of a terminal, from all its rows).
     void readNarrowGlyphs(QList<RecognizedWord> &words, const QList<QRect> &symbolBoxes,
                           NarrowGlyphs::Heights heights) const;
-    // The heights of the line's capitals and digits.
+    // Also in any font: a letter whose capital is the small letter drawn taller read in the
+    // other case, or a small o read as a zero amid letters, which the height of its ink tells
+    // (LetterCase): Videos as videos, .ods as .0ds.
+    void readLetterCase(QList<RecognizedWord> &words, const QList<QRect> &symbolBoxes,
+                        NarrowGlyphs::Heights heights) const;
+    // The heights of the line's capitals, digits and small letters.
     NarrowGlyphs::Heights letterHeights(const QList<RecognizedWord> &words,
                                         const QList<QRect> &symbolBoxes) const;
     // On a terminal's grid: a parenthesis of a bitmap font read as a letter or a mark (a t, an l,

@@ -9,6 +9,7 @@
 #include <map>
 #include <numeric>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -391,6 +392,9 @@ void ReplyReader::readTerminalsNarrowGlyphs()
     // tallest any of its rows shows (a row's own may come out a row lower, its baseline taken a
     // row higher).
     std::map<int, NarrowGlyphs::Heights> heights;
+    // ... but its small letters are measured on each row, against the row's own baseline: a row
+    // higher or lower, and the letters are taken for capitals or small capitals.
+    std::vector<std::optional<int>> smallLetters;
     const auto taller = [](std::optional<int> &tallest, std::optional<int> height) {
         if (height)
             tallest = std::max(tallest.value_or(0), *height);
@@ -401,11 +405,16 @@ void ReplyReader::readTerminalsNarrowGlyphs()
                   .letterHeights(m_text.lines[row.line].words, row.symbolBoxes);
         taller(heights[row.block].capitals, shown.capitals);
         taller(heights[row.block].digits, shown.digits);
+        smallLetters.push_back(shown.smallLetters);
     }
-    for (const TerminalRow &row : m_terminalRows) {
+    for (std::size_t i = 0; i < m_terminalRows.size(); ++i) {
+        const TerminalRow &row = m_terminalRows[i];
         RecognizedLine &line = m_text.lines[row.line];
-        SymbolShapeCheck(m_image.pixels(), row.page, row.textHeight)
-            .readNarrowGlyphs(line.words, row.symbolBoxes, heights[row.block]);
+        const SymbolShapeCheck check(m_image.pixels(), row.page, row.textHeight);
+        NarrowGlyphs::Heights rowHeights = heights[row.block];
+        check.readNarrowGlyphs(line.words, row.symbolBoxes, rowHeights);
+        rowHeights.smallLetters = smallLetters[i];
+        check.readLetterCase(line.words, row.symbolBoxes, rowHeights);
         line.text = joinRecognizedWords(line.words);
     }
 }
