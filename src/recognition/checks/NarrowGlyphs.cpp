@@ -88,16 +88,16 @@ bool NarrowGlyphs::standsAlone(const QList<QPoint> &dot) const
            });
 }
 
-bool NarrowGlyphs::isBlank(const QRect &area) const
+bool NarrowGlyphs::holdsABlankRow(const QRect &area) const
 {
     const QRect inLine = area & m_line;
     for (int y = inLine.top(); y <= inLine.bottom(); ++y) {
         const uchar *row = m_page.constScanLine(y);
-        if (std::any_of(row + inLine.left(), row + inLine.right() + 1,
-                        [](uchar grey) { return grey < faintInk; }))
-            return false;
+        if (std::none_of(row + inLine.left(), row + inLine.right() + 1,
+                         [](uchar grey) { return grey < faintInk; }))
+            return true;
     }
-    return true;
+    return false;
 }
 
 bool NarrowGlyphs::isCapital(const QString &text)
@@ -147,12 +147,13 @@ std::optional<QChar> NarrowGlyphs::glyphAt(QChar read, const QRect &box) const
     if (over.size() > 1)
         return std::nullopt;
     if (over.size() == 1) {
-        // ... across a gap as light as the background: a faint stem may break where it is
-        // lightest, its top then no dot.
+        // ... across a gap with a row as light as the background (a dot's faint edge may reach
+        // into it): a faint stem may break where it is lightest, its top then no dot.
         const QRect dot = boundsOf(*over.front());
         const QRect gap(QPoint(stemLeft, dot.bottom() + 1), QPoint(stemRight, stemInk.top() - 1));
         const bool isDot = dot.bottom() < stemInk.top() && dot.height() * 3 <= stemInk.height()
-            && dot.width() <= stemWidth + 2 && dot.height() <= dot.width() + 2 && isBlank(gap);
+            && dot.width() <= stemWidth + 2 && dot.height() <= dot.width() + 2
+            && holdsABlankRow(gap);
         if (!isDot || read == QLatin1Char('L') || read == QLatin1Char('l')
             || !standsAlone(*over.front()))
             return std::nullopt;

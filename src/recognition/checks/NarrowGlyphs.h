@@ -68,8 +68,8 @@ private:
     // Whether the stroke of a dot found in a symbol's columns is all of its stroke: the end of
     // a neighbour's arc (an f's, joined to the l after it) reaches further.
     bool standsAlone(const QList<QPoint> &dot) const;
-    // Whether area holds no pixel darker than a letter's faint edge (within the line).
-    bool isBlank(const QRect &area) const;
+    // Whether a row of area (within the line) holds no pixel darker than a letter's faint edge.
+    bool holdsABlankRow(const QRect &area) const;
 
     const QImage &m_page;
     QRect m_line;

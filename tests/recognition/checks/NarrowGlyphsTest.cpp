@@ -36,6 +36,13 @@ const Line pcmanfm {"real/files-pcmanfm-en",
                     242,
                     {QRect(617, 234, 6, 9), QRect(630, 234, 7, 9)},
                     {}};
+// Qt's file dialog, a size column: 23.44 KiB. The i's dot fades into the row below it.
+const Line qtDialog {"real/chooser-qt-en",
+                     false,
+                     QRect(QPoint(133, 141), QPoint(594, 154)),
+                     150,
+                     {QRect(412, 142, 7, 9), QRect(424, 142, 6, 9)},
+                     {}};
 // GTK's side bar: Other Locations.
 const Line gtk {
     "real/chooser-gtk-en", false, QRect(QPoint(39, 349), QPoint(139, 359)), 359, {}, {}};
@@ -70,6 +77,7 @@ TEST(NarrowGlyphsTest, AGlyphBecomesTheOneItsInkShowsOrStaysAsRead)
         // the 1 of 178.0, as high as the K and the B.
         {"KiB as KIB", pcmanfm, QRect(625, 233, 3, 10), u'I', u'i'},
         {"KiB as K1B", pcmanfm, QRect(625, 233, 3, 10), u'1', u'i'},
+        {"KiB as KIB, the dot fading", qtDialog, QRect(420, 141, 2, 10), u'I', u'i'},
         {"178.0", pcmanfm, QRect(577, 234, 5, 9), u'1', std::nullopt},
         {"178.0 as I78.0", pcmanfm, QRect(577, 234, 5, 9), u'I', std::nullopt},
         // The L of Other Locations, no ink left of its stem.
