@@ -989,6 +989,98 @@ if wanted terminal-4k-listings; then
     close_display
 fi
 
+# A plain desktop (no compositor) of two themes side by side: a light editor with its tool bar, a
+# dark xterm in a larger font whose rows lie at other heights than the editor's lines, and below
+# the editor a light check list of updates.
+if wanted desktop-1080-contrast; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#4c566a'
+    sources=()
+    show_mousepad release.txt 40 60 820 440 toolbar
+    add_mousepad_view "$fixed/pages/release.txt" toolbar
+    show_xterm deploy.log 'ops@heron: ~/deploy' $((x + w + 40)) 60 70 22 11 '#e6e6e6' '#1c1f26'
+    add_rows 0 0 "$w" "$h" 30 "$pages/deploy.log"
+    show_zenity Adwaita 40 600 --list --checklist --title='Pending updates' \
+        --text='Updates ready to install' --column=Install --column=Package --column=Version \
+        --column=Size --width=520 --height=300 TRUE firefox-esr 115.6.0 '68 MB' FALSE libreoffice \
+        7.4.7 '212 MB' TRUE openssl 3.0.11 '2.3 MB' FALSE vim 9.0.1378 '1.6 MB'
+    xdotool key Down
+    lines_to "$work/updates-text.txt" 'Updates ready to install'
+    lines_to "$work/updates-header.txt" 'Install Package Version Size'
+    lines_to "$work/updates-rows.txt" 'firefox-esr 115.6.0 68 MB' 'libreoffice 7.4.7 212 MB' \
+        'openssl 3.0.11 2.3 MB' 'vim 9.0.1378 1.6 MB'
+    add_title 'Pending updates' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 22 18 "$work/updates-text.txt"
+    add_rows 14 37 $((w - 28)) 22 18 "$work/updates-header.txt"
+    add_rows 51 61 $((w - 65)) 100 18 "$work/updates-rows.txt"
+    add_zenity_buttons
+    sleep 0.5
+    "$grab" "$real_out/desktop-1080-contrast" "${sources[@]}"
+    close_display
+fi
+
+# A plain desktop (no compositor): a light warning over the right half of a dark editor of short
+# lines, its text at the heights of the editor's lines beside it, and a light page in the browser
+# right of them.
+if wanted desktop-1080-dialog; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#3f4a3c'
+    sources=()
+    GTK_THEME=Adwaita:dark show_mousepad week.txt 60 60 900 520
+    read -r editor_x editor_y editor_w editor_h <<<"$x $y $w $h"
+    show_zenity Adwaita 560 250 --warning --title='Unsaved changes' --no-wrap \
+        --text='week.txt has changes that are not saved yet.'
+    lines_to "$work/menu.txt" 'File Edit Search View Document Help'
+    lines_to "$work/root.txt" 'Warning: you are using the root account. You may harm your system.'
+    sources+=(--line $((editor_x + 22)) $((editor_y - 18)) $((editor_x + editor_w - 70)) $((editor_y - 2)) \
+        "$fixed/pages/week.txt - Mousepad")
+    sources+=(--rows $((editor_x + 4)) $((editor_y + 2)) 360 22 20 "$work/menu.txt")
+    sources+=(--rows $((editor_x + 6)) $((editor_y + 26)) $((editor_w - 12)) 20 40 "$work/root.txt")
+    sources+=(--rows $((editor_x + 2)) $((editor_y + 50)) $((x - 1 - editor_x - 8)) $((editor_h - 54)) 40 \
+        "$pages/week.txt")
+    lines_to "$work/warning.txt" 'week.txt has changes that are not saved yet.'
+    lines_to "$work/ok.txt" OK
+    add_title 'Unsaved changes' $x $y $w $h
+    add_rows 60 0 $((w - 64)) $((h - 50)) 18 "$work/warning.txt"
+    add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/ok.txt"
+    # The browser reaches below the screen: its status bar is not on it.
+    add_netsurf garden 'Allotment notes' 1010 60 880 1100 1 1 11 42 480 26
+    sleep 0.5
+    "$grab" "$real_out/desktop-1080-dialog" "${sources[@]}"
+    close_display
+fi
+
+# A plain desktop (no compositor) tiled in four, a few pixels between the windows: a light xterm
+# in a large font, a page of small print in the browser, an editor of a script with its tool bar
+# and a dark list with its selected row.
+if wanted desktop-1080-tiles; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#2b303b'
+    sources=()
+    show_xterm uptime.log 'root@tern: /srv' 1 21 78 16 12 '#202020' '#f4f1ea'
+    add_rows 0 0 "$w" "$h" 30 "$pages/uptime.log"
+    read -r left_right top_bottom <<<"$((x + w + 1)) $((y + h + 5))"
+    add_netsurf timetable 'Bus 42 timetable' $((left_right + 7)) 21 $((1919 - left_right - 7)) 500 1 \
+        1 8 42 300 26
+    show_mousepad backup.sh 1 $((top_bottom + 27)) $((left_right - 2)) $((1080 - top_bottom - 60)) toolbar
+    add_mousepad_view "$fixed/pages/backup.sh" toolbar
+    show_zenity Adwaita:dark $((left_right + 7)) $((top_bottom + 27)) --list --title='Recent files' \
+        --text='Open again' --column=Name --column=Folder --column=Opened --width=$((1919 - left_right - 7)) \
+        --height=$((1080 - top_bottom - 60)) 'backup.sh' '~/bin' 'today 09:12' 'week.txt' '~/notes' \
+        'yesterday' 'garden.html' '~/www' '14 Dec' 'invoice-118.pdf' '~/Documents' '11 Dec'
+    xdotool key Down Down
+    lines_to "$work/recent-text.txt" 'Open again'
+    lines_to "$work/recent-rows.txt" 'Name Folder Opened' 'backup.sh ~/bin today 09:12' \
+        'week.txt ~/notes yesterday' 'garden.html ~/www 14 Dec' 'invoice-118.pdf ~/Documents 11 Dec'
+    add_title 'Recent files' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 22 18 "$work/recent-text.txt"
+    add_rows 14 37 $((w - 28)) 200 18 "$work/recent-rows.txt"
+    add_zenity_buttons
+    sleep 0.5
+    "$grab" "$real_out/desktop-1080-tiles" "${sources[@]}"
+    close_display
+fi
+
 # Held out from tuning.
 if wanted terminal-dark-stats; then
     real_display 1280x800 'DejaVu Sans 10'
