@@ -1081,6 +1081,89 @@ if wanted desktop-1080-tiles; then
     close_display
 fi
 
+# A plain desktop (no compositor) of icons and a panel: pcmanfm's desktop of files and folders,
+# each name under its icon in white with a shadow, tint2's panel at the bottom (a button per
+# window, its icon before its title, and a clock), a dark terminal and a page in the browser.
+if wanted desktop-1080-icons; then
+    install_programs tint2
+    real_display 1920x1080 'DejaVu Sans 10'
+    sources=()
+    desk=$fixed/desk
+    rm -rf "$desk"
+    mkdir -p "$desk/Desktop/Invoices" "$desk/Desktop/Photos" "$XDG_CONFIG_HOME/pcmanfm/default" \
+        "$XDG_CONFIG_HOME/tint2"
+    for file in budget.ods notes.txt report.pdf; do
+        head -c 2048 <(yes Larkspool) >"$desk/Desktop/$file"
+    done
+    printf '[*]\nwallpaper_mode=color\ndesktop_bg=#35586b\ndesktop_fg=#ffffff\ndesktop_shadow=#000000\n%s\n' \
+        'desktop_font=DejaVu Sans 10' 'show_wm_menu=0' 'sort=name;ascending;' 'show_documents=0' \
+        'show_trash=0' 'show_mounts=0' >"$XDG_CONFIG_HOME/pcmanfm/default/desktop-items-0.conf"
+    HOME=$desk pcmanfm --desktop >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    wait_for sh -c "xdotool search --class pcmanfm >/dev/null 2>&1"
+    cat >"$XDG_CONFIG_HOME/tint2/tint2rc" <<'TINT2'
+rounded = 0
+border_width = 0
+background_color = #202428 100
+border_color = #202428 100
+rounded = 0
+border_width = 1
+background_color = #3a4048 100
+border_color = #5a6068 100
+panel_items = TC
+panel_size = 100% 30
+panel_margin = 0 0
+panel_padding = 4 2 4
+panel_background_id = 1
+panel_position = bottom center horizontal
+panel_layer = top
+taskbar_mode = single_desktop
+taskbar_padding = 0 0 4
+taskbar_background_id = 0
+taskbar_active_background_id = 0
+task_text = 1
+task_icon = 1
+task_centered = 0
+task_maximum_size = 260 26
+task_padding = 4 2 4
+task_font = DejaVu Sans 9
+task_font_color = #e8e8e8 100
+task_active_font_color = #ffffff 100
+task_background_id = 2
+task_active_background_id = 2
+time1_format = Wed 16 Dec 10:42
+time1_font = DejaVu Sans 10
+clock_font_color = #ffffff 100
+clock_padding = 8 0
+clock_background_id = 0
+TINT2
+    tint2 -c "$XDG_CONFIG_HOME/tint2/tint2rc" >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    sleep 1
+    # The names under the icons, a column of cells 100 pixels high, and the panel's buttons
+    # right of their icons and its clock.
+    names=(Invoices Photos budget.ods notes.txt report.pdf)
+    for i in "${!names[@]}"; do
+        lines_to "$work/icon-$i.txt" "${names[$i]}"
+        sources+=(--rows 0 $((58 + 100 * i)) 130 20 40 "$work/icon-$i.txt")
+    done
+    show_xterm journal.log 'dev@kestrel: journal' 260 80 78 12 10 '#d0d4d8' '#15191d'
+    add_rows 0 0 "$w" "$h" 30 "$pages/journal.log"
+    # The browser reaches below the panel: its status bar, which tells how long the page took,
+    # is not on the screen.
+    add_netsurf mirrors 'Mirror status' 1000 300 760 800 1
+    add_rows 4 42 $((w - 24)) 180 26 "$pages/mirrors.txt"
+    lines_to "$work/task-terminal.txt" 'dev@kestrel: journal'
+    lines_to "$work/task-browser.txt" 'Mirror status - NetSurf'
+    lines_to "$work/clock.txt" 'Wed 16 Dec 10:42'
+    sources+=(--rows 30 1055 228 18 40 "$work/task-terminal.txt")
+    sources+=(--rows 292 1055 232 18 40 "$work/task-browser.txt")
+    sources+=(--rows 1780 1053 138 22 40 "$work/clock.txt")
+    sleep 1
+    "$grab" "$real_out/desktop-1080-icons" "${sources[@]}"
+    close_display
+fi
+
 # Held out from tuning.
 if wanted terminal-dark-stats; then
     real_display 1280x800 'DejaVu Sans 10'
