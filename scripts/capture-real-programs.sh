@@ -1164,6 +1164,21 @@ TINT2
     close_display
 fi
 
+# A plain desktop (no compositor) grabbed down to two light windows side by side, a few pixels
+# of the desktop between them: an editor of medium lines and, taller, a page in the browser whose
+# lines lie at other heights, its status bar below the picture.
+if wanted desktop-1080-pair; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#5b6770'
+    sources=()
+    show_mousepad trip.txt 40 60 560 360
+    add_mousepad_lines trip.txt
+    read -r left top <<<"$((x - 1)) $((y - 21))"
+    add_netsurf library 'Library account' $((x + w + 8)) 60 720 700 1 1 9 42 420 26
+    "$grab" "$real_out/desktop-1080-pair" --rect "$left" "$top" $((x + w + 1 - left)) 520 "${sources[@]}"
+    close_display
+fi
+
 # Held out from tuning.
 if wanted terminal-dark-stats; then
     real_display 1280x800 'DejaVu Sans 10'
