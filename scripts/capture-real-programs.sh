@@ -1179,6 +1179,24 @@ if wanted desktop-1080-pair; then
     close_display
 fi
 
+# A plain desktop (no compositor) grabbed down to three windows edge to edge, each frame against
+# the next: a dark terminal, a light editor and a light page in the browser, their lines at
+# heights of their own.
+if wanted desktop-1080-row; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#41474f'
+    sources=()
+    add_lxterminal python "$work/row-python.txt" 1 60 92 22 dark
+    read -r left top <<<"$((x - 1)) $((y - 21))"
+    bottom=$((y + h + 5))
+    show_mousepad groceries.txt $((x + w + 2)) 60 360 $h
+    add_mousepad_lines groceries.txt
+    add_netsurf library 'Library account' $((x + w + 2)) 60 700 700 1 1 9 42 420 26
+    "$grab" "$real_out/desktop-1080-row" --rect "$left" "$top" $((x + w + 1 - left)) $((bottom - top)) \
+        "${sources[@]}"
+    close_display
+fi
+
 # Held out from tuning.
 if wanted terminal-dark-stats; then
     real_display 1280x800 'DejaVu Sans 10'
