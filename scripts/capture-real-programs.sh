@@ -1,5 +1,6 @@
 # Sourced by capture-text-screenshots.sh with the argument "real": screenshots of real Debian
-# programs (lxterminal, zenity, mousepad, netsurf-gtk) and their truth, in
+# programs (lxterminal, zenity, mousepad, netsurf-gtk, xterm; on a desktop, pcmanfm's icons and
+# tint2's panel) and their truth, in
 # bench/data/ui-text-real/ and, held out from tuning, bench/data/ui-text-real-held-out/. The
 # functions of capture-text-screenshots.sh (open_display, wait_for, add_title...) and of
 # capture-program-helpers.sh are at hand.
@@ -10,7 +11,7 @@
 # shellcheck source=scripts/capture-program-helpers.sh
 . scripts/capture-program-helpers.sh
 pages=$root/bench/data/real-pages
-install_programs lxterminal zenity mousepad netsurf-gtk fonts-noto-cjk dbus-x11 gnome-themes-extra
+install_programs lxterminal zenity mousepad netsurf-gtk fonts-noto-cjk dbus-x11 gnome-themes-extra xterm pcmanfm tint2
 
 # The project of the terminal sessions, every file dated alike.
 real_project() (
@@ -1085,7 +1086,6 @@ fi
 # each name under its icon in white with a shadow, tint2's panel at the bottom (a button per
 # window, its icon before its title, and a clock), a dark terminal and a page in the browser.
 if wanted desktop-1080-icons; then
-    install_programs tint2
     real_display 1920x1080 'DejaVu Sans 10'
     sources=()
     desk=$fixed/desk
