@@ -1,5 +1,6 @@
 # Sourced by capture-text-screenshots.sh with the argument "real": screenshots of real Debian
-# programs (lxterminal, zenity, mousepad, netsurf-gtk) and their truth, in
+# programs (lxterminal, zenity, mousepad, netsurf-gtk, xterm; on a desktop, pcmanfm's icons and
+# tint2's panel) and their truth, in
 # bench/data/ui-text-real/ and, held out from tuning, bench/data/ui-text-real-held-out/. The
 # functions of capture-text-screenshots.sh (open_display, wait_for, add_title...) and of
 # capture-program-helpers.sh are at hand.
@@ -10,7 +11,7 @@
 # shellcheck source=scripts/capture-program-helpers.sh
 . scripts/capture-program-helpers.sh
 pages=$root/bench/data/real-pages
-install_programs lxterminal zenity mousepad netsurf-gtk fonts-noto-cjk dbus-x11 gnome-themes-extra
+install_programs lxterminal zenity mousepad netsurf-gtk fonts-noto-cjk dbus-x11 gnome-themes-extra xterm pcmanfm tint2
 
 # The project of the terminal sessions, every file dated alike.
 real_project() (
@@ -986,6 +987,213 @@ if wanted terminal-4k-listings; then
     add_lxterminal libraries "$work/listings-libraries.txt" 40 60 100 30 light 2
     add_lxterminal processes "$work/listings-processes.txt" 1820 60 118 30 dark 2
     "$grab" "$real_out/terminal-4k-listings" "${sources[@]}"
+    close_display
+fi
+
+# A plain desktop (no compositor) of two themes side by side: a light editor with its tool bar, a
+# dark xterm in a larger font whose rows lie at other heights than the editor's lines, and below
+# the editor a light check list of updates.
+if wanted desktop-1080-contrast; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#4c566a'
+    sources=()
+    show_mousepad release.txt 40 60 820 440 toolbar
+    add_mousepad_view "$fixed/pages/release.txt" toolbar
+    show_xterm deploy.log 'ops@heron: ~/deploy' $((x + w + 40)) 60 70 22 11 '#e6e6e6' '#1c1f26'
+    add_rows 0 0 "$w" "$h" 30 "$pages/deploy.log"
+    show_zenity Adwaita 40 600 --list --checklist --title='Pending updates' \
+        --text='Updates ready to install' --column=Install --column=Package --column=Version \
+        --column=Size --width=520 --height=300 TRUE firefox-esr 115.6.0 '68 MB' FALSE libreoffice \
+        7.4.7 '212 MB' TRUE openssl 3.0.11 '2.3 MB' FALSE vim 9.0.1378 '1.6 MB'
+    xdotool key Down
+    lines_to "$work/updates-text.txt" 'Updates ready to install'
+    lines_to "$work/updates-header.txt" 'Install Package Version Size'
+    lines_to "$work/updates-rows.txt" 'firefox-esr 115.6.0 68 MB' 'libreoffice 7.4.7 212 MB' \
+        'openssl 3.0.11 2.3 MB' 'vim 9.0.1378 1.6 MB'
+    add_title 'Pending updates' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 22 18 "$work/updates-text.txt"
+    add_rows 14 37 $((w - 28)) 22 18 "$work/updates-header.txt"
+    add_rows 51 61 $((w - 65)) 100 18 "$work/updates-rows.txt"
+    add_zenity_buttons
+    sleep 0.5
+    "$grab" "$real_out/desktop-1080-contrast" "${sources[@]}"
+    close_display
+fi
+
+# A plain desktop (no compositor): a light warning over the right half of a dark editor of short
+# lines, its text at the heights of the editor's lines beside it, and a light page in the browser
+# right of them.
+if wanted desktop-1080-dialog; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#3f4a3c'
+    sources=()
+    GTK_THEME=Adwaita:dark show_mousepad week.txt 60 60 900 520
+    read -r editor_x editor_y editor_w editor_h <<<"$x $y $w $h"
+    show_zenity Adwaita 560 250 --warning --title='Unsaved changes' --no-wrap \
+        --text='week.txt has changes that are not saved yet.'
+    lines_to "$work/menu.txt" 'File Edit Search View Document Help'
+    lines_to "$work/root.txt" 'Warning: you are using the root account. You may harm your system.'
+    sources+=(--line $((editor_x + 22)) $((editor_y - 18)) $((editor_x + editor_w - 70)) $((editor_y - 2)) \
+        "$fixed/pages/week.txt - Mousepad")
+    sources+=(--rows $((editor_x + 4)) $((editor_y + 2)) 360 22 20 "$work/menu.txt")
+    sources+=(--rows $((editor_x + 6)) $((editor_y + 26)) $((editor_w - 12)) 20 40 "$work/root.txt")
+    sources+=(--rows $((editor_x + 2)) $((editor_y + 50)) $((x - 1 - editor_x - 8)) $((editor_h - 54)) 40 \
+        "$pages/week.txt")
+    lines_to "$work/warning.txt" 'week.txt has changes that are not saved yet.'
+    lines_to "$work/ok.txt" OK
+    add_title 'Unsaved changes' $x $y $w $h
+    add_rows 60 0 $((w - 64)) $((h - 50)) 18 "$work/warning.txt"
+    add_rows $((w - 93)) $((h - 39)) 84 28 20 "$work/ok.txt"
+    # The browser reaches below the screen: its status bar is not on it.
+    add_netsurf garden 'Allotment notes' 1010 60 880 1100 1 1 11 42 480 26
+    sleep 0.5
+    "$grab" "$real_out/desktop-1080-dialog" "${sources[@]}"
+    close_display
+fi
+
+# A plain desktop (no compositor) tiled in four, a few pixels between the windows: a light xterm
+# in a large font, a page of small print in the browser, an editor of a script with its tool bar
+# and a dark list with its selected row.
+if wanted desktop-1080-tiles; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#2b303b'
+    sources=()
+    show_xterm uptime.log 'root@tern: /srv' 1 21 78 16 12 '#202020' '#f4f1ea'
+    add_rows 0 0 "$w" "$h" 30 "$pages/uptime.log"
+    read -r left_right top_bottom <<<"$((x + w + 1)) $((y + h + 5))"
+    add_netsurf timetable 'Bus 42 timetable' $((left_right + 7)) 21 $((1919 - left_right - 7)) 500 1 \
+        1 8 42 300 26
+    show_mousepad backup.sh 1 $((top_bottom + 27)) $((left_right - 2)) $((1080 - top_bottom - 60)) toolbar
+    add_mousepad_view "$fixed/pages/backup.sh" toolbar
+    show_zenity Adwaita:dark $((left_right + 7)) $((top_bottom + 27)) --list --title='Recent files' \
+        --text='Open again' --column=Name --column=Folder --column=Opened --width=$((1919 - left_right - 7)) \
+        --height=$((1080 - top_bottom - 60)) 'backup.sh' '~/bin' 'today 09:12' 'week.txt' '~/notes' \
+        'yesterday' 'garden.html' '~/www' '14 Dec' 'invoice-118.pdf' '~/Documents' '11 Dec'
+    xdotool key Down Down
+    lines_to "$work/recent-text.txt" 'Open again'
+    lines_to "$work/recent-rows.txt" 'Name Folder Opened' 'backup.sh ~/bin today 09:12' \
+        'week.txt ~/notes yesterday' 'garden.html ~/www 14 Dec' 'invoice-118.pdf ~/Documents 11 Dec'
+    add_title 'Recent files' $x $y $w $h
+    add_rows 4 10 $((w - 10)) 22 18 "$work/recent-text.txt"
+    add_rows 14 37 $((w - 28)) 200 18 "$work/recent-rows.txt"
+    add_zenity_buttons
+    sleep 0.5
+    "$grab" "$real_out/desktop-1080-tiles" "${sources[@]}"
+    close_display
+fi
+
+# A plain desktop (no compositor) of icons and a panel: pcmanfm's desktop of files and folders,
+# each name under its icon in white with a shadow, tint2's panel at the bottom (a button per
+# window, its icon before its title, and a clock), a dark terminal and a page in the browser.
+if wanted desktop-1080-icons; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    sources=()
+    desk=$fixed/desk
+    rm -rf "$desk"
+    mkdir -p "$desk/Desktop/Invoices" "$desk/Desktop/Photos" "$XDG_CONFIG_HOME/pcmanfm/default" \
+        "$XDG_CONFIG_HOME/tint2"
+    for file in budget.ods notes.txt report.pdf; do
+        head -c 2048 <(yes Larkspool) >"$desk/Desktop/$file"
+    done
+    printf '[*]\nwallpaper_mode=color\ndesktop_bg=#35586b\ndesktop_fg=#ffffff\ndesktop_shadow=#000000\n%s\n' \
+        'desktop_font=DejaVu Sans 10' 'show_wm_menu=0' 'sort=name;ascending;' 'show_documents=0' \
+        'show_trash=0' 'show_mounts=0' >"$XDG_CONFIG_HOME/pcmanfm/default/desktop-items-0.conf"
+    HOME=$desk pcmanfm --desktop >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    wait_for sh -c "xdotool search --class pcmanfm >/dev/null 2>&1"
+    cat >"$XDG_CONFIG_HOME/tint2/tint2rc" <<'TINT2'
+rounded = 0
+border_width = 0
+background_color = #202428 100
+border_color = #202428 100
+rounded = 0
+border_width = 1
+background_color = #3a4048 100
+border_color = #5a6068 100
+panel_items = TC
+panel_size = 100% 30
+panel_margin = 0 0
+panel_padding = 4 2 4
+panel_background_id = 1
+panel_position = bottom center horizontal
+panel_layer = top
+taskbar_mode = single_desktop
+taskbar_padding = 0 0 4
+taskbar_background_id = 0
+taskbar_active_background_id = 0
+task_text = 1
+task_icon = 1
+task_centered = 0
+task_maximum_size = 260 26
+task_padding = 4 2 4
+task_font = DejaVu Sans 9
+task_font_color = #e8e8e8 100
+task_active_font_color = #ffffff 100
+task_background_id = 2
+task_active_background_id = 2
+time1_format = Wed 16 Dec 10:42
+time1_font = DejaVu Sans 10
+clock_font_color = #ffffff 100
+clock_padding = 8 0
+clock_background_id = 0
+TINT2
+    tint2 -c "$XDG_CONFIG_HOME/tint2/tint2rc" >>"$work/programs.log" 2>&1 &
+    pids+=($!)
+    sleep 1
+    # The names under the icons, a column of cells 100 pixels high, and the panel's buttons
+    # right of their icons and its clock.
+    names=(Invoices Photos budget.ods notes.txt report.pdf)
+    for i in "${!names[@]}"; do
+        lines_to "$work/icon-$i.txt" "${names[$i]}"
+        sources+=(--rows 0 $((58 + 100 * i)) 130 20 40 "$work/icon-$i.txt")
+    done
+    show_xterm journal.log 'dev@kestrel: journal' 260 80 78 12 10 '#d0d4d8' '#15191d'
+    add_rows 0 0 "$w" "$h" 30 "$pages/journal.log"
+    # The browser reaches below the panel: its status bar, which tells how long the page took,
+    # is not on the screen.
+    add_netsurf mirrors 'Mirror status' 1000 300 760 800 1
+    add_rows 4 42 $((w - 24)) 180 26 "$pages/mirrors.txt"
+    lines_to "$work/task-terminal.txt" 'dev@kestrel: journal'
+    lines_to "$work/task-browser.txt" 'Mirror status - NetSurf'
+    lines_to "$work/clock.txt" 'Wed 16 Dec 10:42'
+    sources+=(--rows 30 1055 228 18 40 "$work/task-terminal.txt")
+    sources+=(--rows 292 1055 232 18 40 "$work/task-browser.txt")
+    sources+=(--rows 1780 1053 138 22 40 "$work/clock.txt")
+    sleep 1
+    "$grab" "$real_out/desktop-1080-icons" "${sources[@]}"
+    close_display
+fi
+
+# A plain desktop (no compositor) grabbed down to two light windows side by side, a few pixels
+# of the desktop between them: an editor of medium lines and, taller, a page in the browser whose
+# lines lie at other heights, its status bar below the picture.
+if wanted desktop-1080-pair; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#5b6770'
+    sources=()
+    show_mousepad trip.txt 40 60 560 360
+    add_mousepad_lines trip.txt
+    read -r left top <<<"$((x - 1)) $((y - 21))"
+    add_netsurf library 'Library account' $((x + w + 8)) 60 720 700 1 1 9 42 420 26
+    "$grab" "$real_out/desktop-1080-pair" --rect "$left" "$top" $((x + w + 1 - left)) 520 "${sources[@]}"
+    close_display
+fi
+
+# A plain desktop (no compositor) grabbed down to three windows edge to edge, each frame against
+# the next: a dark terminal, a light editor and a light page in the browser, their lines at
+# heights of their own.
+if wanted desktop-1080-row; then
+    real_display 1920x1080 'DejaVu Sans 10'
+    xsetroot -solid '#41474f'
+    sources=()
+    add_lxterminal python "$work/row-python.txt" 1 60 92 22 dark
+    read -r left top <<<"$((x - 1)) $((y - 21))"
+    bottom=$((y + h + 5))
+    show_mousepad groceries.txt $((x + w + 2)) 60 360 $h
+    add_mousepad_lines groceries.txt
+    add_netsurf library 'Library account' $((x + w + 2)) 60 700 700 1 1 9 42 420 26
+    "$grab" "$real_out/desktop-1080-row" --rect "$left" "$top" $((x + w + 1 - left)) $((bottom - top)) \
+        "${sources[@]}"
     close_display
 fi
 

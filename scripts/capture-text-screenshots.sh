@@ -50,7 +50,9 @@
 # two lxterminals at twice the scale with a listing of libraries and a table of processes,
 # dark forms whose fields hardly stand out from the dialog, dark tool bars of icons beside an
 # address field and above an editor with its search bar open, and a browser's bordered table beside
-# a dark list whose rows lie at the table's rows' heights, in Nimbus Sans and DejaVu Sans 9.
+# a dark list whose rows lie at the table's rows' heights, in Nimbus Sans and DejaVu Sans 9, a light
+# editor beside a dark terminal, a warning over an editor's short lines, four windows tiled a few
+# pixels apart, and a desktop of icons (pcmanfm's) above a panel (tint2's).
 # Their truth is the text the programs are given to show, one line per line they draw it on (a
 # table's row is one line, its cells in order), written before any recognition; each line's box
 # is found in the picture within the part of the window that shows it (grab_text_fixture

@@ -9,6 +9,7 @@
 #include "recognition/layout/marks/LetterShapes.h"
 #include "recognition/layout/marks/Marks.h"
 #include "recognition/layout/marks/UsualHeights.h"
+#include "recognition/layout/rows/CutLetters.h"
 #include "recognition/layout/rows/FormControls.h"
 #include "recognition/layout/rows/IconsAndCursors.h"
 #include "recognition/layout/rows/Lines.h"
@@ -64,6 +65,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     FormControls::takeOutOfRows(rows, ink, labels, usual, monospaced, noLetters);
     const int width = ink.pixels().width();
     IconsAndCursors::takeOut(rows, usualHeights, grids, monospaced, labels, ink, noLetters);
+    CutLetters::takeOut(rows, ink, noLetters);
     for (Row &row : rows)
         Rows::findGaps(row);
     const int usualRow = Rows::usualHeight(rows, usual);

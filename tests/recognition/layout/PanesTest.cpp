@@ -105,6 +105,15 @@ TEST(TextLayoutTest, PanesSideBySideShareNoLineAndComeOutOneAfterTheOther)
           "全家福.jpg JPEG 图像 500.0 KB 2024年02月10日 10:15",
           "身份证扫描.png PNG 图像 224.6 KB 2023年10月09日 10:15"},
          153},
+        // A light warning over the right half of a dark editor, its lines at the heights of the
+        // editor's short lines beside it: the editor's text goes on past it as one, the
+        // dialog's lines after it.
+        {"real/desktop-1080-dialog",
+         {40, 40, 940, 420},
+         {"Friday: pay the water bill, 42.60 EUR", "- oat milk, two litres",
+          "- a birthday card for Noor", "- sell the old bike online"},
+         {"Unsaved changes", "week.txt has changes that are not saved yet.", "OK"},
+         470},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);

@@ -180,14 +180,28 @@ void assign(QList<TextLayout::Line> &lines,
     for (const Line &line : std::as_const(lines))
         arounds.push_back(enclosingLine(line));
     // The text of no window, and the own text of each window, comes in parts by the windows (or
-    // panels) within it: above and beside them, then below each of them.
+    // panels) within it: above and beside them, then below each of them. A window (or panel)
+    // with some of that text beside it lies over the text rather than between two parts of it
+    // (a dialog over the short lines of an editor): the text runs on past it as one.
+    const auto besideOwnText = [&](std::int32_t owner, const QRect &box) {
+        for (qsizetype index = 0; index < lines.size(); ++index) {
+            const Enclosing &around = arounds[size_t(index)];
+            const bool own
+                = owner < 0 ? around.window < 0 : around.window == owner && around.panel < 0;
+            if (own && sideBySide(lines.at(index).box, box))
+                return true;
+        }
+        return false;
+    };
     std::map<std::int32_t, std::vector<QRect>> inner;
     {
         std::set<std::pair<std::int32_t, std::int32_t>> seen;
         for (const Enclosing &around : arounds) {
-            if (around.window >= 0 && seen.insert({-1, around.window}).second)
+            if (around.window >= 0 && seen.insert({-1, around.window}).second
+                && !besideOwnText(-1, around.windowBox))
                 inner[-1].push_back(around.windowBox);
-            if (around.panel >= 0 && seen.insert({around.window, around.panel}).second)
+            if (around.panel >= 0 && seen.insert({around.window, around.panel}).second
+                && !besideOwnText(around.window, around.panelBox))
                 inner[around.window].push_back(around.panelBox);
         }
     }
