@@ -188,8 +188,11 @@ void SymbolShapeCheck::readNarrowGlyphs(QList<RecognizedWord> &words,
             const QString &text = word.symbols.at(i).text;
             if (!NarrowGlyphs::isNarrow(text))
                 continue;
-            const std::optional<QChar> glyph
-                = glyphs.glyphAt(text.at(0), symbolBoxes.value(first + i));
+            std::optional<QChar> glyph = glyphs.glyphAt(text.at(0), symbolBoxes.value(first + i));
+            // A stem whose ink tells nothing, amid a number's digits (01 read as 0l, 14 as l4), is
+            // a one.
+            if (!glyph && text != QStringLiteral("1") && isInANumber(word, i))
+                glyph = QLatin1Char('1');
             if (!glyph)
                 continue;
             word.symbols[i].text = QString(*glyph);
@@ -197,6 +200,23 @@ void SymbolShapeCheck::readNarrowGlyphs(QList<RecognizedWord> &words,
         }
         first += word.symbols.size();
     }
+}
+
+bool SymbolShapeCheck::isInANumber(const RecognizedWord &word, qsizetype symbol)
+{
+    const auto isDigit = [&](qsizetype i) {
+        return i >= 0 && i < word.symbols.size() && word.symbols.at(i).text.size() == 1
+            && word.symbols.at(i).text.at(0).isDigit();
+    };
+    if (!isDigit(symbol - 1) && !isDigit(symbol + 1))
+        return false;
+    for (qsizetype i = 0; i < word.symbols.size(); ++i) {
+        const QString &text = word.symbols.at(i).text;
+        if (i != symbol && !isDigit(i) && text != QStringLiteral(".") && text != QStringLiteral(",")
+            && text != QStringLiteral(":"))
+            return false;
+    }
+    return true;
 }
 
 void SymbolShapeCheck::readLetterCase(QList<RecognizedWord> &words, const QList<QRect> &symbolBoxes,

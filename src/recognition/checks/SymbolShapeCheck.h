@@ -56,6 +56,9 @@ private:
                         std::vector<int> &confidences) const;
     void readStemsAsL(QList<RecognizedWord> &words, const QList<QRect> &symbolBoxes) const;
     void readSlashes(QList<RecognizedWord> &words, const QList<QRect> &symbolBoxes) const;
+    // Whether a word is a number with the symbol at symbol among its digits: beside a digit, every
+    // other symbol a digit or a point, comma or colon between them.
+    static bool isInANumber(const RecognizedWord &word, qsizetype symbol);
     // The baseline of the line's ink: the lowest row of most of its symbols' ink.
     std::optional<int> inkBaseline(const QList<QRect> &symbolBoxes) const;
     // Whether the ink (pixels darker than level) of a mark on the baseline (the bottom of the
