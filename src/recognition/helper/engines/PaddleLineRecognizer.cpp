@@ -42,6 +42,20 @@ std::vector<std::string> charactersIn(const std::string &path)
     return characters;
 }
 
+// The network of the model at path; none, with why, when it does not load.
+std::unique_ptr<cv::dnn::Net> netOf(const std::string &path, std::string *why)
+{
+    try {
+        auto net = std::make_unique<cv::dnn::Net>(cv::dnn::readNetFromONNX(path));
+        if (!net->empty())
+            return net;
+        *why = "its model does not load";
+    } catch (const cv::Exception &error) {
+        *why = "its model does not load: " + error.msg;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::string PaddleLineRecognizer::unreadable(const std::string &folder)
@@ -62,16 +76,11 @@ std::unique_ptr<PaddleLineRecognizer> PaddleLineRecognizer::load(const std::stri
     }
     std::unique_ptr<PaddleLineRecognizer> recognizer(new PaddleLineRecognizer);
     recognizer->m_characters = charactersIn(folderFile(folder, charactersFile));
-    try {
-        recognizer->m_net = cv::dnn::readNetFromONNX(folderFile(folder, modelFile));
-    } catch (const cv::Exception &error) {
-        *why = "its model does not load: " + error.msg;
+    recognizer->m_modelPath = folderFile(folder, modelFile);
+    std::unique_ptr<cv::dnn::Net> net = netOf(recognizer->m_modelPath, why);
+    if (!net)
         return nullptr;
-    }
-    if (recognizer->m_net.empty()) {
-        *why = "its model does not load";
-        return nullptr;
-    }
+    recognizer->m_idleNets.push_back(std::move(net));
     return recognizer;
 }
 
@@ -115,9 +124,9 @@ PaddleLineRecognizer::read(const unsigned char *pixels, int width, int height, s
         plane.copyTo(cv::Mat(modelHeight, inputWidth, CV_32F, input.ptr<float>(0, channel)));
     cv::Mat output;
     try {
-        const std::lock_guard lock(m_mutex);
-        m_net.setInput(input);
-        output = m_net.forward().clone();
+        const LentNet net = lendNet();
+        net->setInput(input);
+        output = net->forward().clone();
     } catch (const cv::Exception &) {
         return read;
     }
@@ -144,6 +153,38 @@ PaddleLineRecognizer::read(const unsigned char *pixels, int width, int height, s
         }
     }
     return read;
+}
+
+PaddleLineRecognizer::LentNet PaddleLineRecognizer::lendNet()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (!m_idleNets.empty()) {
+            LentNet net(m_idleNets.back().release(), GiveBack {this});
+            m_idleNets.pop_back();
+            return net;
+        }
+        if (!m_noMoreNets) {
+            // Loaded outside the lock: the other readers go on reading meanwhile.
+            lock.unlock();
+            std::string why;
+            std::unique_ptr<cv::dnn::Net> loaded = netOf(m_modelPath, &why);
+            lock.lock();
+            if (loaded)
+                return LentNet(loaded.release(), GiveBack {this});
+            m_noMoreNets = true;
+        }
+        m_netGivenBack.wait(lock, [this] { return !m_idleNets.empty(); });
+    }
+}
+
+void PaddleLineRecognizer::GiveBack::operator()(cv::dnn::Net *net) const
+{
+    {
+        const std::lock_guard lock(recognizer->m_mutex);
+        recognizer->m_idleNets.emplace_back(net);
+    }
+    recognizer->m_netGivenBack.notify_one();
 }
 
 std::vector<PaddleLineRecognizer::Character>

@@ -2,6 +2,7 @@
 
 #include "LinePieces.h"
 
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -13,8 +14,10 @@
 // convolutional and attention network and a CTC decoding), run by OpenCV's DNN module on one line
 // at a time: it reads Chinese characters at the sizes of UI text far better than Tesseract, which
 // reads look-alikes. Its graph is the one rewritten at install time
-// (scripts/rewrite-line-recognizer.py) to run at any width. The readers share it: one line is
-// read at a time, on OpenCV's own threads.
+// (scripts/rewrite-line-recognizer.py) to run at any width. The readers share it: a reader that
+// finds every loaded copy of the network busy with another's line loads one more, so that
+// Chinese lines are read side by side (at most one copy per reader; the first line read runs on
+// OpenCV's own threads, those read beside it on their reader's).
 class PaddleLineRecognizer
 {
 public:
@@ -58,8 +61,24 @@ public:
 private:
     PaddleLineRecognizer() = default;
 
+    // Gives a copy of the network lent to a reader back to the recogniser once it has read.
+    struct GiveBack
+    {
+        PaddleLineRecognizer *recognizer = nullptr;
+        void operator()(cv::dnn::Net *net) const;
+    };
+    using LentNet = std::unique_ptr<cv::dnn::Net, GiveBack>;
+
+    // A copy of the network no other reader uses: an idle one, else one loaded anew, else (when
+    // another copy does not load) the first one given back.
+    LentNet lendNet();
+
+    std::string m_modelPath;
     std::mutex m_mutex;
-    cv::dnn::Net m_net;
+    std::condition_variable m_netGivenBack;
+    // The copies of the network no reader uses.
+    std::vector<std::unique_ptr<cv::dnn::Net>> m_idleNets;
+    bool m_noMoreNets = false;
     // The model's characters after the blank, the space last.
     std::vector<std::string> m_characters;
 };
