@@ -19,6 +19,13 @@ constexpr std::size_t longestCharacter = 16;
 // The widest line read at once, in the model's pixels (a longer one is cut): its time and memory
 // grow with its width.
 constexpr int widestLine = 8192;
+// Readers that meet on lines read them side by side with copies of the network, at most this
+// many in all (each copy takes some 20 MB, and its working memory grows with the width of the
+// line it reads, to about 25 MB at 1024 columns and 225 MB at the widest)...
+constexpr std::size_t mostNets = 3;
+// ... the copies beside the first reading lines of at most this many columns; a wider line waits
+// for the first copy.
+constexpr int sideBySideColumns = 1024;
 
 std::string folderFile(const std::string &folder, const char *name)
 {
@@ -80,7 +87,8 @@ std::unique_ptr<PaddleLineRecognizer> PaddleLineRecognizer::load(const std::stri
     std::unique_ptr<cv::dnn::Net> net = netOf(recognizer->m_modelPath, why);
     if (!net)
         return nullptr;
-    recognizer->m_idleNets.push_back(std::move(net));
+    recognizer->m_first = std::move(net);
+    recognizer->m_loadedNets = 1;
     return recognizer;
 }
 
@@ -124,7 +132,7 @@ PaddleLineRecognizer::read(const unsigned char *pixels, int width, int height, s
         plane.copyTo(cv::Mat(modelHeight, inputWidth, CV_32F, input.ptr<float>(0, channel)));
     cv::Mat output;
     try {
-        const LentNet net = lendNet();
+        const LentNet net = lendNet(inputWidth);
         net->setInput(input);
         output = net->forward().clone();
     } catch (const cv::Exception &) {
@@ -155,26 +163,33 @@ PaddleLineRecognizer::read(const unsigned char *pixels, int width, int height, s
     return read;
 }
 
-PaddleLineRecognizer::LentNet PaddleLineRecognizer::lendNet()
+PaddleLineRecognizer::LentNet PaddleLineRecognizer::lendNet(int columns)
 {
+    const bool sideBySide = columns <= sideBySideColumns;
     std::unique_lock lock(m_mutex);
     for (;;) {
-        if (!m_idleNets.empty()) {
-            LentNet net(m_idleNets.back().release(), GiveBack {this});
-            m_idleNets.pop_back();
+        if (m_first) {
+            m_firstLent = m_first.get();
+            return LentNet(m_first.release(), GiveBack {this});
+        }
+        if (sideBySide && !m_otherNets.empty()) {
+            LentNet net(m_otherNets.back().release(), GiveBack {this});
+            m_otherNets.pop_back();
             return net;
         }
-        if (!m_noMoreNets) {
+        if (sideBySide && !m_noMoreNets && m_loadedNets < mostNets) {
             // Loaded outside the lock: the other readers go on reading meanwhile.
+            ++m_loadedNets;
             lock.unlock();
             std::string why;
             std::unique_ptr<cv::dnn::Net> loaded = netOf(m_modelPath, &why);
             lock.lock();
             if (loaded)
                 return LentNet(loaded.release(), GiveBack {this});
+            --m_loadedNets;
             m_noMoreNets = true;
         }
-        m_netGivenBack.wait(lock, [this] { return !m_idleNets.empty(); });
+        m_netGivenBack.wait(lock);
     }
 }
 
@@ -182,9 +197,12 @@ void PaddleLineRecognizer::GiveBack::operator()(cv::dnn::Net *net) const
 {
     {
         const std::lock_guard lock(recognizer->m_mutex);
-        recognizer->m_idleNets.emplace_back(net);
+        if (net == recognizer->m_firstLent)
+            recognizer->m_first.reset(net);
+        else
+            recognizer->m_otherNets.emplace_back(net);
     }
-    recognizer->m_netGivenBack.notify_one();
+    recognizer->m_netGivenBack.notify_all();
 }
 
 std::vector<PaddleLineRecognizer::Character>

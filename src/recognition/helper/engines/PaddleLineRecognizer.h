@@ -15,9 +15,9 @@
 // at a time: it reads Chinese characters at the sizes of UI text far better than Tesseract, which
 // reads look-alikes. Its graph is the one rewritten at install time
 // (scripts/rewrite-line-recognizer.py) to run at any width. The readers share it: a reader that
-// finds every loaded copy of the network busy with another's line loads one more, so that
-// Chinese lines are read side by side (at most one copy per reader; the first line read runs on
-// OpenCV's own threads, those read beside it on their reader's).
+// finds the copy of the network busy with another's line reads its own with another copy, loaded
+// when none is idle (a few at most, for lines of a bounded width), so that Chinese lines are read
+// side by side.
 class PaddleLineRecognizer
 {
 public:
@@ -69,15 +69,20 @@ private:
     };
     using LentNet = std::unique_ptr<cv::dnn::Net, GiveBack>;
 
-    // A copy of the network no other reader uses: an idle one, else one loaded anew, else (when
-    // another copy does not load) the first one given back.
-    LentNet lendNet();
+    // A copy of the network no other reader uses, to read an input of columns: the first copy
+    // when it is idle, else another idle one, else one loaded anew; else (a line too wide to be
+    // read beside another's, or no more copies to load) the first one given back.
+    LentNet lendNet(int columns);
 
     std::string m_modelPath;
     std::mutex m_mutex;
     std::condition_variable m_netGivenBack;
-    // The copies of the network no reader uses.
-    std::vector<std::unique_ptr<cv::dnn::Net>> m_idleNets;
+    // The first copy of the network, loaded with the recogniser (none while lent; the one lent
+    // is m_firstLent), the others no reader uses, and how many copies are loaded in all.
+    std::unique_ptr<cv::dnn::Net> m_first;
+    cv::dnn::Net *m_firstLent = nullptr;
+    std::vector<std::unique_ptr<cv::dnn::Net>> m_otherNets;
+    std::size_t m_loadedNets = 0;
     bool m_noMoreNets = false;
     // The model's characters after the blank, the space last.
     std::vector<std::string> m_characters;
