@@ -22,7 +22,7 @@ constexpr int widestLine = 8192;
 // Readers that meet on lines read them side by side with copies of the network, at most this
 // many in all (each copy takes some 20 MB, and its working memory grows with the width of the
 // line it reads, to about 25 MB at 1024 columns and 225 MB at the widest)...
-constexpr std::size_t mostNets = 3;
+constexpr std::size_t mostNets = 2;
 // ... the copies beside the first reading lines of at most this many columns; a wider line waits
 // for the first copy.
 constexpr int sideBySideColumns = 1024;
