@@ -15,9 +15,9 @@
 // at a time: it reads Chinese characters at the sizes of UI text far better than Tesseract, which
 // reads look-alikes. Its graph is the one rewritten at install time
 // (scripts/rewrite-line-recognizer.py) to run at any width. The readers share it: a reader that
-// finds the copy of the network busy with another's line reads its own with another copy, loaded
-// when none is idle (a few at most, for lines of a bounded width), so that Chinese lines are read
-// side by side.
+// finds the copy of the network busy with another's line reads its own with a second copy,
+// loaded the first time it is needed (for lines of a bounded width), so that Chinese lines are
+// read two at a time.
 class PaddleLineRecognizer
 {
 public:
