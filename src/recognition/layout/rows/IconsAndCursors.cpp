@@ -182,12 +182,11 @@ bool ownColour(QRgb icon, QRgb letters, QRgb background)
 // wide as high (at most twice either), more than half as tall as the row's letters and at most
 // two and a half times as wide as they are high (a folder's icon in a list), apart from the word
 // after it by more than the letters of a word lie apart (or closer, but not touching it, when
-// drawn in clear colours before grey letters and about as tall, or half as tall again as the
-// letters: a button's icon beside its label), and either drawn in colours of its own
+// drawn in clear colours before grey letters and about as tall: a button's icon beside its
+// label), and either drawn in colours of its own
 // beside that word's (ownColour; a frame around the rest of the icon in them, whatever it holds) or
 // larger than the letters after it every way and further apart (taller by a fifth than every mark
-// after it, wider than the letters usually are high, apart by more than a third of that, or
-// half as tall again as the letters usually are and every mark after it: a
+// after it, wider than the letters usually are high, apart by more than a third of that: a
 // capital before a word of small letters lies closer to it; a Chinese character before a Latin
 // word is as tall as the characters after it). None (0) when no such icon lies there.
 size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink,
@@ -254,21 +253,19 @@ size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink,
     const int tallest = std::max_element(first, textEnd, [](const Mark &a, const Mark &b) {
                             return a.box.height() < b.box.height();
                         })->box.height();
-    // (No letter is half as tall again as the letters usually are.)
-    const bool towering = 2 * icon.height() >= 3 * std::max(tallest, usual);
-    const bool larger = 20 * icon.width() >= 23 * usual
-        && ((5 * icon.height() >= 6 * tallest && 3 * gap > usual) || towering);
+    const bool larger
+        = 5 * icon.height() >= 6 * tallest && 20 * icon.width() >= 23 * usual && 3 * gap > usual;
     if (gap < apart) {
         // Close to its word, as a button's icon is drawn beside its label, only an icon in
-        // clear colours before grey letters is one, about as tall as they are, or one half as
-        // tall again as they are.
+        // clear colours before grey letters is one, about as tall as they are (a character
+        // touching a text cursor before it is of the letters' grey).
         const bool coloured
             = PixelPass::chroma(letters) < iconColour / 2 && 5 * icon.height() >= 4 * tallest
             && std::all_of(start, first, [letters](const Mark &mark) {
                    return PixelPass::chroma(mark.colour) >= iconColour
                        && PixelPass::colourDifference(mark.colour, letters) >= iconColour;
                });
-        return coloured || towering ? count : 0;
+        return coloured ? count : 0;
     }
     return own || larger ? count : 0;
 }
