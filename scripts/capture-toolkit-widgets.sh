@@ -52,6 +52,16 @@ if wanted tk-order-form-alt; then
     close_display
 fi
 
+# The form in the clam theme, its fields sunk in a lighter frame, set in a serif face.
+if wanted tk-order-form-clam-serif; then
+    real_display 1280x800 'DejaVu Serif 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    show_tk_form en clam 1.333 'DejaVu Serif' 10 90 70
+    "$grab" "$real_out/tk-order-form-clam-serif" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
 if wanted tk-order-form-zh-2x; then
     real_display 1920x1080 'Noto Sans CJK SC 10'
     xsetroot -solid '#2d3140'

@@ -247,6 +247,27 @@ TEST(TextLayoutTest, AnIconBeforeANameIsNoLetterOfIt)
     }
 }
 
+TEST(TextLayoutTest, AButtonsIconCloseBesideItsLabelIsNoLetterOfIt)
+{
+    // Dialog buttons with an icon a pixel or two before their label: Qt's folder in clear
+    // colours before "Open" and a red cross before "Cancel", each line starting at its label. A
+    // Chinese character touching the text cursor before it is of its line.
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *text;
+    } cases[] = {
+        {"real/chooser-qt-en", {630, 395, 80, 55}, "Open"},
+        {"real/chooser-qt-en", {630, 395, 80, 55}, "Cancel"},
+        {"real/qt-pcmanfm-prefs", {120, 420, 501, 100}, "Cancel"},
+        {"real/editor-featherpad-zh", {0, 60, 400, 120}, "家庭事务清单"},
+        {"real/desktop-2x-zh", {990, 110, 300, 120}, "周末计划"},
+    };
+    for (const auto &c : cases)
+        expectOneLine(c.fixture, c.part, c.text);
+}
+
 TEST(TextLayoutTest, ToolBarsOfIconsAndAPathBarsArrowsAreNoLines)
 {
     // FeatherPad's tool bar under its menu: symbolic icons 18 px high, 15 px apart, in groups

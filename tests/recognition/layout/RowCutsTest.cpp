@@ -123,6 +123,35 @@ TEST(TextLayoutTest, AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne)
         expectOneLine("real/fltk-dillo-form", {0, 320, 200, 60}, button, 0.85);
 }
 
+TEST(TextLayoutTest, AValueInAFieldOfItsOwnIsALineApartFromItsLabel)
+{
+    // Values close after their labels, each in a field holding it at its left with room after
+    // it: a Tk spin box sunk into the window, FLTK's beside its arrow buttons, Qt's framed ones
+    // (one cut off by the bottom of a scrolled view, two with a word between them and a check
+    // box after them). A key's name in its box within a sentence stays of the sentence
+    // (AFormsLabelsAndValuesAreLinesOfTheirOwnWhileASentenceIsOne).
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        const char *text;
+        double share;
+    } cases[] = {
+        {"real/tk-order-form", {8, 158, 300, 50}, "Copies:", 0.9},
+        {"real/tk-order-form", {8, 158, 300, 50}, "2", 0.9},
+        {"real/fltk-fluid-settings", {0, 185, 362, 40}, "# Recent Files:", 0.9},
+        // (The truths' boxes of the digit and the "x" are a little wider than their ink.)
+        {"real/fltk-fluid-settings", {0, 185, 362, 40}, "5", 0.4},
+        {"real/qt-featherpad-text-prefs", {0, 470, 443, 50}, "Background color value:", 0.9},
+        {"real/qt-featherpad-text-prefs", {0, 470, 443, 50}, "255", 0.9},
+        {"real/qt-pcmanfm-prefs", {0, 415, 621, 45}, "Minimum item margins in icon view:", 0.9},
+        {"real/qt-pcmanfm-prefs", {0, 415, 621, 45}, "3 px", 0.9},
+        {"real/qt-pcmanfm-prefs", {0, 415, 621, 45}, "x", 0.7},
+    };
+    for (const auto &c : cases)
+        expectOneLine(c.fixture, c.part, c.text, c.share);
+}
+
 TEST(TextLayoutTest, AToolBarsGreyedLabelsStayOneLineWithTheOthers)
 {
     // Dillo's tool bar under its icons: the labels of its disabled buttons (Back, Forw, Stop)

@@ -114,10 +114,11 @@ BoxEdges boxEdgesIn(const InkImage &ink, const QRect &band, const std::pair<int,
         return PixelPass::colourDifference(ink.colourAt(x, y), ink.colourAt(otherX, otherY))
             >= level;
     };
-    // An edge at x with the background at x + side * 2.
-    const auto edgeAt = [&](int x, int side) {
+    // An edge at x with the background at x + side * 2, reaching margin pixels past the text
+    // above and below it.
+    const auto edgeAt = [&](int x, int side, int margin) {
         const int beside = x + side * 2;
-        for (int y = band.top() - 1; y <= band.bottom() + 1; ++y) {
+        for (int y = band.top() - margin; y <= band.bottom() + margin; ++y) {
             if (!differ(x, y, x - 2, y, dividerContrast) || !differ(x, y, x + 2, y, dividerContrast)
                 || differ(beside, y, beside, middle, sameColour)
                 || differ(x, y, x, middle, dividerContrast))
@@ -135,8 +136,12 @@ BoxEdges boxEdgesIn(const InkImage &ink, const QRect &band, const std::pair<int,
     };
     BoxEdges edges;
     for (int x = gap.first + 3; x <= gap.second - 3; ++x) {
-        edges.starting = edges.starting || edgeAt(x, -1);
-        edges.ending = edges.ending || edgeAt(x, 1);
+        edges.starting = edges.starting || edgeAt(x, -1, 1);
+        edges.ending = edges.ending || edgeAt(x, 1, 1);
+    }
+    for (int x = gap.first + 3; x <= gap.second - 2 && edges.fieldStart < 0; ++x) {
+        if (edgeAt(x, -1, 0))
+            edges.fieldStart = x;
     }
     return edges;
 }

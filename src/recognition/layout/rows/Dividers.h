@@ -33,6 +33,11 @@ struct BoxEdges
     bool starting = false;
     // The right edge of a box before the background (a box ends in the gap).
     bool ending = false;
+    // The first left edge of a box down the gap, as a field's may be: reaching past the row's
+    // text by no more than its border (a field cut off by a scrolled view, one whose value's
+    // descenders reach its rounded corners) and close before the text after the gap; -1 for
+    // none.
+    int fieldStart = -1;
 };
 BoxEdges boxEdgesIn(const InkImage &ink, const QRect &band, const std::pair<int, int> &gap);
 

@@ -181,7 +181,9 @@ bool ownColour(QRgb icon, QRgb letters, QRgb background)
 // file's icon in a file chooser's side bar and list, a folder's before a path): a shape about as
 // wide as high (at most twice either), more than half as tall as the row's letters and at most
 // two and a half times as wide as they are high (a folder's icon in a list), apart from the word
-// after it by more than the letters of a word lie apart, and either drawn in colours of its own
+// after it by more than the letters of a word lie apart (or closer, but not touching it, when
+// drawn in clear colours before grey letters and about as tall: a button's icon beside its
+// label), and either drawn in colours of its own
 // beside that word's (ownColour; a frame around the rest of the icon in them, whatever it holds) or
 // larger than the letters after it every way and further apart (taller by a fifth than every mark
 // after it, wider than the letters usually are high, apart by more than a third of that: a
@@ -199,7 +201,7 @@ size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink,
         || 2 * icon.height() < icon.width())
         return 0;
     const int gap = row.marks[next].box.left() - icon.right() - 1;
-    if (gap < apart)
+    if (gap < 1)
         return 0;
     // The word after it: the marks up to its next gap as wide.
     size_t end = next + 1;
@@ -253,6 +255,18 @@ size_t iconAt(const Row &row, size_t from, int usual, const InkImage &ink,
                         })->box.height();
     const bool larger
         = 5 * icon.height() >= 6 * tallest && 20 * icon.width() >= 23 * usual && 3 * gap > usual;
+    if (gap < apart) {
+        // Close to its word, as a button's icon is drawn beside its label, only an icon in
+        // clear colours before grey letters is one, about as tall as they are (a character
+        // touching a text cursor before it is of the letters' grey).
+        const bool coloured
+            = PixelPass::chroma(letters) < iconColour / 2 && 5 * icon.height() >= 4 * tallest
+            && std::all_of(start, first, [letters](const Mark &mark) {
+                   return PixelPass::chroma(mark.colour) >= iconColour
+                       && PixelPass::colourDifference(mark.colour, letters) >= iconColour;
+               });
+        return coloured ? count : 0;
+    }
     return own || larger ? count : 0;
 }
 

@@ -1,6 +1,7 @@
 #include "RowCuts.h"
 
 #include "Dividers.h"
+#include "FieldValues.h"
 #include "Rows.h"
 #include "recognition/image/PixelPass.h"
 
@@ -377,8 +378,8 @@ std::vector<int> of(const std::vector<Row> &rows, std::size_t index, const InkIm
             cuts.push_back((gap.first + gap.second) / 2);
     }
     // A thin line down a gap parts its words (the borders of two tabs), and so do the edges of
-    // two boxes where one ends and the next starts (two buttons side by side); a box around a
-    // word of a sentence (a key's name) is of its sentence.
+    // two boxes where one ends and the next starts (two buttons side by side) and a field's edge
+    // after its label; a box around a word of a sentence (a key's name) is of its sentence.
     for (const auto &gap : row.gaps) {
         if (whole)
             break;
@@ -387,8 +388,18 @@ std::vector<int> of(const std::vector<Row> &rows, std::size_t index, const InkIm
             continue;
         }
         const Dividers::BoxEdges edges = Dividers::boxEdgesIn(ink, row.band, gap);
-        if (edges.starting && edges.ending)
+        if (edges.starting && edges.ending) {
             cuts.push_back((gap.first + gap.second) / 2);
+        } else if (edges.fieldStart >= 0) {
+            // A value in a field of its own is apart from its label, and from the words after
+            // the field (a unit, the label of the next field).
+            const std::optional<int> end = FieldValues::endOf(row, ink, edges.fieldStart);
+            if (end) {
+                cuts.push_back(edges.fieldStart);
+                if (gapAt(row, *end))
+                    cuts.push_back(*end);
+            }
+        }
     }
     // Boxes after the words, clearly apart from them (the buttons of a window's title bar),
     // are a line of their own, which holds no text.
