@@ -10,9 +10,6 @@
 
 namespace {
 
-// The small letters a line's x-height is taken from, at least.
-constexpr int leastShown = 3;
-
 const QString &pairedSmall()
 {
     static const QString letters = QStringLiteral("cosuvwxz");
@@ -101,8 +98,13 @@ bool LetterCase::isSmall(const QString &text)
     return text.size() == 1 && QStringLiteral("acemnorsuvwxz").contains(text.at(0));
 }
 
+bool LetterCase::isSurelySmall(const QString &text)
+{
+    return text.size() == 1 && QStringLiteral("aemnr").contains(text.at(0));
+}
+
 std::optional<int> LetterCase::smallHeightOf(const QImage &page, const QRect &line, int baseline,
-                                             const QList<QRect> &boxes)
+                                             const QList<QRect> &boxes, qsizetype least)
 {
     std::vector<int> heights;
     for (const QRect &box : boxes) {
@@ -112,7 +114,7 @@ std::optional<int> LetterCase::smallHeightOf(const QImage &page, const QRect &li
         if (const std::optional<QList<QPoint>> glyph = glyphStrokeOf(page, line & page.rect(), box))
             heights.push_back(baseline - boundsOf(*glyph).top());
     }
-    if (heights.size() < std::size_t(leastShown))
+    if (qsizetype(heights.size()) < least)
         return std::nullopt;
     const auto middle = heights.begin() + std::ptrdiff_t(heights.size() / 2);
     std::nth_element(heights.begin(), middle, heights.end());

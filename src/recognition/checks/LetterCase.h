@@ -23,13 +23,16 @@ public:
     // most of its letters end on; heights: those of its capitals and small letters, where known.
     LetterCase(const QImage &page, const QRect &line, int baseline, NarrowGlyphs::Heights heights);
 
-    // The rows from the top of the small letters read at boxes (surely small: without ascenders
-    // or descenders) to the baseline: the middle of their heights; none where fewer than three
-    // show it.
+    // The rows from the top of the small letters read at boxes (without ascenders or
+    // descenders) to the baseline: the middle of their heights; none where fewer than least show
+    // it.
     static std::optional<int> smallHeightOf(const QImage &page, const QRect &line, int baseline,
-                                            const QList<QRect> &boxes);
+                                            const QList<QRect> &boxes, qsizetype least = 3);
     // Whether a symbol read as text is a small letter without ascenders or descenders.
     static bool isSmall(const QString &text);
+    // ... one that is no capital drawn smaller (a, e, m, n, r): a word's own small letters, where
+    // it shows them, tell its letters' height better than the line's (a line may mix sizes).
+    static bool isSurelySmall(const QString &text);
 
     // The glyph a symbol read as one of these letters (or a zero between letters: amidLetters),
     // at box on the page, is by its height; none when it is as read or its height tells nothing.

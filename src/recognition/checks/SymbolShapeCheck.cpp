@@ -225,13 +225,22 @@ void SymbolShapeCheck::readLetterCase(QList<RecognizedWord> &words, const QList<
     const std::optional<int> baseline = inkBaseline(symbolBoxes);
     if (!baseline || m_line.isEmpty())
         return;
-    const LetterCase letters(m_page, m_line, *baseline, heights);
     const auto isLetter = [&](const RecognizedWord &word, qsizetype i) {
         return i >= 0 && i < word.symbols.size() && word.symbols.at(i).text.size() == 1
             && word.symbols.at(i).text.at(0).isLetter();
     };
     qsizetype first = 0;
     for (RecognizedWord &word : words) {
+        QList<QRect> surelySmall;
+        for (qsizetype i = 0; i < word.symbols.size(); ++i) {
+            if (LetterCase::isSurelySmall(word.symbols.at(i).text))
+                surelySmall.append(symbolBoxes.value(first + i));
+        }
+        NarrowGlyphs::Heights wordHeights = heights;
+        if (const std::optional<int> own
+            = LetterCase::smallHeightOf(m_page, m_line, *baseline, surelySmall, 1))
+            wordHeights.smallLetters = own;
+        const LetterCase letters(m_page, m_line, *baseline, wordHeights);
         for (qsizetype i = 0; i < word.symbols.size(); ++i) {
             const QString &text = word.symbols.at(i).text;
             if (text.size() != 1)
