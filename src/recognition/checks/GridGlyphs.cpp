@@ -182,17 +182,26 @@ bool GridGlyphs::readAstrayCells(const Row &row, int baseline, const Lines &line
                     return false;
                 };
             };
-            // Symbols whose centres lie within half a cell of each other: read in one cell.
+            // Symbols whose centres lie within half a cell of each other, their boxes within one
+            // cell, were read in one cell. A rule's box (an underscore's, a dash's) tells little
+            // of its cells (the engine's boxes of the __ of __name__ joined the e before them):
+            // the terminal's check parts a rule over several cells by its run of ink.
+            const auto isRule = [&](qsizetype s) {
+                return QStringLiteral("_-\u2014").contains(word.symbols.at(s).text);
+            };
             qsizetype last = i;
             while (last + 1 < word.symbols.size()
                    && std::abs(centreTwice(boxes.at(first + last + 1))
                                - centreTwice(boxes.at(first + last)))
                        < m_pitch)
                 ++last;
-            if (last > i) {
-                QRect united;
-                for (qsizetype s = i; s <= last; ++s)
-                    united |= boxes.at(first + s);
+            QRect united;
+            for (qsizetype s = i; s <= last; ++s)
+                united |= boxes.at(first + s);
+            bool rules = false;
+            for (qsizetype s = i; s <= last; ++s)
+                rules |= isRule(s);
+            if (last > i && united.width() <= m_pitch + 1 && !rules) {
                 const Cell cell = cellAt(row, baseline, lines, leftOf(centreTwice(united) / 2.0),
                                          othersFrom(at - 1, first + last + 1));
                 const std::optional<char32_t> shown = clearlyDrawn(cell, drawings);
@@ -213,7 +222,7 @@ bool GridGlyphs::readAstrayCells(const Row &row, int baseline, const Lines &line
             // beyond its columns the next one's.
             const QRect box = boxes.at(at);
             const int count = int(std::lround(box.width() / m_pitch));
-            if (count < 2 || box.width() < 1.5 * m_pitch)
+            if (count < 2 || box.width() < 1.5 * m_pitch || isRule(i))
                 continue;
             const auto fitsACell = [&](qsizetype other) {
                 return other >= 0 && other < boxes.size() && boxes.at(other).width() <= m_pitch + 1;
