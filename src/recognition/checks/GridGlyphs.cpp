@@ -37,13 +37,11 @@ std::vector<bool> GridGlyphs::correct(const QList<Row> &rows) const
     if (m_pitch <= 0 || width > 64 || rows.size() < fewestRows)
         return changed;
     // The rows' letters aligned on their baselines.
-    std::vector<int> baselines;
-    int above = 0;
-    int below = 0;
+    Lines lines;
     for (const Row &row : rows) {
-        baselines.push_back(baselineOf(row.symbolBoxes));
-        above = std::max(above, baselines.back() - row.page.top());
-        below = std::max(below, row.page.bottom() - baselines.back());
+        lines.baselines.push_back(baselineOf(*row.symbolBoxes));
+        lines.above = std::max(lines.above, lines.baselines.back() - row.page.top());
+        lines.below = std::max(lines.below, row.page.bottom() - lines.baselines.back());
     }
     struct Sample
     {
@@ -55,13 +53,13 @@ std::vector<bool> GridGlyphs::correct(const QList<Row> &rows) const
     std::vector<Sample> read;
     for (size_t r = 0; r < size_t(rows.size()); ++r) {
         const Row &row = rows.at(qsizetype(r));
-        const QRect area = row.page & m_page.rect();
+        const QList<QRect> &boxes = *row.symbolBoxes;
         // A symbol whose box shares its cell with another's (the engine's boxes of a word gone
         // astray) may not be what its cell shows.
         const auto sharesItsCell = [&](qsizetype index) {
-            const QRect &box = row.symbolBoxes.at(index);
-            for (qsizetype other = 0; other < row.symbolBoxes.size(); ++other) {
-                const QRect &otherBox = row.symbolBoxes.at(other);
+            const QRect &box = boxes.at(index);
+            for (qsizetype other = 0; other < boxes.size(); ++other) {
+                const QRect &otherBox = boxes.at(other);
                 if (other != index
                     && std::abs(otherBox.left() + otherBox.right() - box.left() - box.right())
                         < m_pitch)
@@ -73,7 +71,7 @@ std::vector<bool> GridGlyphs::correct(const QList<Row> &rows) const
         for (RecognizedWord &word : *row.words) {
             for (RecognizedSymbol &symbol : word.symbols) {
                 const qsizetype at = index++;
-                const QRect &box = row.symbolBoxes.at(at);
+                const QRect &box = boxes.at(at);
                 const QList<uint> characters = symbol.text.toUcs4();
                 if (characters.size() != 1 || box.width() > m_pitch + 1 || sharesItsCell(at))
                     continue;
@@ -81,32 +79,17 @@ std::vector<bool> GridGlyphs::correct(const QList<Row> &rows) const
                 // The columns of the cell's spare pixels that hold a neighbour's ink (a bitmap
                 // font's letters fill their cells but for a column) are none of the symbol's.
                 const auto neighbours = [&](int pageX) {
-                    if (pageX >= box.left() && pageX <= box.right())
-                        return false;
                     for (const qsizetype other : {at - 1, at + 1}) {
-                        if (other >= 0 && other < row.symbolBoxes.size()
-                            && pageX >= row.symbolBoxes.at(other).left()
-                            && pageX <= row.symbolBoxes.at(other).right())
+                        if (other >= 0 && other < boxes.size() && pageX >= boxes.at(other).left()
+                            && pageX <= boxes.at(other).right())
                             return true;
                     }
                     return false;
                 };
-                Cell cell(size_t(above + below + 1), 0);
-                bool inked = false;
-                for (int y = 0; y < int(cell.size()); ++y) {
-                    const int pageY = baselines[r] - above + y;
-                    if (pageY < area.top() || pageY > area.bottom())
-                        continue;
-                    const uchar *line = m_page.constScanLine(pageY);
-                    for (int x = 0; x < width; ++x) {
-                        const int pageX = left + x;
-                        if (pageX >= area.left() && pageX <= area.right() && line[pageX] < inkLevel
-                            && !neighbours(pageX))
-                            cell[size_t(y)] |= std::uint64_t(1) << x;
-                    }
-                    inked |= cell[size_t(y)] != 0;
-                }
-                if (inked)
+                Cell cell = cellAt(row, lines.baselines[r], lines, left, [&](int pageX) {
+                    return (pageX < box.left() || pageX > box.right()) && neighbours(pageX);
+                });
+                if (std::any_of(cell.begin(), cell.end(), [](std::uint64_t bits) { return bits; }))
                     read.push_back({&symbol, r, char32_t(characters.first()), std::move(cell)});
             }
         }
@@ -116,7 +99,7 @@ std::vector<bool> GridGlyphs::correct(const QList<Row> &rows) const
     std::map<char32_t, std::vector<size_t>> ofCharacter;
     for (size_t i = 0; i < read.size(); ++i)
         ofCharacter[read[i].character].push_back(i);
-    std::map<char32_t, const Cell *> drawings;
+    Drawings drawings;
     for (const auto &[character, all] : ofCharacter) {
         if (all.size() < fewest)
             continue;
@@ -140,7 +123,7 @@ std::vector<bool> GridGlyphs::correct(const QList<Row> &rows) const
             }
         }
         if (bestMedian <= alike)
-            drawings[character] = &read[best].cell;
+            drawings[character] = read[best].cell;
     }
     // A terminal draws a character alike wherever it stands: on a grid where few symbols are drawn
     // as their characters' drawings (text drawn at fractions of a pixel, an editor's on no real
@@ -153,7 +136,7 @@ std::vector<bool> GridGlyphs::correct(const QList<Row> &rows) const
             continue;
         ++drawn;
         const auto own = drawings.find(sample.character);
-        alikeDrawn += own != drawings.end() && mismatch(sample.cell, *own->second) <= alike ? 1 : 0;
+        alikeDrawn += own != drawings.end() && mismatch(sample.cell, own->second) <= alike ? 1 : 0;
     }
     if (drawn == 0 || alikeDrawn * 3 < drawn)
         return changed;
@@ -161,28 +144,177 @@ std::vector<bool> GridGlyphs::correct(const QList<Row> &rows) const
     // another character's drawing becomes that character.
     for (const Sample &sample : read) {
         const auto own = drawings.find(sample.character);
-        if (own != drawings.end() && mismatch(sample.cell, *own->second) < unlike)
+        if (own != drawings.end() && mismatch(sample.cell, own->second) < unlike)
             continue;
-        double bestMismatch = std::numeric_limits<double>::infinity();
-        double nextMismatch = bestMismatch;
-        char32_t best = 0;
-        for (const auto &[character, drawing] : drawings) {
-            const double m = mismatch(sample.cell, *drawing);
-            if (m < bestMismatch) {
-                nextMismatch = bestMismatch;
-                bestMismatch = m;
-                best = character;
-            } else {
-                nextMismatch = std::min(nextMismatch, m);
-            }
-        }
-        if (bestMismatch > alike || nextMismatch < unlike || best == sample.character
-            || differByAStroke(sample.cell, *drawings.at(best)))
+        const std::optional<char32_t> shown = clearlyDrawn(sample.cell, drawings);
+        if (!shown || *shown == sample.character)
             continue;
-        sample.symbol->text = QString::fromUcs4(&best, 1);
+        sample.symbol->text = QString::fromUcs4(&*shown, 1);
         changed[sample.row] = true;
     }
+    for (size_t r = 0; r < size_t(rows.size()); ++r) {
+        if (readAstrayCells(rows.at(qsizetype(r)), lines.baselines[r], lines, drawings))
+            changed[r] = true;
+    }
     return changed;
+}
+
+bool GridGlyphs::readAstrayCells(const Row &row, int baseline, const Lines &lines,
+                                 const Drawings &drawings) const
+{
+    QList<QRect> &boxes = *row.symbolBoxes;
+    const auto centreTwice = [](const QRect &box) { return box.left() + box.right() + 1; };
+    // The cell's left column (of its spare pixel) centred on a centre.
+    const auto leftOf = [&](double centre) { return int(std::lround(centre - m_pitch / 2)) - 1; };
+    bool changed = false;
+    qsizetype first = 0;
+    for (RecognizedWord &word : *row.words) {
+        for (qsizetype i = 0; i < word.symbols.size(); ++i) {
+            const qsizetype at = first + i;
+            // The ink of the symbols before and after the ones read again is none of theirs.
+            const auto othersFrom = [&](qsizetype before, qsizetype after) {
+                return [&boxes, before, after](int pageX) {
+                    for (const qsizetype other : {before, after}) {
+                        if (other >= 0 && other < boxes.size() && pageX >= boxes.at(other).left()
+                            && pageX <= boxes.at(other).right())
+                            return true;
+                    }
+                    return false;
+                };
+            };
+            // Symbols whose centres lie within half a cell of each other, their boxes within one
+            // cell, were read in one cell. A rule's box (an underscore's, a dash's) tells little
+            // of its cells (the engine's boxes of the __ of __name__ joined the e before them):
+            // the terminal's check parts a rule over several cells by its run of ink.
+            const auto isRule = [&](qsizetype s) {
+                return QStringLiteral("_-\u2014").contains(word.symbols.at(s).text);
+            };
+            qsizetype last = i;
+            while (last + 1 < word.symbols.size()
+                   && std::abs(centreTwice(boxes.at(first + last + 1))
+                               - centreTwice(boxes.at(first + last)))
+                       < m_pitch)
+                ++last;
+            QRect united;
+            for (qsizetype s = i; s <= last; ++s)
+                united |= boxes.at(first + s);
+            bool rules = false;
+            for (qsizetype s = i; s <= last; ++s)
+                rules |= isRule(s);
+            if (last > i && united.width() <= m_pitch + 1 && !rules) {
+                const Cell cell = cellAt(row, baseline, lines, leftOf(centreTwice(united) / 2.0),
+                                         othersFrom(at - 1, first + last + 1));
+                const std::optional<char32_t> shown = clearlyDrawn(cell, drawings);
+                if (!shown)
+                    continue;
+                QRect box;
+                for (qsizetype s = i; s <= last; ++s)
+                    box |= word.symbols.at(s).box;
+                word.symbols.remove(i + 1, last - i);
+                boxes.remove(at + 1, last - i);
+                word.symbols[i] = {QString::fromUcs4(&*shown, 1), box};
+                boxes[at] = united;
+                changed = true;
+                continue;
+            }
+            // A symbol over several cells: each of them, clearly a drawing, one of them its own.
+            // The cells are those of the grid of the symbol beside it, the ink of one of them
+            // beyond its columns the next one's.
+            const QRect box = boxes.at(at);
+            const int count = int(std::lround(box.width() / m_pitch));
+            if (count < 2 || box.width() < 1.5 * m_pitch || isRule(i))
+                continue;
+            const auto fitsACell = [&](qsizetype other) {
+                return other >= 0 && other < boxes.size() && boxes.at(other).width() <= m_pitch + 1;
+            };
+            const qsizetype anchor = fitsACell(at + 1) ? at + 1 : at - 1;
+            if (!fitsACell(anchor))
+                continue;
+            const double anchorCentre = centreTwice(boxes.at(anchor)) / 2.0;
+            const double evenCentre = centreTwice(box) / 2.0 - (count - 1) * m_pitch / 2;
+            const double firstCentre
+                = anchorCentre + std::round((evenCentre - anchorCentre) / m_pitch) * m_pitch;
+            const auto beside = othersFrom(at - 1, at + 1);
+            std::u32string shown;
+            for (int c = 0; c < count; ++c) {
+                const int left = leftOf(firstCentre + c * m_pitch);
+                const Cell cell = cellAt(row, baseline, lines, left, [&](int pageX) {
+                    return beside(pageX)
+                        || (pageX >= box.left() && pageX <= box.right()
+                            && (pageX <= left || pageX > left + m_pitch));
+                });
+                if (const std::optional<char32_t> character = clearlyDrawn(cell, drawings))
+                    shown += *character;
+                else
+                    break;
+            }
+            const QList<uint> own = word.symbols.at(i).text.toUcs4();
+            if (int(shown.size()) != count || own.size() != 1
+                || shown.find(char32_t(own.first())) == std::u32string::npos)
+                continue;
+            const QRect original = word.symbols.at(i).box;
+            word.symbols.removeAt(i);
+            boxes.removeAt(at);
+            for (int c = 0; c < count; ++c) {
+                const int left = original.left() + original.width() * c / count;
+                const int right = original.left() + original.width() * (c + 1) / count;
+                word.symbols.insert(i + c,
+                                    {QString::fromUcs4(&shown[size_t(c)], 1),
+                                     QRect(left, original.top(), right - left, original.height())});
+                boxes.insert(at + c,
+                             QRect(leftOf(firstCentre + c * m_pitch) + 1, box.top(),
+                                   int(std::lround(m_pitch)), box.height()));
+            }
+            i += count - 1;
+            changed = true;
+        }
+        first += word.symbols.size();
+    }
+    return changed;
+}
+
+GridGlyphs::Cell GridGlyphs::cellAt(const Row &row, int baseline, const Lines &lines, int left,
+                                    const std::function<bool(int)> &others) const
+{
+    const QRect area = row.page & m_page.rect();
+    const int width = int(std::lround(m_pitch)) + 2;
+    Cell cell(size_t(lines.above + lines.below + 1), 0);
+    for (int y = 0; y < int(cell.size()); ++y) {
+        const int pageY = baseline - lines.above + y;
+        if (pageY < area.top() || pageY > area.bottom())
+            continue;
+        const uchar *line = m_page.constScanLine(pageY);
+        for (int x = 0; x < width; ++x) {
+            const int pageX = left + x;
+            if (pageX >= area.left() && pageX <= area.right() && line[pageX] < inkLevel
+                && !others(pageX))
+                cell[size_t(y)] |= std::uint64_t(1) << x;
+        }
+    }
+    return cell;
+}
+
+std::optional<char32_t> GridGlyphs::clearlyDrawn(const Cell &cell, const Drawings &drawings)
+{
+    if (std::none_of(cell.begin(), cell.end(), [](std::uint64_t bits) { return bits; }))
+        return std::nullopt;
+    double bestMismatch = std::numeric_limits<double>::infinity();
+    double nextMismatch = bestMismatch;
+    const std::pair<const char32_t, Cell> *best = nullptr;
+    for (const auto &drawing : drawings) {
+        const double m = mismatch(cell, drawing.second);
+        if (m < bestMismatch) {
+            nextMismatch = bestMismatch;
+            bestMismatch = m;
+            best = &drawing;
+        } else {
+            nextMismatch = std::min(nextMismatch, m);
+        }
+    }
+    if (!best || bestMismatch > alike || nextMismatch < unlike
+        || differByAStroke(cell, best->second))
+        return std::nullopt;
+    return best->first;
 }
 
 GridGlyphs::Cell GridGlyphs::difference(const Cell &a, const Cell &b)

@@ -124,13 +124,15 @@ QList<RecognizedLine> TerminalGlyphCheck::correct(const QList<Row> &rows,
         : std::nullopt;
     const bool drawn = fitting.has_value();
     const double pixelSize = fitting.value_or(0);
-    // The symbols checked against the grid's other symbols first, in whatever font.
+    // The symbols checked against the grid's other symbols first, in whatever font (which may
+    // part a symbol or join two).
+    QList<Row> checked = rows;
     QList<GridGlyphs::Row> gridRows;
-    for (const Row &row : rows)
-        gridRows.append({&row.line->words, row.symbolBoxes, row.page});
+    for (Row &row : checked)
+        gridRows.append({&row.line->words, &row.symbolBoxes, row.page});
     const std::vector<bool> gridChanged = GridGlyphs(m_page, pitch).correct(gridRows);
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        const Row &readRow = rows.at(r);
+    for (qsizetype r = 0; r < checked.size(); ++r) {
+        const Row &readRow = checked.at(r);
         if (drawn && (readRow.unsure || leavesInkUnread(readRow))) {
             if (const auto cells = readCells(readRow.page, pitch, pixelSize)) {
                 *readRow.line = lineOf(wordsOf(*cells));

@@ -228,6 +228,18 @@ TEST_F(HelperTextRecognizerTest, ReadsATerminalsCharactersAsTheSameCharactersEls
         << lines.join(u'\n').toStdString();
 }
 
+TEST_F(HelperTextRecognizerTest, ReadsATerminalsCellsTheEngineReadAstrayAsTheGridDrawsThem)
+{
+    // man's page in xterm in 8x13: the engine read a parenthesis and the letter after it as one
+    // symbol over two cells and left the parenthesis out ("(default" read as "default"), and read
+    // a closing parenthesis twice in its cell, as a ? and a ) ("backslash?)").
+    expectLinesOfFixture("real/manpage-xargs-8x13",
+                         {"with double or single quotes or a backslash) or newlines, and executes",
+                          "the command (default is echo) one or more times with any initial-argu-",
+                          "fined limit (unless the -n and -L options are used). The specified"},
+                         QRect(0, 0, 646, 340));
+}
+
 TEST_F(HelperTextRecognizerTest, ReadsNarrowLettersAsTheirInkShowsThem)
 {
     const struct
