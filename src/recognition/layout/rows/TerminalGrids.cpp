@@ -10,7 +10,8 @@ namespace {
 constexpr size_t manyDistances = 100;
 
 // The distance between the centres of two neighbouring marks of a row (doubled, in half pixels),
-// the width of the wider of the two, and the width of both together.
+// the width of the wider of the two that stands nearly as high as the row (a Chinese character,
+// not an m), 0 when neither does, and the width of both together when one does.
 struct Distance
 {
     int between = 0;
@@ -37,8 +38,11 @@ std::unordered_map<std::int32_t, CellGrid> of(const std::vector<Row> &rows, int 
             if (b.left() - a.right() > row.band.height() / 2 || a.bottom() < row.band.center().y()
                 || b.bottom() < row.band.center().y())
                 continue;
+            const auto high
+                = [&row](const QRect &mark) { return 4 * mark.height() >= 3 * row.band.height(); };
             found.push_back({(b.left() + b.right()) - (a.left() + a.right()),
-                             std::max(a.width(), b.width()), b.right() - a.left() + 1});
+                             std::max(high(a) ? a.width() : 0, high(b) ? b.width() : 0),
+                             high(a) || high(b) ? b.right() - a.left() + 1 : 0});
             centres[row.area].push_back(b.left() + b.right());
         }
     }
