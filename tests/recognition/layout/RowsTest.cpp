@@ -120,15 +120,19 @@ TEST(TextLayoutTest, ATerminalsRowOfTildesIsOneLineWithTheCaretAmongThem)
     expectOneLine("real/terminal-light", {0, 105, 740, 85}, "~~~~~~^~~~~~~~~~~~~");
 }
 
-// Each of the texts, a row of the fixture's terminal, is one line of a terminal.
-void expectWholeTerminalRows(const char *fixtureName, const std::vector<const char *> &texts)
+TEST(TextLayoutTest, AThinMonospaceFontsRowsAreATerminalsWholeRows)
 {
-    const Fixture page = fixture(QString::fromLatin1(fixtureName));
+    // man's page in xterm in FreeMono: its thin strokes come apart into several marks a letter
+    // and its letters sit a pixel off their cells' middles, yet it is a terminal, whose rows keep
+    // their words together over a space of one cell.
+    const Fixture page = fixture(QStringLiteral("real/manpage-sort-freemono"));
     ASSERT_FALSE(page.image.isNull());
     const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(page.image)).lines();
-    for (const char *text : texts) {
-        SCOPED_TRACE(testing::Message() << fixtureName << ": " << text);
-        const std::optional<QRect> truth = page.boxOf(QString::fromUtf8(text));
+    for (const char *text :
+         {"-b, --ignore-leading-blanks", "consider only blanks and alphanumeric characters",
+          "fold lower case to upper case characters"}) {
+        SCOPED_TRACE(text);
+        const std::optional<QRect> truth = page.boxOf(QString::fromLatin1(text));
         ASSERT_TRUE(truth.has_value());
         int over = 0;
         for (const TextLayout::Line &line : lines) {
@@ -140,29 +144,6 @@ void expectWholeTerminalRows(const char *fixtureName, const std::vector<const ch
         }
         EXPECT_EQ(over, 1);
     }
-}
-
-TEST(TextLayoutTest, AThinMonospaceFontsRowsAreATerminalsWholeRows)
-{
-    // man's page in xterm in FreeMono: its thin strokes come apart into several marks a letter
-    // and its letters sit a pixel off their cells' middles, yet it is a terminal, whose rows keep
-    // their words together over a space of one cell.
-    expectWholeTerminalRows("real/manpage-sort-freemono",
-                            {"-b, --ignore-leading-blanks",
-                             "consider only blanks and alphanumeric characters",
-                             "fold lower case to upper case characters"});
-}
-
-TEST(TextLayoutTest, ATerminalOfChineseInCellsOfTwoIsATerminalOfWholeRows)
-{
-    // Terminals listing Chinese file names: a Chinese character fills two cells and is centred
-    // on the edge between them, half a cell off the grid of the letters beside it; the rows are
-    // a terminal's all the same, and keep a command's words together over a space of one cell.
-    expectWholeTerminalRows(
-        "real/terminal-xterm-colours-zh",
-        {"ada@desk:~/期末资料$ ls 整理", "drwxr-xr-x 2 root root  4096 2024年11月 8日 旧作业"});
-    expectWholeTerminalRows("real/terminal-qterminal-diary-zh",
-                            {"ada@desk:~/期末资料$ ls -l *.pdf *.csv", "4 周记.txt"});
 }
 
 } // namespace

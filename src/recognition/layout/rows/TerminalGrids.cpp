@@ -9,26 +9,16 @@ namespace {
 // even when a fifth of them are off it.
 constexpr size_t manyDistances = 100;
 
-// The distance between the centres of two neighbouring marks of a row (doubled, in half pixels),
-// the width of the wider of the two that stands nearly as high as the row (a Chinese character,
-// not an m), 0 when neither does, and the width of both together when one does.
-struct Distance
-{
-    int between = 0;
-    int widest = 0;
-    int span = 0;
-};
-
 } // namespace
 
 namespace TerminalGrids {
 
 std::unordered_map<std::int32_t, CellGrid> of(const std::vector<Row> &rows, int usual)
 {
-    std::unordered_map<std::int32_t, std::vector<Distance>> distances;
+    std::unordered_map<std::int32_t, std::vector<int>> distances;
     std::unordered_map<std::int32_t, std::vector<int>> centres;
     for (const Row &row : rows) {
-        std::vector<Distance> &found = distances[row.area];
+        std::vector<int> &found = distances[row.area];
         if (specksOnly(row, usual))
             continue;
         for (size_t i = 1; i < row.marks.size(); ++i) {
@@ -38,11 +28,7 @@ std::unordered_map<std::int32_t, CellGrid> of(const std::vector<Row> &rows, int 
             if (b.left() - a.right() > row.band.height() / 2 || a.bottom() < row.band.center().y()
                 || b.bottom() < row.band.center().y())
                 continue;
-            const auto high
-                = [&row](const QRect &mark) { return 4 * mark.height() >= 3 * row.band.height(); };
-            found.push_back({(b.left() + b.right()) - (a.left() + a.right()),
-                             std::max(high(a) ? a.width() : 0, high(b) ? b.width() : 0),
-                             high(a) || high(b) ? b.right() - a.left() + 1 : 0});
+            found.push_back((b.left() + b.right()) - (a.left() + a.right()));
             centres[row.area].push_back(b.left() + b.right());
         }
     }
@@ -58,8 +44,8 @@ std::unordered_map<std::int32_t, CellGrid> of(const std::vector<Row> &rows, int 
             continue;
         // The pitch: the commonest distance.
         std::unordered_map<int, int> counts;
-        for (const Distance &distance : found)
-            ++counts[distance.between];
+        for (const int distance : found)
+            ++counts[distance];
         const int pitch = commonest(counts);
         if (pitch < 6)
             continue;
@@ -67,22 +53,13 @@ std::unordered_map<std::int32_t, CellGrid> of(const std::vector<Row> &rows, int 
         // scale two pixels (distances here are doubled).
         const int slack = std::max(2, pitch / 8);
         // Parts of one letter less than half a cell apart (a thin font's strokes that its
-        // smoothing leaves apart, the dot of an i over its stem), and parts of one character of two
-        // cells, closer than neighbouring cells and together wider than a cell and a quarter (the
-        // halves of 行), tell nothing of the grid.
-        const auto wide = [pitch](int width) { return 2 * width * 4 > 5 * pitch; };
-        const auto telling = [&](const Distance &d) {
-            return std::abs(d.between) * 2 >= pitch
-                && !(wide(d.span) && std::abs(d.between) < pitch - slack);
-        };
-        const auto cells = std::count_if(found.begin(), found.end(), telling);
-        // A character of two cells (Chinese, a mark wider than a cell and a quarter) is centred
-        // on the edge between them: from a letter of one cell it lies an odd number of half cells
-        // away.
-        const auto onGrid = std::count_if(found.begin(), found.end(), [&](const Distance &d) {
-            const int step = wide(d.widest) ? pitch / 2 : pitch;
-            const int off = d.between % step;
-            return telling(d) && std::min(off, step - off) <= slack;
+        // smoothing leaves apart, the dot of an i over its stem) tell nothing of the grid.
+        const auto cells = std::count_if(found.begin(), found.end(), [pitch](int distance) {
+            return std::abs(distance) * 2 >= pitch;
+        });
+        const auto onGrid = std::count_if(found.begin(), found.end(), [pitch, slack](int distance) {
+            const int off = distance % pitch;
+            return std::abs(distance) * 2 >= pitch && std::min(off, pitch - off) <= slack;
         });
         // Many distances show the grid through that, few must show it nearly everywhere.
         const qsizetype share = cells >= qsizetype(manyDistances) ? 8 : 9;

@@ -24,7 +24,7 @@ namespace TerminalGrids {
 
 // The grid of the text of each area: the text of an area sits on a grid of character cells, as a
 // terminal's does, when the distances between neighbouring letters of its rows (of specks alone)
-// are, nearly all, whole numbers of one pitch (from a character of two cells, half ones).
+// are, nearly all, whole numbers of one pitch.
 std::unordered_map<std::int32_t, CellGrid> of(const std::vector<Row> &rows, int usual);
 
 // Joins a terminal's specks (the tildes under a compiler's error, the dot of an i rising over its
