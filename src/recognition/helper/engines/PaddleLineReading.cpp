@@ -313,10 +313,10 @@ void dropUnsureSpecks(const std::vector<Word> &words, int textHeight, std::vecto
     });
 }
 
-// Takes out of placed a letter or mark the recogniser is unsure of that it read right beside a
-// Chinese character it is sure of, both within one Chinese character of Tesseract's, into that
-// character; so too an upright stroke (I, l, 1, |) a column apart from it at most: the recogniser
-// read a stroke of it apart (the upright of 旧 as I before a narrowed 旧).
+// Takes out of placed an upright stroke (I, l, 1, |) the recogniser is unsure of that it read
+// right beside a Chinese character it is sure of, a column apart at most or both within one
+// Chinese character of Tesseract's, into that character: the recogniser read a stroke of it apart
+// (the upright of 旧 as I before a narrowed 旧).
 void joinStrokesReadApart(const std::vector<Word> &words, std::vector<Placed> *placed)
 {
     const auto within = [](const Box &box, const Box &symbol) {
@@ -338,8 +338,8 @@ void joinStrokesReadApart(const std::vector<Word> &words, std::vector<Placed> *p
             const int gap = std::max(chinese.box.left - character.box.right,
                                      character.box.left - chinese.box.right);
             return isIdeographic(chinese.text) && chinese.score >= sureScore
-                && ((gap <= 1 && lookAlikeClass(character.text) == 2)
-                    || (gap <= touching && inOneCharacter(character, chinese)));
+                && lookAlikeClass(character.text) == 2
+                && (gap <= 1 || (gap <= touching && inOneCharacter(character, chinese)));
         };
         const std::size_t next = i + 1 < placed->size() && apart(i + 1) ? i + 1
             : i > 0 && apart(i - 1)                                     ? i - 1
