@@ -676,7 +676,7 @@ zh_files() (
 
 # The terminal session with Chinese file names: a prompt as bash shows it (the window's title
 # set as bash sets it), each command as typed, its output as the command writes it to a terminal.
-zh_session() { # listing | notice | grades | details
+zh_session() { # listing | notice | grades | details | mixed | colours | dim | diary | pager
     local prompt=$'\e[1;32mada@desk\e[0m:\e[1;34m~/期末资料\e[0m$ '
     run() { printf '%s%s\n' "$prompt" "$1"; eval "$2" || true; }
     printf '\e]0;ada@desk: ~/期末资料\a'
@@ -733,6 +733,32 @@ zh_session() { # listing | notice | grades | details
         run 'ls -l 整理' 'ls -l --color=always 整理'
         run 'ls *.pdf' 'ls -C -w 80 --color=always *.pdf'
         ;;
+    diary)
+        # A Chinese `ls -l` with the months and the total in Chinese, a note's lines read by head
+        # and a count of them.
+        printf '%s\n' '周一：交宽带费，带上合同和身份证。' '周三：七点半送孩子去体检，别忘了预约单。' \
+            '周五：整理发票，下季度预算表发给财务。' '周日：给自行车打气，零钱罐存入银行。' >周记.txt
+        touch -h -d '2024-11-08 09:42:00' 周记.txt
+        run 'ls -l *.pdf *.csv' 'ls -l --color=always *.pdf *.csv'
+        run 'head -n 3 周记.txt' 'head -n 3 周记.txt'
+        run 'wc -l 周记.txt' 'wc -l 周记.txt'
+        ;;
+    pager)
+        # A Chinese note in less, which takes the whole screen (its own lines after the note's end
+        # blank) and shows the file's name at the foot; the truth is what it shows.
+        printf '%s\n' '装修进度记录' '' '客厅地板已铺完，厨房瓷砖还差 12 块。' \
+            '师傅说周四下午 2 点来装灯，需要有人在家。' '零件清单：螺丝、膨胀管、水管夹各两包。' \
+            '预算表超支 3000 元，主要是橱柜涨价。' '物业要求凭装修许可证进出，逾期要重新办理。' \
+            'Wi-Fi 密码：lark-2024，路由器在书房。' >装修进度.txt
+        if [ -t 1 ]; then
+            { sleep 2; touch "$done"; } &
+            LESS= less -~ 装修进度.txt
+        else
+            cat 装修进度.txt
+            printf '%s\n' '装修进度.txt (END)'
+        fi
+        return
+        ;;
     dim)
         # A prompt and notes in the terminal's faint colours, grep's matches in red.
         prompt=$'\e[2mada@desk:~/期末资料$\e[0m '
@@ -760,7 +786,7 @@ add_zh_terminal() { # TERMINAL SESSION X Y COLUMNS ROWS FONT SIZE FOREGROUND BAC
     rm -f "$work/zh-$2.go"
     { declare -f zh_files zh_session
         echo "until [ -e $work/zh-$2.go ]; do sleep 0.1; done"
-        echo "fixed=$fixed; zh_files; zh_session $2; touch $work/zh-$2.done; sleep 600"; } >"$work/zh-$2.sh"
+        echo "fixed=$fixed; done=$work/zh-$2.done; zh_files; zh_session $2; touch \$done; sleep 600"; } >"$work/zh-$2.sh"
     case $1 in
     lxterminal)
         mkdir -p "$XDG_CONFIG_HOME/lxterminal"
@@ -820,6 +846,28 @@ if wanted terminal-qterminal-zh; then
     sources=()
     add_zh_terminal qterminal notice 40 60 84 16 'Noto Sans Mono CJK SC' 12 Linux '' 4
     "$grab" "$real_out/terminal-qterminal-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# QTerminal in WenQuanYi Micro Hei Mono at 12 points (16 px), black on light yellow: a Chinese
+# `ls -l` and a note's lines.
+if wanted terminal-qterminal-diary-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_zh_terminal qterminal diary 40 60 84 16 'WenQuanYi Micro Hei Mono' 12 BlackOnLightYellow '' 4
+    "$grab" "$real_out/terminal-qterminal-diary-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# A Chinese note in less in lxterminal, Noto Sans Mono CJK SC at 12 points (16 px), light grey on
+# a dark blue-grey: less's prompt at the foot of the screen in reverse video.
+if wanted terminal-lxterminal-pager-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_zh_terminal lxterminal pager 40 60 72 14 'Noto Sans Mono CJK SC' 12 '#dcdccc' '#2b3440' 2
+    "$grab" "$real_out/terminal-lxterminal-pager-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi
 

@@ -319,6 +319,19 @@ TEST_F(HelperTextRecognizerTest, ReadsChineseTheLatinModelMisreadAsMarksAndKeeps
     }
 }
 
+TEST_F(HelperTextRecognizerTest, ReadsTheNumbersAndCharactersOfChineseRowsAsTheRecognizerSurelyDoes)
+{
+    // xterm's listing of Chinese file names in ls's colours: Tesseract read a size's 0 as a 9 or
+    // a 6 (10 as 19, 4096 as 4696) where the line recognizer was sure of every digit, and the
+    // recognizer read the upright of 旧 apart, unsurely, as a letter (l旧作业) where Tesseract
+    // read one character. The part holds rows enough around them for its terminal to be seen as
+    // one.
+    expectReadingOf("real/terminal-xterm-colours-zh", {0, 110, 762, 120},
+                    {"-rwxr-xr-x1rootroot102024年11月8日备份.sh",
+                     "drwxr-xr-x2rootroot40962024年11月8日草稿",
+                     "drwxr-xr-x2rootroot40962024年11月8日旧作业"});
+}
+
 TEST_F(HelperTextRecognizerTest, ReadsALatinRowTheChineseModelReadsInLatinLetters)
 {
     // man's bold options in a thin font: the Chinese model read -a, --all as 一忌，一一忌工| and

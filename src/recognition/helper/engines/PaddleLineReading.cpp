@@ -86,6 +86,14 @@ bool isMark(const std::string &text)
     });
 }
 
+// Whether text is made of digits alone.
+bool isNumber(const std::string &text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
+}
+
 // Whether text is a mark of Chinese text: CJK punctuation (、。「」) or a full-width form (，：).
 bool isFullWidthMark(const std::string &text)
 {
@@ -305,6 +313,51 @@ void dropUnsureSpecks(const std::vector<Word> &words, int textHeight, std::vecto
     });
 }
 
+// Takes out of placed an upright stroke (I, l, 1, |) the recogniser is unsure of that it read
+// right beside a Chinese character it is sure of, a column apart at most or both within one
+// Chinese character of Tesseract's, into that character: the recogniser read a stroke of it apart
+// (the upright of 旧 as I before a narrowed 旧).
+void joinStrokesReadApart(const std::vector<Word> &words, std::vector<Placed> *placed)
+{
+    const auto within = [](const Box &box, const Box &symbol) {
+        const int middle = (box.left + box.right) / 2;
+        return symbol.left <= middle && middle < symbol.right;
+    };
+    const auto inOneCharacter = [&](const Placed &a, const Placed &b) {
+        return std::any_of(words.begin(), words.end(), [&](const Word &word) {
+            return std::any_of(word.symbols.begin(), word.symbols.end(), [&](const Symbol &symbol) {
+                return isIdeographic(symbol.text) && within(a.box, symbol.box)
+                    && within(b.box, symbol.box);
+            });
+        });
+    };
+    for (std::size_t i = 0; i < placed->size();) {
+        Placed &character = (*placed)[i];
+        const auto apart = [&](std::size_t other) {
+            const Placed &chinese = (*placed)[other];
+            const int gap = std::max(chinese.box.left - character.box.right,
+                                     character.box.left - chinese.box.right);
+            return isIdeographic(chinese.text) && chinese.score >= sureScore
+                && lookAlikeClass(character.text) == 2
+                && (gap <= 1 || (gap <= touching && inOneCharacter(character, chinese)));
+        };
+        const std::size_t next = i + 1 < placed->size() && apart(i + 1) ? i + 1
+            : i > 0 && apart(i - 1)                                     ? i - 1
+                                                                        : i;
+        if (next == i || character.score >= unsureCharacter || isIdeographic(character.text)) {
+            ++i;
+            continue;
+        }
+        Box &box = (*placed)[next].box;
+        box = {std::min(box.left, character.box.left), std::min(box.top, character.box.top),
+               std::max(box.right, character.box.right),
+               std::max(box.bottom, character.box.bottom)};
+        if (next < i && character.endsWord)
+            (*placed)[next].endsWord = true;
+        placed->erase(placed->begin() + std::ptrdiff_t(i));
+    }
+}
+
 // The least score of a Chinese character of a piece's reading; 1 when it holds none.
 double leastIdeographScore(const std::vector<Character> &read)
 {
@@ -380,6 +433,7 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
     const auto chinese
         = [](const Placed &c) { return isIdeographic(c.text) || isFullWidthMark(c.text); };
     dropUnsureSpecks(words, int(line.textHeight > 0 ? line.textHeight : line.height), &placed);
+    joinStrokesReadApart(words, &placed);
     for (std::size_t i = 0; i + 1 < placed.size(); ++i) {
         const int left = placed[i].box.right;
         const int right = placed[i + 1].box.left;
@@ -503,15 +557,22 @@ std::optional<std::string> read(PaddleLineRecognizer &recognizer, const LineWork
         // do where it is sure of each and reads more of them than Tesseract, which runs two
         // letters or a digit and a point together (.txt as .bt, 2.2 as 22), but for a mark read
         // twice.
+        // So they do where both read a number of as many digits and it is sure of each: digits
+        // are no look-alikes of its, but at a terminal's small sizes Tesseract reads a 0 as a 9
+        // or a 6 (10 as 19, 4096 as 4696).
         std::string same;
         bool surer = covered.size() > word.symbols.size();
+        bool sureDigits
+            = !covered.empty() && covered.size() == word.text.size() && isNumber(word.text);
         for (std::size_t k = 0; k < covered.size(); ++k) {
             const Placed &character = placed[covered[k]];
             same += character.text;
             surer = surer && character.score >= sureScore
                 && !(k > 0 && isMark(character.text)
                      && character.text == placed[covered[k - 1]].text);
+            sureDigits = sureDigits && character.score >= sureScore && isNumber(character.text);
         }
+        surer = surer || sureDigits;
         if (std::none_of(covered.begin(), covered.end(),
                          [&](std::size_t i) { return isIdeographic(placed[i].text); })
             && Utf8Text::halfWidth(same) != Utf8Text::halfWidth(word.text) && !surer) {
