@@ -31,7 +31,7 @@ public:
     // Whether a symbol read as text is a small letter without ascenders or descenders.
     static bool isSmall(const QString &text);
     // ... one that is no capital drawn smaller (a, e, m, n, r): a word's own small letters, where
-    // it shows them, tell its letters' height better than the line's (a line may mix sizes).
+    // it shows them, may show its letters higher than the line's do (a line may mix sizes).
     static bool isSurelySmall(const QString &text);
 
     // The glyph a symbol read as one of these letters (or a zero between letters: amidLetters),

@@ -236,10 +236,12 @@ void SymbolShapeCheck::readLetterCase(QList<RecognizedWord> &words, const QList<
             if (LetterCase::isSurelySmall(word.symbols.at(i).text))
                 surelySmall.append(symbolBoxes.value(first + i));
         }
+        // A word's own small letters may stand higher than the line's (a line may mix sizes),
+        // not lower: a faint small letter's ink may break, its top stroke lost.
         NarrowGlyphs::Heights wordHeights = heights;
         if (const std::optional<int> own
             = LetterCase::smallHeightOf(m_page, m_line, *baseline, surelySmall, 1))
-            wordHeights.smallLetters = own;
+            wordHeights.smallLetters = std::max(*own, heights.smallLetters.value_or(*own));
         const LetterCase letters(m_page, m_line, *baseline, wordHeights);
         for (qsizetype i = 0; i < word.symbols.size(); ++i) {
             const QString &text = word.symbols.at(i).text;
