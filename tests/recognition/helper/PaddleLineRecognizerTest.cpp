@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -122,32 +121,8 @@ TEST(LinePiecesTest, AThinBandOfInkFarAboveOrBelowTheTextIsCutOff)
 }
 
 // A row of a file chooser's list in Chinese (WenQuanYi Micro Hei, 12 px), whose characters
-// Tesseract reads as look-alikes (逾 as 户, 滞 as 弟), in grey.
-QImage chineseListRow()
-{
-    return QImage(
-               QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text-real/chooser-gtk-zh.png"))
-        .copy(184, 331, 565, 21)
-        .convertToFormat(QImage::Format_Grayscale8);
-}
-
-// The text read in each piece of a grey crop.
-std::vector<std::string> textsOf(PaddleLineRecognizer &recognizer, const QImage &crop,
-                                 const std::vector<LinePieces::Piece> &pieces)
-{
-    std::vector<std::string> texts;
-    for (const std::vector<Character> &read :
-         recognizer.read(crop.constBits(), crop.width(), crop.height(),
-                         std::size_t(crop.bytesPerLine()), pieces)) {
-        std::string text;
-        for (const Character &character : read)
-            text += character.text;
-        texts.push_back(text);
-    }
-    return texts;
-}
-
-// The row's cells each read exactly, within its columns.
+// Tesseract reads as look-alikes (逾 as 户, 滞 as 弟): each cell read exactly, within its
+// columns.
 TEST(PaddleLineRecognizerTest, ReadsTheCellsOfARealListRowExactly)
 {
     const std::string folder = PaddleEngine::folder();
@@ -156,7 +131,10 @@ TEST(PaddleLineRecognizerTest, ReadsTheCellsOfARealListRowExactly)
     std::string why;
     const auto recognizer = PaddleLineRecognizer::load(folder, &why);
     ASSERT_TRUE(recognizer) << why;
-    const QImage row = chineseListRow();
+    const QImage row
+        = QImage(QStringLiteral(LARKSPOOL_SOURCE_DIR "/bench/data/ui-text-real/chooser-gtk-zh.png"))
+              .copy(184, 331, 565, 21)
+              .convertToFormat(QImage::Format_Grayscale8);
     ASSERT_FALSE(row.isNull());
     const std::size_t stride = std::size_t(row.bytesPerLine());
     const std::vector<LinePieces::Piece> pieces
@@ -174,62 +152,6 @@ TEST(PaddleLineRecognizerTest, ReadsTheCellsOfARealListRowExactly)
     }
     EXPECT_EQ(cells,
               (std::vector<std::string> {"逾期滞纳金说明.pdf", "91.5kB", "文档", "298月2024"}));
-}
-
-// Readers that meet read their lines side by side, with copies of the network of their own (a
-// cell of the row alone) or in turn (the whole row, too wide to be read beside another's): each
-// line reads as it reads when read alone.
-TEST(PaddleLineRecognizerTest, LinesReadSideBySideReadAsWhenReadAlone)
-{
-    const std::string folder = PaddleEngine::folder();
-    if (const std::string why = PaddleLineRecognizer::unreadable(folder); !why.empty())
-        GTEST_SKIP() << "the line recognizer is not installed: " << why;
-    std::string why;
-    const auto recognizer = PaddleLineRecognizer::load(folder, &why);
-    ASSERT_TRUE(recognizer) << why;
-    const QImage row = chineseListRow();
-    ASSERT_FALSE(row.isNull());
-    struct Line
-    {
-        QImage crop;
-        std::vector<LinePieces::Piece> pieces;
-        std::vector<std::string> alone;
-    };
-    std::vector<Line> lines;
-    const std::vector<LinePieces::Piece> cells = LinePieces::of(
-        row.constBits(), row.width(), row.height(), std::size_t(row.bytesPerLine()), 2);
-    lines.push_back({row, cells, {}});
-    for (const LinePieces::Piece &cell : cells) {
-        const QImage crop = row.copy(cell.left, 0, cell.right - cell.left, row.height());
-        lines.push_back({crop, {{0, crop.width()}}, {}});
-    }
-    for (Line &line : lines) {
-        line.alone = textsOf(*recognizer, line.crop, line.pieces);
-        ASSERT_FALSE(line.alone.empty());
-    }
-    constexpr int readers = 3;
-    std::vector<std::vector<std::vector<std::string>>> read(readers);
-    {
-        std::vector<std::thread> threads;
-        for (int reader = 0; reader < readers; ++reader) {
-            threads.emplace_back([&, reader] {
-                // Each reader starts at another line.
-                for (std::size_t n = 0; n < lines.size(); ++n) {
-                    const Line &line = lines[(n + std::size_t(reader)) % lines.size()];
-                    read[std::size_t(reader)].push_back(
-                        textsOf(*recognizer, line.crop, line.pieces));
-                }
-            });
-        }
-        for (std::thread &thread : threads)
-            thread.join();
-    }
-    for (int reader = 0; reader < readers; ++reader) {
-        for (std::size_t n = 0; n < read[std::size_t(reader)].size(); ++n)
-            EXPECT_EQ(read[std::size_t(reader)][n],
-                      lines[(n + std::size_t(reader)) % lines.size()].alone)
-                << "reader " << reader << ", line " << n;
-    }
 }
 
 } // namespace

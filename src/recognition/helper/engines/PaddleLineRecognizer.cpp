@@ -19,13 +19,6 @@ constexpr std::size_t longestCharacter = 16;
 // The widest line read at once, in the model's pixels (a longer one is cut): its time and memory
 // grow with its width.
 constexpr int widestLine = 8192;
-// Readers that meet on lines read them side by side with copies of the network, at most this
-// many in all (each copy takes some 20 MB, and its working memory grows with the width of the
-// line it reads, to about 25 MB at 1024 columns and 225 MB at the widest)...
-constexpr std::size_t mostNets = 2;
-// ... the copies beside the first reading lines of at most this many columns; a wider line waits
-// for the first copy.
-constexpr int sideBySideColumns = 1024;
 
 std::string folderFile(const std::string &folder, const char *name)
 {
@@ -49,20 +42,6 @@ std::vector<std::string> charactersIn(const std::string &path)
     return characters;
 }
 
-// The network of the model at path; none, with why, when it does not load.
-std::unique_ptr<cv::dnn::Net> netOf(const std::string &path, std::string *why)
-{
-    try {
-        auto net = std::make_unique<cv::dnn::Net>(cv::dnn::readNetFromONNX(path));
-        if (!net->empty())
-            return net;
-        *why = "its model does not load";
-    } catch (const cv::Exception &error) {
-        *why = "its model does not load: " + error.msg;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 std::string PaddleLineRecognizer::unreadable(const std::string &folder)
@@ -83,12 +62,16 @@ std::unique_ptr<PaddleLineRecognizer> PaddleLineRecognizer::load(const std::stri
     }
     std::unique_ptr<PaddleLineRecognizer> recognizer(new PaddleLineRecognizer);
     recognizer->m_characters = charactersIn(folderFile(folder, charactersFile));
-    recognizer->m_modelPath = folderFile(folder, modelFile);
-    std::unique_ptr<cv::dnn::Net> net = netOf(recognizer->m_modelPath, why);
-    if (!net)
+    try {
+        recognizer->m_net = cv::dnn::readNetFromONNX(folderFile(folder, modelFile));
+    } catch (const cv::Exception &error) {
+        *why = "its model does not load: " + error.msg;
         return nullptr;
-    recognizer->m_first = std::move(net);
-    recognizer->m_loadedNets = 1;
+    }
+    if (recognizer->m_net.empty()) {
+        *why = "its model does not load";
+        return nullptr;
+    }
     return recognizer;
 }
 
@@ -132,9 +115,9 @@ PaddleLineRecognizer::read(const unsigned char *pixels, int width, int height, s
         plane.copyTo(cv::Mat(modelHeight, inputWidth, CV_32F, input.ptr<float>(0, channel)));
     cv::Mat output;
     try {
-        const LentNet net = lendNet(inputWidth);
-        net->setInput(input);
-        output = net->forward().clone();
+        const std::lock_guard lock(m_mutex);
+        m_net.setInput(input);
+        output = m_net.forward().clone();
     } catch (const cv::Exception &) {
         return read;
     }
@@ -161,48 +144,6 @@ PaddleLineRecognizer::read(const unsigned char *pixels, int width, int height, s
         }
     }
     return read;
-}
-
-PaddleLineRecognizer::LentNet PaddleLineRecognizer::lendNet(int columns)
-{
-    const bool sideBySide = columns <= sideBySideColumns;
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        if (m_first) {
-            m_firstLent = m_first.get();
-            return LentNet(m_first.release(), GiveBack {this});
-        }
-        if (sideBySide && !m_otherNets.empty()) {
-            LentNet net(m_otherNets.back().release(), GiveBack {this});
-            m_otherNets.pop_back();
-            return net;
-        }
-        if (sideBySide && !m_noMoreNets && m_loadedNets < mostNets) {
-            // Loaded outside the lock: the other readers go on reading meanwhile.
-            ++m_loadedNets;
-            lock.unlock();
-            std::string why;
-            std::unique_ptr<cv::dnn::Net> loaded = netOf(m_modelPath, &why);
-            lock.lock();
-            if (loaded)
-                return LentNet(loaded.release(), GiveBack {this});
-            --m_loadedNets;
-            m_noMoreNets = true;
-        }
-        m_netGivenBack.wait(lock);
-    }
-}
-
-void PaddleLineRecognizer::GiveBack::operator()(cv::dnn::Net *net) const
-{
-    {
-        const std::lock_guard lock(recognizer->m_mutex);
-        if (net == recognizer->m_firstLent)
-            recognizer->m_first.reset(net);
-        else
-            recognizer->m_otherNets.emplace_back(net);
-    }
-    recognizer->m_netGivenBack.notify_all();
 }
 
 std::vector<PaddleLineRecognizer::Character>

@@ -2,7 +2,6 @@
 
 #include "LinePieces.h"
 
-#include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -14,10 +13,8 @@
 // convolutional and attention network and a CTC decoding), run by OpenCV's DNN module on one line
 // at a time: it reads Chinese characters at the sizes of UI text far better than Tesseract, which
 // reads look-alikes. Its graph is the one rewritten at install time
-// (scripts/rewrite-line-recognizer.py) to run at any width. The readers share it: a reader that
-// finds the copy of the network busy with another's line reads its own with a second copy,
-// loaded the first time it is needed (for lines of a bounded width), so that Chinese lines are
-// read two at a time.
+// (scripts/rewrite-line-recognizer.py) to run at any width. The readers share it: one line is
+// read at a time, on OpenCV's own threads.
 class PaddleLineRecognizer
 {
 public:
@@ -61,29 +58,8 @@ public:
 private:
     PaddleLineRecognizer() = default;
 
-    // Gives a copy of the network lent to a reader back to the recogniser once it has read.
-    struct GiveBack
-    {
-        PaddleLineRecognizer *recognizer = nullptr;
-        void operator()(cv::dnn::Net *net) const;
-    };
-    using LentNet = std::unique_ptr<cv::dnn::Net, GiveBack>;
-
-    // A copy of the network no other reader uses, to read an input of columns: the first copy
-    // when it is idle, else another idle one, else one loaded anew; else (a line too wide to be
-    // read beside another's, or no more copies to load) the first one given back.
-    LentNet lendNet(int columns);
-
-    std::string m_modelPath;
     std::mutex m_mutex;
-    std::condition_variable m_netGivenBack;
-    // The first copy of the network, loaded with the recogniser (none while lent; the one lent
-    // is m_firstLent), the others no reader uses, and how many copies are loaded in all.
-    std::unique_ptr<cv::dnn::Net> m_first;
-    cv::dnn::Net *m_firstLent = nullptr;
-    std::vector<std::unique_ptr<cv::dnn::Net>> m_otherNets;
-    std::size_t m_loadedNets = 0;
-    bool m_noMoreNets = false;
+    cv::dnn::Net m_net;
     // The model's characters after the blank, the space last.
     std::vector<std::string> m_characters;
 };

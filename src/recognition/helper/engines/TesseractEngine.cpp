@@ -9,12 +9,10 @@ namespace {
 
 // The most readers, each on a thread of its own with an engine of the first language of the set
 // (about 15 MB of Latin letters' data), and the most sets of engines of the other languages they
-// share (about 50 MB of Chinese data in each; the lines they read as Chinese are read again by
-// the line recogniser, whose copies read side by side in the room of a third set): together with
-// the line recogniser they keep the helper within 400 MB while a 4K screenshot is still read
-// within 8 s.
+// share (about 45 MB of Chinese data in each): together they keep the helper within 300 MB while
+// a 4K screenshot is still read within 8 s.
 constexpr unsigned maximumReaders = 4;
-constexpr unsigned maximumSharedSets = 2;
+constexpr unsigned maximumSharedSets = 3;
 
 // The languages of a set ("chi_sim+eng"), in its order.
 std::vector<std::string> languagesOf(const std::string &set)
