@@ -41,14 +41,14 @@ bool isOneGlyph(const QRect &box, int smallHeight)
 // the engine's box fits where it gave the glyph a box of its own: the stroke's sides lie within a
 // pixel of the box's (the largest such, where a thin glyph breaks). A box spanning two letters,
 // or part of each, fits none and tells nothing.
-// The strokes are followed a line's height either side, so that a neighbour's reaching into the
-// box is seen whole.
+// The strokes are followed a box's width either side, so that a neighbour's reaching into the box
+// is seen far enough not to fit it.
 std::optional<QList<QPoint>> glyphStrokeOf(const QImage &page, const QRect &line, const QRect &box)
 {
     const QRect columns = QRect(box.left(), line.top(), box.width(), line.height()) & line;
     if (columns.isEmpty())
         return std::nullopt;
-    const QRect around = columns.adjusted(-line.height(), 0, line.height(), 0) & line;
+    const QRect around = columns.adjusted(-box.width(), 0, box.width(), 0) & line;
     std::optional<QList<QList<QPoint>>> strokes
         = inkStrokesIn(page, around, qsizetype(line.height()) * line.height());
     if (!strokes)
