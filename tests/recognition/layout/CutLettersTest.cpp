@@ -36,17 +36,13 @@ TEST(TextLayoutTest, APieceOfALetterCutByAWindowOverItsLineIsNoPartOfTheLine)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        const Fixture part = fixture(QString::fromLatin1(c.fixture)).cropped(c.part);
-        ASSERT_FALSE(part.image.isNull());
-        const std::optional<QRect> truth = part.boxOf(QString::fromUtf8(c.text));
-        ASSERT_TRUE(truth.has_value());
-        const QList<QRect> over
-            = linesOver(TextLayout::of(InkImage::of(part.image)).lines(), *truth);
-        ASSERT_EQ(over.size(), 1);
-        const QRect line = over.constFirst();
+        const std::optional<LineOverTruth> found
+            = theLineOver(c.fixture, c.part, QString::fromUtf8(c.text));
+        ASSERT_TRUE(found.has_value());
+        const QRect line = found->line;
         if (!c.edge) {
             // (Its first letter, by the frame: a terminal's row ends where its grid does.)
-            EXPECT_LE(line.left(), truth->left());
+            EXPECT_LE(line.left(), found->truth.left());
         } else if (c.leftOfEdge) {
             EXPECT_LT(line.right(), *c.edge - c.part.left() - 2);
         } else {

@@ -109,15 +109,11 @@ TEST(TextLayoutTest, ATextCursorOrABlocksBarIsNoLetterWhileATerminalsBarIs)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        const Fixture part = fixture(QString::fromLatin1(c.fixture)).cropped(c.part);
-        ASSERT_FALSE(part.image.isNull());
-        const std::optional<QRect> truth = part.boxOf(QString::fromUtf8(c.text));
-        ASSERT_TRUE(truth.has_value());
-        const QList<QRect> over
-            = linesOver(TextLayout::of(InkImage::of(part.image)).lines(), *truth);
-        ASSERT_EQ(over.size(), 1);
-        EXPECT_NEAR(over.constFirst().left() + c.part.left(), c.left, 1);
-        EXPECT_NEAR(over.constFirst().right() + c.part.left(), c.right, 1);
+        const std::optional<LineOverTruth> found
+            = theLineOver(c.fixture, c.part, QString::fromUtf8(c.text));
+        ASSERT_TRUE(found.has_value());
+        EXPECT_NEAR(found->line.left() + c.part.left(), c.left, 1);
+        EXPECT_NEAR(found->line.right() + c.part.left(), c.right, 1);
     }
 }
 

@@ -55,15 +55,11 @@ TEST(TextLayoutTest, ALineOfLargerPrintTakesInTheTopStrokesOfItsCharacters)
     // 注 and the top of 意 lie a pale pixel above the rest of them, the word as a whole taller
     // than the page's usual letters. Left out, the line is read as other characters or not at
     // all.
-    const Fixture part
-        = fixture(QStringLiteral("real/browser-contents-zh")).cropped(QRect(0, 170, 500, 230));
-    ASSERT_FALSE(part.image.isNull());
-    const std::optional<QRect> truth = part.boxOf(u"注意");
-    ASSERT_TRUE(truth.has_value());
-    const QList<QRect> over = linesOver(TextLayout::of(InkImage::of(part.image)).lines(), *truth);
-    ASSERT_EQ(over.size(), 1);
-    EXPECT_LE(over.constFirst().top(), truth->top() + 1);
-    EXPECT_GE(over.constFirst().bottom(), truth->bottom() - 1);
+    const std::optional<LineOverTruth> found
+        = theLineOver("real/browser-contents-zh", QRect(0, 170, 500, 230), QStringLiteral("注意"));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_LE(found->line.top(), found->truth.top() + 1);
+    EXPECT_GE(found->line.bottom(), found->truth.bottom() - 1);
 }
 
 TEST(TextLayoutTest, TheDotsAndFullStopsOfAListsChineseRowsStayWithTheirLetters)
