@@ -49,6 +49,9 @@ std::vector<bool> GridGlyphs::correct(const QList<Row> &rows) const
         size_t row = 0;
         char32_t character = 0;
         Cell cell;
+        // The characters of the symbols beside it in its word whose boxes lie mostly in its
+        // cell: the engine may have read its ink as one of them already.
+        std::u32string inItsCell;
     };
     std::vector<Sample> read;
     for (size_t r = 0; r < size_t(rows.size()); ++r) {
@@ -69,7 +72,8 @@ std::vector<bool> GridGlyphs::correct(const QList<Row> &rows) const
         };
         qsizetype index = 0;
         for (RecognizedWord &word : *row.words) {
-            for (RecognizedSymbol &symbol : word.symbols) {
+            for (qsizetype s = 0; s < word.symbols.size(); ++s) {
+                RecognizedSymbol &symbol = word.symbols[s];
                 const qsizetype at = index++;
                 const QRect &box = boxes.at(at);
                 const QList<uint> characters = symbol.text.toUcs4();
@@ -89,8 +93,21 @@ std::vector<bool> GridGlyphs::correct(const QList<Row> &rows) const
                 Cell cell = cellAt(row, lines.baselines[r], lines, left, [&](int pageX) {
                     return (pageX < box.left() || pageX > box.right()) && neighbours(pageX);
                 });
-                if (std::any_of(cell.begin(), cell.end(), [](std::uint64_t bits) { return bits; }))
-                    read.push_back({&symbol, r, char32_t(characters.first()), std::move(cell)});
+                if (std::none_of(cell.begin(), cell.end(), [](std::uint64_t bits) { return bits; }))
+                    continue;
+                std::u32string inItsCell;
+                for (const qsizetype beside : {s - 1, s + 1}) {
+                    if (beside < 0 || beside >= word.symbols.size())
+                        continue;
+                    const QRect &other = boxes.at(at + beside - s);
+                    const int shared = std::min(other.right(), left + width - 1)
+                        - std::max(other.left(), left) + 1;
+                    const QList<uint> text = word.symbols.at(beside).text.toUcs4();
+                    if (2 * shared > other.width() && text.size() == 1)
+                        inItsCell += char32_t(text.first());
+                }
+                read.push_back({&symbol, r, char32_t(characters.first()), std::move(cell),
+                                std::move(inItsCell)});
             }
         }
     }
@@ -146,8 +163,12 @@ std::vector<bool> GridGlyphs::correct(const QList<Row> &rows) const
         const auto own = drawings.find(sample.character);
         if (own != drawings.end() && mismatch(sample.cell, own->second) < unlike)
             continue;
+        // A symbol whose cell shows the character the engine read beside it, over its ink, is
+        // that reading's box gone astray, not the character a second time ("upgrade..." read
+        // with the e's box half over the d and the first dot's over the e).
         const std::optional<char32_t> shown = clearlyDrawn(sample.cell, drawings);
-        if (!shown || *shown == sample.character)
+        if (!shown || *shown == sample.character
+            || sample.inItsCell.find(*shown) != std::u32string::npos)
             continue;
         sample.symbol->text = QString::fromUcs4(&*shown, 1);
         changed[sample.row] = true;

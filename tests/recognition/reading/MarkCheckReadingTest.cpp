@@ -232,12 +232,26 @@ TEST_F(HelperTextRecognizerTest, ReadsATerminalsCellsTheEngineReadAstrayAsTheGri
 {
     // man's page in xterm in 8x13: the engine read a parenthesis and the letter after it as one
     // symbol over two cells and left the parenthesis out ("(default" read as "default"), and read
-    // a closing parenthesis twice in its cell, as a ? and a ) ("backslash?)").
-    expectLinesOfFixture("real/manpage-xargs-8x13",
-                         {"with double or single quotes or a backslash) or newlines, and executes",
-                          "the command (default is echo) one or more times with any initial-argu-",
-                          "fined limit (unless the -n and -L options are used). The specified"},
-                         QRect(0, 0, 646, 340));
+    // a closing parenthesis twice in its cell, as a ? and a ) ("backslash?)"). A journal in xterm
+    // on a desktop: the engine read "upgrade..." right with the e's box half over the d and the
+    // first dot's over the e, which is no second e ("upgradee..").
+    const struct
+    {
+        const char *fixture;
+        QRect part;
+        std::vector<const char *> lines;
+    } cases[] = {
+        {"real/manpage-xargs-8x13",
+         {0, 0, 646, 340},
+         {"with double or single quotes or a backslash) or newlines, and executes",
+          "the command (default is echo) one or more times with any initial-argu-",
+          "fined limit (unless the -n and -L options are used). The specified"}},
+        {"real/desktop-1080-icons",
+         {0, 60, 960, 120},
+         {"Dec 16 08:58:01 kestrel systemd[1]: Starting Daily apt upgrade..."}},
+    };
+    for (const auto &c : cases)
+        expectLinesOfFixture(c.fixture, c.lines, c.part);
 }
 
 TEST_F(HelperTextRecognizerTest, ReadsNarrowLettersAsTheirInkShowsThem)
