@@ -371,9 +371,13 @@ std::optional<int> SymbolShapeCheck::inkBaseline(const QList<QRect> &symbolBoxes
 std::optional<bool> SymbolShapeCheck::bendsAsAComma(const QRect &pageBox, int baseline,
                                                     int level) const
 {
-    // The mark's ink: the pixels joined to the darkest of its box, by their corners too (a
-    // bitmap comma's tail steps down to the left), within a pixel or two of its box.
-    const std::optional<QPoint> darkest = darkestIn(pageBox & m_line, level);
+    // The mark's ink: the pixels joined to the darkest of its box near the baseline, by their
+    // corners too (a bitmap comma's tail steps down to the left), within a pixel or two of its
+    // box. The engine's box of a mark may take in the letter before it, whose stroke is darker
+    // than the mark (the r of "hour." read as a comma).
+    const int highest = baseline - m_textHeight / 3;
+    const QRect low(pageBox.left(), highest, pageBox.width(), pageBox.bottom() - highest + 1);
+    const std::optional<QPoint> darkest = darkestIn(pageBox & low & m_line, level);
     if (!darkest)
         return std::nullopt;
     const QRect around = pageBox.adjusted(-2, -2, 2, 2) & m_line;
@@ -391,8 +395,9 @@ std::optional<bool> SymbolShapeCheck::bendsAsAComma(const QRect &pageBox, int ba
         || (ink.top() == around.top() && around.top() > m_line.top())
         || (ink.bottom() == around.bottom() && around.bottom() < m_line.bottom()))
         return std::nullopt;
-    // ... standing on the baseline (not a middle dot, an apostrophe or a quote).
-    if (ink.top() > baseline + 1 || ink.bottom() < baseline - 1)
+    // ... standing on the baseline (not a middle dot, an apostrophe or a quote) and no letter
+    // rising from it.
+    if (ink.top() > baseline + 1 || ink.bottom() < baseline - 1 || ink.top() < highest)
         return std::nullopt;
     // The middle of its ink's columns in its upper and in its lower half, weighed by darkness
     // (the middle row of an odd height in neither).

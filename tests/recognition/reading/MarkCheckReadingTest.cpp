@@ -158,7 +158,8 @@ TEST_F(HelperTextRecognizerTest, ReadsFullStopsCommasDashesAndParenthesesOfManPa
     // letter. Terminus's parentheses, thin bowed strokes no taller than its capitals, were read as
     // a t or an l before a letter and a C before a digit. 8x13's semicolon, its comma a slanted
     // dot, was read as a colon. A small comma of proportional text whose
-    // faint tail falls straight down stays a comma.
+    // faint tail falls straight down stays a comma. A browser's full stop on a desktop, whose box
+    // the engine stretched over the r before it, is no comma for the r's arm.
     const struct
     {
         const char *fixture;
@@ -181,6 +182,8 @@ TEST_F(HelperTextRecognizerTest, ReadsFullStopsCommasDashesAndParenthesesOfManPa
         {"real/browser-small",
          {"Syncing again in eight minutes, or as soon as you copy something.",
           "Images are kept for 30 days, text for a year, pinned entries forever."}},
+        {"real/desktop-1080-tiles",
+         {"Every 12 minutes from 06:10 to 20:40, then every half hour."}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);
