@@ -1675,6 +1675,41 @@ if wanted fltk-dillo-choices; then
     close_display
 fi
 
+# FeatherPad (Qt) with a list of paths and addresses open beside a second file, in a proportional
+# font (DejaVu Sans, and DejaVu Serif a size larger): slashes kerned close to the letters beside
+# them, among them the narrow and pointed letters a slash is taken for.
+for variant in 'sans:DejaVu Sans,10' 'serif:DejaVu Serif,11'; do
+    if wanted "qt-featherpad-paths-${variant%%:*}"; then
+        real_display 1280x800 'DejaVu Sans 10'
+        xsetroot -solid '#2d3140'
+        sources=()
+        make_home en
+        lines_to "$home/Documents/groceries.txt" 'milk, eggs, bread'
+        lines_to "$home/Documents/links.txt" 'https://www.example.org/wiki/Main_Page' \
+            '~/Music/Jazz/yearly-mix/' 'file:///var/log/Xorg.0.log' \
+            '/usr/lib/x86_64-linux-gnu/libjpeg.so.62' '~/Pictures/Amsterdam/IMG_0142.jpg' \
+            'Copy ~/notes/journal.txt to /mnt/backup/Inbox/' 'ssh://git@example.net/srv/git/tools.git'
+        show_featherpad en_US.UTF-8 40 40 700 440 "${variant#*:},-1,5,50,0,0,0,0,0" \
+            Documents/groceries.txt
+        (cd "$home" && HOME=$home LANG=en_US.UTF-8 LANGUAGE=en_US.UTF-8 featherpad Documents/links.txt) \
+            >>"$work/programs.log" 2>&1
+        wait_for sh -c "xdotool search --onlyvisible --name '/links.txt\$' >/dev/null 2>&1"
+        sleep 1
+        add_title "$home/Documents/links.txt" $x $y $w $h
+        lines_to "$work/menubar.txt" 'File Edit Options Search Help'
+        lines_to "$work/tabs.txt" 'groceries.txt links.txt'
+        lines_to "$work/search.txt" 'Search...'
+        lines_to "$work/status.txt" 'Encoding: UTF-8 Lines: 8 Sel. Chars: 0 Words:'
+        add_rows 4 2 230 22 20 "$work/menubar.txt"
+        add_rows 8 66 425 20 20 "$work/tabs.txt"
+        add_rows 2 94 $((w - 20)) 250 40 "$home/Documents/links.txt"
+        add_rows 4 $((h - 50)) 200 22 20 "$work/search.txt"
+        add_rows 2 $((h - 25)) 350 22 20 "$work/status.txt"
+        "$grab" "$real_out/qt-featherpad-paths-${variant%%:*}" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+        close_display
+    fi
+done
+
 # FeatherPad (Qt) with four files open in tabs, each with its close cross, below its tool bar of
 # icons; the notes shown, in the last tab, start with round and pointed letters.
 if wanted qt-featherpad-tabs; then

@@ -2,6 +2,7 @@
 
 #include "recognition/RecognitionImage.h"
 #include "recognition/checks/LetterCase.h"
+#include "recognition/checks/Slashes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,8 @@ void SymbolShapeCheck::correct(QList<RecognizedWord> &words, QList<QRect> &symbo
         return;
     readStemsAsL(words, symbolBoxes);
     readSlashes(words, symbolBoxes);
+    if (const std::optional<int> baseline = inkBaseline(symbolBoxes))
+        Slashes(m_page, m_line, *baseline, m_textHeight).correct(words, symbolBoxes);
     readMiddleDots(words, symbolBoxes, confidences);
     correctFullStops(words, symbolBoxes);
     const NarrowGlyphs::Heights heights = letterHeights(words, symbolBoxes);
