@@ -49,7 +49,7 @@ TEST(TextLayoutTest, ButtonsApartAndAButtonBesideAFieldAreNoBar)
     // A dialog's buttons of one height a few pixels apart on the window (GTK's), or on a page
     // (dillo's, each framed); dillo's menu button and the button to clear its address abutting
     // the address field, whose value has the field's room after it; a browser's tool bar of
-    // icons abutting its address field.
+    // icons abutting its address field; a status bar's text beside the window's size grip.
     const struct
     {
         const char *fixture;
@@ -67,6 +67,22 @@ TEST(TextLayoutTest, ButtonsApartAndAButtonBesideAFieldAreNoBar)
     };
     for (const auto &c : cases)
         expectALineOfItsOwn(c.fixture, c.text);
+    // PCManFM's free space in its sunk box at the end of the status bar, the window's size grip
+    // after the box's edge: the line of the text ends before the grip, over which the truth's
+    // box reaches.
+    const Fixture files = fixture(QStringLiteral("real/files-pcmanfm-zh-tree"));
+    const std::optional<QRect> status
+        = files.boxOf(QStringLiteral("可用空间：61.8 MB(共：64.0 MB)"));
+    ASSERT_TRUE(status.has_value());
+    const QPoint start(status->left() + status->height(), status->center().y());
+    bool found = false;
+    for (const TextLayout::Line &line : TextLayout::of(InkImage::of(files.image)).lines()) {
+        if (line.box.contains(start)) {
+            found = true;
+            EXPECT_LT(line.box.right(), status->right() - 10);
+        }
+    }
+    EXPECT_TRUE(found);
 }
 
 } // namespace

@@ -138,16 +138,18 @@ int roomBeside(const QRect &label, int step, int middle, QRgb background, int li
 }
 
 // Whether next is the label of the button after the line's, in one bar: on one height beside
-// it, the two buttons' tops and bottoms on one height (a chosen tab may rise a little above its
-// neighbours, or run into the line under the bar), no room between the two buttons, and
-// between the labels along their middle the two buttons' backgrounds and their edges alone (a
-// single thin line down the gap where both buttons are of one background). A label holds its
-// button but for a little room either side: a field's value has the field's room after it.
+// it, each a word at least as wide as it is high (not a window's size grip), the two buttons'
+// tops and bottoms on one height (a chosen tab may rise a little above its neighbours, or run into
+// the line under the bar), no room between the two buttons, and between the labels along their
+// middle the two buttons' backgrounds and their edges alone (a single thin line down the gap where
+// both buttons are of one background). A label holds its button but for a little room either side:
+// a field's value has the field's room after it.
 bool oneBar(const TextLayout::Line &line, const TextLayout::Line &next, const InkImage &ink)
 {
     const int height = std::max(line.textHeight, next.textHeight);
     const int near = std::max(2, height / 4);
-    if (line.terminal || next.terminal || next.box.left() <= line.box.right()
+    if (line.terminal || next.terminal || line.box.width() < line.box.height()
+        || next.box.width() < next.box.height() || next.box.left() <= line.box.right()
         || next.box.left() - line.box.right() > widestGap * height
         || std::abs(line.box.center().y() - next.box.center().y()) > near
         || 2 * sharedHeight(line.box, next.box) < std::min(line.box.height(), next.box.height()))
