@@ -1,7 +1,8 @@
 # Sourced by capture-text-screenshots.sh with the argument "more" (and, to take one picture, its
 # name): screenshots of real Debian programs the first set has none of, and their truth, in
 # bench/data/ui-text-real/ and, held out from tuning, bench/data/ui-text-real-held-out/: GTK and
-# Qt file choosers in English and Chinese, man pages in xterm in other monospace fonts, FLTK
+# Qt file choosers in English and Chinese (GTK's also three folders deep, its path bar of four
+# buttons), man pages in xterm in other monospace fonts, FLTK
 # programs (dillo, fluid), Qt programs (FeatherPad, QTerminal), Chinese notes in editors (and a
 # script in vim's colours), Chinese file names in terminals (also in ls's colours under faint
 # prompts), Chinese forms at twice the scale, and desktops of panes side by side;
@@ -56,12 +57,12 @@ show_chooser() { # THEME LOCALE X Y W H ARGUMENT...
 }
 
 # The lines of the GTK file chooser at x y w h as sources of grab_text_fixture: its side bar's
-# places right of their icons ($work/side.txt), the path bar's buttons ($work/path.txt), the
-# list's header ($work/header.txt) and rows right of their icons ($work/rows.txt), and its buttons
-# CANCEL and OK.
-add_gtk_chooser_lines() { # CANCEL OK
+# places right of their icons ($work/side.txt), the path bar's buttons ($work/path.txt, PATH
+# pixels wide: 140 unless given), the list's header ($work/header.txt) and rows right of their
+# icons ($work/rows.txt), and its buttons CANCEL and OK.
+add_gtk_chooser_lines() { # CANCEL OK [PATH]
     add_rows 30 0 120 $((h - 50)) 60 "$work/side.txt"
-    add_rows 216 8 140 28 40 "$work/path.txt"
+    add_rows 216 8 "${3:-140}" 28 40 "$work/path.txt"
     add_rows 160 46 $((w - 165)) 24 14 "$work/header.txt"
     add_rows 186 72 $((w - 190)) $((h - 130)) 14 "$work/rows.txt"
     lines_to "$work/cancel.txt" "$1"
@@ -131,6 +132,52 @@ if wanted chooser-gtk-zh; then
         '逾期滞纳金说明.pdf 91.5 kB 文档 29 8月 2024' '周六七点半聚餐.txt 630 字节 文本 23 5月 2024'
     add_gtk_chooser_lines '取消(C)' '确定(O)'
     "$grab" "$real_out/chooser-gtk-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# The GTK file chooser in English three folders deep: a path bar of four buttons abutting, the
+# home's with its icon, the folder shown chosen in a darker shade.
+if wanted chooser-gtk-en-deep; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home en
+    mkdir -p "$home/Projects/Garden/Plans"
+    make_files Projects/Garden/Plans 'Seeds:dir:2024-02-11' 'Bulbs:dir:2023-10-02' \
+        'beds layout.pdf:48200:2024-03-05' 'compost notes.txt:1400:2024-04-22' \
+        'watering rota.ods:9100:2024-05-30'
+    show_chooser Adwaita en_US.UTF-8 60 60 760 460 --title='Choose a plan' --filename="$home/Projects/Garden/Plans/"
+    add_title 'Choose a plan' $x $y $w $h
+    lines_to "$work/side.txt" Recent Home Desktop Documents Downloads Music Pictures Videos 'Other Locations'
+    lines_to "$work/path.txt" 'ada Projects Garden Plans'
+    lines_to "$work/header.txt" 'Name Size Type Modified'
+    lines_to "$work/rows.txt" 'Bulbs 2 Oct 2023' 'Seeds 11 Feb 2024' \
+        'beds layout.pdf 48.2 kB Document 5 Mar 2024' 'compost notes.txt 1.4 kB Text 22 Apr 2024' \
+        'watering rota.ods 9.1 kB Spreadsheet 30 May 2024'
+    add_gtk_chooser_lines Cancel OK 300
+    "$grab" "$real_out/chooser-gtk-en-deep" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# The GTK file chooser in Chinese three folders deep: a path bar of four buttons, Chinese names
+# and one of digits and Chinese.
+if wanted chooser-gtk-zh-deep; then
+    real_display 1280x800 'Noto Sans CJK SC 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    make_home zh
+    mkdir -p "$home/文档/2024年/报销"
+    make_files 文档/2024年/报销 '发票:dir:2024-04-12' '出差车票.pdf:91500:2024-08-29' \
+        '餐费明细.ods:24000:2024-06-18' '报销说明.txt:2210:2024-10-07'
+    show_chooser Adwaita zh_CN.UTF-8 60 60 760 480 --title='选择文件' --filename="$home/文档/2024年/报销/"
+    add_title '选择文件' $x $y $w $h
+    lines_to "$work/side.txt" 最近使用 主目录 桌面 视频 图片 文档 下载 音乐 其他位置
+    lines_to "$work/path.txt" 'ada 文档 2024年 报销'
+    lines_to "$work/header.txt" '名称 大小 数据类型 修改日期'
+    lines_to "$work/rows.txt" '发票 12 4月 2024' '报销说明.txt 2.2 kB 文本 7 10月 2024' \
+        '餐费明细.ods 24.0 kB 电子表格 18 6月 2024' '出差车票.pdf 91.5 kB 文档 29 8月 2024'
+    add_gtk_chooser_lines '取消(C)' '确定(O)' 300
+    "$grab" "$real_out/chooser-gtk-zh-deep" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi
 

@@ -9,6 +9,7 @@
 #include "recognition/layout/marks/LetterShapes.h"
 #include "recognition/layout/marks/Marks.h"
 #include "recognition/layout/marks/UsualHeights.h"
+#include "recognition/layout/rows/ButtonBars.h"
 #include "recognition/layout/rows/CutLetters.h"
 #include "recognition/layout/rows/FormControls.h"
 #include "recognition/layout/rows/IconsAndCursors.h"
@@ -88,6 +89,7 @@ TextLayout TextLayout::of(const InkImage &ink, const std::function<bool()> &canc
     Lines::cut(rows, tableRow, monospaced, ink, labels, usualHeights, usualRow, lines, lineMarks,
                noLetters);
     TabBars::join(lines, lineMarks, ink);
+    ButtonBars::join(lines, lineMarks, ink);
     TerminalGrids::alignTextHeights(lines);
     Blocks::assign(lines, enclosing, paneEdges, usualRow);
     Blocks::setBoxesApart(lines);
