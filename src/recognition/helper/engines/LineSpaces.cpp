@@ -135,24 +135,57 @@ std::vector<Piece> piecesOf(const std::vector<Word> &words)
     return pieces;
 }
 
-// Whether each column of the line's crop is blank over the rows of its text.
-std::vector<bool> blankColumns(const LineWork &work, const protocol::LineRequest &line,
-                               int textHeight)
+// The ink of a line's crop over the rows of its text: whether each column is blank, and whether a
+// row is ink over all of a run of columns (an underline, a strike-through).
+class LineInk
 {
-    const int width = int(line.width);
-    const int height = int(line.height);
-    const unsigned char *origin = work.image->data()
-        + std::size_t(line.top) * std::size_t(work.width) + std::size_t(line.left);
-    const std::size_t stride = std::size_t(work.width);
-    const auto [top, bottom] = LinePieces::textRows(origin, width, height, stride, textHeight);
-    std::vector<bool> blank(std::size_t(width), true);
-    for (int y = top; y < bottom; ++y) {
-        const unsigned char *row = origin + std::size_t(y) * stride;
-        for (int x = 0; x < width; ++x)
-            blank[std::size_t(x)] = blank[std::size_t(x)] && row[x] >= inkLevel;
+public:
+    LineInk(const LineWork &work, const protocol::LineRequest &line, int textHeight)
+        : m_origin(work.image->data() + std::size_t(line.top) * std::size_t(work.width)
+                   + std::size_t(line.left))
+        , m_stride(std::size_t(work.width))
+        , m_blank(std::size_t(line.width), true)
+    {
+        std::tie(m_top, m_bottom) = LinePieces::textRows(m_origin, int(line.width),
+                                                         int(line.height), m_stride, textHeight);
+        for (int y = m_top; y < m_bottom; ++y) {
+            const unsigned char *row = m_origin + std::size_t(y) * m_stride;
+            for (std::size_t x = 0; x < m_blank.size(); ++x)
+                m_blank[x] = m_blank[x] && row[x] >= inkLevel;
+        }
     }
-    return blank;
-}
+
+    // The widest run of blank columns within [from, to).
+    int widestBlank(int from, int to) const
+    {
+        int widest = 0;
+        for (int x = std::max(0, from), run = 0; x < std::min(int(m_blank.size()), to); ++x) {
+            run = m_blank[std::size_t(x)] ? run + 1 : 0;
+            widest = std::max(widest, run);
+        }
+        return widest;
+    }
+
+    // Whether a row is ink over all of columns [from, to).
+    bool ruled(int from, int to) const
+    {
+        from = std::max(0, from);
+        to = std::min(int(m_blank.size()), to);
+        for (int y = m_top; y < m_bottom && from < to; ++y) {
+            const unsigned char *row = m_origin + std::size_t(y) * m_stride;
+            if (std::all_of(row + from, row + to, [](unsigned char v) { return v < inkLevel; }))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    const unsigned char *m_origin = nullptr;
+    std::size_t m_stride = 0;
+    int m_top = 0;
+    int m_bottom = 0;
+    std::vector<bool> m_blank;
+};
 
 // The height of the line's ideographs, the middle one's; none when it holds none.
 std::optional<double> ideographHeight(const std::vector<Piece> &pieces)
@@ -206,19 +239,19 @@ std::string set(const std::string &reading, const LineWork &work, const protocol
     const double em = ideographHeight(pieces).value_or(textHeight);
     const std::optional<double> cell
         = line.terminal ? cellWidth(pieces, textHeight) : std::optional<double>();
-    const std::vector<bool> blank
-        = line.terminal ? std::vector<bool>() : blankColumns(work, line, textHeight);
+    const std::optional<LineInk> ink = line.terminal
+        ? std::nullopt
+        : std::optional<LineInk>(std::in_place, work, line, textHeight);
 
+    // The columns of the crop between the middles of pieces a and b.
+    const auto between = [&](const Piece &a, const Piece &b) {
+        return std::pair<int, int>(int(std::ceil(a.middle())) - int(line.left),
+                                   int(std::floor(b.middle())) - int(line.left));
+    };
     // The widest blank between the middles of pieces a and b, in text that is not a terminal's.
     const auto widestBlank = [&](const Piece &a, const Piece &b) {
-        const int from = std::max(0, int(std::ceil(a.middle())) - int(line.left));
-        const int to = std::min(int(line.width), int(std::floor(b.middle())) - int(line.left));
-        int widest = 0;
-        for (int x = from, run = 0; x < to; ++x) {
-            run = blank[std::size_t(x)] ? run + 1 : 0;
-            widest = std::max(widest, run);
-        }
-        return widest;
+        const auto [from, to] = between(a, b);
+        return ink->widestBlank(from, to);
     };
     // Whether an ideograph lies at piece index, at its end facing away from the piece beside it.
     const auto ideographAt = [&](std::size_t index, bool last) {
@@ -241,8 +274,12 @@ std::string set(const std::string &reading, const LineWork &work, const protocol
             return apart >= (cells + 0.5) * *cell;
         }
         const int widest = widestBlank(a, b);
-        if (widest == 0)
-            return std::nullopt;
+        if (widest == 0) {
+            // Inks that touch hold no space, but where a rule runs under both (a link).
+            return ink->ruled(a.box.left - int(line.left), b.box.right - int(line.left))
+                ? std::nullopt
+                : std::optional<bool>(false);
+        }
         // A mark of Chinese text after or before an ideograph holds a blank of its own (the half
         // of a full-width colon).
         if ((isChineseMark(a.last) && i >= 2 && ideographAt(i - 2, true))
