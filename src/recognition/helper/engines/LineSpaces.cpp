@@ -232,7 +232,15 @@ std::string set(const std::string &reading, const LineWork &work, const protocol
 {
     if (Utf8Text::ideographsAndLetters(reading).first == 0 || line.width == 0 || line.height == 0)
         return reading;
-    std::vector<Piece> pieces = piecesOf(ProtocolWords::of(reading));
+    const std::vector<Word> words = ProtocolWords::of(reading);
+    double confidences = 0;
+    for (const Word &word : words)
+        confidences += word.confidence;
+    // A reading Larkspool leaves out as no text (an icon, a row of carets read as junk) keeps
+    // its words: joined, their mean confidence would tell otherwise.
+    if (confidences < protocol::minimumLineConfidence * double(words.size()))
+        return reading;
+    std::vector<Piece> pieces = piecesOf(words);
     if (pieces.size() < 2)
         return reading;
     const int textHeight = int(line.textHeight > 0 ? line.textHeight : line.height);

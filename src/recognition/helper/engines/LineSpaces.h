@@ -23,6 +23,8 @@
 // engines' word break stays; so does a word whose text is not that of its symbols. Between two
 // Chinese characters nothing changes (Chinese text has no spaces), nor between a comma or full stop
 // and its full-width form after it (one mark read twice, which Larkspool drops between two words).
+// A reading whose words' mean confidence is below the least Larkspool keeps a line at stays as it
+// is (an icon, a row of carets read as junk): joined, its words would tell otherwise.
 namespace LineSpaces {
 
 // reading, a line's words in the protocol's words (RecognitionProtocol.h), read on line of
