@@ -7,7 +7,8 @@
 // whitespace.
 //
 // - Exact: a truth line read exactly by an output line at its place (each output line counts
-//   for one truth line).
+//   for one truth line). Spaced: an exact line whose spaces are also those of its truth line
+//   (runs of whitespace taken as one space).
 // - Equal: an output line whose text is that of a truth line at its place (nothing added to it,
 //   nothing merged into it, nothing misread), counted over the output lines.
 // - Broken: a truth line spread over two or more output lines lying side by side on its row.
@@ -69,6 +70,12 @@ inline QString comparable(const QString &text)
     return text.normalized(QString::NormalizationForm_KC).remove(whitespace);
 }
 
+// A text compared with its spaces: after NFKC, runs of whitespace as one space.
+inline QString spaced(const QString &text)
+{
+    return text.normalized(QString::NormalizationForm_KC).simplified();
+}
+
 // The length of the longest common subsequence of a and b.
 inline int commonLength(const QString &a, const QString &b)
 {
@@ -101,6 +108,8 @@ struct Score
     int englishExact = 0;
     int chinese = 0;
     int chineseExact = 0;
+    int englishSpaced = 0;
+    int chineseSpaced = 0;
     int broken = 0;
     int merged = 0;
     int invented = 0;
@@ -118,6 +127,8 @@ struct Score
         englishExact += other.englishExact;
         chinese += other.chinese;
         chineseExact += other.chineseExact;
+        englishSpaced += other.englishSpaced;
+        chineseSpaced += other.chineseSpaced;
         broken += other.broken;
         merged += other.merged;
         invented += other.invented;
@@ -149,6 +160,12 @@ inline Score scoreOf(const RecognizedText &text, const QList<TruthLine> &truth)
                 && comparable(read[i].text) == wanted) {
                 used[size_t(i)] = true;
                 exact = true;
+                if (spaced(read[i].text) == spaced(line.text))
+                    (english ? score.englishSpaced : score.chineseSpaced) += 1;
+                else
+                    score.notes.append(QStringLiteral("spaces: ") + line.text
+                                       + QStringLiteral(" (read: ") + read[i].text
+                                       + QLatin1Char(')'));
             }
         }
         (english ? score.englishExact : score.chineseExact) += exact ? 1 : 0;

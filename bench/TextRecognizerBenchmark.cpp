@@ -6,12 +6,13 @@
 // - Fixtures (also those of bench/data/ui-text-held-out, screenshots never tuned on, and the
 //   screenshots of real Debian programs of bench/data/ui-text-real and -real-held-out, each set
 //   scored apart; LARKSPOOL_BENCH_FIXTURES narrows them to the names a regular expression
-//   matches, such as "^real/chooser-"): per screenshot, the lines read exactly per language, rows
-//   broken apart, output lines equal to a truth line, lines merged across blocks, invented lines,
-//   lines out of their block's order (between another block's lines) and rows out of order within
-//   their block, lines whose words are out of order (RecognitionScore.h), and the time (also as the
-//   processor time of Larkspool and the engine's helper, which a busy machine does not inflate); at
-//   the end, the same per class of picture (the first word of the picture's name).
+//   matches, such as "^real/chooser-"): per screenshot, the lines read exactly per language (and
+//   of those, the lines with their spaces right too), rows broken apart, output lines equal to a
+//   truth line, lines merged across blocks, invented lines, lines out of their block's order
+//   (between another block's lines) and rows out of order within their block, lines whose words are
+//   out of order (RecognitionScore.h), and the time (also as the processor time of Larkspool and
+//   the engine's helper, which a busy machine does not inflate); at the end, the same per class of
+//   picture (the first word of the picture's name).
 // - Cancel: the time from cancelling a recognition of a 7680x4320 screenshot to the recognizer
 //   being free again, in each phase of the recognition.
 // - LargePicture: the time to read a 16000x16000 tile of a 1080p desktop screenshot (made smaller
@@ -251,6 +252,8 @@ void Fixtures(benchmark::State &state)
     state.counters["en_lines"] = score.english;
     state.counters["zh_exact"] = score.chineseExact;
     state.counters["zh_lines"] = score.chinese;
+    state.counters["en_spaced"] = score.englishSpaced;
+    state.counters["zh_spaced"] = score.chineseSpaced;
     state.counters["broken"] = score.broken;
     state.counters["merged"] = score.merged;
     state.counters["invented"] = score.invented;
@@ -297,21 +300,23 @@ void printClassTable()
     }
     if (scores.isEmpty())
         return;
-    std::printf("\n%-24s %-18s %-18s %-18s %-7s %-7s %-18s %-13s %-13s %-15s %s\n", "class",
-                "English exact", "Chinese exact", "equal/output", "broken", "merged",
-                "invented/output", "out of order", "rows unordered", "words in order",
+    std::printf("\n%-24s %-18s %-18s %-18s %-18s %-7s %-7s %-18s %-13s %-13s %-15s %s\n", "class",
+                "English exact", "Chinese exact", "spaced (en, zh)", "equal/output", "broken",
+                "merged", "invented/output", "out of order", "rows unordered", "words in order",
                 "time per picture");
     for (auto it = scores.cbegin(); it != scores.cend(); ++it) {
         const Score &score = it.value();
-        std::printf("%-24s %-18s %-18s %-18s %-7d %-7d %-18s %-13s %-13s %-15s %s\n",
-                    qPrintable(it.key()), qPrintable(percent(score.englishExact, score.english)),
-                    qPrintable(percent(score.chineseExact, score.chinese)),
-                    qPrintable(percent(score.equal, score.output)), score.broken, score.merged,
-                    qPrintable(percent(score.invented, score.output)),
-                    qPrintable(percent(score.outOfOrder, score.output)),
-                    qPrintable(percent(score.rowsOutOfOrder, score.output)),
-                    qPrintable(percent(score.wordLines - score.wordsOutOfOrder, score.wordLines)),
-                    qPrintable(times.value(it.key()).join(QStringLiteral(", "))));
+        std::printf(
+            "%-24s %-18s %-18s %-18s %-18s %-7d %-7d %-18s %-13s %-13s %-15s %s\n",
+            qPrintable(it.key()), qPrintable(percent(score.englishExact, score.english)),
+            qPrintable(percent(score.chineseExact, score.chinese)),
+            qPrintable(QStringLiteral("%1, %2").arg(score.englishSpaced).arg(score.chineseSpaced)),
+            qPrintable(percent(score.equal, score.output)), score.broken, score.merged,
+            qPrintable(percent(score.invented, score.output)),
+            qPrintable(percent(score.outOfOrder, score.output)),
+            qPrintable(percent(score.rowsOutOfOrder, score.output)),
+            qPrintable(percent(score.wordLines - score.wordsOutOfOrder, score.wordLines)),
+            qPrintable(times.value(it.key()).join(QStringLiteral(", "))));
     }
 }
 

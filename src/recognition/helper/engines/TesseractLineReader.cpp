@@ -1,6 +1,7 @@
 #include "TesseractLineReader.h"
 
 #include "LatinLookAlikes.h"
+#include "LineSpaces.h"
 #include "PaddleEngine.h"
 #include "PaddleLineReading.h"
 #include "ProtocolWords.h"
@@ -512,7 +513,8 @@ bool TesseractLineReader::readAnswer(LineWork &work, std::size_t index,
     if (!readWithLineRecognizer(work, line, scale, monitor, bestLanguage, first ? &*first : nullptr,
                                 other ? &*other : nullptr, &best))
         return false;
-    work.answers[index] = std::string(protocol::line) + '\n' + best.text;
+    work.answers[index]
+        = std::string(protocol::line) + '\n' + LineSpaces::set(best.text, work, line);
     return true;
 }
 

@@ -20,7 +20,8 @@ struct TesseractReading;
 // recogniser, whose reading of Chinese takes the place of Tesseract's (and whose sure reading of
 // Latin letters alone, that of Tesseract's Chinese characters); so is a line read in Latin
 // letters with a doubtful word as dense in strokes as Chinese characters, where the recogniser
-// surely reads Chinese in that word.
+// surely reads Chinese in that word. The reading kept of a line with Chinese takes its spaces
+// from the line's ink (LineSpaces).
 class TesseractLineReader final : public LineReader
 {
 public:
