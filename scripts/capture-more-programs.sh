@@ -366,6 +366,11 @@ wanted manpage-less-dejavu && man_page_scene "$real_out" manpage-less-dejavu les
 wanted manpage-xargs-8x13 && man_page_scene "$real_out" manpage-xargs-8x13 xargs 8x13 bitmap '#e8e8e8' '#2b2b2b' 80 40 0
 # sort(1) in FreeMono at 12 points (thin strokes), black on a pale grey.
 wanted manpage-sort-freemono && man_page_scene "$real_out" manpage-sort-freemono sort FreeMono 12 '#000000' '#eeeeee' 80 36 0
+# cut(1) in the bitmap font 6x12, which has no bold (xterm draws bold twice, a pixel apart), black
+# on a pale yellow.
+wanted manpage-cut-6x12 && man_page_scene "$real_out" manpage-cut-6x12 cut 6x12 bitmap '#000000' '#fbf7e0' 80 40 0
+# head(1) in the bitmap font 7x13 (with its bold), dark blue on white.
+wanted manpage-head-7x13 && man_page_scene "$real_out" manpage-head-7x13 head 7x13 bitmap '#102050' '#ffffff' 80 36 0
 # Held out: du(1) in the bitmap font 9x15 (with its bold), black on white.
 wanted manpage-du-9x15 && man_page_scene "$real_held_out" manpage-du-9x15 du 9x15 bitmap '#000000' '#ffffff' 84 40 0
 # Held out: ln(1) in FreeMono at 14 points, light on a dark blue.
