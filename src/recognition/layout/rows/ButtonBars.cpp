@@ -1,12 +1,12 @@
 #include "ButtonBars.h"
 
+#include "LineChains.h"
 #include "recognition/image/InkImage.h"
 #include "recognition/image/PixelPass.h"
 #include "recognition/layout/marks/Mark.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <numeric>
 #include <optional>
 #include <unordered_map>
 
@@ -194,11 +194,7 @@ namespace ButtonBars {
 void join(QList<TextLayout::Line> &lines, std::vector<std::vector<std::int32_t>> &lineMarks,
           const InkImage &ink)
 {
-    std::vector<qsizetype> order(size_t(lines.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&lines](qsizetype a, qsizetype b) {
-        return lines.at(a).box.left() < lines.at(b).box.left();
-    });
+    const std::vector<qsizetype> order = LineChains::byLeft(lines);
     // Each label's next one in its bar: the nearest line after it on its row, when of one bar.
     std::vector<qsizetype> next(size_t(lines.size()), -1);
     std::vector<bool> follows(size_t(lines.size()), false);
@@ -217,28 +213,15 @@ void join(QList<TextLayout::Line> &lines, std::vector<std::vector<std::int32_t>>
             break;
         }
     }
-    std::vector<bool> joined(size_t(lines.size()), false);
+    std::vector<std::vector<qsizetype>> bars;
     for (const qsizetype first : order) {
         if (follows[size_t(first)])
             continue;
-        TextLayout::Line &line = lines[first];
-        for (qsizetype label = next[size_t(first)]; label >= 0; label = next[size_t(label)]) {
-            const TextLayout::Line &other = lines.at(label);
-            line.box |= other.box;
-            line.textHeight = std::max(line.textHeight, other.textHeight);
-            auto &marks = lineMarks[size_t(label)];
-            lineMarks[size_t(first)].insert(lineMarks[size_t(first)].end(), marks.begin(),
-                                            marks.end());
-            marks.clear();
-            joined[size_t(label)] = true;
-        }
+        bars.push_back({first});
+        while (next[size_t(bars.back().back())] >= 0)
+            bars.back().push_back(next[size_t(bars.back().back())]);
     }
-    for (qsizetype index = lines.size(); index-- > 0;) {
-        if (!joined[size_t(index)])
-            continue;
-        lines.removeAt(index);
-        lineMarks.erase(lineMarks.begin() + index);
-    }
+    LineChains::join(lines, lineMarks, bars);
 }
 
 } // namespace ButtonBars

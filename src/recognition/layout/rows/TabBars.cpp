@@ -1,12 +1,12 @@
 #include "TabBars.h"
 
 #include "Dividers.h"
+#include "LineChains.h"
 #include "recognition/image/InkImage.h"
 #include "recognition/layout/marks/Mark.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <numeric>
 
 namespace {
 
@@ -61,11 +61,7 @@ namespace TabBars {
 void join(QList<TextLayout::Line> &lines, std::vector<std::vector<std::int32_t>> &lineMarks,
           const InkImage &ink)
 {
-    std::vector<qsizetype> order(size_t(lines.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&lines](qsizetype a, qsizetype b) {
-        return lines.at(a).box.left() < lines.at(b).box.left();
-    });
+    const std::vector<qsizetype> order = LineChains::byLeft(lines);
     // Each line's next tab: the nearest line after it that is one, if any, and how it follows.
     std::vector<qsizetype> next(size_t(lines.size()), -1);
     std::vector<Link> links(size_t(lines.size()), Link::None);
@@ -83,7 +79,7 @@ void join(QList<TextLayout::Line> &lines, std::vector<std::vector<std::int32_t>>
             break;
         }
     }
-    std::vector<bool> joined(size_t(lines.size()), false);
+    std::vector<std::vector<qsizetype>> bars;
     for (const qsizetype first : order) {
         if (follows[size_t(first)] || next[size_t(first)] < 0)
             continue;
@@ -102,24 +98,9 @@ void join(QList<TextLayout::Line> &lines, std::vector<std::vector<std::int32_t>>
         if (bar.size() < size_t(fewestTabs) || !oneChosen
             || bar.size() - 1 - abutting.size() < size_t(fewestTabs) - 1)
             continue;
-        TextLayout::Line &line = lines[first];
-        for (size_t tab = 1; tab < bar.size(); ++tab) {
-            const TextLayout::Line &other = lines.at(bar[tab]);
-            line.box |= other.box;
-            line.textHeight = std::max(line.textHeight, other.textHeight);
-            auto &marks = lineMarks[size_t(bar[tab])];
-            lineMarks[size_t(first)].insert(lineMarks[size_t(first)].end(), marks.begin(),
-                                            marks.end());
-            marks.clear();
-            joined[size_t(bar[tab])] = true;
-        }
+        bars.push_back(std::move(bar));
     }
-    for (qsizetype index = lines.size(); index-- > 0;) {
-        if (!joined[size_t(index)])
-            continue;
-        lines.removeAt(index);
-        lineMarks.erase(lineMarks.begin() + index);
-    }
+    LineChains::join(lines, lineMarks, bars);
 }
 
 } // namespace TabBars
