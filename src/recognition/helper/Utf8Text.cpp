@@ -1,16 +1,24 @@
 #include "Utf8Text.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace Utf8Text {
 
-unsigned threeByteCharacterAt(const std::string &text, std::size_t i)
+std::pair<unsigned, std::size_t> characterAt(const std::string &text, std::size_t i)
 {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xF0) != 0xE0 || i + 2 >= text.size())
-        return 0;
-    return (byte & 0x0FU) << 12 | (static_cast<unsigned char>(text[i + 1]) & 0x3FU) << 6
-        | (static_cast<unsigned char>(text[i + 2]) & 0x3FU);
+    const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    unsigned code = length == 1 ? byte : byte & (0xFFU >> (length + 1));
+    for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+        code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3FU);
+    return {code, std::min(text.size(), i + length)};
+}
+
+unsigned threeByteCharacterAt(const std::string &text, std::size_t i)
+{
+    const auto [code, next] = characterAt(text, i);
+    return next - i == 3 ? code : 0;
 }
 
 std::pair<std::size_t, std::size_t> ideographsAndLetters(const std::string &text)

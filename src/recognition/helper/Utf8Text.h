@@ -7,6 +7,9 @@
 // What UTF-8 text read by an engine holds: ideographs and Latin letters.
 namespace Utf8Text {
 
+// The character of text that starts at byte i, and the byte after it.
+std::pair<unsigned, std::size_t> characterAt(const std::string &text, std::size_t i);
+
 // The character of three bytes UTF-8 text holds at i (the Basic Multilingual Plane from
 // U+0800: ideographs, full-width forms), or 0 when none begins there.
 unsigned threeByteCharacterAt(const std::string &text, std::size_t i);

@@ -29,17 +29,6 @@ constexpr double spaceShare = 0.2;
 // shortest usual one (a quarter of them) are theirs.
 constexpr double sameCellWidth = 1.25;
 
-// The character of text that starts at byte i, and the byte after it.
-std::pair<unsigned, std::size_t> characterAt(const std::string &text, std::size_t i)
-{
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    unsigned code = length == 1 ? byte : byte & (0xFFU >> (length + 1));
-    for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
-        code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3FU);
-    return {code, std::min(text.size(), i + length)};
-}
-
 // Whether a character is written in Chinese text's way, without spaces around it: an ideograph,
 // a mark of CJK punctuation (、。「」) or a full-width form (，：).
 bool isChinese(unsigned code)
@@ -78,7 +67,7 @@ int cellsOf(const std::string &text)
 {
     int cells = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const auto [code, next] = characterAt(text, i);
+        const auto [code, next] = Utf8Text::characterAt(text, i);
         cells += isChinese(code) ? 2 : 1;
         i = next;
     }
@@ -128,9 +117,9 @@ std::vector<Piece> piecesOf(const std::vector<Word> &words)
         }
     }
     for (Piece &piece : pieces) {
-        piece.first = characterAt(piece.text, 0).first;
+        piece.first = Utf8Text::characterAt(piece.text, 0).first;
         for (std::size_t i = 0; i < piece.text.size();)
-            std::tie(piece.last, i) = characterAt(piece.text, i);
+            std::tie(piece.last, i) = Utf8Text::characterAt(piece.text, i);
     }
     return pieces;
 }
@@ -192,8 +181,8 @@ std::optional<double> ideographHeight(const std::vector<Piece> &pieces)
 {
     std::vector<int> heights;
     for (const Piece &piece : pieces) {
-        if (characterAt(piece.text, 0).second == piece.text.size() && isChinese(piece.first)
-            && !isChineseMark(piece.first))
+        if (Utf8Text::characterAt(piece.text, 0).second == piece.text.size()
+            && isChinese(piece.first) && !isChineseMark(piece.first))
             heights.push_back(piece.box.bottom - piece.box.top);
     }
     if (heights.empty())
