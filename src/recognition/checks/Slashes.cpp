@@ -22,6 +22,8 @@ constexpr double straightness = 1.0;
 constexpr double strayInk = 0.2;
 // A stroke is a symbol's when at least this share of its points lies in the symbol's columns.
 constexpr double ownShare = 0.25;
+// The columns either side of a symbol's box where a slash's ink may lie.
+constexpr int joinedMargin = 2;
 // An underline runs across at least this share of the columns it is looked for in.
 constexpr double underlineShare = 0.9;
 
@@ -64,9 +66,13 @@ Slashes::Slashes(const QImage &page, const QRect &line, int baseline, int textHe
     , m_textHeight(textHeight)
 { }
 
-std::optional<QList<QList<QPoint>>> Slashes::strokesAround(const QRect &box) const
+int Slashes::neighbourMargin() const
 {
-    const int margin = std::max(2, m_textHeight / 2);
+    return std::max(joinedMargin, m_textHeight / 2);
+}
+
+std::optional<QList<QList<QPoint>>> Slashes::strokesAround(const QRect &box, int margin) const
+{
     const QRect area
         = QRect(box.left() - margin, m_line.top(), box.width() + 2 * margin, m_line.height())
         & m_line;
@@ -145,25 +151,51 @@ bool Slashes::isSlash(const QList<QPoint> &stroke, const QList<QList<QPoint>> &s
     });
 }
 
-std::optional<QList<QRect>> Slashes::slashesIn(const QRect &box, const QRect &before,
-                                               const QRect &after) const
+std::optional<QList<QRect>> Slashes::slashesIn(const QString &text, const QRect &box,
+                                               const QRect &before, const QRect &after) const
 {
-    const std::optional<QList<QList<QPoint>>> strokes = strokesAround(box);
-    if (!strokes)
+    if (const std::optional<QList<QList<QPoint>>> strokes = strokesAround(box, neighbourMargin())) {
+        if (std::optional<QList<QRect>> slashes = slashesAmong(*strokes, box, before, after))
+            return slashes;
+    }
+    // A slash whose ink touches a neighbour's (the bar of an f kerned over it) is one stroke
+    // with it: cut at the symbol's own columns, the slash stands alone. Only where it was read as
+    // a mark: cut so, a letter's own arm may pass for a slash (a y's long one).
+    if (text.size() != 1 || text.at(0).isLetterOrNumber())
         return std::nullopt;
+    const std::optional<QList<QList<QPoint>>> strokes = strokesAround(box, joinedMargin);
+    return strokes ? slashesAmong(*strokes, box, before, after) : std::nullopt;
+}
+
+std::optional<QList<QRect>> Slashes::slashesAmong(const QList<QList<QPoint>> &strokes,
+                                                  const QRect &box, const QRect &before,
+                                                  const QRect &after) const
+{
     QList<QRect> slashes;
     qsizetype slashInk = 0;
     qsizetype ink = 0;
-    for (const QList<QPoint> &stroke : *strokes) {
+    // A slash kerned under a neighbour, whose box holds more of it than this one's does.
+    std::optional<QRect> kerned;
+    for (const QList<QPoint> &stroke : strokes) {
         const qsizetype within = pointsWithin(stroke, box);
-        if (within == 0 || isNeighbours(stroke, within, before, after))
+        if (within == 0)
             continue;
+        const bool slash = within > 1 && isSlash(stroke, strokes);
+        if (isNeighbours(stroke, within, before, after)) {
+            if (slash && !kerned)
+                kerned = boundsOf(stroke);
+            continue;
+        }
         ink += within;
-        if (within > 1 && within >= ownShare * stroke.size() && isSlash(stroke, *strokes)) {
+        if (slash && within >= ownShare * stroke.size()) {
             slashes.append(boundsOf(stroke));
             slashInk += within;
         }
     }
+    // The kerned slash is this symbol's where its box holds nothing else but its neighbours'
+    // edges (e;j for e/j).
+    if (kerned && ink == 0)
+        slashes.append(*kerned);
     if (slashes.isEmpty() || ink - slashInk > strayInk * ink)
         return std::nullopt;
     std::sort(slashes.begin(), slashes.end(),
@@ -180,7 +212,8 @@ bool Slashes::isNeighbours(const QList<QPoint> &stroke, qsizetype within, const 
 bool Slashes::isReadAgain(const QRect &box, const QRect &before, const QRect &after,
                           const QList<QRect> &slashes) const
 {
-    const std::optional<QList<QList<QPoint>>> strokes = strokesAround(box | before | after);
+    const std::optional<QList<QList<QPoint>>> strokes
+        = strokesAround(box | before | after, neighbourMargin());
     if (!strokes)
         return false;
     bool shared = false;
@@ -214,7 +247,7 @@ void Slashes::correct(QList<RecognizedWord> &words, QList<QRect> &symbolBoxes) c
             RecognizedSymbol &symbol = word.symbols[i];
             std::optional<QList<QRect>> slashes;
             if (symbol.text == slash || maySlash(symbol.text))
-                slashes = slashesIn(boxAt(i), boxAt(i - 1), boxAt(i + 1));
+                slashes = slashesIn(symbol.text, boxAt(i), boxAt(i - 1), boxAt(i + 1));
             if (slashes && isUpright(symbol.text)
                 && std::any_of(slashes->cbegin(), slashes->cend(),
                                [&](const QRect &ink) { return ink.bottom() <= m_baseline; }))

@@ -29,16 +29,21 @@ public:
     // word, in order) and is kept in step with them.
     void correct(QList<RecognizedWord> &words, QList<QRect> &symbolBoxes) const;
 
+private:
     // The slashes a symbol's box on the page holds, each as the rectangle of its ink; none when
     // other ink of note lies in the box, or no slash. The strokes of which the boxes before and
-    // after it (none at the ends) hold more are their symbols' and left out.
-    std::optional<QList<QRect>> slashesIn(const QRect &box, const QRect &before,
-                                          const QRect &after) const;
-
-private:
-    // The strokes of ink in the columns of box (and a little either side), over the whole line's
+    // after it (none at the ends) hold more are their symbols', and left out unless the box holds
+    // nothing else; text is what the symbol was read as.
+    std::optional<QList<QRect>> slashesIn(const QString &text, const QRect &box,
+                                          const QRect &before, const QRect &after) const;
+    // Columns either side of a symbol where its neighbours' strokes are seen whole.
+    int neighbourMargin() const;
+    // The strokes of ink in the columns of box and margin either side, over the whole line's
     // height, an underline's rows left out; none when a stroke is larger than a glyph's.
-    std::optional<QList<QList<QPoint>>> strokesAround(const QRect &box) const;
+    std::optional<QList<QList<QPoint>>> strokesAround(const QRect &box, int margin) const;
+    // The slashes of strokes (found around box) that are box's symbol's, as for slashesIn.
+    std::optional<QList<QRect>> slashesAmong(const QList<QList<QPoint>> &strokes, const QRect &box,
+                                             const QRect &before, const QRect &after) const;
     // Whether a stroke (of the strokes around it) is a slash.
     bool isSlash(const QList<QPoint> &stroke, const QList<QList<QPoint>> &strokes) const;
     // Whether a stroke, with within of its points in a symbol's columns, is rather the

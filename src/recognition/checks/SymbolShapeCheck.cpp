@@ -19,8 +19,6 @@ constexpr int evenStroke = 40;
 // pixels, when its ink is less than this many times as wide as it is high.
 constexpr int middleDotTextHeight = 10;
 constexpr double middleDotLength = 1.75;
-// A slash is at least this share of its line's letters' height long.
-constexpr double slashLength = 0.6;
 
 QString textOf(const QList<RecognizedSymbol> &symbols)
 {
@@ -69,7 +67,6 @@ void SymbolShapeCheck::correct(QList<RecognizedWord> &words, QList<QRect> &symbo
     if (symbolBoxes.isEmpty() || m_line.isEmpty())
         return;
     readStemsAsL(words, symbolBoxes);
-    readSlashes(words, symbolBoxes);
     if (const std::optional<int> baseline = inkBaseline(symbolBoxes))
         Slashes(m_page, m_line, *baseline, m_textHeight).correct(words, symbolBoxes);
     readMiddleDots(words, symbolBoxes, confidences);
@@ -561,70 +558,6 @@ void SymbolShapeCheck::readMiddleDots(QList<RecognizedWord> &words, QList<QRect>
             continue;
         }
         first += words.at(w).symbols.size();
-    }
-}
-
-// A semicolon read within a word, over one slanting stroke in its columns, its top right of its
-// bottom and most of the letters' height long, is a slash kerned close to the letters beside it
-// (probe/jelly as probe;jelly): a semicolon's dot and comma lie apart.
-void SymbolShapeCheck::readSlashes(QList<RecognizedWord> &words,
-                                   const QList<QRect> &symbolBoxes) const
-{
-    const auto isSlash = [this](const QSet<QPoint> &stroke) {
-        // The mean column of the stroke's points on each of its rows, top to bottom.
-        std::map<int, std::pair<double, int>> rows;
-        for (const QPoint &point : stroke) {
-            auto &[columns, count] = rows[point.y()];
-            columns += point.x();
-            ++count;
-        }
-        if (rows.size() < 3
-            || rows.rbegin()->first - rows.begin()->first + 1 < slashLength * m_textHeight)
-            return false;
-        const auto meanColumn = [](auto from, auto to) {
-            double columns = 0;
-            int count = 0;
-            for (auto row = from; row != to; ++row) {
-                columns += row->second.first;
-                count += row->second.second;
-            }
-            return columns / count;
-        };
-        const auto third = std::next(rows.begin(), qsizetype(rows.size()) / 3);
-        const auto lastThird = std::prev(rows.end(), qsizetype(rows.size()) / 3);
-        return meanColumn(rows.begin(), third) > meanColumn(lastThird, rows.end()) + 1;
-    };
-    qsizetype first = 0;
-    for (RecognizedWord &word : words) {
-        for (qsizetype i = 1; i + 1 < word.symbols.size(); ++i) {
-            if (word.symbols.at(i).text != QLatin1String(";"))
-                continue;
-            // The mark's columns, with the edges of the letters beside it, whose boxes overlap
-            // its own: its strokes are looked for there alone.
-            const QRect pageBox = symbolBoxes.value(first + i);
-            const QRect columns
-                = QRect(pageBox.left() - 2, m_line.top(), pageBox.width() + 4, m_line.height())
-                & m_line;
-            QSet<QPoint> seen;
-            bool slash = false;
-            for (int y = columns.top(); y <= columns.bottom() && !slash; ++y) {
-                for (int x = columns.left(); x <= columns.right() && !slash; ++x) {
-                    if (seen.contains(QPoint(x, y)) || m_page.constScanLine(y)[x] >= strokeInk)
-                        continue;
-                    const std::optional<QSet<QPoint>> stroke
-                        = strokeFrom(QPoint(x, y), strokeInk, Touch::corners, columns);
-                    if (!stroke)
-                        continue;
-                    seen.unite(*stroke);
-                    slash = isSlash(*stroke);
-                }
-            }
-            if (!slash)
-                continue;
-            word.symbols[i].text = QStringLiteral("/");
-            word.text = textOf(word.symbols);
-        }
-        first += word.symbols.size();
     }
 }
 

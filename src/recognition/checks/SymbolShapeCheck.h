@@ -55,7 +55,6 @@ private:
     void readMiddleDots(QList<RecognizedWord> &words, QList<QRect> &symbolBoxes,
                         std::vector<int> &confidences) const;
     void readStemsAsL(QList<RecognizedWord> &words, const QList<QRect> &symbolBoxes) const;
-    void readSlashes(QList<RecognizedWord> &words, const QList<QRect> &symbolBoxes) const;
     // Whether a word is a number with the symbol at symbol among its digits: beside a digit, every
     // other symbol a digit or a point, comma or colon between them.
     static bool isInANumber(const RecognizedWord &word, qsizetype symbol);
