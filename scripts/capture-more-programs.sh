@@ -18,7 +18,7 @@
 # the window's client area.
 # shellcheck source=scripts/capture-program-helpers.sh
 . scripts/capture-program-helpers.sh
-install_programs zenity mousepad lxterminal xterm featherpad qterminal dillo fluid dbus-x11 \
+install_programs zenity mousepad lxterminal xterm rxvt-unicode featherpad qterminal dillo fluid dbus-x11 \
     gnome-themes-extra fonts-noto-cjk fonts-wqy-microhei fonts-urw-base35 fonts-liberation2 xfonts-base \
     locales man-db groff-base mlterm geany yad tigervnc-viewer qt5ct xfe l3afpad
 
@@ -728,7 +728,7 @@ zh_files() (
 
 # The terminal session with Chinese file names: a prompt as bash shows it (the window's title
 # set as bash sets it), each command as typed, its output as the command writes it to a terminal.
-zh_session() { # listing | notice | grades | details | mixed | colours | dim | diary | pager
+zh_session() { # listing | notice | grades | details | mixed | colours | dim | diary | pager | budget
     local prompt=$'\e[1;32mada@desk\e[0m:\e[1;34m~/期末资料\e[0m$ '
     run() { printf '%s%s\n' "$prompt" "$1"; eval "$2" || true; }
     printf '\e]0;ada@desk: ~/期末资料\a'
@@ -811,6 +811,17 @@ zh_session() { # listing | notice | grades | details | mixed | colours | dim | d
         fi
         return
         ;;
+    budget)
+        # A month's budget as a table of columns (Chinese and ASCII parentheses in its notes),
+        # a Chinese `ls -l` and grep's and wc's counts.
+        printf '%s\n' '项目,预算,实际,备注' '宽带,99,99,已交(年付)' '电费,280,310.20,超支 30.20' \
+            '物业费,35,35,-' '孩子课外班,1200,1150,退 50 元' '买菜,900,968.50,周末聚餐' >十一月预算.csv
+        touch -h -d '2024-11-08 09:42:00' 十一月预算.csv
+        run 'column -t -s, 十一月预算.csv' 'column -t -s, 十一月预算.csv'
+        run 'ls -l *.csv *.ods' 'ls -l --color=always *.csv *.ods'
+        run 'grep -c 超支 十一月预算.csv' 'grep -c 超支 十一月预算.csv'
+        run 'wc -l 十一月预算.csv' 'wc -l 十一月预算.csv'
+        ;;
     dim)
         # A prompt and notes in the terminal's faint colours, grep's matches in red.
         prompt=$'\e[2mada@desk:~/期末资料$\e[0m '
@@ -824,7 +835,7 @@ zh_session() { # listing | notice | grades | details | mixed | colours | dim | d
     printf '\e[?25l%s' "$prompt"
 }
 
-# A terminal (lxterminal, qterminal, mlterm or xterm) at X Y, COLUMNS x ROWS, in FONT, running the Chinese
+# A terminal (lxterminal, qterminal, mlterm, urxvt or xterm) at X Y, COLUMNS x ROWS, in FONT, running the Chinese
 # SESSION, its colours FOREGROUND on BACKGROUND; its title and its lines (the session's output
 # without its colours, the lines of its last ROWS rows that are not blank) become sources of
 # grab_text_fixture, each line found in the client area but for BORDER pixels round it. Sets x y
@@ -862,6 +873,12 @@ add_zh_terminal() { # TERMINAL SESSION X Y COLUMNS ROWS FONT SIZE FOREGROUND BAC
             >"$work/mlterm/.mlterm/aafont"
         HOME=$work/mlterm mlterm --type=xft --fontsize="$8" --fg="$9" --bg="${10}" --geometry="$5x$6" \
             --sbmod=none --blink=false -e bash "$work/zh-$2.sh" >>"$work/programs.log" 2>&1 &
+        ;;
+    urxvt)
+        # FONT for the half-width characters, Noto Sans Mono CJK SC for the double-width ones,
+        # SIZE in pixels.
+        urxvt -fn "xft:$7:pixelsize=$8,xft:Noto Sans Mono CJK SC:pixelsize=$8" -fg "$9" -bg "${10}" \
+            -geometry "$5x$6" +sb -b 2 -cr "${10}" -e bash "$work/zh-$2.sh" >>"$work/programs.log" 2>&1 &
         ;;
     xterm)
         xterm -fa "$7" -fd 'WenQuanYi Micro Hei Mono' -fs "$8" -fg "$9" -bg "${10}" -geometry "$5x$6" \
@@ -1994,6 +2011,18 @@ if wanted terminal-lxterminal-dim-zh; then
     sources=()
     add_zh_terminal lxterminal dim 40 60 84 16 'Noto Sans Mono CJK SC' 10 '#303030' '#fdf6e3' 2
     "$grab" "$real_out/terminal-lxterminal-dim-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
+    close_display
+fi
+
+# rxvt-unicode with a month's budget as a table of columns, a Chinese `ls -l` and counts, in
+# Liberation Mono at 15 px with its double-width characters in Noto Sans Mono CJK SC, dark grey on
+# a pale blue.
+if wanted terminal-urxvt-budget-zh; then
+    real_display 1280x800 'DejaVu Sans 10'
+    xsetroot -solid '#2d3140'
+    sources=()
+    add_zh_terminal urxvt budget 40 60 80 18 'Liberation Mono' 15 '#2b2b2b' '#e8eef4' 2
+    "$grab" "$real_out/terminal-urxvt-budget-zh" --rect $(frame_of $x $y $w $h) "${sources[@]}"
     close_display
 fi
 

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 bool isCjk(QChar::Script script, char32_t code)
@@ -67,6 +69,21 @@ bool endsWithOpeningCjkMark(const QString &text)
     return endsWithCjk(text) && QChar::category(lastCharacter(text)) == QChar::Punctuation_Open;
 }
 
+// Whether two words of Chinese characters lie apart by a space: their ideographs meet with a
+// blank between them at least this part of their height wide (a table's column gap, a blank cell
+// of a terminal), wider than the blank beside a narrow character.
+constexpr double ideographWordGap = 0.45;
+
+bool setApart(const RecognizedWord &before, const RecognizedWord &after)
+{
+    if (before.box.isEmpty() || after.box.isEmpty() || before.text.isEmpty() || after.text.isEmpty()
+        || !QChar::isLetter(lastCharacter(before.text))
+        || !QChar::isLetter(firstCharacter(after.text)))
+        return false;
+    const int height = std::max(before.box.height(), after.box.height());
+    return after.box.left() - before.box.right() - 1 >= ideographWordGap * height;
+}
+
 } // namespace
 
 QString RecognizedText::transcript() const
@@ -81,9 +98,12 @@ QString RecognizedText::transcript() const
 QString joinRecognizedWords(const QList<RecognizedWord> &words)
 {
     QString text;
-    for (const RecognizedWord &word : words) {
-        if (!text.isEmpty() && !(endsWithCjk(text) && startsWithCjk(word.text))
-            && !startsWithClosingCjkMark(word.text) && !endsWithOpeningCjkMark(text))
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const RecognizedWord &word = words.at(i);
+        const bool cjk = endsWithCjk(text) && startsWithCjk(word.text);
+        if (!text.isEmpty()
+            && ((cjk && setApart(words.at(i - 1), word))
+                || (!cjk && !startsWithClosingCjkMark(word.text) && !endsWithOpeningCjkMark(text))))
             text += QLatin1Char(' ');
         text += word.text;
     }

@@ -35,7 +35,8 @@ struct RecognizedText
 };
 
 // The text of a line made of these words: nothing between two CJK characters (Chinese and
-// Japanese are written without spaces) nor before a CJK mark that closes or parts what comes
+// Japanese are written without spaces) but between two words of them set apart by a blank about
+// half as wide as they are high, nor before a CJK mark that closes or parts what comes
 // before it (a full-width comma after a Latin word) or after one that opens what follows, one
 // space between any other two words.
 QString joinRecognizedWords(const QList<RecognizedWord> &words);

@@ -46,22 +46,33 @@ char32_t characterAt(const std::string &text, bool last)
 }
 
 // The text of a line of these words as Larkspool joins them: a space between two words but
-// between two Chinese characters, before a mark of Chinese text that closes or parts (，：）) and
-// after one that opens (（).
+// between two Chinese characters (unless a blank half as wide as they are high parts them),
+// before a mark of Chinese text that closes or parts (，：）) and after one that opens (（).
 std::string lineOf(const std::string &reading)
 {
     const auto chinese = [](char32_t c) { return c >= 0x2E80; };
     const std::u32string closing = U"，。：；！？）」、";
     const std::u32string opening = U"（「";
     std::string line;
-    for (const std::string &word : wordsOf(reading)) {
+    const ProtocolWords::Word *previous = nullptr;
+    for (const ProtocolWords::Word &word : ProtocolWords::of(reading)) {
         const char32_t before = characterAt(line, true);
-        const char32_t after = characterAt(word, false);
-        if (!line.empty() && !(chinese(before) && chinese(after))
-            && closing.find(after) == std::u32string::npos
-            && opening.find(before) == std::u32string::npos)
+        const char32_t after = characterAt(word.text, false);
+        const bool marks = closing.find(before) != std::u32string::npos
+            || opening.find(before) != std::u32string::npos
+            || closing.find(after) != std::u32string::npos
+            || opening.find(after) != std::u32string::npos;
+        const bool apart = previous && !marks
+            && 20 * (word.box.left - previous->box.right) >= 9
+                    * std::max(word.box.bottom - word.box.top,
+                               previous->box.bottom - previous->box.top);
+        if (!line.empty()
+            && (chinese(before) && chinese(after) ? apart
+                                                  : closing.find(after) == std::u32string::npos
+                        && opening.find(before) == std::u32string::npos))
             line += ' ';
-        line += word;
+        line += word.text;
+        previous = &word;
     }
     return line;
 }
@@ -161,6 +172,26 @@ TEST(LineSpacesTest, SpacesAreWhereTheInkLeavesAGapAsWideAsASpace)
           {"t", 97, 102, 6, 16, false}},
          false,
          {"料$", "ls", "整理.t"}},
+        {"a table's header: its columns' words a wide gap apart, each whole however read",
+         false,
+         {{"名", 2, 14, 4, 16, true},
+          {"称", 15, 27, 4, 16, true},
+          {"大", 60, 72, 4, 16, true},
+          {"小", 73, 85, 4, 16, false},
+          {"川", 91, 103, 4, 16, true}},
+         false,
+         {"名称", "大小川"}},
+        {"a terminal's date and name: a blank cell is a space, a digit's own blank none",
+         true,
+         {{"年", 1, 15, 4, 16, true},
+          {"1", 19, 22, 4, 16, true},
+          {"1", 27, 30, 4, 16, true},
+          {"月", 33, 47, 4, 16, false},
+          {"8", 57, 63, 4, 16, true},
+          {"日", 65, 79, 4, 16, false},
+          {"打", 89, 103, 4, 16, false}},
+         false,
+         {"年11月", "8日", "打"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,6 +238,11 @@ TEST(LineSpacesTest, RealLinesComeOutWithTheSpacesDrawn)
         {"chooser-gtk-zh",
          {184, 331, 565, 21, 1000, 0, 13},
          "逾期滞纳金说明.pdf 91.5 kB 文档 29 8月 2024"},
+        {"terminal-qterminal-diary-zh",
+         {7, 46, 607, 17, 1000, 1, 14},
+         "-rw-r--r-- 1 root root 6300 2024年11月 8日 打气筒说明书.pdf"},
+        {"terminal-lxterminal-dim-zh", {2, 104, 92, 18, 1000, 1, 14}, "班主任 张老师"},
+        {"browser-zh", {12, 269, 272, 18, 1000, 0, 13}, "文件 大小 修改时间"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.picture);

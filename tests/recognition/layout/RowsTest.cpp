@@ -142,4 +142,34 @@ TEST(TextLayoutTest, AThinMonospaceFontsRowsAreATerminalsWholeRows)
     }
 }
 
+// Terminals listing Chinese names (xterm drawing them narrower than their two cells, QTerminal
+// in WenQuanYi Micro Hei Mono): the strokes of a Chinese character lie anywhere within its cells,
+// yet the grid of the Latin letters is found, and each row, its gaps of a blank cell or two
+// included, is one line.
+TEST(TextLayoutTest, ATerminalOfChineseNamesIsFoundByTheGridOfItsLetters)
+{
+    const struct
+    {
+        const char *fixture;
+        const char *row;
+    } cases[] = {
+        {"real/terminal-xterm-colours-zh", "ada@desk:~/期末资料$ ls 整理"},
+        {"real/terminal-qterminal-diary-zh", "ada@desk:~/期末资料$ wc -l 周记.txt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const Fixture terminal = fixture(QString::fromLatin1(c.fixture));
+        ASSERT_FALSE(terminal.image.isNull());
+        const QList<TextLayout::Line> lines = TextLayout::of(InkImage::of(terminal.image)).lines();
+        const std::optional<QRect> row = terminal.boxOf(QString::fromUtf8(c.row));
+        ASSERT_TRUE(row);
+        const QList<QRect> over = linesOver(lines, *row);
+        ASSERT_EQ(over.size(), 1);
+        for (const TextLayout::Line &line : lines) {
+            if (line.box == over.constFirst())
+                EXPECT_TRUE(line.terminal);
+        }
+    }
+}
+
 } // namespace

@@ -24,6 +24,10 @@ constexpr unsigned char inkLevel = 192;
 // sides of the characters beside it (a blank of 3 columns beside characters 13 high; 2 where
 // there is none).
 constexpr double spaceShare = 0.2;
+// Two Chinese characters hold a space between them (a table's column gap, words parted by a
+// space) when the widest blank between their middles is at least this part of their height: the
+// blank beside a narrow character ("小" after "川") stays below it.
+constexpr double wordGapShare = 0.6;
 // A terminal's cell width is told from the distances of its characters' middles, those of
 // neighbours in cells side by side the shortest: the ones at most this much longer than the
 // shortest usual one (a quarter of them) are theirs.
@@ -284,6 +288,18 @@ std::string set(const std::string &reading, const LineWork &work, const protocol
             return widest >= em;
         return widest >= spaceShare * em;
     };
+    // Whether a space lies between two ideographs, pieces i - 1 and i: a blank cell on a
+    // terminal, elsewhere a blank as wide as a good part of them; none when the ink does not
+    // tell.
+    const auto ideographsApart = [&](std::size_t i) -> std::optional<bool> {
+        const Piece &a = pieces[i - 1];
+        const Piece &b = pieces[i];
+        if (line.terminal || b.middle() <= a.middle())
+            return spaceBefore(i);
+        if (ink->ruled(a.box.left - int(line.left), b.box.right - int(line.left)))
+            return std::nullopt;
+        return widestBlank(a, b) >= wordGapShare * em;
+    };
     // The widest blank between two neighbouring Latin pieces of the engine's word that holds
     // piece at, but for the one before it: the spacing of its letters.
     const auto letterSpacing = [&](std::size_t at) {
@@ -306,6 +322,22 @@ std::string set(const std::string &reading, const LineWork &work, const protocol
     for (std::size_t i = 1; i < pieces.size(); ++i) {
         const Piece &before = pieces[i - 1];
         const Piece &after = pieces[i];
+        if (line.terminal && cell && !readBesideItsFullWidthForm(before.last, after.first)) {
+            // On a terminal's row a space is a blank cell, whatever the characters beside it (a
+            // digit's or a colon's blank within its own cell is none).
+            if (const std::optional<bool> space = spaceBefore(i))
+                starts[i] = *space;
+            continue;
+        }
+        if (ideographAt(i - 1, true) && ideographAt(i, false)) {
+            // Chinese text has no spaces but between words set apart (the cells of a table's row,
+            // a terminal's blank cell): the characters of a word are one word however the engine
+            // parted them.
+            const std::optional<bool> space = ideographsApart(i);
+            if (space)
+                starts[i] = *space;
+            continue;
+        }
         if ((isChinese(before.last) && isChinese(after.first))
             || readBesideItsFullWidthForm(before.last, after.first))
             continue;

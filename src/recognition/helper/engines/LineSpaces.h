@@ -20,9 +20,12 @@
 // where the ink shows one they missed: a blank cell on a terminal, elsewhere a space's width that
 // is more than twice the spacing of the word's letters (1.4MB, 31 1月 read as 311月). Where the
 // inks touch (an underline, letters run together), or a terminal's cell width cannot be told, the
-// engines' word break stays; so does a word whose text is not that of its symbols. Between two
-// Chinese characters nothing changes (Chinese text has no spaces), nor between a comma or full stop
-// and its full-width form after it (one mark read twice, which Larkspool drops between two words).
+// engines' word break stays; so does a word whose text is not that of its symbols. Two Chinese
+// characters are of one word (Chinese text has no spaces), but where a space sets them apart: a
+// blank cell on a terminal, elsewhere a blank more than half as wide as they are high (the column
+// gap of a table's row). Nothing changes between a mark of Chinese text and a Chinese character,
+// nor between a comma or full stop and its full-width form after it (one mark read twice, which
+// Larkspool drops between two words).
 // A reading whose words' mean confidence is below the least Larkspool keeps a line at stays as it
 // is (an icon, a row of carets read as junk): joined, its words would tell otherwise.
 namespace LineSpaces {

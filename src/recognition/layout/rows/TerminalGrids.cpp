@@ -16,6 +16,8 @@ namespace TerminalGrids {
 std::unordered_map<std::int32_t, CellGrid> of(const std::vector<Row> &rows, int usual)
 {
     std::unordered_map<std::int32_t, std::vector<int>> distances;
+    // The width of the wider of the two marks of each distance, in half pixels.
+    std::unordered_map<std::int32_t, std::vector<int>> widths;
     std::unordered_map<std::int32_t, std::vector<int>> centres;
     for (const Row &row : rows) {
         std::vector<int> &found = distances[row.area];
@@ -29,6 +31,7 @@ std::unordered_map<std::int32_t, CellGrid> of(const std::vector<Row> &rows, int 
                 || b.bottom() < row.band.center().y())
                 continue;
             found.push_back((b.left() + b.right()) - (a.left() + a.right()));
+            widths[row.area].push_back(2 * std::max(a.width(), b.width()));
             centres[row.area].push_back(b.left() + b.right());
         }
     }
@@ -53,14 +56,22 @@ std::unordered_map<std::int32_t, CellGrid> of(const std::vector<Row> &rows, int 
         // scale two pixels (distances here are doubled).
         const int slack = std::max(2, pitch / 8);
         // Parts of one letter less than half a cell apart (a thin font's strokes that its
-        // smoothing leaves apart, the dot of an i over its stem) tell nothing of the grid.
-        const auto cells = std::count_if(found.begin(), found.end(), [pitch](int distance) {
-            return std::abs(distance) * 2 >= pitch;
-        });
-        const auto onGrid = std::count_if(found.begin(), found.end(), [pitch, slack](int distance) {
-            const int off = distance % pitch;
-            return std::abs(distance) * 2 >= pitch && std::min(off, pitch - off) <= slack;
-        });
+        // smoothing leaves apart, the dot of an i over its stem) tell nothing of the grid, nor do
+        // the strokes of a double-width character (a Chinese one), whose parts lie where its
+        // shape puts them within its two cells: a mark wider than a cell is one.
+        const std::vector<int> &wider = widths[area];
+        const auto tells = [&](std::size_t i) {
+            return std::abs(found[i]) * 2 >= pitch && wider[i] <= pitch + slack;
+        };
+        qsizetype cells = 0;
+        qsizetype onGrid = 0;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            if (!tells(i))
+                continue;
+            const int off = found[i] % pitch;
+            ++cells;
+            onGrid += std::min(off, pitch - off) <= slack ? 1 : 0;
+        }
         // Many distances show the grid through that, few must show it nearly everywhere.
         const qsizetype share = cells >= qsizetype(manyDistances) ? 8 : 9;
         if (cells < 20 || onGrid * 10 < cells * share)
