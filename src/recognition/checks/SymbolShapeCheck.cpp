@@ -19,6 +19,8 @@ constexpr int evenStroke = 40;
 // pixels, when its ink is less than this many times as wide as it is high.
 constexpr int middleDotTextHeight = 10;
 constexpr double middleDotLength = 1.75;
+// A parenthesis's head and foot each lie at least this many pixels to the side of its middle.
+constexpr double bowAtEachEnd = 0.75;
 
 QString textOf(const QList<RecognizedSymbol> &symbols)
 {
@@ -324,11 +326,14 @@ void SymbolShapeCheck::readParentheses(QList<RecognizedWord> &words,
                 }
                 return count > 0 ? sum / count : 0.0;
             };
-            const double ends = (middleOf(ink.top(), ink.top() + third - 1)
-                                 + middleOf(ink.bottom() - third + 1, ink.bottom()))
-                / 2;
+            const double head = middleOf(ink.top(), ink.top() + third - 1);
+            const double foot = middleOf(ink.bottom() - third + 1, ink.bottom());
+            const double ends = (head + foot) / 2;
             const double middle = middleOf(ink.top() + third, ink.bottom() - third);
-            if (std::abs(middle - ends) < 0.75)
+            // ... at both ends alike: a t whose bar is too faint to count is a stem hooked at its
+            // foot alone.
+            if ((head - middle) * (foot - middle) <= 0
+                || std::min(std::abs(head - middle), std::abs(foot - middle)) < bowAtEachEnd)
                 continue;
             // A brace bows to a point, its outermost column a pixel or two high at its middle; a
             // parenthesis bows round, its outermost column a quarter of its height at least.

@@ -301,10 +301,11 @@ TEST_F(HelperTextRecognizerTest, ReadsTheGlyphsOfABitmapFontThatFillsItsCellsByT
         {"--help Output a usage message and exit.", "Output the version number of grep and exit."});
 }
 
-TEST_F(HelperTextRecognizerTest, ReadsParenthesesTakenForBracesAndKeepsBraces)
+TEST_F(HelperTextRecognizerTest, ReadsParenthesesTakenForBracesAndKeepsBracesAndLetters)
 {
     // A terminal's parentheses, thin strokes bowed round, were read as braces (GREP{1),
-    // ESC-{ or LEFTARROW); a brace, bowed to a point, stays one.
+    // ESC-{ or LEFTARROW); a brace, bowed to a point, stays one, and so does a dim terminal's t,
+    // whose faint bar leaves a stem hooked at its foot alone (cat read ca().
     const struct
     {
         const char *fixture;
@@ -318,6 +319,9 @@ TEST_F(HelperTextRecognizerTest, ReadsParenthesesTakenForBracesAndKeepsBraces)
         {"real/manpage-less-dejavu",
          {0, 285, 666, 130},
          {"ESC-( or LEFTARROW", "ESC-{ or ^LEFTARROW"}},
+        {"real/terminal-lxterminal-dim-zh",
+         {0, 0, 592, 348},
+         {"ada@desk:~/期末资料$ cat 家长会通知.txt"}},
     };
     for (const auto &c : cases)
         expectLinesOfFixture(c.fixture, c.lines, c.part);
