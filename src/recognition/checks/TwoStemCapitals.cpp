@@ -145,13 +145,21 @@ std::optional<QChar> TwoStemCapitals::glyphAt(const QRect &box) const
             rows += ink.at(x, y) ? 1 : 0;
         return rows >= stemShare * glyph.height();
     };
-    int innerLeft = glyph.left();
-    while (innerLeft <= glyph.right() && isStem(innerLeft))
+    // The box may take in a column of a neighbour whose ink touches the glyph's (a bold glyph
+    // fills its cell): the stems start a column within it.
+    int left = glyph.left();
+    if (!isStem(left) && isStem(left + 1))
+        ++left;
+    int right = glyph.right();
+    if (!isStem(right) && isStem(right - 1))
+        --right;
+    int innerLeft = left;
+    while (innerLeft <= right && isStem(innerLeft))
         ++innerLeft;
-    int innerRight = glyph.right();
+    int innerRight = right;
     while (innerRight >= innerLeft && isStem(innerRight))
         --innerRight;
-    if (innerLeft == glyph.left() || innerRight == glyph.right() || innerLeft > innerRight)
+    if (innerLeft == left || innerRight == right || innerLeft > innerRight)
         return std::nullopt;
     for (int x = innerLeft; x <= innerRight; ++x) {
         if (isStem(x))

@@ -359,6 +359,9 @@ void ReplyReader::finishLine()
         dropStrayMarks();
         joinWordsOverUnderscores();
         if (m_placement) {
+            // A bitmap font's M, N and W (in bold above all) come out as H's, its V as a yen.
+            TwoStemCapitals(m_image.pixels()).correct(m_line->words, m_symbolBoxes);
+            YenSigns(m_image.pixels()).correct(m_line->words, m_symbolBoxes);
             const SymbolShapeCheck check(m_image.pixels(), m_placement->page,
                                          m_placement->textHeight);
             if (m_placement->terminal) {
@@ -409,16 +412,11 @@ void ReplyReader::readTerminalsNarrowGlyphs()
         taller(heights[row.block].digits, shown.digits);
         smallLetters.push_back(shown.smallLetters);
     }
-    // A bitmap font's M, N and W (in bold above all) come out as H's, its V as a yen sign.
-    const TwoStemCapitals capitals(m_image.pixels());
-    const YenSigns yenSigns(m_image.pixels());
     for (std::size_t i = 0; i < m_terminalRows.size(); ++i) {
         const TerminalRow &row = m_terminalRows[i];
         RecognizedLine &line = m_text.lines[row.line];
         const SymbolShapeCheck check(m_image.pixels(), row.page, row.textHeight);
         NarrowGlyphs::Heights rowHeights = heights[row.block];
-        capitals.correct(line.words, row.symbolBoxes);
-        yenSigns.correct(line.words, row.symbolBoxes);
         check.readNarrowGlyphs(line.words, row.symbolBoxes, rowHeights);
         rowHeights.smallLetters = smallLetters[i];
         check.readLetterCase(line.words, row.symbolBoxes, rowHeights);
