@@ -22,14 +22,6 @@ constexpr double middleDotLength = 1.75;
 // A slash is at least this share of its line's letters' height long.
 constexpr double slashLength = 0.6;
 
-QString textOf(const QList<RecognizedSymbol> &symbols)
-{
-    QString text;
-    for (const RecognizedSymbol &symbol : symbols)
-        text += symbol.text;
-    return text;
-}
-
 QRect boxOf(const QList<RecognizedSymbol> &symbols)
 {
     QRect box;
@@ -145,7 +137,7 @@ void SymbolShapeCheck::correctFullStops(QList<RecognizedWord> &words,
             word.symbols[i].text = shape;
         }
         if (changed)
-            word.text = textOf(word.symbols);
+            word.text = joinRecognizedSymbols(word.symbols);
         first += word.symbols.size();
     }
 }
@@ -199,7 +191,7 @@ void SymbolShapeCheck::readNarrowGlyphs(QList<RecognizedWord> &words,
             if (!glyph)
                 continue;
             word.symbols[i].text = QString(*glyph);
-            word.text = textOf(word.symbols);
+            word.text = joinRecognizedSymbols(word.symbols);
         }
         first += word.symbols.size();
     }
@@ -256,7 +248,7 @@ void SymbolShapeCheck::readLetterCase(QList<RecognizedWord> &words, const QList<
             if (!glyph)
                 continue;
             word.symbols[i].text = QString(*glyph);
-            word.text = textOf(word.symbols);
+            word.text = joinRecognizedSymbols(word.symbols);
         }
         first += word.symbols.size();
     }
@@ -346,7 +338,7 @@ void SymbolShapeCheck::readParentheses(QList<RecognizedWord> &words,
             changed = true;
         }
         if (changed)
-            word.text = textOf(word.symbols);
+            word.text = joinRecognizedSymbols(word.symbols);
         first += word.symbols.size();
     }
 }
@@ -533,13 +525,13 @@ void SymbolShapeCheck::readMiddleDots(QList<RecognizedWord> &words, QList<QRect>
                 continue;
             symbols[i].text = dot;
             if (symbols.size() == 1 || (i > 0 && i + 1 < symbols.size())) {
-                words[w].text = textOf(symbols);
+                words[w].text = joinRecognizedSymbols(symbols);
                 continue;
             }
             // The dot at the start or the end of a word is parted from it.
             RecognizedSymbol alone = symbols.takeAt(i);
             RecognizedWord rest = words.at(w);
-            rest.text = textOf(rest.symbols);
+            rest.text = joinRecognizedSymbols(rest.symbols);
             rest.box = boxOf(rest.symbols);
             RecognizedWord dotWord {alone.text, alone.box, {alone}};
             const int confidence = confidences.at(std::size_t(w));
@@ -622,7 +614,7 @@ void SymbolShapeCheck::readSlashes(QList<RecognizedWord> &words,
             if (!slash)
                 continue;
             word.symbols[i].text = QStringLiteral("/");
-            word.text = textOf(word.symbols);
+            word.text = joinRecognizedSymbols(word.symbols);
         }
         first += word.symbols.size();
     }
@@ -674,7 +666,7 @@ void SymbolShapeCheck::readStemsAsL(QList<RecognizedWord> &words,
             if (!alone || lightest->second - darkest->second > evenStroke)
                 continue;
             word.symbols[i].text = QStringLiteral("l");
-            word.text = textOf(word.symbols);
+            word.text = joinRecognizedSymbols(word.symbols);
         }
         first += word.symbols.size();
     }

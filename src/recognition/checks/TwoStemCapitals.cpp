@@ -1,6 +1,7 @@
 #include "recognition/checks/TwoStemCapitals.h"
 
 #include "recognition/RecognitionImage.h"
+#include "recognition/checks/BitmapInk.h"
 
 #include <QPoint>
 
@@ -10,12 +11,6 @@
 namespace {
 
 constexpr int strokeInk = RecognitionImage::strokeInk;
-constexpr int faintInk = RecognitionImage::faintInk;
-// A bitmap font's pixels are ink or paper: at most this share of a glyph's inked pixels lies
-// between (a smoothed font's edges).
-constexpr double mostGreyShare = 1.0 / 6;
-// Pixels lighter than this are no part of a glyph's grey edge.
-constexpr int darkInk = 64;
 // The smallest glyph whose ink tells the capitals apart.
 constexpr int leastHeight = 7;
 constexpr int leastWidth = 4;
@@ -37,14 +32,6 @@ constexpr double wHighestTop = 0.7;
 constexpr double nTop = 0.4;
 constexpr double nBottom = 0.5;
 
-QString textOf(const QList<RecognizedSymbol> &symbols)
-{
-    QString text;
-    for (const RecognizedSymbol &symbol : symbols)
-        text += symbol.text;
-    return text;
-}
-
 // A glyph's ink, one flag a pixel, row by row.
 class GlyphInk
 {
@@ -56,10 +43,6 @@ public:
         for (int y = area.top(); y <= area.bottom(); ++y) {
             const uchar *line = page.constScanLine(y);
             for (int x = area.left(); x <= area.right(); ++x) {
-                if (line[x] < faintInk)
-                    ++m_inked;
-                if (line[x] < faintInk && line[x] >= darkInk)
-                    ++m_grey;
                 if (line[x] < strokeInk) {
                     m_ink[index(x, y)] = true;
                     m_bounds |= QRect(x, y, 1, 1);
@@ -70,7 +53,6 @@ public:
 
     bool at(int x, int y) const { return m_rect.contains(x, y) && m_ink[index(x, y)]; }
     QRect bounds() const { return m_bounds; }
-    bool isCrisp() const { return m_grey <= mostGreyShare * double(m_inked); }
 
     // Whether all the ink is one stroke, its pixels touching by their sides or corners.
     bool isConnected() const
@@ -109,8 +91,6 @@ private:
     QRect m_rect;
     std::vector<bool> m_ink;
     QRect m_bounds;
-    qsizetype m_inked = 0;
-    qsizetype m_grey = 0;
 };
 
 // The ink of a row between the stems: whether it holds any, fills them all, and touches the left
@@ -136,7 +116,7 @@ std::optional<QChar> TwoStemCapitals::glyphAt(const QRect &box) const
         return std::nullopt;
     const GlyphInk ink(m_page, area);
     const QRect glyph = ink.bounds();
-    if (glyph.height() < leastHeight || glyph.width() < leastWidth || !ink.isCrisp()
+    if (glyph.height() < leastHeight || glyph.width() < leastWidth || !isBitmapInk(m_page, area)
         || !ink.isConnected())
         return std::nullopt;
     const auto isStem = [&](int x) {
@@ -222,7 +202,7 @@ void TwoStemCapitals::correct(QList<RecognizedWord> &words, const QList<QRect> &
                 continue;
             if (const std::optional<QChar> glyph = glyphAt(symbolBoxes.value(first + i))) {
                 word.symbols[i].text = QString(*glyph);
-                word.text = textOf(word.symbols);
+                word.text = joinRecognizedSymbols(word.symbols);
             }
         }
         first += word.symbols.size();

@@ -1,6 +1,7 @@
 #include "recognition/checks/YenSigns.h"
 
 #include "recognition/RecognitionImage.h"
+#include "recognition/checks/BitmapInk.h"
 
 #include <algorithm>
 #include <iterator>
@@ -9,11 +10,6 @@
 namespace {
 
 constexpr int strokeInk = RecognitionImage::strokeInk;
-constexpr int faintInk = RecognitionImage::faintInk;
-// Pixels lighter than this are no part of a glyph's grey edge; a bitmap font's pixels are ink or
-// paper, at most this share of a glyph's inked pixels between (a smoothed font's edges).
-constexpr int darkInk = 64;
-constexpr double mostGreyShare = 1.0 / 6;
 // The smallest glyph whose ink tells a V.
 constexpr int leastHeight = 5;
 constexpr int leastWidth = 4;
@@ -21,14 +17,6 @@ constexpr int leastWidth = 4;
 // its rows (or a row) are as narrow: a Y's stem is longer.
 constexpr double widestPoint = 0.5;
 constexpr double longestPoint = 0.25;
-
-QString textOf(const QList<RecognizedSymbol> &symbols)
-{
-    QString text;
-    for (const RecognizedSymbol &symbol : symbols)
-        text += symbol.text;
-    return text;
-}
 
 // The ink of a row of a glyph: its first and last column, and how many runs of ink it holds.
 struct RowInk
@@ -52,15 +40,11 @@ bool YenSigns::isAV(const QRect &box) const
     if (area.isEmpty())
         return false;
     std::vector<RowInk> rows;
-    qsizetype inked = 0;
-    qsizetype grey = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const uchar *line = m_page.constScanLine(y);
         RowInk row;
         bool inRun = false;
         for (int x = area.left(); x <= area.right(); ++x) {
-            inked += line[x] < faintInk ? 1 : 0;
-            grey += line[x] < faintInk && line[x] >= darkInk ? 1 : 0;
             const bool ink = line[x] < strokeInk;
             if (ink) {
                 if (row.left < 0)
@@ -76,7 +60,7 @@ bool YenSigns::isAV(const QRect &box) const
     }
     while (!rows.empty() && rows.back().runs == 0)
         rows.pop_back();
-    if (int(rows.size()) < leastHeight || grey > mostGreyShare * double(inked))
+    if (int(rows.size()) < leastHeight || !isBitmapInk(m_page, area))
         return false;
     const RowInk &top = rows.front();
     if (top.runs != 2 || top.width() < leastWidth
@@ -103,7 +87,7 @@ void YenSigns::correct(QList<RecognizedWord> &words, const QList<QRect> &symbolB
             if (word.symbols.at(i).text == QStringLiteral("\u00a5")
                 && isAV(symbolBoxes.value(first + i))) {
                 word.symbols[i].text = QStringLiteral("V");
-                word.text = textOf(word.symbols);
+                word.text = joinRecognizedSymbols(word.symbols);
             }
         }
         first += word.symbols.size();

@@ -34,7 +34,7 @@ TEST(YenSignsTest, AVIsTwoArmsClosingInToAShortPoint)
         // A Y's arms close in too, onto a long stem.
         {"the Y of SYNOPSIS in 6x13 bold", "real/manpage-grep-fixed", false, QRect(9, 90, 6, 9),
          false},
-        // So do an A's, upside down: its top is no V's arms.
+        // An A's part as they go down.
         {"the A of NAME in 6x13 bold", "real/manpage-grep-fixed", false, QRect(9, 51, 6, 9), false},
         // A smoothed font's edges tell no shape of a bitmap font's.
         {"N in DejaVu Sans Mono", "real/manpage-less-dejavu", false, QRect(202, 38, 5, 8), false},
