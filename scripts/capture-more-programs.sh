@@ -371,6 +371,10 @@ wanted manpage-sort-freemono && man_page_scene "$real_out" manpage-sort-freemono
 wanted manpage-cut-6x12 && man_page_scene "$real_out" manpage-cut-6x12 cut 6x12 bitmap '#000000' '#fbf7e0' 80 40 0
 # head(1) in the bitmap font 7x13 (with its bold), dark blue on white.
 wanted manpage-head-7x13 && man_page_scene "$real_out" manpage-head-7x13 head 7x13 bitmap '#102050' '#ffffff' 80 36 0
+# mkdir(1) in the bitmap font 9x18 (with its bold), near white on a dark blue: bold headings and
+# options with M, N, W and H in them (AUTHOR).
+wanted manpage-mkdir-9x18 && man_page_scene "$real_out" manpage-mkdir-9x18 mkdir \
+    '-misc-fixed-medium-r-normal--18-120-100-100-c-90-iso10646-1' bitmap '#f0f0f0' '#1c3048' 80 40 0
 # Held out: du(1) in the bitmap font 9x15 (with its bold), black on white.
 wanted manpage-du-9x15 && man_page_scene "$real_held_out" manpage-du-9x15 du 9x15 bitmap '#000000' '#ffffff' 84 40 0
 # Held out: ln(1) in FreeMono at 14 points, light on a dark blue.

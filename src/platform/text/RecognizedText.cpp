@@ -109,3 +109,11 @@ QString joinRecognizedWords(const QList<RecognizedWord> &words)
     }
     return text;
 }
+
+QString joinRecognizedSymbols(const QList<RecognizedSymbol> &symbols)
+{
+    QString text;
+    for (const RecognizedSymbol &symbol : symbols)
+        text += symbol.text;
+    return text;
+}

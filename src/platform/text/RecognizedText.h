@@ -40,3 +40,5 @@ struct RecognizedText
 // before it (a full-width comma after a Latin word) or after one that opens what follows, one
 // space between any other two words.
 QString joinRecognizedWords(const QList<RecognizedWord> &words);
+// The text of a word made of these symbols.
+QString joinRecognizedSymbols(const QList<RecognizedSymbol> &symbols);

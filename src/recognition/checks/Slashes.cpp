@@ -42,14 +42,6 @@ bool isUpright(const QString &text)
     return text.size() == 1 && readings.contains(text.at(0));
 }
 
-QString textOf(const QList<RecognizedSymbol> &symbols)
-{
-    QString text;
-    for (const RecognizedSymbol &symbol : symbols)
-        text += symbol.text;
-    return text;
-}
-
 qsizetype pointsWithin(const QList<QPoint> &stroke, const QRect &box)
 {
     return std::count_if(stroke.cbegin(), stroke.cend(), [&](QPoint point) {
@@ -296,7 +288,7 @@ void Slashes::correct(QList<RecognizedWord> &words, QList<QRect> &symbolBoxes) c
             changed = true;
         }
         if (changed)
-            word.text = textOf(word.symbols);
+            word.text = joinRecognizedSymbols(word.symbols);
         first += word.symbols.size();
     }
 }

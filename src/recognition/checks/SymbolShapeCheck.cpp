@@ -22,14 +22,6 @@ constexpr double middleDotLength = 1.75;
 // A parenthesis's head and foot each lie at least this many pixels to the side of its middle.
 constexpr double bowAtEachEnd = 0.75;
 
-QString textOf(const QList<RecognizedSymbol> &symbols)
-{
-    QString text;
-    for (const RecognizedSymbol &symbol : symbols)
-        text += symbol.text;
-    return text;
-}
-
 QRect boxOf(const QList<RecognizedSymbol> &symbols)
 {
     QRect box;
@@ -144,7 +136,7 @@ void SymbolShapeCheck::correctFullStops(QList<RecognizedWord> &words,
             word.symbols[i].text = shape;
         }
         if (changed)
-            word.text = textOf(word.symbols);
+            word.text = joinRecognizedSymbols(word.symbols);
         first += word.symbols.size();
     }
 }
@@ -198,7 +190,7 @@ void SymbolShapeCheck::readNarrowGlyphs(QList<RecognizedWord> &words,
             if (!glyph)
                 continue;
             word.symbols[i].text = QString(*glyph);
-            word.text = textOf(word.symbols);
+            word.text = joinRecognizedSymbols(word.symbols);
         }
         first += word.symbols.size();
     }
@@ -255,7 +247,7 @@ void SymbolShapeCheck::readLetterCase(QList<RecognizedWord> &words, const QList<
             if (!glyph)
                 continue;
             word.symbols[i].text = QString(*glyph);
-            word.text = textOf(word.symbols);
+            word.text = joinRecognizedSymbols(word.symbols);
         }
         first += word.symbols.size();
     }
@@ -348,7 +340,7 @@ void SymbolShapeCheck::readParentheses(QList<RecognizedWord> &words,
             changed = true;
         }
         if (changed)
-            word.text = textOf(word.symbols);
+            word.text = joinRecognizedSymbols(word.symbols);
         first += word.symbols.size();
     }
 }
@@ -535,13 +527,13 @@ void SymbolShapeCheck::readMiddleDots(QList<RecognizedWord> &words, QList<QRect>
                 continue;
             symbols[i].text = dot;
             if (symbols.size() == 1 || (i > 0 && i + 1 < symbols.size())) {
-                words[w].text = textOf(symbols);
+                words[w].text = joinRecognizedSymbols(symbols);
                 continue;
             }
             // The dot at the start or the end of a word is parted from it.
             RecognizedSymbol alone = symbols.takeAt(i);
             RecognizedWord rest = words.at(w);
-            rest.text = textOf(rest.symbols);
+            rest.text = joinRecognizedSymbols(rest.symbols);
             rest.box = boxOf(rest.symbols);
             RecognizedWord dotWord {alone.text, alone.box, {alone}};
             const int confidence = confidences.at(std::size_t(w));
@@ -612,7 +604,7 @@ void SymbolShapeCheck::readStemsAsL(QList<RecognizedWord> &words,
             if (!alone || lightest->second - darkest->second > evenStroke)
                 continue;
             word.symbols[i].text = QStringLiteral("l");
-            word.text = textOf(word.symbols);
+            word.text = joinRecognizedSymbols(word.symbols);
         }
         first += word.symbols.size();
     }

@@ -3,6 +3,8 @@
 #include "recognition/RecognitionProtocol.h"
 #include "recognition/checks/SymbolShapeCheck.h"
 #include "recognition/checks/TerminalGlyphCheck.h"
+#include "recognition/checks/TwoStemCapitals.h"
+#include "recognition/checks/YenSigns.h"
 
 #include <algorithm>
 #include <charconv>
@@ -357,6 +359,9 @@ void ReplyReader::finishLine()
         dropStrayMarks();
         joinWordsOverUnderscores();
         if (m_placement) {
+            // A bitmap font's M, N and W (in bold above all) come out as H's, its V as a yen.
+            TwoStemCapitals(m_image.pixels()).correct(m_line->words, m_symbolBoxes);
+            YenSigns(m_image.pixels()).correct(m_line->words, m_symbolBoxes);
             const SymbolShapeCheck check(m_image.pixels(), m_placement->page,
                                          m_placement->textHeight);
             if (m_placement->terminal) {
