@@ -6,7 +6,7 @@
 // the socket to Larkspool as file descriptor 3. RecognitionProtocol.h tells the conversation.
 //
 // Each line of an image is read on its own, enlarged as asked, by one of a few readers running
-// side by side (one per thread, as many as half the processors, at most four), each with an
+// side by side (one per thread, five in eight of the processors, at most five), each with an
 // engine of its own for the first language of the set and sharing fewer engines of the others.
 // A cancel request is answered within the line each reader reads, which its engine stops in the
 // middle of.

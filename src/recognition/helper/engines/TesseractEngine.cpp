@@ -8,11 +8,14 @@
 namespace {
 
 // The most readers, each on a thread of its own with an engine of the first language of the set
-// (about 15 MB of Latin letters' data), and the most sets of engines of the other languages they
-// share (about 45 MB of Chinese data in each): together they keep the helper within 300 MB while
-// a 4K screenshot is still read within 8 s.
-constexpr unsigned maximumReaders = 4;
-constexpr unsigned maximumSharedSets = 3;
+// (about 15 MB of Latin letters' data, and as much again while it reads a long line), and the most
+// sets of engines of the other languages they share (about 45 MB of Chinese data in each). Most
+// lines are Latin, read by the first language alone: a fifth reader reads a screen of terminals
+// a fifth sooner, and a third set would hardly speed the Chinese lines, which wait for the line
+// recogniser in turn; five readers and two sets keep the helper's peak, the line recogniser
+// loaded, lower than four readers and three sets did.
+constexpr unsigned maximumReaders = 5;
+constexpr unsigned maximumSharedSets = 2;
 
 // The languages of a set ("chi_sim+eng"), in its order.
 std::vector<std::string> languagesOf(const std::string &set)
@@ -71,7 +74,7 @@ TesseractEngine::start(const std::vector<std::string> &languageSets, PaddleEngin
 {
     std::unique_ptr<TesseractEngine> engine(new TesseractEngine);
     const unsigned readers
-        = std::clamp(std::thread::hardware_concurrency() / 2, 1U, maximumReaders);
+        = std::clamp(std::thread::hardware_concurrency() * 5 / 8, 1U, maximumReaders);
     for (const std::string &set : languageSets) {
         const std::vector<std::string> languages = languagesOf(set);
         const std::vector<std::string> first(languages.begin(), languages.begin() + 1);

@@ -11,7 +11,7 @@ class LineReader;
 class PaddleEngine;
 
 // Tesseract, reading the lines of an image in a language set on a few readers side by side (one
-// per thread, as many as half the processors, at most four), each with an engine of its own for
+// per thread, five in eight of the processors, at most five), each with an engine of its own for
 // the first language of the set and sharing fewer engines of the others.
 class TesseractEngine
 {
