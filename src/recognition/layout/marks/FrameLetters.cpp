@@ -8,6 +8,7 @@
 #include <numeric>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 using LetterShapes::mayBeLetter;
 
@@ -42,11 +43,17 @@ std::map<std::int32_t, std::vector<QPoint>> framePixelsOf(const std::vector<Mark
     return framePixels;
 }
 
+qint64 pointKey(QPoint point)
+{
+    return (qint64(point.y()) << 32) | quint32(point.x());
+}
+
 // Which of a frame's points (in rows, each left to right) are on a straight run across or down
 // longRun long at least, or on a straight run three long at least hanging from either end of such
 // a run of the other direction (the side of a title bar below the frame's top). An upright run
-// standing on a run across, no taller than tallestLetter, is a letter's stroke resting on a line
-// (a descender on a link's underline), not one of them.
+// standing on a run across, no taller than tallestLetter, where the frame goes on below that
+// line, is a letter's stroke crossing it (a descender through a link's underline), not one of
+// them.
 std::vector<bool> onStraightRuns(const std::vector<QPoint> &points, int longRun, int tallestLetter)
 {
     std::vector<size_t> rowOrder(points.size());
@@ -80,25 +87,33 @@ std::vector<bool> onStraightRuns(const std::vector<QPoint> &points, int longRun,
     const std::vector<bool> longAcross = onLongRuns(rowOrder, across);
     const std::vector<bool> longDown = onLongRuns(columnOrder, down);
     std::vector<bool> onRun(points.size(), false);
-    const auto markHanging = [&onRun](const std::vector<size_t> &order, const auto &runs,
-                                      const std::vector<bool> &from, const std::vector<bool> &own,
-                                      int tallestStanding) {
-        for (const auto &[first, end] : runs) {
-            const int length = int(end - first);
-            const bool hangs = length >= 3
-                && (from[order[first]] || (from[order[end - 1]] && length > tallestStanding));
-            for (size_t i = first; i < end; ++i)
-                onRun[order[i]] = onRun[order[i]] || hangs || own[order[i]];
+    // Whether the frame goes on just below a point (a letter's stroke crossing a line).
+    std::unordered_set<qint64> placed;
+    for (const QPoint &point : points)
+        placed.insert(pointKey(point));
+    const auto goesOnBelow = [&](size_t index) {
+        const QPoint point = points[index];
+        for (int x = point.x() - 1; x <= point.x() + 1; ++x) {
+            if (placed.count(pointKey(QPoint(x, point.y() + 1))) > 0)
+                return true;
         }
+        return false;
     };
+    const auto markHanging
+        = [&](const std::vector<size_t> &order, const auto &runs, const std::vector<bool> &from,
+              const std::vector<bool> &own, int tallestStanding) {
+              for (const auto &[first, end] : runs) {
+                  const int length = int(end - first);
+                  const bool standing = length <= tallestStanding && goesOnBelow(order[end - 1]);
+                  const bool hangs
+                      = length >= 3 && (from[order[first]] || (from[order[end - 1]] && !standing));
+                  for (size_t i = first; i < end; ++i)
+                      onRun[order[i]] = onRun[order[i]] || hangs || own[order[i]];
+              }
+          };
     markHanging(columnOrder, down, longAcross, longDown, tallestLetter);
     markHanging(rowOrder, across, longDown, longAcross, 0);
     return onRun;
-}
-
-qint64 pointKey(QPoint point)
-{
-    return (qint64(point.y()) << 32) | quint32(point.x());
 }
 
 // The connected parts (8-connected) of the points not left out, as their indices.

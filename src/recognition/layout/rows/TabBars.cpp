@@ -64,6 +64,9 @@ bool opensUnder(const TextLayout::Line &line, const TextLayout::Line &other, con
 {
     const QRect &box = other.box;
     const int reach = other.textHeight;
+    // Each a name of a few letters at least (not a window's size grip beside a status bar's box).
+    if (line.box.width() < 2 * line.textHeight || box.width() < 2 * other.textHeight)
+        return false;
     const int height = ink.pixels().height();
     const auto otherAt = [&](int x, int y) {
         const std::int32_t area = ink.areaAt(x, y);
