@@ -58,8 +58,9 @@ Link linkOf(const TextLayout::Line &line, const TextLayout::Line &next, const In
 // Whether the tab of the line is the chosen one beside the other's: the other's background is a
 // tab hardly taller than its name (ending within the name's height above and below it), and the
 // line's background runs on right under it, along its width (the page the chosen tab opens
-// onto), but not over it. A field beside its label has the label's background (the window's)
-// all around it; two buttons side by side have the window's background under them.
+// onto), but not over it; the line's tab ends above its name too. A field beside its label has
+// the label's background (the window's) all around it; two buttons side by side have the window's
+// background under them; a side bar's background runs on beside a list's selected row.
 bool opensUnder(const TextLayout::Line &line, const TextLayout::Line &other, const InkImage &ink)
 {
     const QRect &box = other.box;
@@ -72,6 +73,15 @@ bool opensUnder(const TextLayout::Line &line, const TextLayout::Line &other, con
         const std::int32_t area = ink.areaAt(x, y);
         return area < 0 || area == other.area;
     };
+    // The chosen tab ends above its name too, where the other tab does (a side bar beside a
+    // list's selected row runs on).
+    const int middle = line.box.center().x();
+    const int over = line.box.top() - 3 * line.textHeight / 2;
+    int top = line.box.top() - 1;
+    while (top >= 0 && top >= over && ink.areaAt(middle, top) == line.area)
+        --top;
+    if (top < 0 || top < over)
+        return false;
     for (const int x :
          {box.left() + box.width() / 4, box.center().x(), box.right() - box.width() / 4}) {
         int y = box.bottom() + 1;
@@ -82,7 +92,8 @@ bool opensUnder(const TextLayout::Line &line, const TextLayout::Line &other, con
         y = box.top() - 1;
         while (y >= 0 && y >= box.top() - reach && otherAt(x, y))
             --y;
-        if (y < 0 || y < box.top() - reach || ink.areaAt(x, y) == line.area)
+        if (y < 0 || y < box.top() - reach || ink.areaAt(x, y) == line.area
+            || std::abs(y - top) > std::max(2, line.textHeight / 4))
             return false;
     }
     return true;
