@@ -142,8 +142,12 @@ TEST(TextLayoutTest, AFramedIconBeforeATreesNodeAndAColouredIconAloneAreNoLetter
 {
     // fluid's tree of widgets: before each node's type a small icon framed in grey around a
     // black picture (a tick, a return arrow), a few pixels from the word (read as "区", "-到").
-    for (const char *text : {"Check_Button border_check", "Return_Button print_button"})
+    // The tree's root: a ring filled in its own green after the branch's arrow (read as "O");
+    // dillo's "Order", its O a ring too, of the page's colour within, keeps it.
+    for (const char *text :
+         {"Check_Button border_check", "Return_Button print_button", "make_window()"})
         expectALineOfItsOwn("real/fltk-fluid", text);
+    expectALineOfItsOwn("real/fltk-dillo-choices", "Order a birthday cake");
     // dillo: the red cross of the button that clears the address, alone between the File menu
     // and the address (read as "党").
     expectALineOfItsOwn("real/fltk-dillo-choices", "File");

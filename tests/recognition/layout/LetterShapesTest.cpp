@@ -77,4 +77,62 @@ TEST(TextLayoutTest, ALetterTouchingTheFrameOfAWindowOverItStaysInItsLine)
     expectALineOfItsOwn("settings-zh-0", "简体中文");
 }
 
+TEST(TextLayoutTest, TheDescendersOfALinkKeepWhatHangsBelowItsUnderline)
+{
+    // FeatherPad's links, each underlined the whole line long (a rule far longer than a letter,
+    // peeled from the letters touching it): p, g and y cross the underline a pixel under the
+    // baseline and go on below it, or end on it; they were cut at it and read as o, a and v.
+    const struct
+    {
+        const char *fixture;
+        const char *text;
+        // The letters reaching below the underline.
+        int descenders;
+    } cases[] = {
+        {"real/qt-featherpad-paths-sans", "https://www.example.org/wiki/Main_Page", 4},
+        {"real/qt-featherpad-paths-sans", "ssh://git@example.net/srv/git/tools.git", 4},
+        {"real/qt-featherpad-paths-serif", "https://www.example.org/wiki/Main_Page", 4},
+        {"real/qt-featherpad-paths-serif", "ssh://git@example.net/srv/git/tools.git", 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Fixture page = fixture(QString::fromLatin1(c.fixture));
+        ASSERT_FALSE(page.image.isNull());
+        const std::optional<QRect> truth = page.boxOf(QString::fromLatin1(c.text));
+        ASSERT_TRUE(truth.has_value());
+        const InkImage ink = InkImage::of(page.image);
+        const TextLayout layout = TextLayout::of(ink);
+        const QList<TextLayout::Line> &lines = layout.lines();
+        const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const auto &l) {
+            return l.box.intersects(*truth) && l.box.width() * 2 > truth->width();
+        });
+        ASSERT_NE(line, lines.cend());
+        const QRect rect = truth->adjusted(-4, -4, 4, 4);
+        const QImage letters = layout.letters(line - lines.cbegin(), rect);
+        // The underline: the row of the line's box darkest all along.
+        int underline = 0;
+        int most = -1;
+        for (int y = truth->top(); y <= truth->bottom() + 2; ++y) {
+            int dark = 0;
+            for (int x = truth->left(); x <= truth->right(); ++x)
+                dark += ink.pixels().pixelColor(x, y).value() < 128 ? 1 : 0;
+            if (dark > most) {
+                most = dark;
+                underline = y;
+            }
+        }
+        // The runs of columns with ink of the line's letters below it.
+        int runs = 0;
+        bool inRun = false;
+        for (int x = 0; x < letters.width(); ++x) {
+            bool below = false;
+            for (int y = underline + 1 - rect.top(); y < letters.height(); ++y)
+                below = below || letters.pixelColor(x, y).value() < 128;
+            runs += below && !inRun ? 1 : 0;
+            inRun = below;
+        }
+        EXPECT_GE(runs, c.descenders);
+    }
+}
+
 } // namespace

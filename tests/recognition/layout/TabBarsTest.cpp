@@ -31,6 +31,11 @@ TEST(TextLayoutTest, TheNamesOfABarOfTabsAreOneLineWhileButtonsSideBySideStayApa
     // tab's button too).
     expectOneLine("real/qt-featherpad-tabs", {0, 78, 702, 60},
                   "groceries.txt recipes.txt todo.txt notes.txt");
+    // A bar of two tabs: the chosen one's background runs on under the other (the page it opens
+    // onto), where a field beside its label has the label's background all around it. (The
+    // truth's box holds the last tab's button.)
+    for (const char *fixture : {"real/qt-featherpad-paths-sans", "real/qt-featherpad-paths-serif"})
+        expectOneLine(fixture, {0, 78, 702, 60}, "groceries.txt links.txt", 0.8);
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 using LetterShapes::mayBeLetter;
 
@@ -41,10 +43,18 @@ std::map<std::int32_t, std::vector<QPoint>> framePixelsOf(const std::vector<Mark
     return framePixels;
 }
 
+qint64 pointKey(QPoint point)
+{
+    return (qint64(point.y()) << 32) | quint32(point.x());
+}
+
 // Which of a frame's points (in rows, each left to right) are on a straight run across or down
 // longRun long at least, or on a straight run three long at least hanging from either end of such
-// a run of the other direction (the side of a title bar below the frame's top).
-std::vector<bool> onStraightRuns(const std::vector<QPoint> &points, int longRun)
+// a run of the other direction (the side of a title bar below the frame's top). An upright run
+// standing on a run across, no taller than tallestLetter, where the frame goes on below that
+// line, is a letter's stroke crossing it (a descender through a link's underline), not one of
+// them.
+std::vector<bool> onStraightRuns(const std::vector<QPoint> &points, int longRun, int tallestLetter)
 {
     std::vector<size_t> rowOrder(points.size());
     std::iota(rowOrder.begin(), rowOrder.end(), size_t(0));
@@ -77,16 +87,32 @@ std::vector<bool> onStraightRuns(const std::vector<QPoint> &points, int longRun)
     const std::vector<bool> longAcross = onLongRuns(rowOrder, across);
     const std::vector<bool> longDown = onLongRuns(columnOrder, down);
     std::vector<bool> onRun(points.size(), false);
-    const auto markHanging = [&onRun](const std::vector<size_t> &order, const auto &runs,
-                                      const std::vector<bool> &from, const std::vector<bool> &own) {
-        for (const auto &[first, end] : runs) {
-            const bool hangs = end - first >= 3 && (from[order[first]] || from[order[end - 1]]);
-            for (size_t i = first; i < end; ++i)
-                onRun[order[i]] = onRun[order[i]] || hangs || own[order[i]];
+    // Whether the frame goes on just below a point (a letter's stroke crossing a line).
+    std::unordered_set<qint64> placed;
+    for (const QPoint &point : points)
+        placed.insert(pointKey(point));
+    const auto goesOnBelow = [&](size_t index) {
+        const QPoint point = points[index];
+        for (int x = point.x() - 1; x <= point.x() + 1; ++x) {
+            if (placed.count(pointKey(QPoint(x, point.y() + 1))) > 0)
+                return true;
         }
+        return false;
     };
-    markHanging(columnOrder, down, longAcross, longDown);
-    markHanging(rowOrder, across, longDown, longAcross);
+    const auto markHanging
+        = [&](const std::vector<size_t> &order, const auto &runs, const std::vector<bool> &from,
+              const std::vector<bool> &own, int tallestStanding) {
+              for (const auto &[first, end] : runs) {
+                  const int length = int(end - first);
+                  const bool standing = length <= tallestStanding && goesOnBelow(order[end - 1]);
+                  const bool hangs
+                      = length >= 3 && (from[order[first]] || (from[order[end - 1]] && !standing));
+                  for (size_t i = first; i < end; ++i)
+                      onRun[order[i]] = onRun[order[i]] || hangs || own[order[i]];
+              }
+          };
+    markHanging(columnOrder, down, longAcross, longDown, tallestLetter);
+    markHanging(rowOrder, across, longDown, longAcross, 0);
     return onRun;
 }
 
@@ -95,7 +121,7 @@ std::vector<std::vector<size_t>> connectedParts(const std::vector<QPoint> &point
                                                 const std::vector<bool> &leftOut)
 {
     std::unordered_map<qint64, size_t> rest;
-    const auto key = [](int x, int y) { return (qint64(y) << 32) | quint32(x); };
+    const auto key = [](int x, int y) { return pointKey(QPoint(x, y)); };
     for (size_t i = 0; i < points.size(); ++i) {
         if (!leftOut[i])
             rest.emplace(key(points[i].x(), points[i].y()), i);
@@ -124,6 +150,70 @@ std::vector<std::vector<size_t>> connectedParts(const std::vector<QPoint> &point
     return parts;
 }
 
+// The points of a letter (part of parts) with the strokes it carries on through a straight run of
+// the frame it touches and out beyond it (a descender crossing a link's underline): of each of
+// its columns, the frame's points from just past the letter's end, through the run and on while
+// they last, up to half a letter's height, where some beyond the run end them; with the parts
+// too small to be letters those touch (the hook of a g below the underline), which are taken.
+std::vector<size_t> withStrokesThroughRuns(const std::vector<std::vector<size_t>> &parts,
+                                           size_t part, const std::vector<QPoint> &points,
+                                           const std::vector<bool> &onRun,
+                                           const std::vector<size_t> &partOf,
+                                           const std::unordered_map<qint64, size_t> &at,
+                                           std::vector<bool> &taken, int usual)
+{
+    std::vector<size_t> pixels = parts[part];
+    const auto pointAt = [&at](int x, int y) {
+        const auto found = at.find(pointKey(QPoint(x, y)));
+        return found == at.end() ? std::optional<size_t>() : std::optional(found->second);
+    };
+    const int reach = std::max(3, usual / 2);
+    std::vector<size_t> through;
+    for (const size_t index : parts[part]) {
+        const QPoint p = points[index];
+        for (const int step : {1, -1}) {
+            const auto next = pointAt(p.x(), p.y() + step);
+            if (!next || !onRun[*next])
+                continue;
+            std::vector<size_t> stroke;
+            int y = p.y() + step;
+            for (auto point = next; point && onRun[*point] && std::abs(y - p.y()) <= reach;
+                 y += step, point = pointAt(p.x(), y))
+                stroke.push_back(*point);
+            const size_t walked = stroke.size();
+            for (int x = p.x() - 1; x <= p.x() + 1; ++x) {
+                const auto point = pointAt(x, y);
+                if (point && !onRun[*point] && partOf[*point] != part)
+                    stroke.push_back(*point);
+            }
+            const bool beyond = stroke.size() > walked;
+            if (beyond)
+                through.insert(through.end(), stroke.begin(), stroke.end());
+        }
+    }
+    std::sort(through.begin(), through.end());
+    through.erase(std::unique(through.begin(), through.end()), through.end());
+    for (const size_t index : through) {
+        const size_t other = partOf[index];
+        if (other == part || (other != parts.size() && taken[other]))
+            continue;
+        if (other == parts.size()) {
+            pixels.push_back(index);
+            continue;
+        }
+        const QRect bounds = std::accumulate(
+            parts[other].begin(), parts[other].end(), QRect(),
+            [&points](QRect box, size_t i) { return box | QRect(points[i], QSize(1, 1)); });
+        if (std::max(bounds.width(), bounds.height()) > usual / 2 + 1)
+            continue;
+        taken[other] = true;
+        pixels.insert(pixels.end(), parts[other].begin(), parts[other].end());
+    }
+    std::sort(pixels.begin(), pixels.end());
+    pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+    return pixels;
+}
+
 } // namespace
 
 namespace FrameLetters {
@@ -134,19 +224,40 @@ void peel(std::vector<Mark> &marks, PixelBuffer<std::int32_t> &labels, const Ink
     const int width = ink.pixels().width();
     for (const auto &[number, points] : framePixelsOf(marks, labels, ink.pixels().size(), usual)) {
         const QRect frame = marks[size_t(number)].box;
-        for (const std::vector<size_t> &part :
-             connectedParts(points, onStraightRuns(points, 3 * usual))) {
+        const std::vector<bool> onRun = onStraightRuns(points, 3 * usual, usual);
+        const std::vector<std::vector<size_t>> parts = connectedParts(points, onRun);
+        // The part each point is in, and the points by place.
+        std::vector<size_t> partOf(points.size(), parts.size());
+        for (size_t part = 0; part < parts.size(); ++part) {
+            for (const size_t index : parts[part])
+                partOf[index] = part;
+        }
+        std::unordered_map<qint64, size_t> at;
+        for (size_t i = 0; i < points.size(); ++i)
+            at.emplace(pointKey(points[i]), i);
+        const auto letterOf = [&](const std::vector<size_t> &part) {
             const QPoint first = points[part.front()];
             Mark letter {std::int32_t(marks.size()), QRect(), 0, ink.areaAt(first.x(), first.y())};
             for (const size_t index : part)
                 letter.add(points[index].x(), points[index].y(), ink);
-            const QRect &box = letter.box;
+            return letter;
+        };
+        std::vector<bool> taken(parts.size(), false);
+        for (size_t part = 0; part < parts.size(); ++part) {
+            if (taken[part])
+                continue;
+            const Mark found = letterOf(parts[part]);
+            const QRect &box = found.box;
             const bool side = (box.top() <= frame.top() + 2 && box.bottom() >= frame.bottom() - 2)
                 || (box.left() <= frame.left() + 2 && box.right() >= frame.right() - 2);
             if (side || box.height() > 2 * usual || box.width() > 2 * usual
-                || std::min(box.width(), box.height()) < 3 || !mayBeLetter(letter, usual))
+                || std::min(box.width(), box.height()) < 3 || !mayBeLetter(found, usual))
                 continue;
-            for (const size_t index : part)
+            taken[part] = true;
+            const std::vector<size_t> pixels
+                = withStrokesThroughRuns(parts, part, points, onRun, partOf, at, taken, usual);
+            const Mark letter = letterOf(pixels);
+            for (const size_t index : pixels)
                 labels[size_t(points[index].y()) * size_t(width) + size_t(points[index].x())]
                     = letter.number;
             marks.push_back(letter);

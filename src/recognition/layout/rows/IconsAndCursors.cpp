@@ -4,6 +4,7 @@
 #include "recognition/layout/marks/UsualHeights.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -557,6 +558,64 @@ void takeOutOf(Row &row, size_t from, size_t count, std::vector<std::int32_t> &n
         row.band |= mark.box;
 }
 
+// Whether a box of a mark (inMark tells its pixels) is a ring: about as wide as high, ink at the
+// middle of each side of its bounds, none in their corners (unlike a character's square such as
+// 回).
+bool isRing(const QRect &box, const std::function<bool(int x, int y)> &inMark)
+{
+    if (box.width() < 8 || 4 * box.width() < 3 * box.height() || 4 * box.height() < 3 * box.width())
+        return false;
+    const auto inkWithin = [&inMark](const QRect &area) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (inMark(x, y))
+                    return true;
+            }
+        }
+        return false;
+    };
+    const int corner = std::max(1, box.width() / 6);
+    const QPoint middle = box.center();
+    return inkWithin(QRect(box.left(), middle.y() - 1, 2, 3))
+        && inkWithin(QRect(box.right() - 1, middle.y() - 1, 2, 3))
+        && inkWithin(QRect(middle.x() - 1, box.top(), 3, 2))
+        && inkWithin(QRect(middle.x() - 1, box.bottom() - 1, 3, 2))
+        && !inkWithin(QRect(box.topLeft(), QSize(corner, corner)))
+        && !inkWithin(QRect(box.right() - corner + 1, box.top(), corner, corner))
+        && !inkWithin(QRect(box.left(), box.bottom() - corner + 1, corner, corner))
+        && !inkWithin(QRect(box.right() - corner + 1, box.bottom() - corner + 1, corner, corner));
+}
+
+// Whether the row's mark i is a ring filled with a colour of its own (a node of a tree), apart
+// from what follows it: a letter's counter shows the background around the letter.
+bool isFilledRing(const Row &row, size_t i, const InkImage &ink,
+                  const std::function<bool(int x, int y)> &inMark)
+{
+    const QRect &box = row.marks[i].box;
+    if (i + 1 >= row.marks.size() || !isRing(box, inMark) || box.left() < 1
+        || row.marks[i + 1].box.left() - box.right() <= box.width() / 8 + 1)
+        return false;
+    const QPoint middle = box.center();
+    const QRgb around = ink.colourAt(box.left() - 1, middle.y());
+    const QSize size = ink.pixels().size();
+    if (box.right() + 1 >= size.width() || box.top() < 1 || box.bottom() + 1 >= size.height())
+        return false;
+    for (const QPoint outside :
+         {QPoint(box.right() + 1, middle.y()), QPoint(middle.x(), box.top() - 1),
+          QPoint(middle.x(), box.bottom() + 1)}) {
+        if (PixelPass::colourDifference(ink.colourAt(outside.x(), outside.y()), around)
+            >= iconColour)
+            return false;
+    }
+    const int quarter = box.width() / 4;
+    for (const int x : {middle.x() - quarter, middle.x(), middle.x() + quarter}) {
+        if (inMark(x, middle.y())
+            || PixelPass::colourDifference(ink.colourAt(x, middle.y()), around) < iconColour)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace IconsAndCursors {
@@ -680,17 +739,26 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
         const int height = usual.in(row.area);
         // An icon may follow another, or an arrow (a tree's branch sign before a node's icon,
         // solid or drawn as an outline).
+        // An icon of a row's marks from i on: how many marks it takes, none if it is none.
+        const auto iconFrom = [&](size_t i) {
+            const size_t icon = iconAt(row, i, height, ink, inMark(row.marks[i]));
+            return icon == 0 && isFilledRing(row, i, ink, inMark(row.marks[i])) ? 1 : icon;
+        };
+        // A node of a tree is the last icon before its text.
+        bool afterNode = false;
         for (size_t i = 0; i + 1 < row.marks.size();) {
+            if (std::exchange(afterNode, false)) {
+                ++i;
+                continue;
+            }
             const bool start
                 = i == 0 || row.marks[i].box.left() - row.marks[i - 1].box.right() > 2 * height;
             const bool arrow = start
                 && row.marks[i + 1].box.left() - row.marks[i].box.right() > std::max(2, height / 4)
                 && (isArrow(row.marks[i], height, inMark(row.marks[i]))
-                    || (isBranchSign(row.marks[i], height)
-                        && iconAt(row, i + 1, height, ink, inMark(row.marks[i + 1])) > 0));
-            const size_t icon = arrow ? 1
-                : start               ? iconAt(row, i, height, ink, inMark(row.marks[i]))
-                                      : 0;
+                    || (isBranchSign(row.marks[i], height) && iconFrom(i + 1) > 0));
+            const size_t icon = arrow ? 1 : start ? iconFrom(i) : 0;
+            afterNode = icon == 1 && !arrow && isFilledRing(row, i, ink, inMark(row.marks[i]));
             if (icon == 0)
                 ++i;
             else
@@ -701,30 +769,8 @@ void takeOut(std::vector<Row> &rows, const UsualHeights &usual,
 
 bool isRingIcon(const Row &row, const std::function<bool(int x, int y)> &inMark)
 {
-    const Mark &ring = row.marks.front();
-    const QRect &box = ring.box;
-    if (box.width() < 8 || 4 * box.width() < 3 * box.height() || 4 * box.height() < 3 * box.width())
-        return false;
-    const auto inkWithin = [&inMark](const QRect &area) {
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            for (int x = area.left(); x <= area.right(); ++x) {
-                if (inMark(x, y))
-                    return true;
-            }
-        }
-        return false;
-    };
-    const int corner = std::max(1, box.width() / 6);
-    const QPoint middle = box.center();
-    const bool round = inkWithin(QRect(box.left(), middle.y() - 1, 2, 3))
-        && inkWithin(QRect(box.right() - 1, middle.y() - 1, 2, 3))
-        && inkWithin(QRect(middle.x() - 1, box.top(), 3, 2))
-        && inkWithin(QRect(middle.x() - 1, box.bottom() - 1, 3, 2))
-        && !inkWithin(QRect(box.topLeft(), QSize(corner, corner)))
-        && !inkWithin(QRect(box.right() - corner + 1, box.top(), corner, corner))
-        && !inkWithin(QRect(box.left(), box.bottom() - corner + 1, corner, corner))
-        && !inkWithin(QRect(box.right() - corner + 1, box.bottom() - corner + 1, corner, corner));
-    if (!round)
+    const QRect &box = row.marks.front().box;
+    if (!isRing(box, inMark))
         return false;
     // Taller than the letters after it, unlike a character of the row.
     int tallestAfter = 0;

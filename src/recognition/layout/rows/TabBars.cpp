@@ -10,7 +10,8 @@
 
 namespace {
 
-// A bar has this many tabs at least; a label beside its field, two buttons abutting, are two.
+// A bar has this many tabs at least, or two where the chosen one opens onto the page under the
+// other; a label beside its field, two buttons abutting, are two.
 constexpr int fewestTabs = 3;
 // The names of two tabs side by side lie at most this many times their height apart (the room
 // either side of a name, and a button to close its tab).
@@ -54,6 +55,50 @@ Link linkOf(const TextLayout::Line &line, const TextLayout::Line &next, const In
                                                                                 : Link::Abutting;
 }
 
+// Whether the tab of the line is the chosen one beside the other's: the other's background is a
+// tab hardly taller than its name (ending within the name's height above and below it), and the
+// line's background runs on right under it, along its width (the page the chosen tab opens
+// onto), but not over it; the line's tab ends above its name too. A field beside its label has
+// the label's background (the window's) all around it; two buttons side by side have the window's
+// background under them; a side bar's background runs on beside a list's selected row.
+bool opensUnder(const TextLayout::Line &line, const TextLayout::Line &other, const InkImage &ink)
+{
+    const QRect &box = other.box;
+    const int reach = other.textHeight;
+    // Each a name of a few letters at least (not a window's size grip beside a status bar's box).
+    if (line.box.width() < 2 * line.textHeight || box.width() < 2 * other.textHeight)
+        return false;
+    const int height = ink.pixels().height();
+    const auto otherAt = [&](int x, int y) {
+        const std::int32_t area = ink.areaAt(x, y);
+        return area < 0 || area == other.area;
+    };
+    // The chosen tab ends above its name too, where the other tab does (a side bar beside a
+    // list's selected row runs on).
+    const int middle = line.box.center().x();
+    const int over = line.box.top() - 3 * line.textHeight / 2;
+    int top = line.box.top() - 1;
+    while (top >= 0 && top >= over && ink.areaAt(middle, top) == line.area)
+        --top;
+    if (top < 0 || top < over)
+        return false;
+    for (const int x :
+         {box.left() + box.width() / 4, box.center().x(), box.right() - box.width() / 4}) {
+        int y = box.bottom() + 1;
+        while (y < height && y <= box.bottom() + reach && otherAt(x, y))
+            ++y;
+        if (y >= height || ink.areaAt(x, y) != line.area)
+            return false;
+        y = box.top() - 1;
+        while (y >= 0 && y >= box.top() - reach && otherAt(x, y))
+            --y;
+        if (y < 0 || y < box.top() - reach || ink.areaAt(x, y) == line.area
+            || std::abs(y - top) > std::max(2, line.textHeight / 4))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace TabBars {
@@ -95,8 +140,12 @@ void join(QList<TextLayout::Line> &lines, std::vector<std::vector<std::int32_t>>
         }
         const bool oneChosen = abutting.size() < 2
             || (abutting.size() == 2 && abutting.back() == abutting.front() + 1);
-        if (bar.size() < size_t(fewestTabs) || !oneChosen
-            || bar.size() - 1 - abutting.size() < size_t(fewestTabs) - 1)
+        const bool twoTabs = bar.size() == 2
+            && (opensUnder(lines.at(bar[0]), lines.at(bar[1]), ink)
+                || opensUnder(lines.at(bar[1]), lines.at(bar[0]), ink));
+        if (!twoTabs
+            && (bar.size() < size_t(fewestTabs) || !oneChosen
+                || bar.size() - 1 - abutting.size() < size_t(fewestTabs) - 1))
             continue;
         bars.push_back(std::move(bar));
     }
