@@ -73,6 +73,16 @@ inline Fixture fixture(const QString &name)
     return fixture;
 }
 
+// A fixture's screenshot as a page of dark ink on white (inverted where it shows light ink on a
+// dark background), as the checks of glyph shapes read it.
+inline QImage fixturePage(const QString &name, bool lightOnDark)
+{
+    QImage page = fixture(name).image.convertToFormat(QImage::Format_Grayscale8);
+    if (lightOnDark)
+        page.invertPixels();
+    return page;
+}
+
 // The two lines of the test image in the colour on the background (its coverage blended, as
 // text is drawn).
 inline QImage drawnText(const QColor &text, const QColor &background)

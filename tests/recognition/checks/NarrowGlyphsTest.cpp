@@ -8,15 +8,6 @@
 // its look-alikes becomes the glyph its ink shows, or stays as read.
 namespace {
 
-// A screenshot as a page of dark ink on white.
-QImage pageOf(const QString &name, bool lightOnDark)
-{
-    QImage page = fixture(name).image.convertToFormat(QImage::Format_Grayscale8);
-    if (lightOnDark)
-        page.invertPixels();
-    return page;
-}
-
 // A line of a screenshot: its rectangle, its baseline, and the boxes of capitals and digits read
 // on it.
 struct Line
@@ -100,7 +91,7 @@ TEST(NarrowGlyphsTest, AGlyphBecomesTheOneItsInkShowsOrStaysAsRead)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const Line &line = c.line;
-        const QImage page = pageOf(QString::fromLatin1(line.fixture), line.lightOnDark);
+        const QImage page = fixturePage(QString::fromLatin1(line.fixture), line.lightOnDark);
         ASSERT_FALSE(page.isNull());
         const NarrowGlyphs::Heights heights {
             NarrowGlyphs::heightOf(page, line.rect, line.baseline, line.capitals),

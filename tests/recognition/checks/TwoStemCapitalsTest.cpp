@@ -8,15 +8,6 @@
 // apart by the ink between their stems; a real H, bold or regular, stays.
 namespace {
 
-// A screenshot as a page of dark ink on white.
-QImage pageOf(const QString &name, bool lightOnDark)
-{
-    QImage page = fixture(name).image.convertToFormat(QImage::Format_Grayscale8);
-    if (lightOnDark)
-        page.invertPixels();
-    return page;
-}
-
 TEST(TwoStemCapitalsTest, AnHIsTheCapitalTheInkBetweenItsStemsShows)
 {
     const struct
@@ -62,7 +53,7 @@ TEST(TwoStemCapitalsTest, AnHIsTheCapitalTheInkBetweenItsStemsShows)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const QImage page = pageOf(QString::fromLatin1(c.fixture), c.lightOnDark);
+        const QImage page = fixturePage(QString::fromLatin1(c.fixture), c.lightOnDark);
         EXPECT_EQ(TwoStemCapitals(page).glyphAt(c.glyph), c.glyphIs);
     }
 }

@@ -8,15 +8,6 @@
 // ink from the glyphs of other shapes.
 namespace {
 
-// A screenshot as a page of dark ink on white.
-QImage pageOf(const QString &name, bool lightOnDark)
-{
-    QImage page = fixture(name).image.convertToFormat(QImage::Format_Grayscale8);
-    if (lightOnDark)
-        page.invertPixels();
-    return page;
-}
-
 TEST(YenSignsTest, AVIsTwoArmsClosingInToAShortPoint)
 {
     const struct
@@ -41,7 +32,7 @@ TEST(YenSignsTest, AVIsTwoArmsClosingInToAShortPoint)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const QImage page = pageOf(QString::fromLatin1(c.fixture), c.lightOnDark);
+        const QImage page = fixturePage(QString::fromLatin1(c.fixture), c.lightOnDark);
         EXPECT_EQ(YenSigns(page).isAV(c.glyph), c.isAV);
     }
 }
