@@ -2,6 +2,7 @@
 
 #include "recognition/RecognitionImage.h"
 #include "recognition/checks/BitmapInk.h"
+#include "recognition/checks/InkStrokes.h"
 
 #include <QPoint>
 
@@ -54,33 +55,6 @@ public:
     bool at(int x, int y) const { return m_rect.contains(x, y) && m_ink[index(x, y)]; }
     QRect bounds() const { return m_bounds; }
 
-    // Whether all the ink is one stroke, its pixels touching by their sides or corners.
-    bool isConnected() const
-    {
-        if (m_bounds.isEmpty())
-            return false;
-        std::vector<bool> seen(m_ink.size(), false);
-        std::vector<QPoint> todo;
-        for (int x = m_bounds.left(); x <= m_bounds.right() && todo.empty(); ++x) {
-            if (at(x, m_bounds.top()))
-                todo.push_back({x, m_bounds.top()});
-        }
-        qsizetype reached = 0;
-        while (!todo.empty()) {
-            const QPoint p = todo.back();
-            todo.pop_back();
-            if (!at(p.x(), p.y()) || seen[index(p.x(), p.y())])
-                continue;
-            seen[index(p.x(), p.y())] = true;
-            ++reached;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx)
-                    todo.push_back({p.x() + dx, p.y() + dy});
-            }
-        }
-        return reached == std::count(m_ink.cbegin(), m_ink.cend(), true);
-    }
-
 private:
     std::size_t index(int x, int y) const
     {
@@ -116,8 +90,12 @@ std::optional<QChar> TwoStemCapitals::glyphAt(const QRect &box) const
         return std::nullopt;
     const GlyphInk ink(m_page, area);
     const QRect glyph = ink.bounds();
-    if (glyph.height() < leastHeight || glyph.width() < leastWidth || !isBitmapInk(m_page, area)
-        || !ink.isConnected())
+    if (glyph.height() < leastHeight || glyph.width() < leastWidth || !isBitmapInk(m_page, area))
+        return std::nullopt;
+    // All its ink one stroke.
+    const std::optional<QList<QList<QPoint>>> strokes
+        = inkStrokesIn(m_page, area, qsizetype(area.width()) * area.height());
+    if (!strokes || strokes->size() != 1)
         return std::nullopt;
     const auto isStem = [&](int x) {
         int rows = 0;
